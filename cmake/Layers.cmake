@@ -15,7 +15,8 @@ else()
 endif()
 
 # brisel_layer([TEST_ONLY] [CONCURRENCY_TESTS <test files...>] LINKS <layer dirs...>
-#              TEST_LINKS <layer dirs...> LIBS <outside libraries...>)
+#              TEST_LINKS <layer dirs...> LIBS <outside libraries...>
+#              UNITY_ALONE <source files...>)
 # Called from the folder's own CMakeLists.txt. CONCURRENCY_TESTS names the files
 # of tests/ (globs allowed) whose tests run threads: they are what the
 # ThreadSanitizer build compiles and runs. Given without files, the whole suite.
@@ -23,8 +24,10 @@ endif()
 # benchmarks link besides LINKS. TEST_ONLY marks a layer of test code (a test
 # host, a test plug-in, the GUI test driver): only test programs and other
 # test-only layers may link it, never a shipped target (brisel_shipped).
+# UNITY_ALONE names the layer's units that take long to compile: in a unity
+# build each is a batch of its own, so they compile in parallel.
 function(brisel_layer)
-  cmake_parse_arguments(L "TEST_ONLY" "" "CONCURRENCY_TESTS;LINKS;TEST_LINKS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "TEST_ONLY" "" "CONCURRENCY_TESTS;LINKS;TEST_LINKS;LIBS;UNITY_ALONE" ${ARGN})
   file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   brisel_target_name(${dir} name)
   if(L_CONCURRENCY_TESTS)
@@ -51,6 +54,7 @@ function(brisel_layer)
   if(NOT srcs)
     return()
   endif()
+  set(BRISEL_UNITY_ALONE ${L_UNITY_ALONE})
   brisel_unity_sources(${name} srcs ${srcs})
   add_library(${name} OBJECT ${srcs})
   if(L_LIBS)
@@ -62,6 +66,7 @@ endfunction()
 # generated file per batch that includes its units by their path in the tree,
 # so the batches read the same in every clone folder and the compiler cache
 # serves them from any (a generator writing absolute paths would not).
+# The units the calling layer names in BRISEL_UNITY_ALONE get a batch each.
 function(brisel_unity_sources target out)
   if(NOT BRISEL_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -77,6 +82,13 @@ function(brisel_unity_sources target out)
       continue()
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    get_filename_component(file ${src} NAME)
+    if(file IN_LIST BRISEL_UNITY_ALONE)
+      get_filename_component(stem ${src} NAME_WE)
+      file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${stem}.cpp CONTENT "#include \"${rel}\"\n")
+      list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${stem}.cpp)
+      continue()
+    endif()
     string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
     if(count EQUAL BRISEL_UNITY_BATCH)

@@ -10,7 +10,7 @@ write misses, and mispredicted conditional and indirect branches.
 
     scripts/render_events_vs_fluidsynth.py [--build DIR] [--ll BYTES] [--cases dense:catmull-rom ...]
 
-Our side is hostRenderBench of sampler_kernels_multichannel_bench (a Release
+Our side is hostRenderBench of sampler_kernels_bench (a Release
 build, as render_vs_fluidsynth.py makes it), counted inside the host's
 render call and divided by the voice blocks it rendered (each 256 samples),
 which the benchmark counts itself. FluidSynth's side is the whole process

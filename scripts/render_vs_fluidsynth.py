@@ -27,7 +27,9 @@ so that no rounding of note starts can change how the voices sum.
 
 --song times `quendrix --render` with its default bank against `fluidsynth
 -F` with the same SoundFont (default /usr/share/sounds/sf2/TimGM6mb.sf2) on
-a General MIDI song, both whole processes.
+a General MIDI song, both whole processes (CPU and wall time, medians with
+the spread), our runs over one settings folder; FluidSynth's voices are
+counted through its library.
 
 FluidSynth (Debian package `fluidsynth`) is installed when missing. Our side
 comes from a Release build (default build/rel, configured and built when
@@ -48,7 +50,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BENCH_TARGET = "sampler_kernels_multichannel_bench"
+BENCH_TARGET = "sampler_kernels_bench"
 RATE = 44100
 BLOCK = 256
 # A tick of the notes' schedule: 64 frames, FluidSynth's own block, so that
@@ -518,39 +520,118 @@ def print_traffic(rows, peaks, runs, core):
                                                               peaks.get(("fluidsynth", name), 0) / 1024.0))
 
 
+def fluid_song_child(job):
+    """Plays a MIDI file through FluidSynth's library player (no reverb or
+    chorus, as the song row's fluidsynth -F) and prints the active voices
+    averaged over every 256 frames of the song, and over its first
+    `window` frames."""
+    lib = ctypes.CDLL("libfluidsynth.so.3")
+    vp = ctypes.c_void_p
+    for name in ["new_fluid_settings", "new_fluid_synth", "new_fluid_player"]:
+        getattr(lib, name).restype = vp
+    lib.new_fluid_synth.argtypes = [vp]
+    lib.new_fluid_player.argtypes = [vp]
+    lib.fluid_settings_setint.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    lib.fluid_settings_setnum.argtypes = [vp, ctypes.c_char_p, ctypes.c_double]
+    lib.fluid_synth_sfload.argtypes = [vp, ctypes.c_char_p, ctypes.c_int]
+    lib.fluid_player_add.argtypes = [vp, ctypes.c_char_p]
+    lib.fluid_player_play.argtypes = [vp]
+    lib.fluid_player_get_status.argtypes = [vp]
+    lib.fluid_synth_get_active_voice_count.argtypes = [vp]
+    fp = ctypes.POINTER(ctypes.c_float)
+    lib.fluid_synth_write_float.argtypes = [vp, ctypes.c_int, fp, ctypes.c_int, ctypes.c_int, fp, ctypes.c_int,
+                                            ctypes.c_int]
+    settings = lib.new_fluid_settings()
+    lib.fluid_settings_setnum(settings, b"synth.sample-rate", float(RATE))
+    lib.fluid_settings_setint(settings, b"synth.reverb.active", 0)
+    lib.fluid_settings_setint(settings, b"synth.chorus.active", 0)
+    lib.fluid_settings_setint(settings, b"synth.cpu-cores", 1)
+    synth = lib.new_fluid_synth(settings)
+    if lib.fluid_synth_sfload(synth, job["sf2"].encode(), 1) < 0:
+        sys.exit("FluidSynth did not load the SoundFont")
+    player = lib.new_fluid_player(synth)
+    lib.fluid_player_add(player, job["song"].encode())
+    lib.fluid_player_play(player)
+    left = (ctypes.c_float * BLOCK)()
+    right = (ctypes.c_float * BLOCK)()
+    blocks = voice_blocks = window_voice_blocks = 0
+    window_blocks = max(job["window"] // BLOCK, 1)
+    # FLUID_PLAYER_PLAYING is 1.
+    while lib.fluid_player_get_status(player) == 1:
+        lib.fluid_synth_write_float(synth, BLOCK, left, 0, 1, right, 0, 1)
+        active = lib.fluid_synth_get_active_voice_count(synth)
+        voice_blocks += active
+        if blocks < window_blocks:
+            window_voice_blocks += active
+        blocks += 1
+    print(json.dumps({"voices": voice_blocks / max(blocks, 1), "seconds": blocks * BLOCK / RATE,
+                      "window_voices": window_voice_blocks / window_blocks}))
+
+
+def run_fluid_song_voices(core, sf2, song, window):
+    job = {"sf2": sf2, "song": song, "window": window}
+    fd, path = tempfile.mkstemp(prefix="render-vs-fluidsynth-job-", suffix=".json")
+    with os.fdopen(fd, "w") as f:
+        json.dump(job, f)
+    try:
+        out = subprocess.run(["taskset", "-c", str(core), sys.executable, os.path.abspath(__file__),
+                              "--fluid-song-child", path], check=True, capture_output=True, text=True).stdout
+    finally:
+        os.unlink(path)
+    return json.loads(out)
+
+
+def run_timed(cmd, env=None):
+    """Runs cmd as run_child does; answers CPU seconds, wall seconds and peak
+    resident set in KiB."""
+    start = time.monotonic()
+    _, cpu, peak = run_child(cmd, env=env)
+    return cpu, time.monotonic() - start, peak
+
+
 def compare_song(args):
     """A General MIDI song: `quendrix --render` with its default bank against
     `fluidsynth -F` with the same SoundFont, whole processes, alternating."""
     ensure_built(os.path.abspath(args.build), ["quendrix"])
     quendrix = os.path.join(os.path.abspath(args.build), "quendrix")
-    ours_cpu, fs_cpu = [], []
-    ours_peak = fs_peak = 0
     ours_wav = os.path.join(args.work, "ours.wav")
     fs_wav = os.path.join(args.work, "fluid.wav")
+    # One settings folder for every run, as a user's: an untimed first run
+    # makes its files (a first start writes the instrument's defaults), so
+    # that each timed run starts from the same folder and, changing nothing,
+    # writes nothing but its output.
+    home = os.path.join(args.work, "home")
+    os.makedirs(home)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+    ours_cmd = ["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, args.song]
+    # Our render adds no reverb or chorus: FluidSynth's are off too, so that
+    # both do the same work.
+    fs_cmd = ["taskset", "-c", str(args.core), "fluidsynth", "-ni", "-F", fs_wav, "-r", str(RATE),
+              "-o", "synth.cpu-cores=1", "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0",
+              args.soundfont, args.song]
+    run_timed(ours_cmd, env)
+    run_timed(fs_cmd)
+    ours, fluid = [], []
     for run in range(args.runs):
-        # Each run from the same start: a settings folder of its own.
-        home = os.path.join(args.work, "home%d" % run)
-        os.makedirs(home)
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-        _, cpu, peak = run_child(["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, args.song], env=env)
-        ours_cpu.append(cpu)
-        ours_peak = max(ours_peak, peak)
-        # Our render adds no reverb or chorus: FluidSynth's are off too, so
-        # that both do the same work.
-        _, cpu, peak = run_child(["taskset", "-c", str(args.core), "fluidsynth", "-ni", "-F", fs_wav, "-r", str(RATE),
-                                  "-o", "synth.cpu-cores=1", "-o", "synth.reverb.active=0",
-                                  "-o", "synth.chorus.active=0", args.soundfont, args.song])
-        fs_cpu.append(cpu)
-        fs_peak = max(fs_peak, peak)
+        ours.append(run_timed(ours_cmd, env))
+        fluid.append(run_timed(fs_cmd))
     ours_len = wav_frames(ours_wav) / RATE
     fs_len = wav_frames(fs_wav) / RATE
-    print("song %s, SoundFont %s, core %d, %d whole processes a side, alternating" %
+    voices = run_fluid_song_voices(args.core, args.soundfont, args.song, wav_frames(ours_wav))
+    print("song %s, SoundFont %s, core %d, %d whole processes a side, alternating, after one untimed run each" %
           (os.path.basename(args.song), os.path.basename(args.soundfont), args.core, args.runs))
-    print("ours  CPU s %s for %.1f s of audio, peak RSS %.1f MiB" % (spread(ours_cpu), ours_len, ours_peak / 1024.0))
-    print("fluid CPU s %s for %.1f s of audio, peak RSS %.1f MiB" % (spread(fs_cpu), fs_len, fs_peak / 1024.0))
-    ratio = (statistics.median(fs_cpu) / max(fs_len, 1e-9)) / (statistics.median(ours_cpu) / max(ours_len, 1e-9))
-    print("ratio (FluidSynth's CPU per audio second / ours): %.2fx" % ratio)
+    print("           CPU s median [min-max]   wall s median [min-max]   audio s  peak RSS MiB")
+    for name, rows, length in (("ours", ours, ours_len), ("fluid", fluid, fs_len)):
+        print("  %-6s   %-24s %-24s  %6.1f  %8.1f" % (name, spread([r[0] for r in rows]), spread([r[1] for r in rows]),
+                                                       length, max(r[2] for r in rows) / 1024.0))
+    print("FluidSynth's voices (its library, every 256 frames): %.1f on average over its %.1f s, %.1f over our %.1f s" %
+          (voices["voices"], voices["seconds"], voices["window_voices"], ours_len))
+    cpu = statistics.median([r[0] for r in fluid]) / statistics.median([r[0] for r in ours])
+    wall = statistics.median([r[1] for r in fluid]) / statistics.median([r[1] for r in ours])
+    per_second = cpu * ours_len / max(fs_len, 1e-9)
+    print("ratio FluidSynth / ours, the whole song: CPU %.2fx, wall %.2fx; CPU per audio second %.2fx" %
+          (cpu, wall, per_second))
     return 0
 
 
@@ -558,6 +639,10 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--fluid-child":
         with open(sys.argv[2]) as f:
             fluid_child(json.load(f))
+        return 0
+    if len(sys.argv) == 3 and sys.argv[1] == "--fluid-song-child":
+        with open(sys.argv[2]) as f:
+            fluid_song_child(json.load(f))
         return 0
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--core", type=int, default=1, help="the one core both renderers run on")

@@ -16,45 +16,26 @@ CmArrayIterator::CmArrayIterator(const CmArray& array)
 }
 
 CmArray::CmArray(int32_t initialSize, int32_t delta)
-    : growDelta(delta)
+    : CmSlotContainer(initialSize, delta)
 {
-    storage.allocate(initialSize, size);
 }
 
 CmArray::CmArray(const CmArray& other)
-    : CmContainer()
-    , growDelta(other.growDelta)
+    : CmSlotContainer(other)
 {
-    storage.allocate(other.size, size);
     copyFrom(other);
 }
 
 CmArray::CmArray(const CmContainer& other)
-    : growDelta(0)
+    : CmSlotContainer(other)
 {
-    storage.allocate(other.getCount(), size);
     copyFrom(other);
 }
 
 CmArray& CmArray::operator=(const CmArray& other)
 {
-    if (&other == this)
-        return *this;
-    storage.reset(*this, size, other.size);
-    growDelta = other.growDelta;
-    copyFrom(other);
+    assignFrom(other);
     return *this;
-}
-
-CmArray::~CmArray()
-{
-    storage.releaseAll(*this);
-    storage.free(size);
-}
-
-bool CmArray::resize(int32_t newCapacity)
-{
-    return storage.resize(*this, size, newCapacity);
 }
 
 bool CmArray::add(CmObject* element)

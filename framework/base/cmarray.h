@@ -16,7 +16,7 @@ public:
 // A growable array of CmObject pointers in insertion order. The size of the
 // container is the capacity; it grows by the grow delta when full (a delta of
 // 0 fixes the size) and never shrinks by itself. One thread at a time.
-class CmArray : public CmContainer
+class CmArray : public CmSlotContainer
 {
     CM_DECLARE_CLASS(CmArray, CmContainer)
 public:
@@ -25,14 +25,11 @@ public:
     // A fixed array (delta 0) exactly filled with the other's elements.
     explicit CmArray(const CmContainer& other);
     CmArray& operator=(const CmArray& other);
-    ~CmArray() override;
 
     // The grow delta, then the container form.
     bool load(FArchive& archive) override;
     bool store(FArchive& archive) const override;
 
-    int32_t getCount() const override { return storage.count; }
-    bool isEmpty() const override { return storage.count == 0; }
     bool add(CmObject* element) override;
     // By address: the first slot holding the very object.
     bool remove(CmObject* element) override;
@@ -58,8 +55,6 @@ public:
     // Ascending by compare, not stable; safe with any compare.
     void sort();
     bool swap(int32_t a, int32_t b);
-    // Elements beyond a smaller capacity are released by the mode; 0 frees the slots.
-    bool resize(int32_t newCapacity);
 
     int32_t getIndex(const CmObject* object) const;
     int32_t getIndex(const CmIterator& iterator) const;
@@ -67,13 +62,8 @@ public:
     // Where the sorted insertions put the object (see addSorted); -1 for null.
     int32_t findInsertPosition(const CmObject* object, int32_t low, int32_t high) const;
 
-    int32_t getGrowDelta() const { return growDelta; }
-
 private:
     friend class CmArrayIterator;
 
     static constexpr int32_t kLoadGrowDelta = 10;
-
-    int32_t growDelta = 10;
-    CmSlotStorage storage;
 };

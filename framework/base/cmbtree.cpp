@@ -294,19 +294,15 @@ CmIterator* CmBTree::newIterator() const
     return new CmBTreeIterator(*this);
 }
 
-namespace {
-
-using BTreeDictionaryOps = CmDictionaryOps<CmBTree>;
-
-} // namespace
+template class CmDictionaryOf<CmBTree, CmBTreeIterator>;
 
 CmBTreeDictionary::CmBTreeDictionary(int32_t order)
-    : CmBTree(order)
+    : CmDictionaryOf(order)
 {
 }
 
 CmBTreeDictionary::CmBTreeDictionary(const CmBTreeDictionary& other)
-    : CmBTree(other.getOrder())
+    : CmDictionaryOf(other.getOrder())
 {
     copyFrom(other);
 }
@@ -317,52 +313,7 @@ CmBTreeDictionary& CmBTreeDictionary::operator=(const CmBTreeDictionary& other)
     return *this;
 }
 
-CmBTreeDictionary::~CmBTreeDictionary()
-{
-    removeAll();
-}
-
-CmAssociation* CmBTreeDictionary::findAssociation(const CmObject* key) const
-{
-    return BTreeDictionaryOps::find(*this, key);
-}
-
-CmObject* CmBTreeDictionary::valueFor(const CmObject* key) const
-{
-    return BTreeDictionaryOps::valueFor(*this, key);
-}
-
-CmObject* CmBTreeDictionary::lookup(const CmObject* key) const
-{
-    return BTreeDictionaryOps::keyFor(*this, key);
-}
-
-bool CmBTreeDictionary::contains(const CmObject* key) const
-{
-    return findAssociation(key) != nullptr;
-}
-
-int32_t CmBTreeDictionary::countOf(const CmObject* key) const
-{
-    return BTreeDictionaryOps::countOf(*this, key);
-}
-
-bool CmBTreeDictionary::add(CmObject* key, CmObject* value)
-{
-    return BTreeDictionaryOps::add(*this, key, value);
-}
-
-bool CmBTreeDictionary::add(CmObject* association)
-{
-    return BTreeDictionaryOps::addAssociation(*this, association);
-}
-
-bool CmBTreeDictionary::replaceValue(const CmObject* key, CmObject* value)
-{
-    return BTreeDictionaryOps::replaceValue(*this, key, value);
-}
-
-bool CmBTreeDictionary::takeOut(CmObject* pair)
+bool CmBTreeDictionary::unlinkPair(CmObject* pair)
 {
     int32_t index;
     CmBTreeNode* node = findNodeOfPointer(pair, index);
@@ -373,28 +324,8 @@ bool CmBTreeDictionary::takeOut(CmObject* pair)
     return true;
 }
 
-bool CmBTreeDictionary::remove(CmObject* key)
-{
-    return BTreeDictionaryOps::remove(*this, key, [this](CmObject* pair) { return takeOut(pair); });
-}
-
 bool CmBTreeDictionary::removeCurrent(CmIterator& iterator)
 {
-    return BTreeDictionaryOps::drop(*this, iterator.current(),
+    return CmDictionaryOps<CmBTree>::drop(*this, iterator.current(),
         [this, &iterator](CmObject*) { return CmBTree::removeCurrent(iterator); });
-}
-
-bool CmBTreeDictionary::removeAt(int32_t position)
-{
-    return BTreeDictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return takeOut(pair); });
-}
-
-void CmBTreeDictionary::removeAll()
-{
-    BTreeDictionaryOps::removeAll<CmBTreeIterator>(*this);
-}
-
-void CmBTreeDictionary::copyFrom(const CmContainer& other)
-{
-    BTreeDictionaryOps::copyFrom(*this, other);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmassociation.h"
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmdictionaryof.h"
 
 #include <cstdint>
 
@@ -128,36 +129,19 @@ private:
 // A B-tree of associations ordered by key, with unique keys. Keys, values and
 // associations follow the rules of CmDictionary (cmdictionary.h).
 // One thread at a time.
-class CmBTreeDictionary : public CmBTree
+class CmBTreeDictionary : public CmDictionaryOf<CmBTree, CmBTreeIterator>
 {
     CM_DECLARE_CLASS(CmBTreeDictionary, CmBTree)
 public:
     explicit CmBTreeDictionary(int32_t order = 3);
     CmBTreeDictionary(const CmBTreeDictionary& other);
     CmBTreeDictionary& operator=(const CmBTreeDictionary& other);
-    ~CmBTreeDictionary() override;
 
-    // False, storing nothing and leaving key and value to the caller, when a
-    // pair of an equal key exists.
-    bool add(CmObject* key, CmObject* value);
-    bool add(CmObject* association) override;
-    bool remove(CmObject* key) override;
-    // These give the association back and leave its key and value alone.
+    // Through the tree's own removal at the iterator.
     bool removeCurrent(CmIterator& iterator) override;
-    bool removeAt(int32_t position) override;
-    void removeAll() override;
-    // The stored key of the pair of the key.
-    CmObject* lookup(const CmObject* key) const override;
-    bool contains(const CmObject* key) const override;
-    int32_t countOf(const CmObject* key) const override;
-    void copyFrom(const CmContainer& other) override;
 
-    CmAssociation* findAssociation(const CmObject* key) const;
-    CmObject* valueFor(const CmObject* key) const;
-    bool replaceValue(const CmObject* key, CmObject* value);
-
-private:
+protected:
     // Takes the very association out of the tree; true when it was there,
     // whatever the rebalancing found.
-    bool takeOut(CmObject* pair);
+    bool unlinkPair(CmObject* pair) override;
 };

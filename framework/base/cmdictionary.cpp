@@ -4,14 +4,10 @@
 
 CM_IMPLEMENT_CLASS(CmDictionary, CmDLinkedList)
 
-namespace {
-
-using DListDictionaryOps = CmDictionaryOps<CmDLinkedList>;
-
-} // namespace
+template class CmDictionaryOf<CmDLinkedList, CmDLinkedListIterator>;
 
 CmDictionary::CmDictionary(const CmDictionary& other)
-    : CmDLinkedList()
+    : CmDictionaryOf()
 {
     copyFrom(other);
 }
@@ -27,36 +23,6 @@ CmDictionary& CmDictionary::operator=(const CmDictionary& other)
     return *this;
 }
 
-CmDictionary::~CmDictionary()
-{
-    removeAll();
-}
-
-CmAssociation* CmDictionary::findAssociation(const CmObject* key) const
-{
-    return DListDictionaryOps::find(*this, key);
-}
-
-CmObject* CmDictionary::valueFor(const CmObject* key) const
-{
-    return DListDictionaryOps::valueFor(*this, key);
-}
-
-CmObject* CmDictionary::lookup(const CmObject* key) const
-{
-    return DListDictionaryOps::keyFor(*this, key);
-}
-
-bool CmDictionary::contains(const CmObject* key) const
-{
-    return findAssociation(key) != nullptr;
-}
-
-int32_t CmDictionary::countOf(const CmObject* key) const
-{
-    return DListDictionaryOps::countOf(*this, key);
-}
-
 CmObject* CmDictionary::keyOf(const CmObject* value) const
 {
     CmDLinkedListIterator it(*this);
@@ -66,44 +32,4 @@ CmObject* CmDictionary::keyOf(const CmObject* value) const
             return pair->key;
     }
     return nullptr;
-}
-
-bool CmDictionary::add(CmObject* key, CmObject* value)
-{
-    return DListDictionaryOps::add(*this, key, value);
-}
-
-bool CmDictionary::add(CmObject* association)
-{
-    return DListDictionaryOps::addAssociation(*this, association);
-}
-
-bool CmDictionary::replaceValue(const CmObject* key, CmObject* value)
-{
-    return DListDictionaryOps::replaceValue(*this, key, value);
-}
-
-bool CmDictionary::remove(CmObject* key)
-{
-    return DListDictionaryOps::remove(*this, key, [this](CmObject* pair) { return removeElement(pair); });
-}
-
-bool CmDictionary::removeCurrent(CmIterator& iterator)
-{
-    return DListDictionaryOps::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
-}
-
-bool CmDictionary::removeAt(int32_t position)
-{
-    return DListDictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
-}
-
-void CmDictionary::removeAll()
-{
-    DListDictionaryOps::removeAll<CmDLinkedListIterator>(*this);
-}
-
-void CmDictionary::copyFrom(const CmContainer& other)
-{
-    DListDictionaryOps::copyFrom(*this, other);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmassociation.h"
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmdictionaryof.h"
 
 #include <cstdint>
 #include <vector>
@@ -161,3 +162,87 @@ struct CmDictionaryOps
         }
     }
 };
+
+template <class Store, class Iterator>
+CmDictionaryOf<Store, Iterator>::~CmDictionaryOf()
+{
+    removeAll();
+}
+
+template <class Store, class Iterator>
+CmAssociation* CmDictionaryOf<Store, Iterator>::findAssociation(const CmObject* key) const
+{
+    return CmDictionaryOps<Store>::find(*this, key);
+}
+
+template <class Store, class Iterator>
+CmObject* CmDictionaryOf<Store, Iterator>::valueFor(const CmObject* key) const
+{
+    return CmDictionaryOps<Store>::valueFor(*this, key);
+}
+
+template <class Store, class Iterator>
+CmObject* CmDictionaryOf<Store, Iterator>::lookup(const CmObject* key) const
+{
+    return CmDictionaryOps<Store>::keyFor(*this, key);
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::contains(const CmObject* key) const
+{
+    return findAssociation(key) != nullptr;
+}
+
+template <class Store, class Iterator>
+int32_t CmDictionaryOf<Store, Iterator>::countOf(const CmObject* key) const
+{
+    return CmDictionaryOps<Store>::countOf(*this, key);
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::add(CmObject* key, CmObject* value)
+{
+    return CmDictionaryOps<Store>::add(*this, key, value);
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::add(CmObject* association)
+{
+    return CmDictionaryOps<Store>::addAssociation(*this, association);
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::replaceValue(const CmObject* key, CmObject* value)
+{
+    return CmDictionaryOps<Store>::replaceValue(*this, key, value);
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::remove(CmObject* key)
+{
+    return CmDictionaryOps<Store>::remove(*this, key, [this](CmObject* pair) { return unlinkFound(pair); });
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::removeCurrent(CmIterator& iterator)
+{
+    return CmDictionaryOps<Store>::drop(*this, iterator.current(), [this](CmObject* pair) { return unlinkPair(pair); });
+}
+
+template <class Store, class Iterator>
+bool CmDictionaryOf<Store, Iterator>::removeAt(int32_t position)
+{
+    return CmDictionaryOps<Store>::drop(*this, this->at(position), [this](CmObject* pair) { return unlinkPair(pair); });
+}
+
+template <class Store, class Iterator>
+void CmDictionaryOf<Store, Iterator>::removeAll()
+{
+    CmDictionaryOps<Store>::template removeAll<Iterator>(*this);
+}
+
+template <class Store, class Iterator>
+void CmDictionaryOf<Store, Iterator>::copyFrom(const CmContainer& other)
+{
+    CmDictionaryOps<Store>::copyFrom(*this, other);
+}

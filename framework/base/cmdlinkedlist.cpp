@@ -17,48 +17,23 @@ using DListWalk = CmListWalk<CmDLinkedListNode>;
 
 } // namespace
 
+template class CmChainIterator<CmDLinkedList, CmDLinkedListNode>;
+
 CmDLinkedListIterator::CmDLinkedListIterator(const CmDLinkedList& walked)
-    : CmIterator(&walked)
-    , node(walked.head)
+    : CmChainIterator(walked)
 {
 }
 
-const CmDLinkedList& CmDLinkedListIterator::list() const
+CmDLinkedListIterator::~CmDLinkedListIterator() = default;
+
+CmDLinkedListNode* CmDLinkedList::stepForward(const Node* node) const
 {
-    return *static_cast<const CmDLinkedList*>(container);
+    return node->next;
 }
 
-CmObject* CmDLinkedListIterator::next()
+CmDLinkedListNode* CmDLinkedList::stepBack(const Node* node) const
 {
-    if (!node)
-        return nullptr;
-    CmObject* e = node->element;
-    node = node->next;
-    return e;
-}
-
-CmObject* CmDLinkedListIterator::previous()
-{
-    if (!node)
-        return nullptr;
-    CmObject* e = node->element;
-    node = node->previous;
-    return e;
-}
-
-CmObject* CmDLinkedListIterator::current() const
-{
-    return node ? node->element : nullptr;
-}
-
-void CmDLinkedListIterator::first()
-{
-    node = list().head;
-}
-
-void CmDLinkedListIterator::last()
-{
-    node = list().tail;
+    return node->previous;
 }
 
 CmDLinkedList::CmDLinkedList(const CmDLinkedList& other)

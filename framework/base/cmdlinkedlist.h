@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmchainiterator.h"
 #include "framework/base/cmcontainer.h"
 
 #include <cstdint>
@@ -10,24 +11,14 @@ struct CmDLinkedListNode;
 // Walks a doubly linked list in either direction. Not told of changes: after
 // the node it stands on was removed it may only be repositioned (first, last)
 // or deleted.
-class CmDLinkedListIterator : public CmIterator
+class CmDLinkedListIterator : public CmChainIterator<CmDLinkedList, CmDLinkedListNode>
 {
 public:
     explicit CmDLinkedListIterator(const CmDLinkedList& list);
-
-    bool isDone() const override { return node == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
+    ~CmDLinkedListIterator() override;
 
 private:
     friend class CmDLinkedList;
-
-    const CmDLinkedList& list() const;
-
-    CmDLinkedListNode* node = nullptr;
 };
 
 // A doubly linked list of CmObject pointers: walks backwards and inserts beside
@@ -88,8 +79,12 @@ protected:
     bool removeElement(CmObject* element);
 
 private:
+    template <class, class, class> friend class CmChainIterator;
     friend class CmDLinkedListIterator;
     using Node = CmDLinkedListNode;
+
+    Node* stepForward(const Node* node) const;
+    Node* stepBack(const Node* node) const;
 
     void linkBefore(Node* at, CmObject* element);
     void linkAfter(Node* at, CmObject* element);
@@ -102,3 +97,5 @@ private:
     Node* head = nullptr;
     Node* tail = nullptr;
 };
+
+extern template class CmChainIterator<CmDLinkedList, CmDLinkedListNode>;

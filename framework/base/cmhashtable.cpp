@@ -289,19 +289,15 @@ bool CmHashTable::rehash(int32_t n)
     return true;
 }
 
-namespace {
-
-using HashDictionaryOps = CmDictionaryOps<CmHashTable>;
-
-} // namespace
+template class CmDictionaryOf<CmHashTable, CmHashTableIterator>;
 
 CmHashDictionary::CmHashDictionary(int32_t bucketCount)
-    : CmHashTable(bucketCount)
+    : CmDictionaryOf(bucketCount)
 {
 }
 
 CmHashDictionary::CmHashDictionary(const CmHashDictionary& other)
-    : CmHashTable(other.getSize())
+    : CmDictionaryOf(other.getSize())
 {
     copyFrom(other);
 }
@@ -310,75 +306,4 @@ CmHashDictionary& CmHashDictionary::operator=(const CmHashDictionary& other)
 {
     CmHashTable::operator=(other);
     return *this;
-}
-
-CmHashDictionary::~CmHashDictionary()
-{
-    removeAll();
-}
-
-CmAssociation* CmHashDictionary::findAssociation(const CmObject* key) const
-{
-    return HashDictionaryOps::find(*this, key);
-}
-
-CmObject* CmHashDictionary::valueFor(const CmObject* key) const
-{
-    return HashDictionaryOps::valueFor(*this, key);
-}
-
-CmObject* CmHashDictionary::lookup(const CmObject* key) const
-{
-    return HashDictionaryOps::keyFor(*this, key);
-}
-
-bool CmHashDictionary::contains(const CmObject* key) const
-{
-    return findAssociation(key) != nullptr;
-}
-
-int32_t CmHashDictionary::countOf(const CmObject* key) const
-{
-    return HashDictionaryOps::countOf(*this, key);
-}
-
-bool CmHashDictionary::add(CmObject* key, CmObject* value)
-{
-    return HashDictionaryOps::add(*this, key, value);
-}
-
-bool CmHashDictionary::add(CmObject* association)
-{
-    return HashDictionaryOps::addAssociation(*this, association);
-}
-
-bool CmHashDictionary::replaceValue(const CmObject* key, CmObject* value)
-{
-    return HashDictionaryOps::replaceValue(*this, key, value);
-}
-
-bool CmHashDictionary::remove(CmObject* key)
-{
-    return HashDictionaryOps::remove(
-        *this, key, [this](CmObject* pair) { return removeFromBucket(bucketOf(pair), pair, true); });
-}
-
-bool CmHashDictionary::removeCurrent(CmIterator& iterator)
-{
-    return HashDictionaryOps::drop(*this, iterator.current(), [this](CmObject* pair) { return removeElement(pair); });
-}
-
-bool CmHashDictionary::removeAt(int32_t position)
-{
-    return HashDictionaryOps::drop(*this, at(position), [this](CmObject* pair) { return removeElement(pair); });
-}
-
-void CmHashDictionary::removeAll()
-{
-    HashDictionaryOps::removeAll<CmHashTableIterator>(*this);
-}
-
-void CmHashDictionary::copyFrom(const CmContainer& other)
-{
-    HashDictionaryOps::copyFrom(*this, other);
 }

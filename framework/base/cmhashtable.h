@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmassociation.h"
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmdictionaryof.h"
 
 #include <cstdint>
 
@@ -98,31 +99,17 @@ private:
 // A hash table of associations with unique keys, hashed and matched by key.
 // Keys, values and associations follow the rules of CmDictionary
 // (cmdictionary.h). One thread at a time.
-class CmHashDictionary : public CmHashTable
+class CmHashDictionary : public CmDictionaryOf<CmHashTable, CmHashTableIterator>
 {
     CM_DECLARE_CLASS(CmHashDictionary, CmHashTable)
 public:
     explicit CmHashDictionary(int32_t bucketCount = 10);
     CmHashDictionary(const CmHashDictionary& other);
     CmHashDictionary& operator=(const CmHashDictionary& other);
-    ~CmHashDictionary() override;
 
-    // False, storing nothing and leaving key and value to the caller, when a
-    // pair of an equal key exists.
-    bool add(CmObject* key, CmObject* value);
-    bool add(CmObject* association) override;
-    bool remove(CmObject* key) override;
-    // These give the association back and leave its key and value alone.
-    bool removeCurrent(CmIterator& iterator) override;
-    bool removeAt(int32_t position) override;
-    void removeAll() override;
-    // The stored key of the pair of the key.
-    CmObject* lookup(const CmObject* key) const override;
-    bool contains(const CmObject* key) const override;
-    int32_t countOf(const CmObject* key) const override;
-    void copyFrom(const CmContainer& other) override;
-
-    CmAssociation* findAssociation(const CmObject* key) const;
-    CmObject* valueFor(const CmObject* key) const;
-    bool replaceValue(const CmObject* key, CmObject* value);
+protected:
+    // By address, through every bucket.
+    bool unlinkPair(CmObject* pair) override { return removeElement(pair); }
+    // Through the bucket its key names.
+    bool unlinkFound(CmObject* pair) override { return removeFromBucket(bucketOf(pair), pair, true); }
 };

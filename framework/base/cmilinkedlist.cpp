@@ -90,40 +90,8 @@ struct CmIListOps
 };
 
 CmILinkedListIterator::CmILinkedListIterator(const CmILinkedList& walked)
-    : CmIterator(&walked)
-    , link(walked.head)
+    : CmChainIterator(walked)
 {
-}
-
-const CmILinkedList& CmILinkedListIterator::list() const
-{
-    return *static_cast<const CmILinkedList*>(container);
-}
-
-CmObject* CmILinkedListIterator::next()
-{
-    CmILink* l = link;
-    if (l)
-        link = list().following(l);
-    return l;
-}
-
-CmObject* CmILinkedListIterator::previous()
-{
-    CmILink* l = link;
-    if (l)
-        link = l == list().head ? nullptr : list().predecessorOf(l);
-    return l;
-}
-
-void CmILinkedListIterator::first()
-{
-    link = list().head;
-}
-
-void CmILinkedListIterator::last()
-{
-    link = list().tail;
 }
 
 CmILinkedList::CmILinkedList(const CmILinkedList& other)
@@ -402,40 +370,8 @@ CmIterator* CmILinkedList::newIterator() const
 }
 
 CmIDLinkedListIterator::CmIDLinkedListIterator(const CmIDLinkedList& walked)
-    : CmIterator(&walked)
-    , link(walked.head)
+    : CmChainIterator(walked)
 {
-}
-
-const CmIDLinkedList& CmIDLinkedListIterator::list() const
-{
-    return *static_cast<const CmIDLinkedList*>(container);
-}
-
-CmObject* CmIDLinkedListIterator::next()
-{
-    CmIDLink* l = link;
-    if (l)
-        link = l == list().tail ? nullptr : l->next;
-    return l;
-}
-
-CmObject* CmIDLinkedListIterator::previous()
-{
-    CmIDLink* l = link;
-    if (l)
-        link = l == list().head ? nullptr : l->previous;
-    return l;
-}
-
-void CmIDLinkedListIterator::first()
-{
-    link = list().head;
-}
-
-void CmIDLinkedListIterator::last()
-{
-    link = list().tail;
 }
 
 CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other)

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmchainiterator.h"
 #include "framework/base/cmcontainer.h"
 #include "framework/base/cmlistwalk.h"
 
@@ -26,7 +27,6 @@ public:
 
 private:
     friend class CmILinkedList;
-    friend class CmILinkedListIterator;
 
     CmILink* next = nullptr;
 };
@@ -47,48 +47,23 @@ public:
 
 private:
     friend class CmIDLinkedList;
-    friend class CmIDLinkedListIterator;
 
     CmIDLink* next = nullptr;
     CmIDLink* previous = nullptr;
 };
 
 // Walks a singly linked intrusive list; previous walks from the head.
-class CmILinkedListIterator : public CmIterator
+class CmILinkedListIterator : public CmChainIterator<CmILinkedList, CmILink, CmNodeItself>
 {
 public:
     explicit CmILinkedListIterator(const CmILinkedList& list);
-
-    bool isDone() const override { return link == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override { return link; }
-    void first() override;
-    void last() override;
-
-private:
-    const CmILinkedList& list() const;
-
-    CmILink* link = nullptr;
 };
 
 // Walks a doubly linked intrusive list in either direction.
-class CmIDLinkedListIterator : public CmIterator
+class CmIDLinkedListIterator : public CmChainIterator<CmIDLinkedList, CmIDLink, CmNodeItself>
 {
 public:
     explicit CmIDLinkedListIterator(const CmIDLinkedList& list);
-
-    bool isDone() const override { return link == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override { return link; }
-    void first() override;
-    void last() override;
-
-private:
-    const CmIDLinkedList& list() const;
-
-    CmIDLink* link = nullptr;
 };
 
 // The removal contract of both intrusive lists:
@@ -158,8 +133,11 @@ public:
     int32_t getIndex(const CmIterator& iterator) const;
 
 private:
-    friend class CmILinkedListIterator;
+    template <class, class, class> friend class CmChainIterator;
     friend struct CmIListOps;
+
+    CmILink* stepForward(const CmILink* link) const { return following(link); }
+    CmILink* stepBack(const CmILink* link) const { return link == head ? nullptr : predecessorOf(link); }
 
     // The link after the given one; null after the tail, whatever its next.
     CmILink* following(const CmILink* link) const { return link == tail ? nullptr : link->next; }
@@ -245,8 +223,11 @@ public:
     int32_t getIndex(const CmIterator& iterator) const;
 
 private:
-    friend class CmIDLinkedListIterator;
+    template <class, class, class> friend class CmChainIterator;
     friend struct CmIListOps;
+
+    CmIDLink* stepForward(const CmIDLink* link) const { return link == tail ? nullptr : link->next; }
+    CmIDLink* stepBack(const CmIDLink* link) const { return link == head ? nullptr : link->previous; }
 
     // Whether the link looks linked into this list: cheap, and it cannot tell
     // a link of another list.

@@ -20,48 +20,23 @@ using ListWalk = CmListWalk<CmLinkedListNode>;
 
 } // namespace
 
+template class CmChainIterator<CmLinkedList, CmLinkedListNode>;
+
 CmLinkedListIterator::CmLinkedListIterator(const CmLinkedList& walked)
-    : CmIterator(&walked)
-    , node(walked.head)
+    : CmChainIterator(walked)
 {
 }
 
-const CmLinkedList& CmLinkedListIterator::list() const
+CmLinkedListIterator::~CmLinkedListIterator() = default;
+
+CmLinkedListNode* CmLinkedList::stepForward(const Node* node) const
 {
-    return *static_cast<const CmLinkedList*>(container);
+    return node->next;
 }
 
-CmObject* CmLinkedListIterator::next()
+CmLinkedListNode* CmLinkedList::stepBack(const Node* node) const
 {
-    if (!node)
-        return nullptr;
-    CmObject* e = node->element;
-    node = node->next;
-    return e;
-}
-
-CmObject* CmLinkedListIterator::previous()
-{
-    if (!node)
-        return nullptr;
-    CmObject* e = node->element;
-    node = node == list().head ? nullptr : list().nodeBefore(node);
-    return e;
-}
-
-CmObject* CmLinkedListIterator::current() const
-{
-    return node ? node->element : nullptr;
-}
-
-void CmLinkedListIterator::first()
-{
-    node = list().head;
-}
-
-void CmLinkedListIterator::last()
-{
-    node = list().tail;
+    return node == head ? nullptr : nodeBefore(node);
 }
 
 CmLinkedList::CmLinkedList(const CmLinkedList& other)

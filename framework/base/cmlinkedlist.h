@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/base/cmchainiterator.h"
 #include "framework/base/cmcontainer.h"
 
 #include <cstdint>
@@ -7,28 +8,18 @@ class CmLinkedList;
 // A list node, owned by its list.
 struct CmLinkedListNode;
 
-// Walks a list node by node. It must not be used after the node it stands on
-// was removed (except to delete it); removing the element that next has just
-// returned is safe.
-class CmLinkedListIterator : public CmIterator
+// Walks a list node by node; previous finds the node before by walking from
+// the head. It must not be used after the node it stands on was removed
+// (except to delete it); removing the element that next has just returned is
+// safe.
+class CmLinkedListIterator : public CmChainIterator<CmLinkedList, CmLinkedListNode>
 {
 public:
     explicit CmLinkedListIterator(const CmLinkedList& list);
-
-    bool isDone() const override { return node == nullptr; }
-    CmObject* next() override;
-    // Finds the node before by walking from the head.
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
+    ~CmLinkedListIterator() override;
 
 private:
     friend class CmLinkedList;
-
-    const CmLinkedList& list() const;
-
-    CmLinkedListNode* node = nullptr;
 };
 
 // A singly linked list of CmObject pointers with a head and a tail; the size
@@ -85,8 +76,12 @@ public:
     int32_t getIndex(const CmIterator& iterator) const;
 
 private:
+    template <class, class, class> friend class CmChainIterator;
     friend class CmLinkedListIterator;
     using Node = CmLinkedListNode;
+
+    Node* stepForward(const Node* node) const;
+    Node* stepBack(const Node* node) const;
 
     bool linkBefore(Node* at, CmObject* element);
     bool linkAfter(Node* at, CmObject* element);
@@ -97,6 +92,8 @@ private:
     Node* head = nullptr;
     Node* tail = nullptr;
 };
+
+extern template class CmChainIterator<CmLinkedList, CmLinkedListNode>;
 
 // First in, first out: put at the tail, get from the head.
 class CmQueue : public CmLinkedList

@@ -34,45 +34,26 @@ CmOrderedArrayIterator::CmOrderedArrayIterator(const CmOrderedArray& array)
 }
 
 CmOrderedArray::CmOrderedArray(int32_t initialSize, int32_t delta)
-    : growDelta(delta)
+    : CmSlotContainer(initialSize, delta)
 {
-    storage.allocate(initialSize, size);
 }
 
 CmOrderedArray::CmOrderedArray(const CmOrderedArray& other)
-    : CmContainer()
-    , growDelta(other.growDelta)
+    : CmSlotContainer(other)
 {
-    storage.allocate(other.size, size);
     copyFrom(other);
 }
 
 CmOrderedArray::CmOrderedArray(const CmContainer& other)
-    : growDelta(0)
+    : CmSlotContainer(other)
 {
-    storage.allocate(other.getCount(), size);
     copyFrom(other);
 }
 
 CmOrderedArray& CmOrderedArray::operator=(const CmOrderedArray& other)
 {
-    if (&other == this)
-        return *this;
-    storage.reset(*this, size, other.size);
-    growDelta = other.growDelta;
-    copyFrom(other);
+    assignFrom(other);
     return *this;
-}
-
-CmOrderedArray::~CmOrderedArray()
-{
-    storage.releaseAll(*this);
-    storage.free(size);
-}
-
-bool CmOrderedArray::resize(int32_t newCapacity)
-{
-    return storage.resize(*this, size, newCapacity);
 }
 
 int32_t CmOrderedArray::findInsertPosition(const CmObject* object) const

@@ -16,7 +16,7 @@ public:
 // An array kept in ascending order of compare, searched by bisection. A new
 // element goes after its equals. Same layout as CmArray, but not one.
 // One thread at a time.
-class CmOrderedArray : public CmContainer
+class CmOrderedArray : public CmSlotContainer
 {
     CM_DECLARE_CLASS(CmOrderedArray, CmContainer)
 public:
@@ -25,10 +25,7 @@ public:
     // A fixed array (delta 0) holding the other's elements, sorted.
     explicit CmOrderedArray(const CmContainer& other);
     CmOrderedArray& operator=(const CmOrderedArray& other);
-    ~CmOrderedArray() override;
 
-    int32_t getCount() const override { return storage.count; }
-    bool isEmpty() const override { return storage.count == 0; }
     bool add(CmObject* element) override;
     // The first element from getIndex on that is equal to the object.
     bool remove(CmObject* element) override;
@@ -43,7 +40,6 @@ public:
 
     // The first slot from getIndex on that holds the very object.
     bool removePointer(CmObject* object);
-    bool resize(int32_t newCapacity);
     // The first of the run of elements equal to the object, or -1. Below three
     // elements it asks isEqual instead of compare.
     int32_t getIndex(const CmObject* object) const;
@@ -51,11 +47,6 @@ public:
     // After every element equal to the object; -1 for null or a full array.
     int32_t findInsertPosition(const CmObject* object) const;
 
-    int32_t getGrowDelta() const { return growDelta; }
-
 private:
     friend class CmOrderedArrayIterator;
-
-    int32_t growDelta = 10;
-    CmSlotStorage storage;
 };

@@ -143,3 +143,37 @@ int32_t CmSlotStorage::afterEquals(const CmObject* object, int32_t from) const
         ++i;
     return i;
 }
+
+CmSlotContainer::CmSlotContainer(int32_t initialSize, int32_t delta)
+    : growDelta(delta)
+{
+    storage.allocate(initialSize, size);
+}
+
+CmSlotContainer::CmSlotContainer(const CmSlotContainer& other)
+    : CmContainer()
+    , growDelta(other.growDelta)
+{
+    storage.allocate(other.size, size);
+}
+
+CmSlotContainer::CmSlotContainer(const CmContainer& other)
+    : growDelta(0)
+{
+    storage.allocate(other.getCount(), size);
+}
+
+void CmSlotContainer::assignFrom(const CmSlotContainer& other)
+{
+    if (&other == this)
+        return;
+    storage.reset(*this, size, other.size);
+    growDelta = other.growDelta;
+    copyFrom(other);
+}
+
+CmSlotContainer::~CmSlotContainer()
+{
+    storage.releaseAll(*this);
+    storage.free(size);
+}

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The slot block that CmArray and CmOrderedArray share: the two have the same
-// layout but no common base. The capacity stays the owner's CmContainer size,
+// layout, and no common base among the registered classes. The capacity stays the owner's CmContainer size,
 // so the calls that change it take that field; the owner's mode decides what
 // the elements' counts do. Elements fill slots 0 .. count - 1 without gaps,
 // and a vacated slot is cleared.
@@ -83,4 +83,30 @@ public:
 private:
     const CmSlotStorage& storage;
     int32_t index = 0;
+};
+
+// The lifetime and growth that CmArray and CmOrderedArray share over their
+// slot block; not a registered class of its own. A copy takes the other's
+// grow delta and capacity, a copy of any container is fixed (delta 0) and
+// exactly as large; the elements come through the owner's copyFrom.
+class CmSlotContainer : public CmContainer
+{
+public:
+    ~CmSlotContainer() override;
+
+    int32_t getCount() const override { return storage.count; }
+    bool isEmpty() const override { return storage.count == 0; }
+    // Elements beyond a smaller capacity are released by the mode; 0 frees the slots.
+    bool resize(int32_t newCapacity) { return storage.resize(*this, size, newCapacity); }
+    int32_t getGrowDelta() const { return growDelta; }
+
+protected:
+    CmSlotContainer(int32_t initialSize, int32_t delta);
+    CmSlotContainer(const CmSlotContainer& other);
+    explicit CmSlotContainer(const CmContainer& other);
+    // Empties this one, then takes the other's capacity, delta and elements.
+    void assignFrom(const CmSlotContainer& other);
+
+    int32_t growDelta = 10;
+    CmSlotStorage storage;
 };

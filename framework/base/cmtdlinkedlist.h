@@ -1,6 +1,5 @@
 #pragma once
-#include "framework/base/cmlistwalk.h"
-#include "framework/base/cmtcontainer.h"
+#include "framework/base/cmtchainlist.h"
 
 #include <cstdint>
 
@@ -17,28 +16,18 @@ struct CmTDLinkedListNode
 // Doubly linked list of values, one heap node per element; steps back in
 // constant time. One thread at a time.
 template <class T>
-class CmTDLinkedList : public CmTContainer<T>
+class CmTDLinkedList : public CmTChainList<T, CmTDLinkedListNode<T>>
 {
 public:
     using Node = CmTDLinkedListNode<T>;
 
-    CmTDLinkedList() : head(nullptr), tail(nullptr) {}
+    CmTDLinkedList() = default;
     CmTDLinkedList(const CmTDLinkedList&) = delete;
     CmTDLinkedList& operator=(const CmTDLinkedList&) = delete;
-    ~CmTDLinkedList() override { removeAll(); }
 
     CmTDLinkedList* newInstance() const override { return new CmTDLinkedList(); }
     bool add(const T& value) override;
-    bool remove(const T& value) override;
-    // Removes the first element equal to the iterator's current one; the
-    // iterator is left as it was.
-    bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
     bool removeAt(int32_t position) override;
-    void removeAll() override;
-    T& at(int32_t position) override;
-    T* lookup(const T& value) override;
-    bool contains(const T& value) const override;
-    int32_t countOf(const T& value) const override;
     CmTIterator<T>* newIterator() const override;
 
     bool prepend(const T& value);
@@ -47,49 +36,20 @@ public:
     T removeLast();
 
 private:
-    friend class CmTDLinkedListIterator<T>;
+    template <class, class, class> friend class CmTChainIterator;
 
+    Node* nodeBefore(const Node* node) const { return node->prev; }
     void unlink(Node* node);
-    CmListWalk<Node> walk() const { return { head }; }
 
-    Node* head;
-    Node* tail;
+    using CmTChainList<T, Node>::head;
+    using CmTChainList<T, Node>::tail;
 };
 
-// Must not outlive the list.
 template <class T>
-class CmTDLinkedListIterator : public CmTIterator<T>
+class CmTDLinkedListIterator : public CmTChainIterator<T, CmTDLinkedList<T>, CmTDLinkedListNode<T>>
 {
 public:
-    explicit CmTDLinkedListIterator(CmTDLinkedList<T>* list) : list(list), node(list->head) {}
-
-    bool isDone() const override { return node == nullptr; }
-
-    T& next() override
-    {
-        if (!node)
-            return *list->nullElement;
-        T& value = node->value;
-        node = node->next;
-        return value;
-    }
-
-    T& previous() override
-    {
-        if (!node)
-            return *list->nullElement;
-        T& value = node->value;
-        node = node->prev;
-        return value;
-    }
-
-    T& current() override { return node ? node->value : *list->nullElement; }
-    void first() override { node = list->head; }
-    void last() override { node = list->tail; }
-
-private:
-    CmTDLinkedList<T>* list;
-    typename CmTDLinkedList<T>::Node* node;
+    using CmTChainIterator<T, CmTDLinkedList<T>, CmTDLinkedListNode<T>>::CmTChainIterator;
 };
 
 template <class T>
@@ -149,13 +109,6 @@ void CmTDLinkedList<T>::unlink(Node* node)
 }
 
 template <class T>
-bool CmTDLinkedList<T>::remove(const T& value)
-{
-    int32_t position = walk().indexOfValue(value);
-    return position >= 0 && removeAt(position);
-}
-
-template <class T>
 bool CmTDLinkedList<T>::removeAt(int32_t position)
 {
     if (position < 0 || position >= this->size || !head)
@@ -166,46 +119,12 @@ bool CmTDLinkedList<T>::removeAt(int32_t position)
     else if (position == this->size - 1)
         node = tail;
     else {
-        node = walk().at(position, this->size);
+        node = this->walk().at(position, this->size);
         if (!node)
             return false;
     }
     unlink(node);
     return true;
-}
-
-template <class T>
-void CmTDLinkedList<T>::removeAll()
-{
-    cmChainDelete(head);
-    tail = nullptr;
-    this->size = 0;
-}
-
-template <class T>
-T& CmTDLinkedList<T>::at(int32_t position)
-{
-    Node* n = walk().at(position, this->size);
-    return n ? n->value : *this->nullElement;
-}
-
-template <class T>
-T* CmTDLinkedList<T>::lookup(const T& value)
-{
-    Node* n = walk().findValue(value);
-    return n ? &n->value : this->nullElement;
-}
-
-template <class T>
-bool CmTDLinkedList<T>::contains(const T& value) const
-{
-    return walk().findValue(value) != nullptr;
-}
-
-template <class T>
-int32_t CmTDLinkedList<T>::countOf(const T& value) const
-{
-    return walk().countValue(value);
 }
 
 template <class T>

@@ -1,6 +1,5 @@
 #pragma once
-#include "framework/base/cmlistwalk.h"
-#include "framework/base/cmtcontainer.h"
+#include "framework/base/cmtchainlist.h"
 
 #include <cstdint>
 
@@ -16,27 +15,17 @@ struct CmTLinkedListNode
 // Singly linked list of values, one heap node per element, so a reference to
 // an element stays valid until that element is removed. One thread at a time.
 template <class T>
-class CmTLinkedList : public CmTContainer<T>
+class CmTLinkedList : public CmTChainList<T, CmTLinkedListNode<T>>
 {
 public:
     using Node = CmTLinkedListNode<T>;
 
-    CmTLinkedList() : head(nullptr), tail(nullptr) {}
-    CmTLinkedList(const CmTLinkedList& other) : CmTContainer<T>(), head(nullptr), tail(nullptr) { appendAll(other); }
-    ~CmTLinkedList() override { removeAll(); }
+    CmTLinkedList() = default;
+    CmTLinkedList(const CmTLinkedList& other) : CmTChainList<T, Node>(other) { appendAll(other); }
 
     CmTLinkedList* newInstance() const override { return new CmTLinkedList(); }
     bool add(const T& value) override { return append(value); }
-    bool remove(const T& value) override;
-    // Removes the first element equal to the iterator's current one, which
-    // need not be the iterator's own; the iterator is left as it was.
-    bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
     bool removeAt(int32_t position) override;
-    void removeAll() override;
-    T& at(int32_t position) override;
-    T* lookup(const T& value) override;
-    bool contains(const T& value) const override;
-    int32_t countOf(const T& value) const override;
     CmTIterator<T>* newIterator() const override;
 
     bool append(const T& value);
@@ -46,50 +35,21 @@ public:
     void appendAll(const CmTContainer<T>& other);
 
 protected:
-    Node* head;
-    Node* tail;
+    using CmTChainList<T, Node>::head;
+    using CmTChainList<T, Node>::tail;
 
 private:
-    friend class CmTLinkedListIterator<T>;
+    template <class, class, class> friend class CmTChainIterator;
 
-    CmListWalk<Node> walk() const { return { head }; }
+    // By walking from the head, so stepping back is linear.
+    Node* nodeBefore(const Node* node) const { return node == head ? nullptr : this->walk().before(node); }
 };
 
-// Steps back by walking from the head, so previous is linear.
-// Must not outlive the list.
 template <class T>
-class CmTLinkedListIterator : public CmTIterator<T>
+class CmTLinkedListIterator : public CmTChainIterator<T, CmTLinkedList<T>, CmTLinkedListNode<T>>
 {
 public:
-    explicit CmTLinkedListIterator(CmTLinkedList<T>* list) : list(list), node(list->head) {}
-
-    bool isDone() const override { return node == nullptr; }
-
-    T& next() override
-    {
-        if (!node)
-            return *list->nullElement;
-        T& value = node->value;
-        node = node->next;
-        return value;
-    }
-
-    T& previous() override
-    {
-        if (!node)
-            return *list->nullElement;
-        T& value = node->value;
-        node = node == list->head ? nullptr : list->walk().before(node);
-        return value;
-    }
-
-    T& current() override { return node ? node->value : *list->nullElement; }
-    void first() override { node = list->head; }
-    void last() override { node = list->tail; }
-
-private:
-    CmTLinkedList<T>* list;
-    typename CmTLinkedList<T>::Node* node;
+    using CmTChainIterator<T, CmTLinkedList<T>, CmTLinkedListNode<T>>::CmTChainIterator;
 };
 
 // A linked list used at its head. Its newInstance makes a plain list.
@@ -143,7 +103,7 @@ T CmTLinkedList<T>::removeLast()
         return *this->nullElement;
     if (tail == head)
         return removeFirst();
-    Node* before = walk().before(tail);
+    Node* before = this->walk().before(tail);
     T value = tail->value;
     delete tail;
     tail = before;
@@ -159,13 +119,6 @@ void CmTLinkedList<T>::appendAll(const CmTContainer<T>& other)
 }
 
 template <class T>
-bool CmTLinkedList<T>::remove(const T& value)
-{
-    int32_t position = walk().indexOfValue(value);
-    return position >= 0 && removeAt(position);
-}
-
-template <class T>
 bool CmTLinkedList<T>::removeAt(int32_t position)
 {
     if (position < 0 || position >= this->size || !head)
@@ -178,7 +131,7 @@ bool CmTLinkedList<T>::removeAt(int32_t position)
         removeLast();
         return true;
     }
-    Node* before = walk().at(position - 1, this->size);
+    Node* before = this->walk().at(position - 1, this->size);
     if (!before || !before->next)
         return false;
     Node* node = before->next;
@@ -188,40 +141,6 @@ bool CmTLinkedList<T>::removeAt(int32_t position)
     delete node;
     --this->size;
     return true;
-}
-
-template <class T>
-void CmTLinkedList<T>::removeAll()
-{
-    cmChainDelete(head);
-    tail = nullptr;
-    this->size = 0;
-}
-
-template <class T>
-T& CmTLinkedList<T>::at(int32_t position)
-{
-    Node* n = walk().at(position, this->size);
-    return n ? n->value : *this->nullElement;
-}
-
-template <class T>
-T* CmTLinkedList<T>::lookup(const T& value)
-{
-    Node* n = walk().findValue(value);
-    return n ? &n->value : this->nullElement;
-}
-
-template <class T>
-bool CmTLinkedList<T>::contains(const T& value) const
-{
-    return walk().findValue(value) != nullptr;
-}
-
-template <class T>
-int32_t CmTLinkedList<T>::countOf(const T& value) const
-{
-    return walk().countValue(value);
 }
 
 template <class T>

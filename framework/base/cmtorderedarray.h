@@ -1,5 +1,4 @@
 #pragma once
-#include "framework/base/cmtcontainer.h"
 #include "framework/base/cmtslots.h"
 
 #include <cstdint>
@@ -7,95 +6,48 @@
 #include <new>
 #include <type_traits>
 
-template <class T> class CmTOrderedArrayIterator;
-
 // Growable array kept in ascending order by T's <, searched by binary search.
 // A new element goes after its equals; searches answer the first of a run.
 // Elements are shifted and copied as raw memory. One thread at a time.
 template <class T>
-class CmTOrderedArray : public CmTContainer<T>
+class CmTOrderedArray : public CmTSlotArray<T>
 {
     static_assert(std::is_trivially_copyable_v<T>, "CmTOrderedArray moves its elements as raw memory");
 
 public:
     // A negative initial capacity counts as 0, a negative delta as 0.
-    CmTOrderedArray(int32_t initialCapacity, int32_t delta);
-    CmTOrderedArray(const CmTOrderedArray& other);
-    ~CmTOrderedArray() override { delete[] items; }
+    CmTOrderedArray(int32_t initialCapacity, int32_t delta) : CmTSlotArray<T>(initialCapacity, delta) {}
+    CmTOrderedArray(const CmTOrderedArray& other) : CmTSlotArray<T>(other) { this->appendAll(other); }
 
     CmTOrderedArray* newInstance() const override { return new CmTOrderedArray(0, 10); }
-    int32_t getCount() const override { return count; }
-    bool isEmpty() const override { return count == 0; }
     bool add(const T& value) override;
-    bool remove(const T& value) override;
-    // Removes the first element equal to the iterator's current one; the
-    // iterator does not move.
-    bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
     bool removeAt(int32_t position) override;
-    void removeAll() override { count = 0; }
-    T& at(int32_t position) override;
     T* lookup(const T& value) override;
     bool contains(const T& value) const override;
-    int32_t countOf(const T& value) const override;
     CmTIterator<T>* newIterator() const override;
     // Where add stores the value; -1 refuses it (for derived arrays).
     virtual int32_t findInsertIndex(const T& value);
 
     // A capacity below the count drops the greatest elements; 0 frees the storage.
     bool resize(int32_t newCapacity);
-    void appendAll(const CmTContainer<T>& other);
 
 private:
-    friend class CmTOrderedArrayIterator<T>;
+    using CmTSlotArray<T>::delta;
+    using CmTSlotArray<T>::count;
+    using CmTSlotArray<T>::items;
 
     int32_t find(const T& value) const;
     // Bisects for an element == the value: true with its position in mid,
     // else false with mid where the search ended. The array is not empty.
     bool bisect(const T& value, int32_t& mid) const;
-
-    int32_t delta;
-    int32_t count;
-    T* items;
 };
 
-// Reads the array's count and storage anew at every call. Must not outlive
-// the array.
 template <class T>
-class CmTOrderedArrayIterator : public CmTIterator<T>
+class CmTOrderedArrayIterator : public CmTSlotIterator<T>
 {
 public:
-    explicit CmTOrderedArrayIterator(CmTOrderedArray<T>* array) : array(array), position(0) {}
-
-    bool isDone() const override { return position < 0 || position >= array->count; }
-    T& next() override { return isDone() ? *array->nullElement : array->items[position++]; }
-    T& previous() override { return isDone() ? *array->nullElement : array->items[position--]; }
-    T& current() override { return isDone() ? *array->nullElement : array->items[position]; }
-    void first() override { position = 0; }
-    void last() override { position = array->count - 1; }
-
-private:
-    CmTOrderedArray<T>* array;
-    int32_t position;
+    explicit CmTOrderedArrayIterator(CmTOrderedArray<T>* array) : CmTSlotIterator<T>(array) {}
 };
-
-template <class T>
-CmTOrderedArray<T>::CmTOrderedArray(int32_t initialCapacity, int32_t delta)
-    : delta(delta < 0 ? 0 : delta), count(0), items(CmTSlots<T>::allocate(initialCapacity, this->size))
-{
-}
-
-template <class T>
-CmTOrderedArray<T>::CmTOrderedArray(const CmTOrderedArray& other)
-    : CmTContainer<T>(), delta(other.delta), count(0), items(CmTSlots<T>::allocate(other.size, this->size))
-{
-    appendAll(other);
-}
-
-template <class T>
-void CmTOrderedArray<T>::appendAll(const CmTContainer<T>& other)
-{
-    cmTAppendAll(*this, other);
-}
 
 template <class T>
 bool CmTOrderedArray<T>::add(const T& value)
@@ -162,13 +114,6 @@ int32_t CmTOrderedArray<T>::find(const T& value) const
 }
 
 template <class T>
-bool CmTOrderedArray<T>::remove(const T& value)
-{
-    int32_t i = CmTSlots<T>::indexOf(items, count, value);
-    return i >= 0 && removeAt(i);
-}
-
-template <class T>
 bool CmTOrderedArray<T>::removeAt(int32_t position)
 {
     if (position < 0 || position >= count)
@@ -177,12 +122,6 @@ bool CmTOrderedArray<T>::removeAt(int32_t position)
         std::memmove(static_cast<void*>(items + position), items + position + 1, sizeof(T) * size_t(count - position - 1));
     --count;
     return true;
-}
-
-template <class T>
-T& CmTOrderedArray<T>::at(int32_t position)
-{
-    return position >= 0 && position < count ? items[position] : *this->nullElement;
 }
 
 template <class T>
@@ -199,18 +138,12 @@ bool CmTOrderedArray<T>::contains(const T& value) const
 }
 
 template <class T>
-int32_t CmTOrderedArray<T>::countOf(const T& value) const
-{
-    return CmTSlots<T>::countOf(items, count, value);
-}
-
-template <class T>
 bool CmTOrderedArray<T>::resize(int32_t newCapacity)
 {
     if (newCapacity < 0)
         return false;
     if (newCapacity == 0) {
-        removeAll();
+        this->removeAll();
         delete[] items;
         items = nullptr;
         this->size = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "framework/base/cmtcontainer.h"
+
 #include <cstdint>
 #include <new>
 
@@ -34,4 +36,74 @@ struct CmTSlots
                 ++n;
         return n;
     }
+};
+
+template <class T> class CmTSlotIterator;
+
+// The part of the typed arrays that does not depend on their order: the
+// slots and their growth step (0: fixed capacity), the lookups by position,
+// removal by value and emptying, which only forgets the count (slots past it
+// keep stale copies).
+template <class T>
+class CmTSlotArray : public CmTContainer<T>
+{
+public:
+    ~CmTSlotArray() override { delete[] items; }
+
+    int32_t getCount() const override { return count; }
+    bool isEmpty() const override { return count == 0; }
+    bool remove(const T& value) override
+    {
+        int32_t i = CmTSlots<T>::indexOf(items, count, value);
+        return i >= 0 && this->removeAt(i);
+    }
+    // Removes the first element equal to the iterator's current one; the
+    // iterator does not move.
+    bool removeCurrent(CmTIterator<T>& iterator) override { return remove(iterator.current()); }
+    void removeAll() override { count = 0; }
+    T& at(int32_t position) override
+    {
+        return position >= 0 && position < count ? items[position] : *this->nullElement;
+    }
+    int32_t countOf(const T& value) const override { return CmTSlots<T>::countOf(items, count, value); }
+
+    void appendAll(const CmTContainer<T>& other) { cmTAppendAll(*this, other); }
+
+protected:
+    // A negative initial capacity counts as 0, a negative delta as 0.
+    CmTSlotArray(int32_t initialCapacity, int32_t delta)
+        : delta(delta < 0 ? 0 : delta), count(0), items(CmTSlots<T>::allocate(initialCapacity, this->size))
+    {
+    }
+    // The other's capacity and delta, none of its elements.
+    CmTSlotArray(const CmTSlotArray& other)
+        : CmTContainer<T>(), delta(other.delta), count(0), items(CmTSlots<T>::allocate(other.size, this->size))
+    {
+    }
+
+    int32_t delta;
+    int32_t count;
+    T* items;
+
+    friend class CmTSlotIterator<T>;
+};
+
+// Reads the array's count and storage anew at every call, so it sees changes
+// made while it walks. Must not outlive the array.
+template <class T>
+class CmTSlotIterator : public CmTIterator<T>
+{
+public:
+    explicit CmTSlotIterator(CmTSlotArray<T>* array) : array(array), position(0) {}
+
+    bool isDone() const override { return position < 0 || position >= array->count; }
+    T& next() override { return isDone() ? *array->nullElement : array->items[position++]; }
+    T& previous() override { return isDone() ? *array->nullElement : array->items[position--]; }
+    T& current() override { return isDone() ? *array->nullElement : array->items[position]; }
+    void first() override { position = 0; }
+    void last() override { position = array->count - 1; }
+
+private:
+    CmTSlotArray<T>* array;
+    int32_t position;
 };

@@ -1068,7 +1068,7 @@ int32_t GTreeViewerBase::receiveMessage(FMessage* message)
         return 1;
     }
     if (message->isName("ContextMenu")) {
-        if (UInputState::getEventMouseButtons() == 4 && message->hasAttribute("Where")) {
+        if (UInputState::getEventMouseButtons() == UInputState::kSecondaryButton && message->hasAttribute("Where")) {
             UWindowServices::get().setFocus(this);
             if (auto* where = cmCast<UPoint>(message->getObject("Where"))) {
                 GTreeEntry* entry = nullptr;

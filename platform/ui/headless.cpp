@@ -91,10 +91,10 @@ void HeadlessBackend::inject(const Event& given)
         if (event.type == EventType::mouseDown) {
             if (event.clickCount <= 0)
                 event.clickCount = 1;
-            pointerButtons |= event.button == 1 ? 1 : event.button == 2 ? 2 : event.button == 3 ? 4 : 0;
+            pointerButtons |= buttonBit(event.button);
             event.buttons = pointerButtons;
         } else if (event.type == EventType::mouseUp) {
-            pointerButtons &= ~(event.button == 1 ? 1 : event.button == 2 ? 2 : event.button == 3 ? 4 : 0);
+            pointerButtons &= ~buttonBit(event.button);
             event.buttons = pointerButtons;
         } else if (event.type == EventType::mouseMove && event.buttons == 0) {
             event.buttons = pointerButtons;

@@ -36,6 +36,21 @@ enum Modifier : int32_t {
     kControl = 8,
 };
 
+// Toolkit mouse-button bits, as Event::buttons and getPointer answer them.
+enum MouseButton : int32_t {
+    kPrimaryButton = 1,
+    kMiddleButton = 2,
+    kSecondaryButton = 4,
+    kAnyButton = kPrimaryButton | kMiddleButton | kSecondaryButton,
+};
+
+// The bit of a button numbered as X numbers them (1 left, 2 middle, 3
+// right); 0 for the others (the wheel's).
+constexpr int32_t buttonBit(int32_t button)
+{
+    return button == 1 ? kPrimaryButton : button == 2 ? kMiddleButton : button == 3 ? kSecondaryButton : 0;
+}
+
 enum class WindowKind : int32_t {
     document = 0, // a framed top-level window
     dialog = 1,   // framed, transient for its parent when it has one

@@ -120,15 +120,10 @@ int32_t x11ModifiersFromState(unsigned state)
 int32_t x11ButtonsFromState(unsigned state)
 {
     int32_t b = 0;
-    if (state & Button1Mask) b |= 1;
-    if (state & Button2Mask) b |= 2;
-    if (state & Button3Mask) b |= 4;
+    if (state & Button1Mask) b |= kPrimaryButton;
+    if (state & Button2Mask) b |= kMiddleButton;
+    if (state & Button3Mask) b |= kSecondaryButton;
     return b;
-}
-
-int32_t x11ButtonBit(unsigned button)
-{
-    return button == 1 ? 1 : button == 2 ? 2 : button == 3 ? 4 : 0;
 }
 
 // The modifier bit a modifier key itself stands for; 0 for other keys.
@@ -2364,7 +2359,7 @@ private:
             queue_.push_back(std::move(e));
             return;
         }
-        int32_t bit = x11ButtonBit(be.button);
+        int32_t bit = buttonBit(int32_t(be.button));
         if (!bit) return;
         Event e = eventFor(w, be.type == ButtonPress ? EventType::mouseDown : EventType::mouseUp);
         e.x = be.x;

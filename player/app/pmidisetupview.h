@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/gui/views/uview.h"
 #include "player/devices/pdevice.h"
-#include "player/devices/pportsetupdef.h"
+#include "player/devicesui/pportsetupdef.h"
 
 #include <cstdint>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
-#include "player/devices/ubarscale.h"
+#include "player/devicesui/ubarscale.h"
 
 namespace {
 QuendrixConsole* gCurrentConsole = nullptr;

@@ -21,7 +21,7 @@
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 #include "sampler/files/archiveinfo.h"
 #include "sampler/files/archiveinfocache.h"
 #include "sampler/files/fvstfilesystem.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include "framework/core/ftypesstring.h"
 #include "sampler/browser/browsernodefilter.h"
-#include "sampler/editor/controllers/browsernode.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/browsernode.h"
+#include "sampler/browserbase/importitems.h"
 
 #include <cstdint>
 #include <string>

@@ -6,8 +6,8 @@
 #include "framework/core/utranslator.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ualert.h"
+#include "sampler/browserbase/browserfiletypes.h"
 #include "sampler/editor/controllers/briseleditor.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplergroove.h"
 #include "sampler/files/audiofile.h"
@@ -18,7 +18,7 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <cmath>

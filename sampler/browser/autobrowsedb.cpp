@@ -7,7 +7,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "platform/fs/folders.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <cstdio>
 #include <cstring>

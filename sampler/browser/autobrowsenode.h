@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsernodeinfocontroller.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/commands/gaction.h"

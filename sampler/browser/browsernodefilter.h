@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/base/cmobject.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <cstdint>
 #include <vector>

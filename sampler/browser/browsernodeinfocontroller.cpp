@@ -1,6 +1,6 @@
 #include "sampler/browser/browsernodeinfocontroller.h"
 
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include "framework/files/fnpath.h"
 #include "framework/files/fpath.h"

@@ -10,7 +10,7 @@
 
 #include "framework/core/fstartup.h"
 #include "framework/files/ffiletype.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/base/cmobject.h"
 #include "framework/core/ftypesstring.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <cstdint>
 #include <string>

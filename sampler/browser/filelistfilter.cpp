@@ -6,7 +6,7 @@
 #include "framework/files/fstream.h"
 #include "framework/gui/app/udragpack.h"
 #include "platform/ui/dragdata.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 #include "platform/fs/trash.h"
 #include "platform/fs/volumes.h"
 #include "sampler/browser/autobrowsedb.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "sampler/browser/importpageaccess.h"
 
 #include "framework/editor/gtree.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/engine/vstsampler.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/files/fnpath.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <cstdint>
 #include <cstdio>

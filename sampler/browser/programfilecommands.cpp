@@ -9,7 +9,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ualert.h"
 #include "sampler/browser/vstfilenodes.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplerpatch.h"
 

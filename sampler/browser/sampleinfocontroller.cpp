@@ -1,6 +1,6 @@
 #include "sampler/browser/sampleinfocontroller.h"
 
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/files/platformutils.h"
 
 #include "framework/gui/values/ufloatvalue.h"

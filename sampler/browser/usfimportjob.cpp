@@ -8,8 +8,6 @@
 #include "framework/gui/app/ualert.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/volumes.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -23,6 +21,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -781,28 +781,26 @@ int32_t UsfImportJob::convertTree(VstSamplerPatch* patch, UsfProg* node, IProgre
 
 // ---------------------------------------------------------------- conversion
 
-bool UsfImportJob::convertZone(
-    VstSamplerPatch* patch, UsfProg* model, int32_t channel, const char* name, IProgressHook* step)
+namespace {
+
+// What the steps of one zone's conversion share.
+struct UsfZoneConversion
 {
-    if (!patch || !model || !model->getVoice()) return false;
-    UsfVoice* voice = model->getVoice();
-    if (channel < 0 || channel >= voice->getSampleCount() || !voice->getSample(channel)) return false;
-    VstSamplesPool* pool = patch->getPool();
-    if (!pool || patch->getSampleCount() >= VstSamplerPatch::kMaxZones) return false;
+    VstSample* zone;
+    UsfProg* model;
+    UsfVoice* voice;
+    int32_t* groupSlots;   // the job's voice group of each exclusive group, -1 none
+    int32_t* groupCounter; // the job's last voice group given
+    int32_t modRow = 0;      // the next free modulation row
+    int32_t modConstant = 0; // the next free modulation constant
+    bool releaseTrigger = false;
+};
 
-    // 1. The zone.
-    VstSample* zone = pool->newSample(patch);
-    if (!zone) return false;
-    zone->setDefaults();
-    zone->position = patch->getSampleCount();
-    patch->addSample(zone);
-    const bool stereo = voice->isStereo() || voice->isStereoPair();
-    std::string zoneName = name ? std::string(name).substr(0, 63) : std::string();
-    if (sampler) sampler->setSampleName(zone, zoneName.c_str());
-    else zone->setName(zoneName.c_str());
-    if (step) step->setText(zoneName.c_str());
-
-    // 2. Keys and velocities.
+// Key and velocity ranges, the root key.
+void usfZoneKeys(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     const int32_t transpose = model->getTranspose();
     int32_t low = 0, high = 127;
     model->getKeyRange(low, high);
@@ -811,10 +809,15 @@ bool UsfImportJob::convertZone(
     zone->setParameter(kParVelocityLow, usfNorm(low, 0, 127));
     zone->setParameter(kParVelocityHigh, usfNorm(high, 0, 127));
     zone->setParameter(kParFatness, 0.0f);
-    zone->rootKey = std::clamp(transpose + voice->getRootKey(), 0, 127);
+    zone->rootKey = std::clamp(transpose + c.voice->getRootKey(), 0, 127);
+}
 
-    // 3. Tuning.
-    const int32_t L = model->getTune() + voice->getFineTune();
+// Fine and coarse tune, the octave.
+void usfZoneTuning(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
+    const int32_t L = model->getTune() + c.voice->getFineTune();
     const int32_t octave = L / 1200;
     const int32_t semitones = L / 100 - 12 * octave;
     const int32_t cents = L - 100 * (L / 100);
@@ -822,13 +825,23 @@ bool UsfImportJob::convertZone(
     zone->setParameter(kParCoarse, usfNorm(semitones, -11, 11));
     const int32_t octaveStep = (octave + 5 < 0 || octave + 5 > 10) ? 5 : octave + 5;
     zone->setParameter(kParOctave, usfNorm(octaveStep, 0, 10));
+}
 
-    // 4.
+// Key tracking, glide and pan.
+void usfZonePlayback(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     zone->setParameter(kParNoTranspose, model->getKeyTracking() == 0.0f ? 1.0f : 0.0f);
     zone->setParameter(kParGlide, usfNorm(model->getGlide(), 0, 3000));
     zone->setParameter(kParPan, (model->getPan() + 1.0f) * 0.5f);
+}
 
-    // 5. Filter.
+// The filter and its envelope.
+void usfZoneFilter(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     int32_t filterType = 0, slope = 0;
     float cutoff = 20000.0f, resonance = 0.0f;
     const bool filterOn = model->getFilter(filterType, slope, cutoff, resonance);
@@ -877,14 +890,23 @@ bool UsfImportJob::convertZone(
             d.applyTo(*zone->getFilterEnvelope());
         }
     }
+}
 
-    // 6. Cross-fades.
+// Key and velocity cross-fades.
+void usfZoneCrossFades(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     int32_t a = 0, b = 0;
     if (model->getKeyFade(a, b)) zone->setKeyCrossFade(a, b);
     if (model->getVelocityFade(a, b)) zone->setVelocityCrossFade(a, b);
+}
 
-    // 7. Controller window.
-    int32_t row = 0, constant = 0;
+// A controller cross-fade window as the first modulation row.
+void usfZoneControllerWindow(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     int32_t points[4] = {};
     int32_t controller = -1;
     if (model->hasControllerFade() && model->getControllerFade(points, controller)) {
@@ -927,28 +949,44 @@ bool UsfImportJob::convertZone(
                 zone->setParameter(kParModValue1Lo, 0.0f);
                 zone->setParameter(kParModValue1Hi, 1.0f);
                 zone->setModCurveTable(slot, true);
-                row = constant = 1;
+                c.modRow = c.modConstant = 1;
             }
         }
     }
+}
 
-    // 8. Voice group.
+// The exclusive group as a voice group.
+void usfZoneVoiceGroup(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     if (UsfGroup* group = model->getExclusiveGroup()) {
-        const int32_t id = std::clamp(group->getId(), 0, kGroupSlots - 1);
-        if (groupSlots[id] < 0) groupSlots[id] = ++groupCounter;
-        zone->setParameter(kParVoiceGroup, usfNorm(groupSlots[id], 0, 15));
+        const int32_t id = std::clamp(group->getId(), 0, UsfImportJob::kGroupSlots - 1);
+        if (c.groupSlots[id] < 0) c.groupSlots[id] = ++*c.groupCounter;
+        zone->setParameter(kParVoiceGroup, usfNorm(c.groupSlots[id], 0, 15));
         zone->setParameter(kParVoices, usfNorm(group->getMaxVoices(), 1, 128));
     }
+}
 
-    // 9. Levels.
+// Volume and the amplitude and velocity amounts.
+void usfZoneLevels(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     zone->setParameter(kParVolume, std::clamp(model->getVolume() * 0.5f, 0.0f, 1.0f));
     const float ampAmount = model->getAmpEnvelopeAmount();
     if (ampAmount >= 0) zone->setParameter(kParDcaAmount, ampAmount);
     const float sensitivity = model->getVelocitySensitivity();
     if (sensitivity >= 0) zone->setParameter(kParVelocityAmount, sensitivity);
+}
 
-    // 10. Trigger rules.
-    bool releaseTrigger = model->getReleaseTrigger() > 0;
+// Trigger conditions from the model's dimensions.
+void usfZoneTriggers(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
+    bool& releaseTrigger = c.releaseTrigger;
+    releaseTrigger = model->getReleaseTrigger() > 0;
     if (model->getDimCount() > 0) {
         zone->setParameter(kParTrigCond, usfNorm(releaseTrigger ? 2 : 1, 0, 7));
         int32_t k = 0;
@@ -977,19 +1015,29 @@ bool UsfImportJob::convertZone(
             ++k;
         }
     }
+}
 
-    // 11. Amplitude envelope.
+// The amplitude envelope (a release trigger's own shape).
+void usfZoneAmpEnvelope(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     if (UsfEnv* ampEnvelope = model->findEnvelope(0); ampEnvelope && zone->getAmpEnvelope()) {
         ampEnvelope->setOutputScheme(0);
         UsfEnvelopeDraft d(*zone->getAmpEnvelope());
-        if (releaseTrigger)
+        if (c.releaseTrigger)
             usfReleaseTriggerPoints(d, *ampEnvelope, zone);
         else
             usfAmpPoints(d, *ampEnvelope);
         d.applyTo(*zone->getAmpEnvelope());
     }
+}
 
-    // 12. LFOs.
+// The two LFOs.
+void usfZoneLfos(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
     if (const int32_t lfos = model->getLfoCount(); lfos > 0) {
         const UsfLfo* first = model->getLfo(0);
         if (first && first->getRate() == 0.0f && lfos > 2) first = model->getLfo(2);
@@ -997,8 +1045,15 @@ bool UsfImportJob::convertZone(
         if (lfos > 1)
             if (const UsfLfo* second = model->getLfo(1)) usfSetLfo(zone, second, kParLfo2, true);
     }
+}
 
-    // 13. Modulations.
+// The model's modulations into the free modulation rows.
+void usfZoneModulations(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    UsfProg* model = c.model;
+    int32_t& row = c.modRow;
+    int32_t& constant = c.modConstant;
     for (int32_t i = 0; i < model->getModCount(); ++i) {
         const UsfMod* mod = model->getMod(i);
         if (!mod) continue;
@@ -1044,8 +1099,54 @@ bool UsfImportJob::convertZone(
             ++row;
         }
     }
+}
 
-    // 14. Sample data.
+// The model zone's settings, in the order they are converted (later steps
+// take the modulation rows and the release trigger the earlier ones leave).
+using UsfZoneStep = void (*)(UsfZoneConversion& c);
+const UsfZoneStep kUsfZoneSteps[] = {
+    usfZoneKeys, usfZoneTuning, usfZonePlayback, usfZoneFilter, usfZoneCrossFades, usfZoneControllerWindow,
+    usfZoneVoiceGroup, usfZoneLevels, usfZoneTriggers, usfZoneAmpEnvelope, usfZoneLfos, usfZoneModulations,
+};
+
+} // namespace
+
+
+bool UsfImportJob::convertZone(
+    VstSamplerPatch* patch, UsfProg* model, int32_t channel, const char* name, IProgressHook* step)
+{
+    if (!patch || !model || !model->getVoice()) return false;
+    UsfVoice* voice = model->getVoice();
+    if (channel < 0 || channel >= voice->getSampleCount() || !voice->getSample(channel)) return false;
+    VstSamplesPool* pool = patch->getPool();
+    if (!pool || patch->getSampleCount() >= VstSamplerPatch::kMaxZones) return false;
+
+    VstSample* zone = pool->newSample(patch);
+    if (!zone) return false;
+    zone->setDefaults();
+    zone->position = patch->getSampleCount();
+    patch->addSample(zone);
+    const bool stereo = voice->isStereo() || voice->isStereoPair();
+    std::string zoneName = name ? std::string(name).substr(0, 63) : std::string();
+    if (sampler) sampler->setSampleName(zone, zoneName.c_str());
+    else zone->setName(zoneName.c_str());
+    if (step) step->setText(zoneName.c_str());
+
+    UsfZoneConversion conversion{zone, model, voice, groupSlots, &groupCounter};
+    for (UsfZoneStep convert : kUsfZoneSteps)
+        convert(conversion);
+
+    const bool written = convertZoneAudio(zone, model, channel, stereo, zoneName.c_str(), name);
+    if (step) step->setText("");
+    return written;
+}
+
+// The sample data and the zone's offsets and loops; false when the sample
+// file could not be written.
+bool UsfImportJob::convertZoneAudio(
+    VstSample* zone, UsfProg* model, int32_t channel, bool stereo, const char* zoneName, const char* name)
+{
+    UsfVoice* voice = model->getVoice();
     const int32_t start = voice->getStart(channel);
     int32_t end = voice->getEnd(channel);
     int32_t loopStart = voice->getLoopStart(channel);
@@ -1055,13 +1156,12 @@ bool UsfImportJob::convertZone(
         end += loopEnd - loopStart;
         loopEnd += loopEnd - loopStart;
     }
-    if (!exportSample(zone, model, channel, stereo, start, end, voice->getLoopStart(channel), loopEnd, zoneName.c_str(),
+    if (!exportSample(zone, model, channel, stereo, start, end, voice->getLoopStart(channel), loopEnd, zoneName,
             name)) {
-        if (step) step->setText("");
         return false;
     }
 
-    // 15. Offsets and loops.
+
     if (loopType == kUsfLoopReverse) zone->setLoopMode(0, 4);
     if (loopType == kUsfLoopOneShot) zone->setLoopMode(0, 3);
     zone->setStartOffset(start);
@@ -1088,9 +1188,9 @@ bool UsfImportJob::convertZone(
             }
         }
     }
-    if (step) step->setText("");
     return true;
 }
+
 
 // ---------------------------------------------------------------- sample files
 

@@ -125,6 +125,8 @@ private:
     // is set on success.
     bool exportSample(VstSample* zone, UsfProg* model, int32_t channel, bool stereo, int32_t start, int32_t& end,
         int32_t loopStart, int32_t loopEnd, const char* zoneName, const char* nodeName);
+    bool convertZoneAudio(
+        VstSample* zone, UsfProg* model, int32_t channel, bool stereo, const char* zoneName, const char* name);
     bool writeWaveFile(const std::string& path, UsfVoice* voice, int32_t channel, bool stereo, int32_t end,
         int32_t rootKey, int32_t loopStart, int32_t loopEnd);
     bool importNodeList(VstSamplerPatch* patch, CmContainer& nodes, IProgressHook* step);

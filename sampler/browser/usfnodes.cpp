@@ -4,7 +4,7 @@
 #include "sampler/browser/browsericons.h"
 #include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/usfimportjob.h"
-#include "sampler/editor/controllers/filenodebase.h"
+#include "sampler/browserbase/filenodebase.h"
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/ffiletype.h"

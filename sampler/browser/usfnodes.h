@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
-#include "sampler/editor/controllers/browsernode.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/browsernode.h"
+#include "sampler/browserbase/importitems.h"
 #include "sampler/import/core/usfimport.h"
 
 #include <cstdint>

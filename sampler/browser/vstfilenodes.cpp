@@ -12,7 +12,7 @@
 #include "sampler/browser/browsericons.h"
 #include "sampler/browser/importpageaccess.h"
 #include "sampler/browser/programfilewalk.h"
-#include "sampler/engine/brisel.h"
+#include "sampler/pluginshell/brisel.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vspatchcategory.h"
@@ -23,7 +23,7 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/uplugineditor.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/core/funknown.h"
-#include "sampler/editor/controllers/browsernode.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/browsernode.h"
+#include "sampler/browserbase/importitems.h"
 
 #include <cstdint>
 #include <string>

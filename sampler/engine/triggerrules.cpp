@@ -124,3 +124,18 @@ bool vsCheckTriggerRule(const VsTriggerRule& rule, const VsTriggerSlotState& slo
         return triggerRulesCombine(triggerRulesCombine(triggerRulesCombine(c[0], op1, c[1]), op2, c[2]), op3, c[3]);
     }
 }
+
+bool vsTriggerRuleWatchesHeldVoices(const VsTriggerRule& rule)
+{
+    if (rule.playIf[0] != VsTriggerRule::kNoteOn)
+        return true;
+    for (int32_t i = 1; i < 4; ++i)
+        if (rule.playIf[i] != VsTriggerRule::kOff)
+            return true;
+    // Play-ifs that are off take fixed values: the rule's answer at a
+    // note-off depends on its operators and grouping alone.
+    VsTriggerRule plain = rule;
+    plain.muted = false;
+    bool retrigger = false;
+    return vsCheckTriggerRule(plain, VsTriggerSlotState {}, 0, VsTriggerRule::kTriggerNoteOff, false, retrigger);
+}

@@ -48,5 +48,11 @@ int32_t vsTriggerDenormalize(float v);
 // `legato` tells that a voice of the slot already sounds the key.
 // `retrigger` is set when a "Second Strike" condition asks that the sounding
 // voice be released.
+// True when a zone of this rule may look at the voices that hold its key:
+// it may play at a note-off (which takes the held voice's level and
+// position) or asks for a second strike. Only a rule that plays at note-on
+// alone, whatever the controllers, answers false.
+bool vsTriggerRuleWatchesHeldVoices(const VsTriggerRule& rule);
+
 bool vsCheckTriggerRule(const VsTriggerRule& rule, const VsTriggerSlotState& slot, int32_t key, int32_t trigger,
                         bool legato, bool& retrigger);

@@ -1,6 +1,6 @@
 #pragma once
 #include "sampler/effects/vsnoisetables.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <cstdint>
 

@@ -37,7 +37,7 @@ VsRenderKernel kernelTable(int32_t block, int32_t rows);
 // filter is on); more than eight channels play nothing (null).
 VsRenderKernel vsRenderKernelFor(const VsKernelPick& pick, uint32_t voiceBits, int32_t channels, int32_t rows);
 
-// The kernel layers fill the table at start-up, before any voice renders:
+// The kernel layer fills the table at start-up, before any voice renders:
 // a family of 13 members (0..12 rows) for a table block, and the kernel of a
 // special pick. A block or pick nobody filled plays through the fallback.
 void registerKernelFamily(int32_t block, const VsRenderKernel* members);
@@ -47,8 +47,8 @@ bool kernelTableFilled();
 // Empties the table, as in a process that registered nothing yet. Not while
 // a voice renders.
 void clearKernelTable();
-// The kernel layers above the engine install the function that fills the
-// table when they load; the instrument's first open calls it while the table
+// The kernel layer above the engine installs the function that fills the
+// table when it loads; the instrument's first open calls it while the table
 // is not filled. Main thread, before any voice renders.
 using VsKernelRegistrar = void (*)();
 void setKernelRegistrar(VsKernelRegistrar registrar);

@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/engine/data/presetobject.h"
+#include "sampler/voicedata/presetobject.h"
 
 #include <atomic>
 #include <cstdint>

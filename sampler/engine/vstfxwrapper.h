@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/engine/data/vseffect.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <cstdint>
 #include <memory>

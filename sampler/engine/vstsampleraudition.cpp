@@ -5,7 +5,7 @@
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerslots.h"
@@ -9,7 +9,7 @@
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsamplespool.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <cmath>

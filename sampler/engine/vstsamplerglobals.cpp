@@ -1,10 +1,10 @@
 #include "platform/sys/byteorder.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <algorithm>
 #include <cmath>

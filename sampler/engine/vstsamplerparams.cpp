@@ -1,9 +1,9 @@
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cmath>

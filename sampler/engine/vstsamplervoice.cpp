@@ -1,16 +1,16 @@
 #include "sampler/engine/vstsamplervoice.h"
 
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/stepenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/stepenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/voicer.h"
 #include "sampler/engine/vskernelfilters.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoicemath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -535,8 +535,11 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
     in.kernelGroup = zone->kernelGroup;
     kernel = chooseVoiceKernel(in, kernel);
     renderKernel = vsRenderKernelFor(kernel, bits(), channels, rowCount);
-    const bool groupable = channels == 1 && rowCount == 0 && renderKernel == specialKernel(VsSpecialKernel::fast12dB);
+    const bool unfiltered = renderKernel != nullptr && renderKernel == kernelTable(kernelTableBlock(0), 0);
+    const bool groupable = channels == 1 && rowCount == 0 &&
+                           (renderKernel == specialKernel(VsSpecialKernel::fast12dB) || unfiltered);
     groupedKernel = groupable ? renderKernel : nullptr;
+    groupsUnfiltered = groupable && unfiltered;
     if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
         kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
         const double v2 = newVelocity * newVelocity;
@@ -654,7 +657,24 @@ inline void VstSamplerVoice::endRender(int32_t frames)
 {
     framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
+    // Silent blocks only: a voice that added anything is not done.
+    if (level == 0.0 && frames > 0 && state == kActive) [[unlikely]]
+        endIfSilentForGood();
     voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
+}
+
+void VstSamplerVoice::endIfSilentForGood()
+{
+    // Every frame it would add is the envelope's zero times its gains, so
+    // ending it leaves the sums as they are; only the voices it no longer
+    // holds a place among (stealing, limits) can differ.
+    const uint32_t b = bits();
+    if (!(b & kVoiceAmpEnvelope) || (b & kVoiceFirstBlock) || !ampEnvelope || !ampEnvelope->isSilentForGood())
+        return;
+    const bool held = !released && !noteOffPending;
+    if (held && engine && engine->keepsSilentHeldVoice && engine->keepsSilentHeldVoice(engine, channel))
+        return;
+    endOfSample();
 }
 
 void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t blockOffset)

@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/base/cmref.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"
@@ -50,6 +50,11 @@ struct VstSamplerVoiceEngine
     void (*retriggerKey)(VstSamplerVoiceEngine* engine, VstSample* zone, int32_t key, int32_t channel) = nullptr;
     // Told by a voice that is being stolen. Null: nothing happens.
     void (*forgetHeldNote)(VstSamplerVoiceEngine* engine, Voice* voice) = nullptr;
+    // Asked before a voice whose key is still held ends because it can no
+    // longer sound: true keeps it, for a slot whose zones look at the voices
+    // holding a key (legato, second strikes, zones played at note-off).
+    // Null: nothing looks, and the voice ends.
+    bool (*keepsSilentHeldVoice)(VstSamplerVoiceEngine* engine, int32_t channel) = nullptr;
     void* owner = nullptr; // the engine behind the hooks
     // Routing: the instrument's per-channel output override (negative: none),
     // its mono outputs (outputCount flags, or null), whether program effects
@@ -132,8 +137,11 @@ public:
     // its loop's lanes in step: the sample the filter next follows its
     // controls on (a first block restarts the count), and whether the
     // release has begun (its amplitude moves).
+    // Unfiltered voices follow no controls: they sort after all those.
     int32_t groupKey() const
     {
+        if (groupsUnfiltered)
+            return 66 + (released ? 1 : 0);
         const int32_t phase =
             (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0 : std::min<int32_t>(peakCounter, 32);
         return phase + (released ? 33 : 0);
@@ -290,10 +298,12 @@ public:
     VoiceGroupEntry* groupEntry = nullptr;
     VsKernelPick kernel;
     VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing
-    // renderKernel as start chose it when that was the fast 12 dB kernel for
-    // one channel without rows, else null: a kernel set in its place
-    // afterwards is not grouped.
+    // renderKernel as start chose it when that was the fast 12 dB kernel or
+    // the unfiltered table kernel for one channel without rows, else null: a
+    // kernel set in its place afterwards is not grouped.
     VsRenderKernel groupedKernel = nullptr;
+    // That groupedKernel is the unfiltered one.
+    bool groupsUnfiltered = false;
     int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
     int32_t windowLength = kWindowLength;
     int32_t fetchPosition = 0;
@@ -321,6 +331,9 @@ private:
     // endRender follows.
     bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
     void endRender(int32_t frames);
+    // Ends the voice when its amplitude envelope is a zero that nothing can
+    // raise any more.
+    void endIfSilentForGood();
     // canRenderGrouped but for the group kernel's presence.
     bool hasGroupedKernel() const { return groupedKernel != nullptr && renderKernel == groupedKernel; }
     float curveInput(int32_t shaping, float x) const;

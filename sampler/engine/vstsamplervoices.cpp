@@ -1,7 +1,5 @@
 #include "sampler/engine/vstsamplervoices.h"
 
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstplugtypes.h"
@@ -12,7 +10,9 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +48,11 @@ void vstVoicesForgetHeldNote(VstSamplerVoiceEngine* engine, Voice* voice)
         static_cast<VstSamplerVoices*>(engine->owner)->forgetHeldNote(voice);
 }
 
+bool vstVoicesKeepsSilentHeldVoice(VstSamplerVoiceEngine* engine, int32_t channel)
+{
+    return engine && engine->owner && static_cast<VstSamplerVoices*>(engine->owner)->slotWatchesHeldVoices(channel);
+}
+
 } // namespace
 
 VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker makeStream, void* streamContext)
@@ -66,6 +71,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceEngine.render = this;
     voiceEngine.retriggerKey = vstVoicesRetriggerKey;
     voiceEngine.forgetHeldNote = vstVoicesForgetHeldNote;
+    voiceEngine.keepsSilentHeldVoice = vstVoicesKeepsSilentHeldVoice;
     voiceEngine.hasEntry = false;
 
     // The pool's windows in two mapped blocks: a voice that never played

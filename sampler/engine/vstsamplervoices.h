@@ -133,6 +133,9 @@ public:
     void releaseVoice(Voice* voice, int32_t offset, bool holdBySustain, bool holdBySostenuto);
     void releaseQuietestSameZone(VstSample* zone, int32_t slot, int32_t key);
     void forgetHeldNote(Voice* voice);
+    // Render side: whether a zone of the slot's key map looks at the voices
+    // holding a key (legato, second strikes, zones played at note-off).
+    bool slotWatchesHeldVoices(int32_t slot) const;
     bool checkTriggerRules(VstSample* zone, int32_t slot, int32_t key, int32_t trigger, bool legato, bool& retrigger);
     int32_t getAlternationValue(int32_t slot) const;
     int32_t getNoteOnCount(int32_t slot, int32_t key) const;

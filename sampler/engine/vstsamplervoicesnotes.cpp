@@ -1,7 +1,5 @@
 #include "sampler/engine/vstsamplervoices.h"
 
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstplugtypes.h"
@@ -12,6 +10,8 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -556,4 +556,21 @@ void VstSamplerVoices::forgetHeldNote(Voice* voice)
     const int32_t slot = voice->channel & 15;
     if (channels[slot].sustainDown && noteOnCount[slot][voice->key & 127] > 0)
         noteOnCount[slot][voice->key & 127] -= 1;
+}
+
+bool VstSamplerVoices::slotWatchesHeldVoices(int32_t slotArg) const
+{
+    const VstSamplerChannel* slot = slots ? slots->getSlot(slotIndex(slotArg)) : nullptr;
+    const VstKeyMap* map = slot ? slot->getKeyMap() : nullptr;
+    if (!map)
+        return true;
+    for (int32_t i = 0; i < map->countZones(); ++i) {
+        const VstSample* zone = map->getZone(i);
+        if (!zone)
+            continue;
+        if (zone->legatoMode == 1 || zone->legatoMode == 2
+            || vsTriggerRuleWatchesHeldVoices(VsTriggerRule::fromZone(*zone)))
+            return true;
+    }
+    return false;
 }

@@ -1,5 +1,4 @@
 #include "platform/vst2/vst2.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
@@ -7,6 +6,7 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <cstring>
 

@@ -54,15 +54,18 @@ void VsVoiceFilter::selectRoutines()
     switch (type) {
     case kLowPass:
         sampleRoutine = fourPole ? &VsVoiceFilter::lowPass24 : &VsVoiceFilter::lowPass;
-        blockRoutine = fourPole ? &VsVoiceFilter::lowPass24Block : &VsVoiceFilter::lowPassBlock;
+        blockRoutine =
+            fourPole ? &VsVoiceFilter::lowPass24Block : &VsVoiceFilter::sampleBlock<&VsVoiceFilter::lowPass>;
         break;
     case kHighPass:
         sampleRoutine = fourPole ? &VsVoiceFilter::highPass24 : &VsVoiceFilter::highPass;
-        blockRoutine = fourPole ? &VsVoiceFilter::highPass24Block : &VsVoiceFilter::highPassBlock;
+        blockRoutine = fourPole ? &VsVoiceFilter::sampleBlock<&VsVoiceFilter::highPass24>
+                                : &VsVoiceFilter::sampleBlock<&VsVoiceFilter::highPass>;
         break;
     case kBandPass:
         sampleRoutine = fourPole ? &VsVoiceFilter::bandPass24 : &VsVoiceFilter::bandPass;
-        blockRoutine = fourPole ? &VsVoiceFilter::bandPass24Block : &VsVoiceFilter::bandPassBlock;
+        blockRoutine =
+            fourPole ? &VsVoiceFilter::bandPass24Block : &VsVoiceFilter::sampleBlock<&VsVoiceFilter::bandPass>;
         break;
     case kNotch:
         sampleRoutine = fourPole ? &VsVoiceFilter::notch24 : &VsVoiceFilter::notch;
@@ -267,26 +270,31 @@ void VsVoiceFilter::notch(float* x, float* s)
     *x = h + s[2];
 }
 
-void VsVoiceFilter::notch24(float* x, float* s)
+float VsVoiceFilter::notchSecondStage(float o, float* s)
 {
-    notch(x, s);
-    const float o = *x;
     const float h2 = G2 * o + 0.5f * s[4] + 0.25f * s[5] - s[6] - D2 * s[7];
     s[5] = s[4];
     s[4] = o;
     s[7] = s[7] + F2 * h2;
     s[6] = s[6] + F2 * s[7];
-    *x = h2 + s[6];
+    return h2 + s[6];
+}
+
+void VsVoiceFilter::notch24(float* x, float* s)
+{
+    notch(x, s);
+    *x = notchSecondStage(*x, s);
 }
 
 // Block routines: the same first stage; the low-pass and band-pass second
 // stage is a state-variable stage, and the notch keeps 0.36x as history.
 
-void VsVoiceFilter::lowPassBlock(const float* source, float* destination, float* s, int32_t frames)
+template <VsVoiceFilter::SampleRoutine Sample>
+void VsVoiceFilter::sampleBlock(const float* source, float* destination, float* s, int32_t frames)
 {
     for (int32_t i = 0; i < frames; ++i) {
         float x = source[i];
-        lowPass(&x, s);
+        (this->*Sample)(&x, s);
         destination[i] = x;
     }
 }
@@ -306,33 +314,6 @@ void VsVoiceFilter::lowPass24Block(const float* source, float* destination, floa
     }
 }
 
-void VsVoiceFilter::highPassBlock(const float* source, float* destination, float* s, int32_t frames)
-{
-    for (int32_t i = 0; i < frames; ++i) {
-        float x = source[i];
-        highPass(&x, s);
-        destination[i] = x;
-    }
-}
-
-void VsVoiceFilter::highPass24Block(const float* source, float* destination, float* s, int32_t frames)
-{
-    for (int32_t i = 0; i < frames; ++i) {
-        float x = source[i];
-        highPass24(&x, s);
-        destination[i] = x;
-    }
-}
-
-void VsVoiceFilter::bandPassBlock(const float* source, float* destination, float* s, int32_t frames)
-{
-    for (int32_t i = 0; i < frames; ++i) {
-        float x = source[i];
-        bandPass(&x, s);
-        destination[i] = x;
-    }
-}
-
 void VsVoiceFilter::bandPass24Block(const float* source, float* destination, float* s, int32_t frames)
 {
     for (int32_t i = 0; i < frames; ++i) {
@@ -347,34 +328,25 @@ void VsVoiceFilter::bandPass24Block(const float* source, float* destination, flo
     }
 }
 
+float VsVoiceFilter::notchBlockStage(float in, float* s)
+{
+    const float scaled = 0.36f * in;
+    const float h = G2 * scaled + 0.5f * s[0] + 0.25f * s[1] - s[2] - D * s[3];
+    s[1] = s[0];
+    s[0] = scaled;
+    s[3] = vsVoiceFilterClip(s[3] + F * h);
+    s[2] = s[2] + F * s[3];
+    return h + s[2];
+}
+
 void VsVoiceFilter::notchBlock(const float* source, float* destination, float* s, int32_t frames)
 {
-    for (int32_t i = 0; i < frames; ++i) {
-        const float scaled = 0.36f * source[i];
-        const float h = G2 * scaled + 0.5f * s[0] + 0.25f * s[1] - s[2] - D * s[3];
-        s[1] = s[0];
-        s[0] = scaled;
-        s[3] = vsVoiceFilterClip(s[3] + F * h);
-        s[2] = s[2] + F * s[3];
-        destination[i] = h + s[2];
-    }
+    for (int32_t i = 0; i < frames; ++i)
+        destination[i] = notchBlockStage(source[i], s);
 }
 
 void VsVoiceFilter::notch24Block(const float* source, float* destination, float* s, int32_t frames)
 {
-    for (int32_t i = 0; i < frames; ++i) {
-        const float scaled = 0.36f * source[i];
-        const float h = G2 * scaled + 0.5f * s[0] + 0.25f * s[1] - s[2] - D * s[3];
-        s[1] = s[0];
-        s[0] = scaled;
-        s[3] = vsVoiceFilterClip(s[3] + F * h);
-        s[2] = s[2] + F * s[3];
-        const float o = h + s[2];
-        const float h2 = G2 * o + 0.5f * s[4] + 0.25f * s[5] - s[6] - D2 * s[7];
-        s[5] = s[4];
-        s[4] = o;
-        s[7] = s[7] + F2 * h2;
-        s[6] = s[6] + F2 * s[7];
-        destination[i] = h2 + s[6];
-    }
+    for (int32_t i = 0; i < frames; ++i)
+        destination[i] = notchSecondStage(notchBlockStage(source[i], s), s);
 }

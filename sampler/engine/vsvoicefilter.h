@@ -54,14 +54,16 @@ struct VsVoiceFilter
     void notch(float* x, float* s);
     void notch24(float* x, float* s);
 
-    void lowPassBlock(const float* source, float* destination, float* s, int32_t frames);
+    // A block through a sample routine, sample by sample.
+    template <SampleRoutine Sample>
+    void sampleBlock(const float* source, float* destination, float* s, int32_t frames);
     void lowPass24Block(const float* source, float* destination, float* s, int32_t frames);
-    void highPassBlock(const float* source, float* destination, float* s, int32_t frames);
-    void highPass24Block(const float* source, float* destination, float* s, int32_t frames);
-    void bandPassBlock(const float* source, float* destination, float* s, int32_t frames);
     void bandPass24Block(const float* source, float* destination, float* s, int32_t frames);
     void notchBlock(const float* source, float* destination, float* s, int32_t frames);
     void notch24Block(const float* source, float* destination, float* s, int32_t frames);
+    // The block notch's first stage, and the four-pole notch's second.
+    float notchBlockStage(float in, float* s);
+    float notchSecondStage(float in, float* s);
 
     SampleRoutine sampleRoutine = nullptr;
     BlockRoutine blockRoutine = nullptr;

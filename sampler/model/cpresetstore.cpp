@@ -2,12 +2,12 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/folders.h"
-#include "sampler/engine/data/presetcreators.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vsmodulationpreset.h"
 #include "sampler/model/vsplexorpreset.h"
+#include "sampler/voicedata/presetcreators.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <dirent.h>
 #include <strings.h>

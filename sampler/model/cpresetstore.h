@@ -1,7 +1,7 @@
 #pragma once
-#include "sampler/engine/data/presetobject.h"
-#include "sampler/engine/data/vseffectpreset.h"
 #include "sampler/files/xmlsmalltokenizer.h"
+#include "sampler/voicedata/presetobject.h"
+#include "sampler/voicedata/vseffectpreset.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "sampler/model/vsmodulationpreset.h"
 
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/vsplexorpreset.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <new>
 

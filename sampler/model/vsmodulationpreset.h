@@ -1,6 +1,6 @@
 #pragma once
-#include "sampler/engine/data/presetcreators.h"
-#include "sampler/engine/data/presetobject.h"
+#include "sampler/voicedata/presetcreators.h"
+#include "sampler/voicedata/presetobject.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,10 +4,6 @@
 #include "framework/files/fnpath.h"
 #include "framework/files/fpath.h"
 #include "framework/files/furl.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstmemorystream.h"
@@ -16,7 +12,11 @@
 #include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cmath>

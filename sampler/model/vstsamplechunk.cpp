@@ -1,12 +1,12 @@
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cmath>

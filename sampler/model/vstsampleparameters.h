@@ -1,7 +1,7 @@
 #pragma once
 #include "sampler/files/vstplugobject.h"
 #include "sampler/model/vstsampleloop.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/isampleaudiostreamsource.h"
+#include "sampler/streaming/isampleaudiostreamsource.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,5 @@
 #include "sampler/model/vstsamplerclipboard.h"
 
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/platformclipboard.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
@@ -12,6 +8,10 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplerxml.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cstdio>
 #include <cstring>

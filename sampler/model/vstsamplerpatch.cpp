@@ -1,10 +1,10 @@
 #include "sampler/model/vstsamplerpatch.h"
 
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/pitchpattern.h"
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/pitchpattern.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplespool.h"
@@ -12,7 +12,7 @@
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,8 +1,3 @@
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/pitchpattern.h"
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
@@ -10,6 +5,11 @@
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/pitchpattern.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,6 @@
 // imports, search and replace, and the category of program files.
 #include "framework/core/iprogresshook.h"
 #include "platform/sys/byteorder.h"
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstfilesystem.h"
@@ -17,6 +13,10 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplerxml.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <atomic>

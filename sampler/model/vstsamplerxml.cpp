@@ -1,9 +1,9 @@
 #include "sampler/model/vstsamplerxml.h"
 
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,6 +2,7 @@
 #include "framework/base/cmobject.h"
 #include "framework/base/upoint.h"
 #include "framework/base/urect.h"
+#include "framework/gui/views/uinputstate.h"
 
 #include <cstdint>
 
@@ -85,9 +86,9 @@ private:
 // The bits of CDrawContext::getMouseButtons: the buttons held, then the
 // modifier keys.
 enum CButtonState : int32_t {
-    kButtonPrimary = 1,
-    kButtonMiddle = 2,
-    kButtonSecondary = 4,
+    kButtonPrimary = UInputState::kPrimaryButton,
+    kButtonMiddle = UInputState::kMiddleButton,
+    kButtonSecondary = UInputState::kSecondaryButton,
     kButtonShift = 8,
     kButtonCommand = 0x10,
     kButtonOption = 0x20,

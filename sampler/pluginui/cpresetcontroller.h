@@ -1,7 +1,7 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/gui/values/uvaluecontainer.h"
-#include "sampler/engine/data/ipresetlist.h"
+#include "sampler/voicedata/ipresetlist.h"
 
 #include <cstdint>
 

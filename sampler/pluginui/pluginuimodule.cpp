@@ -10,11 +10,11 @@
 #include "framework/gui/draw/uicondict.h"
 #include "framework/gui/views/utimer.h"
 #include "platform/ui/ui.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/platformclipboard.h"
 #include "sampler/files/vspatchcategory.h"
+#include "sampler/pluginshell/pluginmodule.h"
 #include "sampler/pluginui/archiveinfocontroller.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 

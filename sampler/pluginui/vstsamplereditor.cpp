@@ -1,9 +1,9 @@
 #include "sampler/pluginui/vstsamplereditor.h"
 
 #include "framework/files/fnpath.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsamplerclipboard.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <memory>
 

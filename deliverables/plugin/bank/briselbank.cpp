@@ -27,8 +27,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
-#include "sampler/editor/controllers/browsernode.h"
-#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -39,6 +38,7 @@
 #include "sampler/import/formats/usfimportsf2.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <cerrno>
 #include <chrono>

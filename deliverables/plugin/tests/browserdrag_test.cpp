@@ -6,7 +6,7 @@
 // window directly, as the window under the pointer.
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/importcontroller.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/editor/views/editorviewmakers.h"
 #include "sampler/editor/views/keyboardview.h"

@@ -2,8 +2,8 @@
 // the one-tone bank, a SoundFont's presets in their program slots, and the
 // shipped General MIDI bank in the bundle.
 #include "platform/sys/tests/childwait.h"
-#include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <algorithm>
 #include <cmath>

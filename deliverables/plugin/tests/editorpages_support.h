@@ -25,7 +25,7 @@
 #include "sampler/browser/importcontroller.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/editor/views/editorviewmakers.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 #include "sampler/pluginui/pluginuimodule.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowservices.h"
 
@@ -209,7 +210,7 @@ void GActionStackView::trackMouse()
         int32_t wanted = p.y - top < top + rowHeight - p.y ? row - 1 : row;
         cells->makeRectVisible(FTypes::Rect(0, p.y - rowHeight, cells->getWidth(), p.y + rowHeight));
         setPosition(wanted);
-    } while ((services.getMouseButtons() & 7) && services.trackIdle());
+    } while ((services.getMouseButtons() & UInputState::kAnyButton) && services.trackIdle());
 }
 
 // ---- Dialog ----

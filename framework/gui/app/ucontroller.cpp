@@ -273,7 +273,7 @@ int32_t UController::getMouseButtons()
 {
     int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
     platform::ui::backend().getPointer(x, y, buttons, modifiers);
-    return buttons & 7;
+    return buttons & UInputState::kAnyButton;
 }
 
 int32_t UController::readKeyModifiers()

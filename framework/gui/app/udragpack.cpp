@@ -11,6 +11,7 @@
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/text/systemstring.h"
 #include "platform/ui/dragdata.h"
@@ -630,7 +631,7 @@ int32_t UDragPack::track()
         }
         where = now;
         moved = true;
-        if (!(buttons & 7)) {
+        if (!(buttons & UInputState::kAnyButton)) {
             released = true;
             break;
         }

@@ -52,12 +52,6 @@ constexpr int32_t kUEventHandlerStandalone[] = {
 constexpr int32_t kUEventHandlerPlugin[] = { UEventHandler::kMouseDragged, UEventHandler::kVolumeMounted,
                                              UEventHandler::kVolumeUnmounted };
 
-int32_t uEventHandlerButtonBit(int32_t button)
-{
-    // X numbering: 1 left, 2 middle, 3 right; the toolkit's bits 1, 2, 4.
-    return button == 1 ? 1 : button == 2 ? 2 : button == 3 ? 4 : 0;
-}
-
 struct UEventHandlerTimerGuard
 {
     explicit UEventHandlerTimerGuard(FRecursiveLock& lock)
@@ -465,7 +459,7 @@ void UEventHandler::recordMouseState(const platform::ui::Event& event, bool clic
     else
         UInputState::setKeyModifiers(modifiers);
     if (event.type == platform::ui::EventType::mouseDown || event.type == platform::ui::EventType::mouseUp) {
-        int32_t bit = uEventHandlerButtonBit(event.button);
+        int32_t bit = platform::ui::buttonBit(event.button);
         // A primary click with Control held counts as secondary.
         if (bit == 1 && (modifiers & UKeyCode::kControl))
             bit = 4;
@@ -689,7 +683,7 @@ bool UEventHandler::checkDragStart()
 {
     using platform::ui::EventType;
     uint32_t start = static_cast<uint32_t>(gController ? gController->getTicks() : 0);
-    if (!(mouseButtons & 1))
+    if (!(mouseButtons & UInputState::kPrimaryButton))
         return false;
     std::deque<platform::ui::Event> seen;
     bool dragSeen = false;

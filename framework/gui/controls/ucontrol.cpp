@@ -252,7 +252,7 @@ bool UControl::resetToDefaultOnClick()
     int64_t modifiers = kResetModifiersDefault;
     if (GEditModifiers* set = gEditModifierPool.findModifiers(kModifierCategory))
         modifiers = set->getModifiers(kResetAction);
-    if (UInputState::getEventMouseButtons() != 1 || UInputState::getKeyModifiers() != int32_t(modifiers))
+    if (UInputState::getEventMouseButtons() != UInputState::kPrimaryButton || UInputState::getKeyModifiers() != int32_t(modifiers))
         return false;
     return value->resetToDefault();
 }

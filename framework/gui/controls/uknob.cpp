@@ -100,7 +100,7 @@ bool UKnob::onMouseDown(const FTypes::Point& click)
     if (resetToDefaultOnClick())
         return true;
     const int32_t mods = UInputState::getKeyModifiers();
-    if (((style & kPopupSlider) && UInputState::getEventMouseButtons() == 1) || mods == UInputState::kOption) {
+    if (((style & kPopupSlider) && UInputState::getEventMouseButtons() == UInputState::kPrimaryButton) || mods == UInputState::kOption) {
         FTypes::Point where(getWidth() + 1, bounds.top + getHeight() / 2);
         localToGlobal(where);
         UPopupSlider::open(this, where, value, 1);

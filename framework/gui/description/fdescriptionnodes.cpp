@@ -1,8 +1,9 @@
 #include "framework/gui/description/fdescriptionnodes.h"
 
 #include "framework/files/fstream.h"
-#include "framework/gui/description/uidescription.h"
 #include "framework/gui/app/ucursor.h"
+#include "framework/gui/description/fnodefields.h"
+#include "framework/gui/description/uidescription.h"
 #include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/draw/ubitmapfont.h"
 #include "framework/gui/draw/ubitmaprecord.h"
@@ -38,20 +39,9 @@ const UIWord frameStyleWords[] = {
 };
 const UIWord forStyleWords[] = { { "failskip", 0x1 }, { "failspace", 0x2 } };
 
-template <size_t N>
-constexpr int32_t wordCount(const UIWord (&)[N])
-{
-    return int32_t(N);
-}
-
 FString nodeText(const char* text)
 {
     return FString(text ? text : "");
-}
-
-void setIntText(UIAttributes& list, const char* name, int32_t value)
-{
-    list.setIntAttribute(name, value);
 }
 
 void setWords(UIAttributes& list, const char* name, int32_t flags, const UIWord* table, int32_t count)
@@ -75,6 +65,36 @@ int32_t schemeMetric(int32_t index)
     return (scheme ? scheme : UScheme::getCurrent())->getMetric(index);
 }
 
+// A decimal; the scheme's first metric when missing.
+template <auto F> void readMetric(FTagNode& tagNode, const UIAttributes& list, const char* name)
+{
+    auto& node = static_cast<FFrameNode&>(tagNode);
+    if (!list.readIntAttribute(name, node.*F)) node.*F = schemeMetric(0);
+}
+
+template <auto F> void writeInteger(const FTagNode& tagNode, UIAttributes& list, const char* name)
+{
+    const auto& node = static_cast<const FFrameNode&>(tagNode);
+    list.setIntAttribute(name, node.*F);
+}
+
+// "x,y,width,height" as a rectangle; kept when missing or malformed.
+void readOriginSize(const UIAttributes& list, const char* name, URect& out)
+{
+    UPoint origin;
+    int32_t w = 0;
+    int32_t h = 0;
+    if (list.getOriginSizeAttribute(name, origin, w, h))
+        out = URect(origin.x, origin.y, UISyntax::clampAdd(origin.x, w), UISyntax::clampAdd(origin.y, h));
+}
+
+// The condition is kept in the name field.
+void readConditionName(FTagNode& node, const UIAttributes& list)
+{
+    node.setName(list.findAttribute("condition"));
+    node.setData(nullptr);
+}
+
 } // namespace
 
 // ---- comments, header entries, includes
@@ -90,27 +110,9 @@ void FCommentNode::writeAttributes(UIAttributes& list) const
     list.setAttribute("comment", name.text());
 }
 
-void FInfoNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    value = nodeText(list.findAttribute("value"));
-}
-
-void FInfoNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("value", value.text());
-}
-
-bool FInfoNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && UINodeStream::readText(stream, value);
-}
-
-bool FInfoNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && UINodeStream::writeText(stream, value.text());
-}
+using InfoFields = UINodeFields<FInfoNode>;
+constexpr InfoFields::Field kInfoFields[] = { InfoFields::text(&FInfoNode::value, "value", 0) };
+UI_NODE_FIELD_IO(FInfoNode, FTagNode, kInfoFields)
 
 void FIncludeNode::readAttributes(const UIAttributes& list)
 {
@@ -129,29 +131,23 @@ void FIncludeNode::writeAttributes(UIAttributes& list) const
 
 // ---- resources
 
-void FResNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    UISyntax::readPath(path, list.findAttribute("path"));
-}
-
-void FResNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    FTypes::String text;
-    UISyntax::writePath(text, path.text());
-    list.setAttribute("path", text.text());
-}
-
-bool FResNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && UINodeStream::readText(stream, path);
-}
-
-bool FResNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && UINodeStream::writeText(stream, path.text());
-}
+using ResFields = UINodeFields<FResNode>;
+constexpr ResFields::Field kResFields[] = {
+    ResFields::custom(
+        &FResNode::path, "path",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FResNode&>(tagNode);
+            UISyntax::readPath(n.path, l.findAttribute(a));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FResNode&>(tagNode);
+            FTypes::String text;
+            UISyntax::writePath(text, n.path.text());
+            l.setAttribute(a, text.text());
+        },
+        0),
+};
+UI_NODE_FIELD_IO(FResNode, FTagNode, kResFields)
 
 bool FResNode::isReference() const
 {
@@ -176,7 +172,7 @@ void FBitmapNode::setBitmap(UBitmap* b)
     bitmap = b;
 }
 
-void FBitmapNode::readBitmapAttributes(const UIAttributes& list)
+void FBitmapNode::readAttributes(const UIAttributes& list)
 {
     FResNode::readAttributes(list);
     setBitmap(nullptr);
@@ -188,7 +184,7 @@ void FBitmapNode::readBitmapAttributes(const UIAttributes& list)
     alpha = int16_t(list.getIntAttribute("alpha", -1));
 }
 
-void FBitmapNode::writeBitmapAttributes(UIAttributes& list) const
+void FBitmapNode::writeAttributes(UIAttributes& list) const
 {
     FResNode::writeAttributes(list);
     if (mask)
@@ -198,16 +194,6 @@ void FBitmapNode::writeBitmapAttributes(UIAttributes& list) const
         text.printf("#%02X", unsigned(uint16_t(alpha)));
         list.setAttribute("alpha", text.text());
     }
-}
-
-void FBitmapNode::readAttributes(const UIAttributes& list)
-{
-    readBitmapAttributes(list);
-}
-
-void FBitmapNode::writeAttributes(UIAttributes& list) const
-{
-    writeBitmapAttributes(list);
 }
 
 bool FBitmapNode::read(FStream& stream)
@@ -255,91 +241,50 @@ bool FBitmapNode::write(FStream& stream) const
     return stream.writeInt32(kBitmapMarker) && writeBitmapRecord(&stream, loaded, 0);
 }
 
-void FFilmStripNode::readAttributes(const UIAttributes& list)
-{
-    readBitmapAttributes(list);
-    framecount = list.getIntAttribute("framecount", 0);
-    defaultframe = list.getIntAttribute("defaultframe", 0);
-    framealign = parseWordChoice(list.findAttribute("framealign"), frameAlignWords, wordCount(frameAlignWords), 0);
-    interval = list.getIntAttribute("interval", 100);
-    if (interval <= 0)
-        interval = 100;
-}
+using FilmStripFields = UINodeFields<FFilmStripNode>;
+constexpr FilmStripFields::Field kFilmStripFields[] = {
+    FilmStripFields::integer(&FFilmStripNode::framecount, 0, "framecount", 0),
+    FilmStripFields::integer(&FFilmStripNode::defaultframe, 0, "defaultframe", 1),
+    FilmStripFields::choice(&FFilmStripNode::framealign, frameAlignWords, "framealign", 2),
+    FilmStripFields::custom(
+        &FFilmStripNode::interval, "interval",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FFilmStripNode&>(tagNode);
+            n.interval = l.getIntAttribute(a, 100);
+            if (n.interval <= 0) n.interval = 100;
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FFilmStripNode&>(tagNode);
+            l.setIntAttribute(a, n.interval);
+        },
+        3),
+};
+UI_NODE_FIELD_IO(FFilmStripNode, FBitmapNode, kFilmStripFields)
 
-void FFilmStripNode::writeAttributes(UIAttributes& list) const
-{
-    writeBitmapAttributes(list);
-    setIntText(list, "framecount", framecount);
-    setIntText(list, "defaultframe", defaultframe);
-    list.setAttribute("framealign", writeWordChoice(framealign, frameAlignWords, wordCount(frameAlignWords)));
-    setIntText(list, "interval", interval);
-}
+using DynamicBitmapFields = UINodeFields<FDynamicBitmapNode>;
+constexpr DynamicBitmapFields::Field kDynamicBitmapFields[] = {
+    DynamicBitmapFields::givenFlags(&FDynamicBitmapNode::style, dynamicStyleWords, "style", 0),
+    DynamicBitmapFields::custom(
+        &FDynamicBitmapNode::center, "center",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FDynamicBitmapNode&>(tagNode);
+            readOriginSize(l, a, n.center);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FDynamicBitmapNode&>(tagNode);
+            FTypes::String text;
+            text.printf("%d,%d,%d,%d", n.center.left, n.center.top, UISyntax::clampSub(n.center.right, n.center.left),
+                UISyntax::clampSub(n.center.bottom, n.center.top));
+            l.setAttribute(a, text.text());
+        },
+        1),
+};
+UI_NODE_FIELD_IO(FDynamicBitmapNode, FBitmapNode, kDynamicBitmapFields)
 
-bool FFilmStripNode::read(FStream& stream)
-{
-    return FBitmapNode::read(stream) && stream.readInt32(framecount) && stream.readInt32(defaultframe)
-           && stream.readInt32(framealign) && stream.readInt32(interval);
-}
-
-bool FFilmStripNode::write(FStream& stream) const
-{
-    return FBitmapNode::write(stream) && stream.writeInt32(framecount) && stream.writeInt32(defaultframe)
-           && stream.writeInt32(framealign) && stream.writeInt32(interval);
-}
-
-void FDynamicBitmapNode::readAttributes(const UIAttributes& list)
-{
-    readBitmapAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, dynamicStyleWords, wordCount(dynamicStyleWords));
-    UPoint origin;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (list.getOriginSizeAttribute("center", origin, w, h))
-        center = URect(origin.x, origin.y, UISyntax::clampAdd(origin.x, w), UISyntax::clampAdd(origin.y, h));
-}
-
-void FDynamicBitmapNode::writeAttributes(UIAttributes& list) const
-{
-    writeBitmapAttributes(list);
-    setWords(list, "style", style, dynamicStyleWords, wordCount(dynamicStyleWords));
-    FTypes::String text;
-    text.printf("%d,%d,%d,%d", center.left, center.top, UISyntax::clampSub(center.right, center.left),
-                UISyntax::clampSub(center.bottom, center.top));
-    list.setAttribute("center", text.text());
-}
-
-bool FDynamicBitmapNode::read(FStream& stream)
-{
-    return FBitmapNode::read(stream) && stream.readInt32(style) && UINodeStream::readRect(stream, center);
-}
-
-bool FDynamicBitmapNode::write(FStream& stream) const
-{
-    return FBitmapNode::write(stream) && stream.writeInt32(style) && UINodeStream::writeRect(stream, center);
-}
-
-void FThemeBitmapNode::readAttributes(const UIAttributes& list)
-{
-    readBitmapAttributes(list);
-    group = nodeText(list.findAttribute("group"));
-}
-
-void FThemeBitmapNode::writeAttributes(UIAttributes& list) const
-{
-    writeBitmapAttributes(list);
-    list.setAttribute("group", group.text());
-}
-
-bool FThemeBitmapNode::read(FStream& stream)
-{
-    return FBitmapNode::read(stream) && UINodeStream::readText(stream, group);
-}
-
-bool FThemeBitmapNode::write(FStream& stream) const
-{
-    return FBitmapNode::write(stream) && UINodeStream::writeText(stream, group.text());
-}
+using ThemeBitmapFields = UINodeFields<FThemeBitmapNode>;
+constexpr ThemeBitmapFields::Field kThemeBitmapFields[]
+    = { ThemeBitmapFields::text(&FThemeBitmapNode::group, "group", 0) };
+UI_NODE_FIELD_IO(FThemeBitmapNode, FBitmapNode, kThemeBitmapFields)
 
 FCollectionNode::~FCollectionNode()
 {
@@ -347,35 +292,23 @@ FCollectionNode::~FCollectionNode()
         collection->release();
 }
 
-void FSectionNode::readAttributes(const UIAttributes& list)
-{
-    readBitmapAttributes(list);
-    if (!list.getRectAttribute("rect", rect)) {
-        UPoint origin;
-        int32_t w = 0;
-        int32_t h = 0;
-        if (list.getOriginSizeAttribute("size", origin, w, h))
-            rect = URect(origin.x, origin.y, UISyntax::clampAdd(origin.x, w), UISyntax::clampAdd(origin.y, h));
-    }
-}
-
-void FSectionNode::writeAttributes(UIAttributes& list) const
-{
-    writeBitmapAttributes(list);
-    FTypes::String text;
-    text.printf("%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
-    list.setAttribute("rect", text.text());
-}
-
-bool FSectionNode::read(FStream& stream)
-{
-    return FBitmapNode::read(stream) && UINodeStream::readRect(stream, rect);
-}
-
-bool FSectionNode::write(FStream& stream) const
-{
-    return FBitmapNode::write(stream) && UINodeStream::writeRect(stream, rect);
-}
+using SectionFields = UINodeFields<FSectionNode>;
+constexpr SectionFields::Field kSectionFields[] = {
+    SectionFields::custom(
+        &FSectionNode::rect, "rect",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSectionNode&>(tagNode);
+            if (!l.getRectAttribute(a, n.rect)) readOriginSize(l, "size", n.rect);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FSectionNode&>(tagNode);
+            FTypes::String text;
+            text.printf("%d,%d,%d,%d", n.rect.left, n.rect.top, n.rect.right, n.rect.bottom);
+            l.setAttribute(a, text.text());
+        },
+        0),
+};
+UI_NODE_FIELD_IO(FSectionNode, FBitmapNode, kSectionFields)
 
 FCursorNode::~FCursorNode()
 {
@@ -401,7 +334,7 @@ FAnimationNode::~FAnimationNode()
 void FAnimationNode::readAttributes(const UIAttributes& list)
 {
     FTagNode::readAttributes(list);
-    mode = int16_t(parseWordFlags(list.findAttribute("mode"), animationModeWords, wordCount(animationModeWords)));
+    mode = int16_t(parseWordFlags(list.findAttribute("mode"), animationModeWords, uiWordCount(animationModeWords)));
     delete attributes;
     attributes = new UIAttributes;
     for (const UIAttributes::Pair& p : list.pairs)
@@ -468,42 +401,16 @@ FBitmapFontNode::~FBitmapFontNode()
     delete fallbackFont;
 }
 
-void FBitmapFontNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    bitmapName = nodeText(list.findAttribute("bitmap"));
-    chars = nodeText(list.findAttribute("chars"));
-    charwidth = nodeText(list.findAttribute("charwidth"));
-    columns = int16_t(list.getIntAttribute("columns", 1));
-    givenwidth = int16_t(list.getIntAttribute("givenwidth", 0));
-    fallback = nodeText(list.findAttribute("fallback"));
-}
-
-void FBitmapFontNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("bitmap", bitmapName.text());
-    list.setAttribute("chars", chars.text());
-    list.setAttribute("charwidth", charwidth.text());
-    setIntText(list, "columns", columns);
-    setIntText(list, "givenwidth", givenwidth);
-    list.setAttribute("fallback", fallback.text());
-}
-
-bool FBitmapFontNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && UINodeStream::readText(stream, bitmapName)
-           && UINodeStream::readText(stream, chars) && stream.readInt16(columns) && stream.readInt16(givenwidth)
-           && UINodeStream::readText(stream, charwidth) && UINodeStream::readText(stream, fallback);
-}
-
-bool FBitmapFontNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && UINodeStream::writeText(stream, bitmapName.text())
-           && UINodeStream::writeText(stream, chars.text()) && stream.writeInt16(columns)
-           && stream.writeInt16(givenwidth) && UINodeStream::writeText(stream, charwidth.text())
-           && UINodeStream::writeText(stream, fallback.text());
-}
+using BitmapFontFields = UINodeFields<FBitmapFontNode>;
+constexpr BitmapFontFields::Field kBitmapFontFields[] = {
+    BitmapFontFields::text(&FBitmapFontNode::bitmapName, "bitmap", 0),
+    BitmapFontFields::text(&FBitmapFontNode::chars, "chars", 1),
+    BitmapFontFields::text(&FBitmapFontNode::charwidth, "charwidth", 4),
+    BitmapFontFields::integer(&FBitmapFontNode::columns, 1, "columns", 2),
+    BitmapFontFields::integer(&FBitmapFontNode::givenwidth, 0, "givenwidth", 3),
+    BitmapFontFields::text(&FBitmapFontNode::fallback, "fallback", 5),
+};
+UI_NODE_FIELD_IO(FBitmapFontNode, FTagNode, kBitmapFontFields)
 
 void FBitmapFontNode::parseCharWidths(UBitmapFont* target) const
 {
@@ -570,146 +477,77 @@ FShapeNode::~FShapeNode()
         shape->release();
 }
 
-void FAreaNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    bitmapName = nodeText(list.findAttribute("bitmap"));
-    list.getPointAttribute("offset", offset);
-    if (const char* text = list.findAttribute("attach"))
-        attach = UISyntax::parseAttach(text);
-}
+using AreaFields = UINodeFields<FAreaNode>;
+constexpr AreaFields::Field kAreaFields[] = {
+    AreaFields::text(&FAreaNode::bitmapName, "bitmap", 1),
+    AreaFields::point(&FAreaNode::offset, "offset", 2),
+    AreaFields::attach(&FAreaNode::attach, "attach", 0),
+};
+UI_NODE_FIELD_IO(FAreaNode, FTagNode, kAreaFields)
 
-void FAreaNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("bitmap", bitmapName.text());
-    list.setPointAttribute("offset", offset);
-    FTypes::String text;
-    UISyntax::writeAttach(text, attach);
-    list.setAttribute("attach", text.text());
-}
-
-bool FAreaNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(attach) && UINodeStream::readText(stream, bitmapName)
-           && UINodeStream::readPoint(stream, offset);
-}
-
-bool FAreaNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(attach) && UINodeStream::writeText(stream, bitmapName.text())
-           && UINodeStream::writePoint(stream, offset);
-}
-
-void FPresetNode::readAttributes(const UIAttributes& list)
-{
-    FResNode::readAttributes(list);
-    flags = parseWordFlags(list.findAttribute("flags"), presetFlagWords, wordCount(presetFlagWords));
-}
-
-void FPresetNode::writeAttributes(UIAttributes& list) const
-{
-    FResNode::writeAttributes(list);
-    setWords(list, "flags", flags, presetFlagWords, wordCount(presetFlagWords));
-}
-
-bool FPresetNode::read(FStream& stream)
-{
-    return FResNode::read(stream) && stream.readInt32(flags);
-}
-
-bool FPresetNode::write(FStream& stream) const
-{
-    return FResNode::write(stream) && stream.writeInt32(flags);
-}
+using PresetFields = UINodeFields<FPresetNode>;
+constexpr PresetFields::Field kPresetFields[]
+    = { PresetFields::flags(&FPresetNode::flags, presetFlagWords, "flags", 0) };
+UI_NODE_FIELD_IO(FPresetNode, FResNode, kPresetFields)
 
 // ---- the scheme's entries
 
-void FColorNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    list.getColorAttribute("value", color);
-}
+using ColorFields = UINodeFields<FColorNode>;
+constexpr ColorFields::Field kColorFields[] = { ColorFields::color(&FColorNode::color, "value", 0) };
+UI_NODE_FIELD_IO(FColorNode, FTagNode, kColorFields)
 
-void FColorNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    setColorText(list, "value", color);
-}
+using SizeFields = UINodeFields<FSizeNode>;
+constexpr SizeFields::Field kSizeFields[] = {
+    SizeFields::custom(
+        &FSizeNode::value, "value",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSizeNode&>(tagNode);
+            if (l.readIntAttribute(a, n.value)) return;
+            int32_t metric = UScheme::findMetricIndex(n.name.text());
+            if (metric >= 0 && UScheme::getApplicationScheme())
+                n.value = UScheme::getApplicationScheme()->getMetric(metric);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FSizeNode&>(tagNode);
+            l.setIntAttribute(a, n.value);
+        },
+        0),
+};
+UI_NODE_FIELD_IO(FSizeNode, FTagNode, kSizeFields)
 
-bool FColorNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && UINodeStream::readColor(stream, color);
-}
-
-bool FColorNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && UINodeStream::writeColor(stream, color);
-}
-
-void FSizeNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    if (list.readIntAttribute("value", value))
-        return;
-    int32_t metric = UScheme::findMetricIndex(name.text());
-    if (metric >= 0 && UScheme::getApplicationScheme())
-        value = UScheme::getApplicationScheme()->getMetric(metric);
-}
-
-void FSizeNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    setIntText(list, "value", value);
-}
-
-bool FSizeNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(value);
-}
-
-bool FSizeNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(value);
-}
-
-void FFontNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    face = nodeText(list.findAttribute("face"));
-    list.readIntAttribute("size", size);
-    style = int16_t(parseWordFlags(list.findAttribute("style"), fontStyleWords, wordCount(fontStyleWords)));
-    const char* modeText = list.findAttribute("mode");
-    if (modeText && std::strcmp(modeText, "opaque") == 0)
-        mode = 1;
-    list.getColorAttribute("color", color);
-}
-
-void FFontNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("face", face.text());
-    setIntText(list, "size", size);
-    setWords(list, "style", style, fontStyleWords, wordCount(fontStyleWords));
-    list.setAttribute("mode", mode == 1 ? "opaque" : "");
-    setColorText(list, "color", color);
-}
-
-bool FFontNode::read(FStream& stream)
-{
-    int16_t storedMode = 0;
-    if (!FTagNode::read(stream) || !UINodeStream::readText(stream, face) || !stream.readInt32(size)
-        || !stream.readInt16(style) || !stream.readInt16(storedMode) || !UINodeStream::readColor(stream, color))
-        return false;
-    mode = storedMode;
-    return true;
-}
-
-bool FFontNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && UINodeStream::writeText(stream, face.text()) && stream.writeInt32(size)
-           && stream.writeInt16(style) && stream.writeInt16(int16_t(mode)) && UINodeStream::writeColor(stream, color);
-}
+using FontFields = UINodeFields<FFontNode>;
+constexpr FontFields::Field kFontFields[] = {
+    FontFields::text(&FFontNode::face, "face", 0),
+    FontFields::givenInteger(&FFontNode::size, "size", 1),
+    FontFields::flags(&FFontNode::style, fontStyleWords, "style", 2),
+    // Stored in 16 bits.
+    FontFields::storedAs(
+        FontFields::custom(
+            "mode",
+            [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+                auto& n = static_cast<FFontNode&>(tagNode);
+                const char* text = l.findAttribute(a);
+                if (text && std::strcmp(text, "opaque") == 0) n.mode = 1;
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FFontNode&>(tagNode);
+                l.setAttribute(a, n.mode == 1 ? "opaque" : "");
+            }),
+        3,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FFontNode&>(tagNode);
+            int16_t stored = 0;
+            if (!stream.readInt16(stored)) return false;
+            n.mode = stored;
+            return true;
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FFontNode&>(tagNode);
+            return stream.writeInt16(int16_t(n.mode));
+        }),
+    FontFields::color(&FFontNode::color, "color", 4),
+};
+UI_NODE_FIELD_IO(FFontNode, FTagNode, kFontFields)
 
 namespace {
 
@@ -846,78 +684,44 @@ bool FScriptNode::write(FStream& stream) const
     return FTagNode::write(stream) && UINodeStream::writeText(stream, script.text());
 }
 
-void FDefinitionNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    value = list.getIntAttribute("value", 0);
-}
-
-void FDefinitionNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    setIntText(list, "value", value);
-}
-
-bool FDefinitionNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(value);
-}
-
-bool FDefinitionNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(value);
-}
+using DefinitionFields = UINodeFields<FDefinitionNode>;
+constexpr DefinitionFields::Field kDefinitionFields[]
+    = { DefinitionFields::integer(&FDefinitionNode::value, 0, "value", 0) };
+UI_NODE_FIELD_IO(FDefinitionNode, FTagNode, kDefinitionFields)
 
 // ---- frames
 
-void FFrameNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    list.readIntAttribute("width", width);
-    list.readIntAttribute("height", height);
-    if (!list.readIntAttribute("margin", margin))
-        margin = schemeMetric(0);
-    if (!list.readIntAttribute("spacing", spacing))
-        spacing = schemeMetric(0);
-    if (const char* text = list.findAttribute("attach"))
-        attach = UISyntax::parseAttach(text);
-    style = parseWordFlags(list.findAttribute("style"), frameStyleWords, wordCount(frameStyleWords)) & ~3;
-    title = nodeText(UISyntax::translateText(list.findAttribute("title")));
-}
-
-void FFrameNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    setIntText(list, "width", width);
-    setIntText(list, "height", height);
-    setIntText(list, "margin", margin);
-    setIntText(list, "spacing", spacing);
-    FTypes::String text;
-    UISyntax::writeAttach(text, attach);
-    list.setAttribute("attach", text.text());
-    style &= ~3;
-    setWords(list, "style", style, frameStyleWords, wordCount(frameStyleWords));
-    list.setAttribute("title", title.text());
-}
-
-bool FFrameNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(width) && stream.readInt32(height) && stream.readInt32(margin)
-           && stream.readInt32(spacing) && stream.readInt32(style);
-}
-
-bool FFrameNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(width) && stream.writeInt32(height)
-           && stream.writeInt32(margin) && stream.writeInt32(spacing) && stream.writeInt32(style);
-}
+using FrameFields = UINodeFields<FFrameNode>;
+constexpr FrameFields::Field kFrameFields[] = {
+    FrameFields::givenInteger(&FFrameNode::width, "width", 0),
+    FrameFields::givenInteger(&FFrameNode::height, "height", 1),
+    FrameFields::custom(
+        &FFrameNode::margin, "margin", readMetric<&FFrameNode::margin>, writeInteger<&FFrameNode::margin>, 2),
+    FrameFields::custom(
+        &FFrameNode::spacing, "spacing", readMetric<&FFrameNode::spacing>, writeInteger<&FFrameNode::spacing>, 3),
+    FrameFields::attach(&FFrameNode::attach, "attach"),
+    // The two lowest bits are not the frame's own.
+    FrameFields::custom(
+        &FFrameNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FFrameNode&>(tagNode);
+            n.style = parseWordFlags(l.findAttribute(a), frameStyleWords, uiWordCount(frameStyleWords)) & ~3;
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FFrameNode&>(tagNode);
+            n.style &= ~3;
+            setWords(l, a, n.style, frameStyleWords, uiWordCount(frameStyleWords));
+        },
+        4),
+    FrameFields::translated(&FFrameNode::title, "title"),
+};
+UI_NODE_FIELD_IO(FFrameNode, FTagNode, kFrameFields)
 
 // ---- control flow
 
 void FVariantNode::readAttributes(const UIAttributes& list)
 {
-    setName(list.findAttribute("condition"));
-    setData(nullptr);
+    readConditionName(*this, list);
 }
 
 void FVariantNode::writeAttributes(UIAttributes& list) const
@@ -945,7 +749,7 @@ void FForLoopNode::readAttributes(const UIAttributes& list)
     list.getPointAttribute("offset", offset);
     step = list.getIntAttribute("step", 1);
     condition = nodeText(list.findAttribute("condition"));
-    style = parseWordFlags(list.findAttribute("style"), forStyleWords, wordCount(forStyleWords));
+    style = parseWordFlags(list.findAttribute("style"), forStyleWords, uiWordCount(forStyleWords));
 }
 
 void FForLoopNode::writeAttributes(UIAttributes& list) const
@@ -953,14 +757,13 @@ void FForLoopNode::writeAttributes(UIAttributes& list) const
     list.setAttribute("variable", name.text());
     list.setPointAttribute("range", range);
     list.setPointAttribute("offset", offset);
-    setIntText(list, "step", step);
+    list.setIntAttribute("step", step);
     list.setAttribute("condition", condition.text());
 }
 
 void FConditionNode::readAttributes(const UIAttributes& list)
 {
-    setName(list.findAttribute("condition"));
-    setData(nullptr);
+    readConditionName(*this, list);
 }
 
 void FConditionNode::writeAttributes(UIAttributes& list) const
@@ -968,16 +771,9 @@ void FConditionNode::writeAttributes(UIAttributes& list) const
     list.setAttribute("condition", name.text());
 }
 
-void FMutableNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    variable = nodeText(list.findAttribute("variable"));
-    setting = nodeText(list.findAttribute("setting"));
-}
-
-void FMutableNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("variable", variable.text());
-    list.setAttribute("setting", setting.text());
-}
+using MutableFields = UINodeFields<FMutableNode>;
+constexpr MutableFields::Field kMutableFields[] = {
+    MutableFields::text(&FMutableNode::variable, "variable"),
+    MutableFields::text(&FMutableNode::setting, "setting"),
+};
+UI_NODE_FIELD_IO(FMutableNode, FTagNode, kMutableFields)

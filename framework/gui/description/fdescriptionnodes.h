@@ -31,12 +31,7 @@ class FHeaderNode : public FTagNode
 
 class FInfoNode : public FTagNode
 {
-    UI_DECLARE_NODE(FInfoNode, FTagNode, 4)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FInfoNode, FTagNode, 4)
     FString value;
 };
 
@@ -62,12 +57,8 @@ class FResourcesNode : public FTagNode
 
 class FResNode : public FTagNode
 {
-    UI_DECLARE_NODE(FResNode, FTagNode, 7)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
+    UI_DECLARE_FIELD_NODE(FResNode, FTagNode, 7)
     bool isValid() const override { return !path.isEmpty(); }
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     bool isReference() const;
     bool isTemporary() const;
@@ -77,12 +68,8 @@ class FResNode : public FTagNode
 
 class FBitmapNode : public FResNode
 {
-    UI_DECLARE_NODE(FBitmapNode, FResNode, 8)
+    UI_DECLARE_FIELD_NODE(FBitmapNode, FResNode, 8)
     ~FBitmapNode() override;
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     // Keeps the new bitmap (the caller's reference passes), releases the old.
     void setBitmap(UBitmap* b);
@@ -94,20 +81,12 @@ class FBitmapNode : public FResNode
     UColor* mask = nullptr; // owned
     int16_t alpha = -1;
     UBitmap* bitmap = nullptr; // counted
-
-protected:
-    void readBitmapAttributes(const UIAttributes& list);
-    void writeBitmapAttributes(UIAttributes& list) const;
 };
 
 class FFilmStripNode : public FBitmapNode
 {
-    UI_DECLARE_NODE(FFilmStripNode, FBitmapNode, 9)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
+    UI_DECLARE_FIELD_NODE(FFilmStripNode, FBitmapNode, 9)
     bool isValid() const override { return !path.isEmpty() && framecount > 0; }
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     int32_t framecount = 0;
     int32_t defaultframe = 0;
@@ -117,24 +96,14 @@ class FFilmStripNode : public FBitmapNode
 
 class FDynamicBitmapNode : public FBitmapNode
 {
-    UI_DECLARE_NODE(FDynamicBitmapNode, FBitmapNode, 10)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FDynamicBitmapNode, FBitmapNode, 10)
     int32_t style = 0;
     URect center;
 };
 
 class FThemeBitmapNode : public FBitmapNode
 {
-    UI_DECLARE_NODE(FThemeBitmapNode, FBitmapNode, 11)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FThemeBitmapNode, FBitmapNode, 11)
     FString group;
 };
 
@@ -148,12 +117,8 @@ class FCollectionNode : public FTagNode
 
 class FSectionNode : public FBitmapNode
 {
-    UI_DECLARE_NODE(FSectionNode, FBitmapNode, 13)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
+    UI_DECLARE_FIELD_NODE(FSectionNode, FBitmapNode, 13)
     bool isValid() const override { return !path.isEmpty() && !rect.isEmpty(); }
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     URect rect;
 };
@@ -169,12 +134,8 @@ class FCursorNode : public FResNode
 
 class FAnimationNode : public FTagNode
 {
-    UI_DECLARE_NODE(FAnimationNode, FTagNode, 15)
+    UI_DECLARE_FIELD_NODE(FAnimationNode, FTagNode, 15)
     ~FAnimationNode() override;
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     const char* getBitmapName() const;
     const char* getClassName() const;
@@ -186,12 +147,8 @@ class FAnimationNode : public FTagNode
 
 class FBitmapFontNode : public FTagNode
 {
-    UI_DECLARE_NODE(FBitmapFontNode, FTagNode, 17)
+    UI_DECLARE_FIELD_NODE(FBitmapFontNode, FTagNode, 17)
     ~FBitmapFontNode() override;
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     // Applies the "charwidth" pairs to the font.
     void parseCharWidths(UBitmapFont* target) const;
@@ -218,12 +175,8 @@ class FShapeNode : public FTagNode
 
 class FAreaNode : public FTagNode
 {
-    UI_DECLARE_NODE(FAreaNode, FTagNode, 19)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
+    UI_DECLARE_FIELD_NODE(FAreaNode, FTagNode, 19)
     bool isValid() const override { return !bitmapName.isEmpty(); }
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     FString bitmapName;
     UPoint offset;
@@ -232,12 +185,7 @@ class FAreaNode : public FTagNode
 
 class FPresetNode : public FResNode
 {
-    UI_DECLARE_NODE(FPresetNode, FResNode, 20)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FPresetNode, FResNode, 20)
     int32_t flags = 0;
 };
 
@@ -248,23 +196,13 @@ class FSchemeNode : public FTagNode
 
 class FColorNode : public FTagNode
 {
-    UI_DECLARE_NODE(FColorNode, FTagNode, 22)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FColorNode, FTagNode, 22)
     UColor color;
 };
 
 class FSizeNode : public FTagNode
 {
-    UI_DECLARE_NODE(FSizeNode, FTagNode, 23)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FSizeNode, FTagNode, 23)
     int32_t value = 0;
 };
 
@@ -297,28 +235,14 @@ class FDefinitionsNode : public FTagNode
 
 class FDefinitionNode : public FTagNode
 {
-    UI_DECLARE_NODE(FDefinitionNode, FTagNode, 30)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FDefinitionNode, FTagNode, 30)
     int32_t value = 0;
 };
-
-// The attribute and record operations a node kind replaces.
-#define UI_NODE_IO                                                                                                  \
-    void readAttributes(const UIAttributes& list) override;                                                        \
-    void writeAttributes(UIAttributes& list) const override;                                                       \
-    bool read(FStream& stream) override;                                                                           \
-    bool write(FStream& stream) const override;
 
 // The items of a customisable view's settings.
 class FCustomSettingsNode : public FTagNode
 {
-    UI_DECLARE_NODE(FCustomSettingsNode, FTagNode, 31)
-    UI_NODE_IO
-
+    UI_DECLARE_FIELD_NODE(FCustomSettingsNode, FTagNode, 31)
     int32_t style = 0;
     FString title;
     FString category;
@@ -326,9 +250,7 @@ class FCustomSettingsNode : public FTagNode
 
 class FCustomItemNode : public FTagNode
 {
-    UI_DECLARE_NODE(FCustomItemNode, FTagNode, 32)
-    UI_NODE_IO
-
+    UI_DECLARE_FIELD_NODE(FCustomItemNode, FTagNode, 32)
     FString title;
     FString alternative;
     FString group;
@@ -340,9 +262,7 @@ class FCustomItemNode : public FTagNode
 
 class FCustomGroupNode : public FTagNode
 {
-    UI_DECLARE_NODE(FCustomGroupNode, FTagNode, 33)
-    UI_NODE_IO
-
+    UI_DECLARE_FIELD_NODE(FCustomGroupNode, FTagNode, 33)
     FString parentName;
     int32_t style = 0;
     int32_t attach = 0;
@@ -355,12 +275,7 @@ class FTemplatesNode : public FTagNode
 
 class FFrameNode : public FTagNode
 {
-    UI_DECLARE_NODE(FFrameNode, FTagNode, 35)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
-
+    UI_DECLARE_FIELD_NODE(FFrameNode, FTagNode, 35)
     int32_t width = 0;
     int32_t height = 0;
     int32_t margin = 0;
@@ -382,12 +297,8 @@ class FFrameColNode : public FFrameNode
 
 class FFontNode : public FTagNode
 {
-    UI_DECLARE_NODE(FFontNode, FTagNode, 38)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
+    UI_DECLARE_FIELD_NODE(FFontNode, FTagNode, 38)
     bool isValid() const override { return !face.isEmpty() || !name.isEmpty(); }
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     bool getFont(UFont& out) const;
     bool findFontInTable(UFont& out) const;
@@ -449,30 +360,21 @@ class FConditionNode : public FTagNode
 
 class FMutableNode : public FTagNode
 {
-    UI_DECLARE_NODE(FMutableNode, FTagNode, 45)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-
+    UI_DECLARE_FIELD_NODE(FMutableNode, FTagNode, 45)
     FString variable;
     FString setting;
 };
 
 class FColumnListNode : public FTagNode
 {
-    UI_DECLARE_NODE(FColumnListNode, FTagNode, 88)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-
+    UI_DECLARE_FIELD_NODE(FColumnListNode, FTagNode, 88)
     int32_t style = 0;
     FString autosave;
 };
 
 class FColumnNode : public FTagNode
 {
-    UI_DECLARE_NODE(FColumnNode, FTagNode, 89)
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
-
+    UI_DECLARE_FIELD_NODE(FColumnNode, FTagNode, 89)
     FString title;
     int32_t width = 0;
     int32_t minwidth = 0;

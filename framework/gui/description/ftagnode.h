@@ -128,6 +128,14 @@ public:                                                                         
     bool isKindOf(int32_t type) const override { return type == Id || Base::isKindOf(type); }                      \
     FTagNode* newInstance() const override { return new Name; }
 
+// A node class with its own attribute form and stored record.
+#define UI_DECLARE_FIELD_NODE(Name, Base, Id)                                                                          \
+    UI_DECLARE_NODE(Name, Base, Id)                                                                                    \
+    void readAttributes(const UIAttributes& list) override;                                                            \
+    void writeAttributes(UIAttributes& list) const override;                                                           \
+    bool read(FStream& stream) override;                                                                               \
+    bool write(FStream& stream) const override;
+
 // A node of the skin description: one per element. A node owns its children
 // and is owned by its parent (the root by its UIDescription); not counted.
 // Main thread only.

@@ -1,6 +1,7 @@
 #include "framework/gui/description/fviewnode.h"
 
 #include "framework/files/fstream.h"
+#include "framework/gui/description/fnodefields.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/uscheme.h"
@@ -32,71 +33,60 @@ bool viewIsOperator(char c)
 
 // ---- FViewNode
 
-void FViewNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    const char* size = list.findAttribute("size");
-    int32_t v[4];
-    if (size && UISyntax::parseFour(size, v)) {
-        position = UPoint(v[0], v[1]);
-        width = v[2];
-        height = v[3];
-        sizeExpression = "";
-    } else if (URect r; list.getRectAttribute("rect", r)) {
-        position = UPoint(r.left, r.top);
-        width = UISyntax::clampSub(r.right, r.left);
-        height = UISyntax::clampSub(r.bottom, r.top);
-        sizeExpression = "";
-    } else {
-        sizeExpression = size ? size : "";
-    }
-    if (const char* attach = list.findAttribute("attach"))
-        attachment = UISyntax::parseAttach(attach);
-    if (const char* text = list.findAttribute("title"))
-        title = UISyntax::translateText(text);
-    if (const char* text = list.findAttribute("tip"))
-        tip = UISyntax::translateText(text);
-    if (const char* text = list.findAttribute("cursor"))
-        cursor = text;
-    if (const char* text = list.findAttribute("focus"))
-        noFocus = std::strstr(text, "no") != nullptr;
-}
-
-void FViewNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    FTypes::String text;
-    if (position.x || position.y || width || height)
-        text.printf("%d,%d,%d,%d", position.x, position.y, width, height);
-    list.setAttribute("size", text.text());
-    UISyntax::writeAttach(text, attachment);
-    list.setAttribute("attach", text.text());
-    list.setAttribute("title", title.text());
-    list.setAttribute("tip", tip.text());
-    list.setAttribute("cursor", cursor.text());
-    list.setAttribute("focus", noFocus ? "no" : "");
-}
+using ViewFields = UINodeFields<FViewNode>;
+constexpr ViewFields::Field kViewFields[] = {
+    // Four numbers or a rectangle; anything else is an expression resolved later.
+    ViewFields::custom(
+        "size",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FViewNode&>(tagNode);
+            const char* size = l.findAttribute(a);
+            int32_t v[4];
+            if (size && UISyntax::parseFour(size, v)) {
+                n.position = UPoint(v[0], v[1]);
+                n.width = v[2];
+                n.height = v[3];
+                n.sizeExpression = "";
+            } else if (URect r; l.getRectAttribute("rect", r)) {
+                n.position = UPoint(r.left, r.top);
+                n.width = UISyntax::clampSub(r.right, r.left);
+                n.height = UISyntax::clampSub(r.bottom, r.top);
+                n.sizeExpression = "";
+            } else {
+                n.sizeExpression = size ? size : "";
+            }
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FViewNode&>(tagNode);
+            FTypes::String text;
+            if (n.position.x || n.position.y || n.width || n.height)
+                text.printf("%d,%d,%d,%d", n.position.x, n.position.y, n.width, n.height);
+            l.setAttribute(a, text.text());
+        }),
+    ViewFields::stored(&FViewNode::position, 0),
+    ViewFields::stored(&FViewNode::width, 1),
+    ViewFields::stored(&FViewNode::height, 2),
+    ViewFields::attach(&FViewNode::attachment, "attach", 3),
+    ViewFields::givenTranslated(&FViewNode::title, "title", 4),
+    ViewFields::givenTranslated(&FViewNode::tip, "tip", 5),
+    ViewFields::givenText(&FViewNode::cursor, "cursor", 6),
+    ViewFields::custom(
+        "focus",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FViewNode&>(tagNode);
+            if (const char* text = l.findAttribute(a)) n.noFocus = std::strstr(text, "no") != nullptr;
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FViewNode&>(tagNode);
+            l.setAttribute(a, n.noFocus ? "no" : "");
+        }),
+};
+UI_NODE_FIELD_IO(FViewNode, FTagNode, kViewFields)
 
 bool FViewNode::resolve()
 {
     resolveRect(0);
     return FTagNode::resolve();
-}
-
-bool FViewNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(position.x) && stream.readInt32(position.y)
-           && stream.readInt32(width) && stream.readInt32(height) && stream.readInt32(attachment)
-           && UINodeStream::readText(stream, title) && UINodeStream::readText(stream, tip)
-           && UINodeStream::readText(stream, cursor);
-}
-
-bool FViewNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(position.x) && stream.writeInt32(position.y)
-           && stream.writeInt32(width) && stream.writeInt32(height) && stream.writeInt32(attachment)
-           && UINodeStream::writeText(stream, title.text()) && UINodeStream::writeText(stream, tip.text())
-           && UINodeStream::writeText(stream, cursor.text());
 }
 
 FViewNode* FViewNode::getTemplateNode() const

@@ -5,26 +5,15 @@
 class IWindowShape;
 class UBrush;
 
-// The attribute and record operations a view node kind replaces.
-#define UI_VIEW_NODE_IO                                                                                             \
-    void readAttributes(const UIAttributes& list) override;                                                        \
-    void writeAttributes(UIAttributes& list) const override;                                                       \
-    bool read(FStream& stream) override;                                                                           \
-    bool write(FStream& stream) const override;
-
 // A node that becomes a view when a template is built: geometry given as
 // four numbers or as a size expression, attachment to the parent's edges,
 // title, tooltip, cursor and a no-focus mark.
 class FViewNode : public FTagNode
 {
-    UI_DECLARE_NODE(FViewNode, FTagNode, 46)
+    UI_DECLARE_FIELD_NODE(FViewNode, FTagNode, 46)
     static constexpr int32_t kMaxDepth = 10;
 
-    void readAttributes(const UIAttributes& list) override;
-    void writeAttributes(UIAttributes& list) const override;
     bool resolve() override;
-    bool read(FStream& stream) override;
-    bool write(FStream& stream) const override;
 
     // The nearest "template" ancestor; a template answers itself.
     virtual FViewNode* getTemplateNode() const;
@@ -62,8 +51,7 @@ class FViewNode : public FTagNode
 
 class FSeparatorViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FSeparatorViewNode, FViewNode, 41)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FSeparatorViewNode, FViewNode, 41)
     int32_t style = 0;
     int32_t minTopLeft = 35;
     int32_t minBottomRight = 35;
@@ -72,8 +60,7 @@ class FSeparatorViewNode : public FViewNode
 
 class FTemplateNode : public FViewNode
 {
-    UI_DECLARE_NODE(FTemplateNode, FViewNode, 47)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FTemplateNode, FViewNode, 47)
     FViewNode* getTemplateNode() const override { return const_cast<FTemplateNode*>(this); }
     ~FTemplateNode() override;
     // The outline its window takes: held, replaced when set again.
@@ -97,8 +84,7 @@ private:
 // Valid only with a "class" attribute; keeps a copy of every attribute.
 class FControlNode : public FViewNode
 {
-    UI_DECLARE_NODE(FControlNode, FViewNode, 48)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FControlNode, FViewNode, 48)
     ~FControlNode() override;
     bool isValid() const override;
     // The attribute's value (empty when missing); true when not empty.
@@ -111,15 +97,13 @@ class FControlNode : public FViewNode
 
 class FAlignViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FAlignViewNode, FViewNode, 49)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FAlignViewNode, FViewNode, 49)
     int32_t style = 3;
 };
 
 class FAlternateViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FAlternateViewNode, FViewNode, 50)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FAlternateViewNode, FViewNode, 50)
     int32_t style = 0;
 };
 
@@ -130,15 +114,13 @@ class FButtonNode : public FViewNode
 
 class FHelpButtonNode : public FViewNode
 {
-    UI_DECLARE_NODE(FHelpButtonNode, FViewNode, 52)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FHelpButtonNode, FViewNode, 52)
     FString locator;
 };
 
 class FSwitchNode : public FViewNode
 {
-    UI_DECLARE_NODE(FSwitchNode, FViewNode, 53)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FSwitchNode, FViewNode, 53)
     // The event scripts by index: 0 "onMouseover" ... 5 "onSwitchoff".
     FString* getEventScript(int32_t index);
     bool hasEventScripts() const;
@@ -158,8 +140,7 @@ class FSwitchNode : public FViewNode
 
 class FCheckBoxNode : public FViewNode
 {
-    UI_DECLARE_NODE(FCheckBoxNode, FViewNode, 54)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FCheckBoxNode, FViewNode, 54)
     int32_t style = 0;
     FString bitmap;
 };
@@ -171,8 +152,7 @@ class FRadioButtonNode : public FViewNode
 
 class FRadioGroupNode : public FViewNode
 {
-    UI_DECLARE_NODE(FRadioGroupNode, FViewNode, 56)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FRadioGroupNode, FViewNode, 56)
     int32_t align = 0;
     int32_t style = 0;
     int32_t spacing = 0;
@@ -181,16 +161,14 @@ class FRadioGroupNode : public FViewNode
 
 class FScrollBarNode : public FViewNode
 {
-    UI_DECLARE_NODE(FScrollBarNode, FViewNode, 57)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FScrollBarNode, FViewNode, 57)
     int32_t style = 0;
     FString bitmaps;
 };
 
 class FSliderNode : public FViewNode
 {
-    UI_DECLARE_NODE(FSliderNode, FViewNode, 58)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FSliderNode, FViewNode, 58)
     int32_t style = 8;
     FString bitmap;
     FString handle;
@@ -201,8 +179,7 @@ class FSliderNode : public FViewNode
 
 class FKnobNode : public FViewNode
 {
-    UI_DECLARE_NODE(FKnobNode, FViewNode, 59)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FKnobNode, FViewNode, 59)
     int32_t style = 0;
     FString handle;
     FString background;
@@ -212,8 +189,7 @@ class FKnobNode : public FViewNode
 
 class FTextDisplayNode : public FViewNode
 {
-    UI_DECLARE_NODE(FTextDisplayNode, FViewNode, 60)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FTextDisplayNode, FViewNode, 60)
     ~FTextDisplayNode() override;
     virtual bool isOptionMenu() const { return false; }
     virtual int32_t getDefaultJustification() const { return 0; }
@@ -229,14 +205,12 @@ class FTextDisplayNode : public FViewNode
 
 class FEditNode : public FTextDisplayNode
 {
-    UI_DECLARE_NODE(FEditNode, FTextDisplayNode, 61)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FEditNode, FTextDisplayNode, 61)
 };
 
 class FValueBoxNode : public FTextDisplayNode
 {
-    UI_DECLARE_NODE(FValueBoxNode, FTextDisplayNode, 62)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FValueBoxNode, FTextDisplayNode, 62)
 };
 
 class FRationalBoxNode : public FTextDisplayNode
@@ -246,15 +220,13 @@ class FRationalBoxNode : public FTextDisplayNode
 
 class FUpDownBoxNode : public FViewNode
 {
-    UI_DECLARE_NODE(FUpDownBoxNode, FViewNode, 64)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FUpDownBoxNode, FViewNode, 64)
     int32_t style = 0;
 };
 
 class FOptionMenuNode : public FTextDisplayNode
 {
-    UI_DECLARE_NODE(FOptionMenuNode, FTextDisplayNode, 65)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FOptionMenuNode, FTextDisplayNode, 65)
     FOptionMenuNode() { just = 1; }
     bool isOptionMenu() const override { return true; }
     int32_t getDefaultJustification() const override { return 1; }
@@ -268,15 +240,13 @@ class FOptionToggleNode : public FTextDisplayNode
 
 class FBitmapTextDisplayNode : public FTextDisplayNode
 {
-    UI_DECLARE_NODE(FBitmapTextDisplayNode, FTextDisplayNode, 67)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FBitmapTextDisplayNode, FTextDisplayNode, 67)
     FString bitmapFont;
 };
 
 class FImageNode : public FViewNode
 {
-    UI_DECLARE_NODE(FImageNode, FViewNode, 68)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FImageNode, FViewNode, 68)
     bool isValid() const override { return !bitmap.isEmpty(); }
     FString bitmap;
     int32_t style = 0;
@@ -284,23 +254,20 @@ class FImageNode : public FViewNode
 
 class FLabelNode : public FViewNode
 {
-    UI_DECLARE_NODE(FLabelNode, FViewNode, 69)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FLabelNode, FViewNode, 69)
     int32_t just = 1;
     int32_t style = 0;
 };
 
 class FTextViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FTextViewNode, FViewNode, 70)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FTextViewNode, FViewNode, 70)
     int32_t just = 1;
 };
 
 class FExpandViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FExpandViewNode, FViewNode, 71)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FExpandViewNode, FViewNode, 71)
     int32_t style = 0;
     FString expandTemplate;
     FString id;
@@ -308,8 +275,7 @@ class FExpandViewNode : public FViewNode
 
 class FRowColumnNode : public FViewNode
 {
-    UI_DECLARE_NODE(FRowColumnNode, FViewNode, 72)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FRowColumnNode, FViewNode, 72)
     bool resolve() override;
     int32_t style = 0;
     UPoint spacingPosition;
@@ -325,8 +291,7 @@ class FRackViewNode : public FRowColumnNode
 
 class FBitmapScaleNode : public FViewNode
 {
-    UI_DECLARE_NODE(FBitmapScaleNode, FViewNode, 74)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FBitmapScaleNode, FViewNode, 74)
     bool isValid() const override { return !bitmap.isEmpty() && !background.isEmpty(); }
     FString maximum;
     int32_t style = 0;
@@ -338,8 +303,7 @@ class FBitmapScaleNode : public FViewNode
 
 class FBitmapDisplayNode : public FViewNode
 {
-    UI_DECLARE_NODE(FBitmapDisplayNode, FViewNode, 75)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FBitmapDisplayNode, FViewNode, 75)
     bool isValid() const override { return !bitmap.isEmpty(); }
     FString bitmap;
     int32_t style = 0;
@@ -347,8 +311,7 @@ class FBitmapDisplayNode : public FViewNode
 
 class FFrameDecorNode : public FViewNode
 {
-    UI_DECLARE_NODE(FFrameDecorNode, FViewNode, 76)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FFrameDecorNode, FViewNode, 76)
     ~FFrameDecorNode() override;
     int32_t style = 0;
     FString bgcolor;
@@ -358,23 +321,20 @@ class FFrameDecorNode : public FViewNode
 
 class FMultiPaneNode : public FViewNode
 {
-    UI_DECLARE_NODE(FMultiPaneNode, FViewNode, 77)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FMultiPaneNode, FViewNode, 77)
     int32_t style = 0;
     int32_t tabWidth = -1;
 };
 
 class FListBoxNode : public FViewNode
 {
-    UI_DECLARE_NODE(FListBoxNode, FViewNode, 78)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FListBoxNode, FViewNode, 78)
     int32_t style = 0;
 };
 
 class FProgressBarNode : public FViewNode
 {
-    UI_DECLARE_NODE(FProgressBarNode, FViewNode, 79)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FProgressBarNode, FViewNode, 79)
     int32_t style = 0;
 };
 
@@ -385,24 +345,21 @@ class FBitmapRadioButtonNode : public FViewNode
 
 class FGraphicsViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FGraphicsViewNode, FViewNode, 81)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FGraphicsViewNode, FViewNode, 81)
     bool isValid() const override { return !script.isEmpty(); }
     FString script;
 };
 
 class FLinkViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FLinkViewNode, FViewNode, 82)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FLinkViewNode, FViewNode, 82)
     bool isValid() const override { return !link.isEmpty() || !name.isEmpty(); }
     FString link;
 };
 
 class FCustomViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FCustomViewNode, FViewNode, 83)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FCustomViewNode, FViewNode, 83)
     bool resolve() override;
     UPoint spacingPosition;
     UPoint spacingSize;
@@ -411,8 +368,7 @@ class FCustomViewNode : public FViewNode
 
 class FScrollDisplayNode : public FViewNode
 {
-    UI_DECLARE_NODE(FScrollDisplayNode, FViewNode, 84)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FScrollDisplayNode, FViewNode, 84)
     FString bitmapFont;
     int32_t step = 1;
     int32_t distance = 0;
@@ -422,8 +378,7 @@ class FScrollDisplayNode : public FViewNode
 
 class FTextEditorNode : public FViewNode
 {
-    UI_DECLARE_NODE(FTextEditorNode, FViewNode, 85)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FTextEditorNode, FViewNode, 85)
     ~FTextEditorNode() override;
     int32_t style = 0;
     UColor* background = nullptr; // owned
@@ -431,8 +386,7 @@ class FTextEditorNode : public FViewNode
 
 class FPathSelectorNode : public FViewNode
 {
-    UI_DECLARE_NODE(FPathSelectorNode, FViewNode, 86)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FPathSelectorNode, FViewNode, 86)
     ~FPathSelectorNode() override;
     int32_t style = 0;
     UColor* background = nullptr; // owned
@@ -445,8 +399,7 @@ class FMatrixViewNode : public FListBoxNode
 
 class FExtensibleViewNode : public FViewNode
 {
-    UI_DECLARE_NODE(FExtensibleViewNode, FViewNode, 90)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FExtensibleViewNode, FViewNode, 90)
     bool isValid() const override { return !base.isEmpty() && !extension.isEmpty() && style != 0; }
     int32_t style = 0;
     FString base;
@@ -455,8 +408,7 @@ class FExtensibleViewNode : public FViewNode
 
 class FHoverPadNode : public FViewNode
 {
-    UI_DECLARE_NODE(FHoverPadNode, FViewNode, 91)
-    UI_VIEW_NODE_IO
+    UI_DECLARE_FIELD_NODE(FHoverPadNode, FViewNode, 91)
     int32_t style = 0;
 };
 

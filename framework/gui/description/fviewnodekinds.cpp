@@ -6,13 +6,13 @@
 
 #include "framework/files/fstream.h"
 #include "framework/gui/controls/uknob.h"
+#include "framework/gui/description/fnodefields.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/uwindowshape.h"
 
 #include <cstring>
-#include <initializer_list>
 
 // ---- word tables
 
@@ -162,27 +162,6 @@ void kindReadText(const UIAttributes& list, const char* name, FString& field)
         field = text;
 }
 
-void kindWriteFlags(UIAttributes& list, const char* name, int32_t flags, const UIWord* table, int32_t count)
-{
-    FTypes::String text;
-    writeWordFlags(text, flags, table, count);
-    list.setAttribute(name, text.text());
-}
-
-void kindWriteInt(UIAttributes& list, const char* name, int32_t value)
-{
-    FTypes::String text;
-    text.printf("%d", value);
-    list.setAttribute(name, text.text());
-}
-
-void kindWritePoint(UIAttributes& list, const char* name, const UPoint& p)
-{
-    FTypes::String text;
-    text.printf("%d,%d", p.x, p.y);
-    list.setAttribute(name, text.text());
-}
-
 void kindWriteColor(UIAttributes& list, const char* name, const UColor* color)
 {
     FTypes::String text;
@@ -221,6 +200,61 @@ void kindWriteJustify(FTypes::String& out, int32_t just, int32_t defaultValue)
         out = "center";
     else
         writeWordFlags(out, just, kJustifyWords, uiWordCount(kJustifyWords));
+}
+
+// "style": a word of the choices in the masked bits, then the flag words
+// of the rest; kept when missing.
+template <class Node, auto F, const auto& Choices, const auto& Flags, int32_t Mask>
+constexpr typename UINodeFields<Node>::Field kindChoiceAndFlags(int32_t record = -1)
+{
+    return UINodeFields<Node>::custom(
+        F, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<Node&>(tagNode);
+            if (const char* text = l.findAttribute(a))
+                n.*F = parseWordChoice(text, Choices, uiWordCount(Choices), 0)
+                    | parseWordFlags(text, Flags, uiWordCount(Flags));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const Node&>(tagNode);
+            FTypes::String text;
+            kindWriteChoiceAndFlags(
+                text, n.*F & Mask, Choices, uiWordCount(Choices), n.*F & ~Mask, Flags, uiWordCount(Flags));
+            l.setAttribute(a, text.text());
+        },
+        record);
+}
+
+// One word of the table; kept when missing.
+template <class Node, auto F, const auto& Words>
+void kindReadGivenChoice(FTagNode& tagNode, const UIAttributes& list, const char* name)
+{
+    auto& node = static_cast<Node&>(tagNode);
+    if (const char* text = list.findAttribute(name)) node.*F = parseWordChoice(text, Words, uiWordCount(Words), 0);
+}
+
+template <class Node, auto F, const auto& Words>
+void kindWriteChoice(const FTagNode& tagNode, UIAttributes& list, const char* name)
+{
+    const auto& node = static_cast<const Node&>(tagNode);
+    list.setAttribute(name, writeWordChoice(node.*F, Words, uiWordCount(Words)));
+}
+
+// The "just" words against the kind's default.
+template <class Node, auto F, int32_t Default>
+void kindReadJust(FTagNode& tagNode, const UIAttributes& list, const char* name)
+{
+    auto& node = static_cast<Node&>(tagNode);
+    node.*F = kindJustify(kindText(list, name), Default);
+}
+
+template <class Node, auto F, int32_t Default>
+void kindWriteJust(const FTagNode& tagNode, UIAttributes& list, const char* name)
+{
+    const auto& node = static_cast<const Node&>(tagNode);
+    FTypes::String text;
+    kindWriteJustify(text, node.*F, Default);
+    list.setAttribute(name, text.text());
 }
 
 // "size"'s syntax: four numbers, else kept as an expression.
@@ -313,38 +347,6 @@ void kindReadColorAttribute(const UIAttributes& list, UColor*& out)
     }
 }
 
-bool kindReadInts(FStream& stream, std::initializer_list<int32_t*> fields)
-{
-    for (int32_t* f : fields)
-        if (!stream.readInt32(*f))
-            return false;
-    return true;
-}
-
-bool kindWriteInts(FStream& stream, std::initializer_list<int32_t> fields)
-{
-    for (int32_t f : fields)
-        if (!stream.writeInt32(f))
-            return false;
-    return true;
-}
-
-bool kindReadTexts(FStream& stream, std::initializer_list<FString*> fields)
-{
-    for (FString* f : fields)
-        if (!UINodeStream::readText(stream, *f))
-            return false;
-    return true;
-}
-
-bool kindWriteTexts(FStream& stream, std::initializer_list<const FString*> fields)
-{
-    for (const FString* f : fields)
-        if (!UINodeStream::writeText(stream, f->text()))
-            return false;
-    return true;
-}
-
 } // namespace
 
 // ---- shared readers of custom control classes
@@ -402,60 +404,62 @@ void FTemplateNode::setWindowShape(IWindowShape* shape)
     windowShape = shape;
 }
 
-void FTemplateNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    kindReadText(list, "background", background);
-    kindReadText(list, "shape", shape);
-    kindReadText(list, "scheme", scheme);
-    if (const char* text = list.findAttribute("buttons"))
-        buttons = parseWordFlags(text, kTemplateButtonWords, uiWordCount(kTemplateButtonWords));
-    if (const char* text = list.findAttribute("style")) {
-        windowKind = parseWordChoice(text, kWindowPresetWords, uiWordCount(kWindowPresetWords), 0);
-        style = windowKind | parseWordFlags(text, kWindowWords, uiWordCount(kWindowWords));
-    }
-    if (const char* text = list.findAttribute("background-style"))
-        backgroundStyle = parseWordFlags(text, kImageStyleWords, uiWordCount(kImageStyleWords));
-    int32_t v[4];
-    if (const char* text = list.findAttribute("sizelimit"); text && UISyntax::parseFour(text, v))
-        sizeLimit = URect(v[0], v[1], v[2], v[3]);
-    kindReadText(list, "help", help);
-}
-
-void FTemplateNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("background", background.text());
-    list.setAttribute("shape", shape.text());
-    list.setAttribute("scheme", scheme.text());
-    kindWriteFlags(list, "buttons", buttons, kTemplateButtonWords, uiWordCount(kTemplateButtonWords));
-    FTypes::String text;
-    kindWriteChoiceAndFlags(text, windowKind ? windowKind : -1, kWindowPresetWords, uiWordCount(kWindowPresetWords),
-                            style, kWindowWords, uiWordCount(kWindowWords));
-    list.setAttribute("style", text.text());
-    kindWriteFlags(list, "background-style", backgroundStyle, kImageStyleWords, uiWordCount(kImageStyleWords));
-    text = "";
-    if (sizeLimit.left || sizeLimit.top || sizeLimit.right || sizeLimit.bottom)
-        text.printf("%d,%d,%d,%d", sizeLimit.left, sizeLimit.top, sizeLimit.right, sizeLimit.bottom);
-    list.setAttribute("sizelimit", text.text());
-    list.setAttribute("help", help.text());
-}
-
-bool FTemplateNode::read(FStream& stream)
-{
-    int8_t bits = 0;
-    if (!FViewNode::read(stream) || !kindReadTexts(stream, { &background, &shape, &scheme }) || !stream.readInt8(bits))
-        return false;
-    buttons = uint8_t(bits);
-    return stream.readInt32(style) && UINodeStream::readText(stream, help);
-}
-
-bool FTemplateNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteTexts(stream, { &background, &shape, &scheme })
-           && stream.writeInt8(int8_t(buttons)) && stream.writeInt32(style)
-           && UINodeStream::writeText(stream, help.text());
-}
+using TemplateFields = UINodeFields<FTemplateNode>;
+constexpr TemplateFields::Field kTemplateFields[] = {
+    TemplateFields::givenText(&FTemplateNode::background, "background", 0),
+    TemplateFields::givenText(&FTemplateNode::shape, "shape", 1),
+    TemplateFields::givenText(&FTemplateNode::scheme, "scheme", 2),
+    // Stored in one byte.
+    TemplateFields::storedAs(
+        TemplateFields::givenFlags(&FTemplateNode::buttons, kTemplateButtonWords, "buttons"), 3,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FTemplateNode&>(tagNode);
+            int8_t bits = 0;
+            if (!stream.readInt8(bits)) return false;
+            n.buttons = uint8_t(bits);
+            return true;
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FTemplateNode&>(tagNode);
+            return stream.writeInt8(int8_t(n.buttons));
+        }),
+    // A window preset word, then the window flag words.
+    TemplateFields::custom(
+        &FTemplateNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTemplateNode&>(tagNode);
+            if (const char* text = l.findAttribute(a)) {
+                n.windowKind = parseWordChoice(text, kWindowPresetWords, uiWordCount(kWindowPresetWords), 0);
+                n.style = n.windowKind | parseWordFlags(text, kWindowWords, uiWordCount(kWindowWords));
+            }
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FTemplateNode&>(tagNode);
+            FTypes::String text;
+            kindWriteChoiceAndFlags(text, n.windowKind ? n.windowKind : -1, kWindowPresetWords,
+                uiWordCount(kWindowPresetWords), n.style, kWindowWords, uiWordCount(kWindowWords));
+            l.setAttribute(a, text.text());
+        },
+        4),
+    TemplateFields::givenFlags(&FTemplateNode::backgroundStyle, kImageStyleWords, "background-style"),
+    TemplateFields::custom(
+        "sizelimit",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTemplateNode&>(tagNode);
+            int32_t v[4];
+            if (const char* text = l.findAttribute(a); text && UISyntax::parseFour(text, v))
+                n.sizeLimit = URect(v[0], v[1], v[2], v[3]);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FTemplateNode&>(tagNode);
+            const URect& r = n.sizeLimit;
+            FTypes::String text;
+            if (r.left || r.top || r.right || r.bottom) text.printf("%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
+            l.setAttribute(a, text.text());
+        }),
+    TemplateFields::givenText(&FTemplateNode::help, "help", 5),
+};
+UI_NODE_FIELD_IO(FTemplateNode, FViewNode, kTemplateFields)
 
 void FControlNode::readAttributes(const UIAttributes& list)
 {
@@ -519,26 +523,17 @@ bool FViewNode::parseJustify(const UIAttributes& list, int32_t& bits)
     return parseJustifyAttribute(list, bits);
 }
 
-void FCustomViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    kindReadSpacing(list, spacingPosition, spacingSize, spacingExpression);
-}
-
-void FCustomViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-}
-
-bool FCustomViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream);
-}
-
-bool FCustomViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream);
-}
+using CustomViewFields = UINodeFields<FCustomViewNode>;
+constexpr CustomViewFields::Field kCustomViewFields[] = {
+    CustomViewFields::custom(
+        "spacing",
+        [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            auto& n = static_cast<FCustomViewNode&>(tagNode);
+            kindReadSpacing(l, n.spacingPosition, n.spacingSize, n.spacingExpression);
+        },
+        nullptr),
+};
+UI_NODE_FIELD_IO(FCustomViewNode, FViewNode, kCustomViewFields)
 
 bool FCustomViewNode::resolve()
 {
@@ -546,154 +541,74 @@ bool FCustomViewNode::resolve()
     return FViewNode::resolve();
 }
 
-void FGraphicsViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    script = kindText(list, "script");
-}
+using GraphicsViewFields = UINodeFields<FGraphicsViewNode>;
+constexpr GraphicsViewFields::Field kGraphicsViewFields[]
+    = { GraphicsViewFields::text(&FGraphicsViewNode::script, "script", 0) };
+UI_NODE_FIELD_IO(FGraphicsViewNode, FViewNode, kGraphicsViewFields)
 
-void FGraphicsViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("script", script.text());
-}
-
-bool FGraphicsViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && UINodeStream::readText(stream, script);
-}
-
-bool FGraphicsViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && UINodeStream::writeText(stream, script.text());
-}
-
-void FLinkViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    link = UISyntax::translateText(kindText(list, "href"));
-}
-
-void FLinkViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("href", link.text());
-}
-
-bool FLinkViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && UINodeStream::readText(stream, link);
-}
-
-bool FLinkViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && UINodeStream::writeText(stream, link.text());
-}
+using LinkViewFields = UINodeFields<FLinkViewNode>;
+constexpr LinkViewFields::Field kLinkViewFields[] = { LinkViewFields::translated(&FLinkViewNode::link, "href", 0) };
+UI_NODE_FIELD_IO(FLinkViewNode, FViewNode, kLinkViewFields)
 
 // ---- layout containers
 
-void FAlignViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    int32_t bits = parseWordFlags(list.findAttribute("style"), kAlignStyleWords, uiWordCount(kAlignStyleWords));
-    style = bits ? bits : 3;
-}
+using AlignViewFields = UINodeFields<FAlignViewNode>;
+constexpr AlignViewFields::Field kAlignViewFields[] = {
+    // Centred both ways without words.
+    AlignViewFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FAlignViewNode&>(tagNode);
+            int32_t bits = parseWordFlags(l.findAttribute(a), kAlignStyleWords, uiWordCount(kAlignStyleWords));
+            n.style = bits ? bits : 3;
+        },
+        AlignViewFields::flags(&FAlignViewNode::style, kAlignStyleWords, "style", 0)),
+};
+UI_NODE_FIELD_IO(FAlignViewNode, FViewNode, kAlignViewFields)
 
-void FAlignViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kAlignStyleWords, uiWordCount(kAlignStyleWords));
-}
+using AlternateViewFields = UINodeFields<FAlternateViewNode>;
+constexpr AlternateViewFields::Field kAlternateViewFields[] = {
+    AlternateViewFields::givenFlags(&FAlternateViewNode::style, kAlternateStyleWords, "style", 0),
+};
+UI_NODE_FIELD_IO(FAlternateViewNode, FViewNode, kAlternateViewFields)
 
-bool FAlignViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style);
-}
+using HoverPadFields = UINodeFields<FHoverPadNode>;
+constexpr HoverPadFields::Field kHoverPadFields[] = {
+    HoverPadFields::givenFlags(&FHoverPadNode::style, kHoverPadStyleWords, "style", 0),
+};
+UI_NODE_FIELD_IO(FHoverPadNode, FViewNode, kHoverPadFields)
 
-bool FAlignViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style);
-}
-
-void FAlternateViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kAlternateStyleWords, uiWordCount(kAlternateStyleWords));
-}
-
-void FAlternateViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kAlternateStyleWords, uiWordCount(kAlternateStyleWords));
-}
-
-bool FAlternateViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style);
-}
-
-bool FAlternateViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style);
-}
-
-void FHoverPadNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kHoverPadStyleWords, uiWordCount(kHoverPadStyleWords));
-}
-
-void FHoverPadNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kHoverPadStyleWords, uiWordCount(kHoverPadStyleWords));
-}
-
-bool FHoverPadNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style);
-}
-
-bool FHoverPadNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style);
-}
-
-void FRowColumnNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kRowColumnStyleWords, uiWordCount(kRowColumnStyleWords));
-    kindReadSpacing(list, spacingPosition, spacingSize, spacingExpression);
-    list.readIntAttribute((style & 0x2) ? "rowheight" : "colwidth", cellSize);
-}
-
-void FRowColumnNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kRowColumnStyleWords, uiWordCount(kRowColumnStyleWords));
-    FTypes::String text;
-    text.printf("%d,%d,%d,%d", spacingPosition.x, spacingPosition.y, spacingSize.x, spacingSize.y);
-    list.setAttribute("spacing", text.text());
-    kindWriteInt(list, (style & 0x2) ? "rowheight" : "colwidth", cellSize);
-}
-
-bool FRowColumnNode::read(FStream& stream)
-{
-    int32_t reserved = 0;
-    return FViewNode::read(stream)
-           && kindReadInts(stream, { &reserved, &style, &spacingPosition.x, &spacingPosition.y, &spacingSize.x,
-                                     &spacingSize.y, &cellSize });
-}
-
-bool FRowColumnNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream)
-           && kindWriteInts(stream, { 0, style, spacingPosition.x, spacingPosition.y, spacingSize.x, spacingSize.y,
-                                      cellSize });
-}
+using RowColumnFields = UINodeFields<FRowColumnNode>;
+constexpr RowColumnFields::Field kRowColumnFields[] = {
+    RowColumnFields::reserved(0),
+    RowColumnFields::givenFlags(&FRowColumnNode::style, kRowColumnStyleWords, "style", 1),
+    RowColumnFields::custom(
+        "spacing",
+        [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            auto& n = static_cast<FRowColumnNode&>(tagNode);
+            kindReadSpacing(l, n.spacingPosition, n.spacingSize, n.spacingExpression);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FRowColumnNode&>(tagNode);
+            FTypes::String text;
+            text.printf("%d,%d,%d,%d", n.spacingPosition.x, n.spacingPosition.y, n.spacingSize.x, n.spacingSize.y);
+            l.setAttribute(a, text.text());
+        }),
+    RowColumnFields::stored(&FRowColumnNode::spacingPosition, 2),
+    RowColumnFields::stored(&FRowColumnNode::spacingSize, 3),
+    // A column's row height, a row's column width.
+    RowColumnFields::custom(
+        &FRowColumnNode::cellSize, "colwidth",
+        [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            auto& n = static_cast<FRowColumnNode&>(tagNode);
+            l.readIntAttribute((n.style & 0x2) ? "rowheight" : "colwidth", n.cellSize);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const FRowColumnNode&>(tagNode);
+            l.setIntAttribute((n.style & 0x2) ? "rowheight" : "colwidth", n.cellSize);
+        },
+        4),
+};
+UI_NODE_FIELD_IO(FRowColumnNode, FViewNode, kRowColumnFields)
 
 bool FRowColumnNode::resolve()
 {
@@ -701,338 +616,165 @@ bool FRowColumnNode::resolve()
     return FViewNode::resolve();
 }
 
-void FMultiPaneNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    style = parseWordFlags(list.findAttribute("style"), kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords));
-    list.readIntAttribute("tabwidth", tabWidth);
-}
+using MultiPaneFields = UINodeFields<FMultiPaneNode>;
+constexpr MultiPaneFields::Field kMultiPaneFields[] = {
+    // Read as flags, written as the one word.
+    MultiPaneFields::custom(
+        &FMultiPaneNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FMultiPaneNode&>(tagNode);
+            n.style = parseWordFlags(l.findAttribute(a), kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FMultiPaneNode&>(tagNode);
+            l.setAttribute(a, writeWordChoice(n.style, kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords)));
+        },
+        0),
+    MultiPaneFields::givenInteger(&FMultiPaneNode::tabWidth, "tabwidth", 1),
+};
+UI_NODE_FIELD_IO(FMultiPaneNode, FViewNode, kMultiPaneFields)
 
-void FMultiPaneNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("style", writeWordChoice(style, kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords)));
-    kindWriteInt(list, "tabwidth", tabWidth);
-}
+using ExpandViewFields = UINodeFields<FExpandViewNode>;
+constexpr ExpandViewFields::Field kExpandViewFields[] = {
+    ExpandViewFields::givenFlags(&FExpandViewNode::style, kExpandStyleWords, "style", 0),
+    ExpandViewFields::givenText(&FExpandViewNode::expandTemplate, "expandtemplate", 1),
+    ExpandViewFields::givenText(&FExpandViewNode::id, "id", 2),
+};
+UI_NODE_FIELD_IO(FExpandViewNode, FViewNode, kExpandViewFields)
 
-bool FMultiPaneNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &style, &tabWidth });
-}
+using FrameDecorFields = UINodeFields<FFrameDecorNode>;
+constexpr FrameDecorFields::Field kFrameDecorFields[] = {
+    FrameDecorFields::custom(&FFrameDecorNode::style, "style",
+        kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>,
+        kindWriteChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>, 0),
+    // Read, never written.
+    FrameDecorFields::custom(&FFrameDecorNode::mode, "mode",
+        kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::mode, kDecorModeWords>, nullptr, 2),
+    FrameDecorFields::storedAs(
+        FrameDecorFields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+                auto& n = static_cast<FFrameDecorNode&>(tagNode);
+                if (const char* text = l.findAttribute(a)) {
+                    n.bgcolor = text;
+                    UColor color;
+                    if (UISyntax::parseColor(text, color)) {
+                        delete n.background;
+                        n.background = new UBrush(color);
+                    }
+                }
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
+                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
+            }),
+        1,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FFrameDecorNode&>(tagNode);
+            return kindReadBrush(stream, n.background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
+            return kindWriteBrush(stream, n.background);
+        }),
+};
+UI_NODE_FIELD_IO(FFrameDecorNode, FViewNode, kFrameDecorFields)
 
-bool FMultiPaneNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { style, tabWidth });
-}
+using SeparatorViewFields = UINodeFields<FSeparatorViewNode>;
+constexpr SeparatorViewFields::Field kSeparatorViewFields[] = {
+    SeparatorViewFields::givenFlags(&FSeparatorViewNode::style, kSeparatorStyleWords, "style", 0),
+    SeparatorViewFields::givenText(&FSeparatorViewNode::bitmap, "bitmap", 3),
+    SeparatorViewFields::givenInteger(&FSeparatorViewNode::minTopLeft, "min-topleft", 1),
+    SeparatorViewFields::givenInteger(&FSeparatorViewNode::minBottomRight, "min-bottomright", 2),
+};
+UI_NODE_FIELD_IO(FSeparatorViewNode, FViewNode, kSeparatorViewFields)
 
-void FExpandViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kExpandStyleWords, uiWordCount(kExpandStyleWords));
-    kindReadText(list, "expandtemplate", expandTemplate);
-    kindReadText(list, "id", id);
-}
+using ExtensibleViewFields = UINodeFields<FExtensibleViewNode>;
+constexpr ExtensibleViewFields::Field kExtensibleViewFields[] = {
+    kindChoiceAndFlags<FExtensibleViewNode, &FExtensibleViewNode::style, kExtensiblePositionWords, kExtensibleFlagWords,
+        0x78>(0),
+    ExtensibleViewFields::givenText(&FExtensibleViewNode::base, "base", 1),
+    ExtensibleViewFields::givenText(&FExtensibleViewNode::extension, "extension", 2),
+};
+UI_NODE_FIELD_IO(FExtensibleViewNode, FViewNode, kExtensibleViewFields)
 
-void FExpandViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kExpandStyleWords, uiWordCount(kExpandStyleWords));
-    list.setAttribute("expandtemplate", expandTemplate.text());
-    list.setAttribute("id", id.text());
-}
-
-bool FExpandViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && kindReadTexts(stream, { &expandTemplate, &id });
-}
-
-bool FExpandViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && kindWriteTexts(stream, { &expandTemplate, &id });
-}
-
-void FFrameDecorNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordChoice(text, kDecorStyleWords, uiWordCount(kDecorStyleWords), 0);
-    if (const char* text = list.findAttribute("mode"))
-        mode = parseWordChoice(text, kDecorModeWords, uiWordCount(kDecorModeWords), 0);
-    if (const char* text = list.findAttribute("bgcolor")) {
-        bgcolor = text;
-        UColor color;
-        if (UISyntax::parseColor(text, color)) {
-            delete background;
-            background = new UBrush(color);
-        }
-    }
-}
-
-void FFrameDecorNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("style", writeWordChoice(style, kDecorStyleWords, uiWordCount(kDecorStyleWords)));
-    kindWriteColor(list, "bgcolor", background ? &background->color : nullptr);
-}
-
-bool FFrameDecorNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && kindReadBrush(stream, background)
-           && stream.readInt32(mode);
-}
-
-bool FFrameDecorNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && kindWriteBrush(stream, background)
-           && stream.writeInt32(mode);
-}
-
-void FSeparatorViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kSeparatorStyleWords, uiWordCount(kSeparatorStyleWords));
-    kindReadText(list, "bitmap", bitmap);
-    list.readIntAttribute("min-topleft", minTopLeft);
-    list.readIntAttribute("min-bottomright", minBottomRight);
-}
-
-void FSeparatorViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kSeparatorStyleWords, uiWordCount(kSeparatorStyleWords));
-    list.setAttribute("bitmap", bitmap.text());
-    kindWriteInt(list, "min-topleft", minTopLeft);
-    kindWriteInt(list, "min-bottomright", minBottomRight);
-}
-
-bool FSeparatorViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &style, &minTopLeft, &minBottomRight })
-           && UINodeStream::readText(stream, bitmap);
-}
-
-bool FSeparatorViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { style, minTopLeft, minBottomRight })
-           && UINodeStream::writeText(stream, bitmap.text());
-}
-
-void FExtensibleViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordChoice(text, kExtensiblePositionWords, uiWordCount(kExtensiblePositionWords), 0)
-                | parseWordFlags(text, kExtensibleFlagWords, uiWordCount(kExtensibleFlagWords));
-    kindReadText(list, "base", base);
-    kindReadText(list, "extension", extension);
-}
-
-void FExtensibleViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    FTypes::String text;
-    kindWriteChoiceAndFlags(text, style & 0x78, kExtensiblePositionWords, uiWordCount(kExtensiblePositionWords),
-                            style & ~0x78, kExtensibleFlagWords, uiWordCount(kExtensibleFlagWords));
-    list.setAttribute("style", text.text());
-    list.setAttribute("base", base.text());
-    list.setAttribute("extension", extension.text());
-}
-
-bool FExtensibleViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && kindReadTexts(stream, { &base, &extension });
-}
-
-bool FExtensibleViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && kindWriteTexts(stream, { &base, &extension });
-}
-
-void FScrollDisplayNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    kindReadText(list, "bitmapfont", bitmapFont);
-    step = list.getIntAttribute("step", 1);
-    distance = list.getIntAttribute("distance", 0);
-    rate = list.getIntAttribute("rate", 0);
-    kindReadText(list, "modeval", modeValue);
-}
-
-void FScrollDisplayNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("bitmapfont", bitmapFont.text());
-    kindWriteInt(list, "step", step);
-    kindWriteInt(list, "distance", distance);
-    list.setAttribute("modeval", modeValue.text());
-    kindWriteInt(list, "rate", rate);
-}
-
-bool FScrollDisplayNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &step, &distance, &rate })
-           && UINodeStream::readText(stream, modeValue);
-}
-
-bool FScrollDisplayNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { step, distance, rate })
-           && UINodeStream::writeText(stream, modeValue.text());
-}
+using ScrollDisplayFields = UINodeFields<FScrollDisplayNode>;
+constexpr ScrollDisplayFields::Field kScrollDisplayFields[] = {
+    ScrollDisplayFields::givenText(&FScrollDisplayNode::bitmapFont, "bitmapfont"),
+    ScrollDisplayFields::integer(&FScrollDisplayNode::step, 1, "step", 0),
+    ScrollDisplayFields::integer(&FScrollDisplayNode::distance, 0, "distance", 1),
+    ScrollDisplayFields::givenText(&FScrollDisplayNode::modeValue, "modeval", 3),
+    ScrollDisplayFields::integer(&FScrollDisplayNode::rate, 0, "rate", 2),
+};
+UI_NODE_FIELD_IO(FScrollDisplayNode, FViewNode, kScrollDisplayFields)
 
 // ---- lists, text views, path selectors, progress bars
 
-void FListBoxNode::readAttributes(const UIAttributes& list)
+using ListBoxFields = UINodeFields<FListBoxNode>;
+constexpr ListBoxFields::Field kListBoxFields[] = {
+    // Adds to the style a matrix view starts with.
+    ListBoxFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FListBoxNode&>(tagNode);
+            n.style |= parseWordFlags(l.findAttribute(a), kListStyleWords, uiWordCount(kListStyleWords));
+        },
+        ListBoxFields::flags(&FListBoxNode::style, kListStyleWords, "style", 0)),
+};
+UI_NODE_FIELD_IO(FListBoxNode, FViewNode, kListBoxFields)
+
+using TextViewFields = UINodeFields<FTextViewNode>;
+constexpr TextViewFields::Field kTextViewFields[] = {
+    TextViewFields::custom(&FTextViewNode::just, "just", kindReadJust<FTextViewNode, &FTextViewNode::just, 1>,
+        kindWriteJust<FTextViewNode, &FTextViewNode::just, 1>, 0),
+};
+UI_NODE_FIELD_IO(FTextViewNode, FViewNode, kTextViewFields)
+
+// "bgcolor" of the kinds that own an optional colour.
+template <class Node> constexpr typename UINodeFields<Node>::Field kindBackgroundColor(int32_t record)
 {
-    FViewNode::readAttributes(list);
-    style |= parseWordFlags(list.findAttribute("style"), kListStyleWords, uiWordCount(kListStyleWords));
+    using Fields = UINodeFields<Node>;
+    return Fields::storedAs(
+        Fields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+                kindReadColorAttribute(l, static_cast<Node&>(tagNode).background);
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                kindWriteColor(l, a, static_cast<const Node&>(tagNode).background);
+            }),
+        record,
+        [](FTagNode& tagNode, FStream& stream) {
+            return kindReadColor(stream, static_cast<Node&>(tagNode).background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            return kindWriteColor(stream, static_cast<const Node&>(tagNode).background);
+        });
 }
 
-void FListBoxNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kListStyleWords, uiWordCount(kListStyleWords));
-}
+constexpr UINodeFields<FTextEditorNode>::Field kTextEditorFields[] = {
+    UINodeFields<FTextEditorNode>::givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
+    kindBackgroundColor<FTextEditorNode>(1),
+};
+UI_NODE_FIELD_IO(FTextEditorNode, FViewNode, kTextEditorFields)
 
-bool FListBoxNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style);
-}
+constexpr UINodeFields<FPathSelectorNode>::Field kPathSelectorFields[] = {
+    UINodeFields<FPathSelectorNode>::givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
+    kindBackgroundColor<FPathSelectorNode>(1),
+};
+UI_NODE_FIELD_IO(FPathSelectorNode, FViewNode, kPathSelectorFields)
 
-bool FListBoxNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style);
-}
-
-void FTextViewNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    just = kindJustify(kindText(list, "just"), 1);
-}
-
-void FTextViewNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    FTypes::String text;
-    kindWriteJustify(text, just, 1);
-    list.setAttribute("just", text.text());
-}
-
-bool FTextViewNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(just);
-}
-
-bool FTextViewNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(just);
-}
-
-void FTextEditorNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kTextEditorStyleWords, uiWordCount(kTextEditorStyleWords));
-    kindReadColorAttribute(list, background);
-}
-
-void FTextEditorNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kTextEditorStyleWords, uiWordCount(kTextEditorStyleWords));
-    kindWriteColor(list, "bgcolor", background);
-}
-
-bool FTextEditorNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && kindReadColor(stream, background);
-}
-
-bool FTextEditorNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && kindWriteColor(stream, background);
-}
-
-void FPathSelectorNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kPathSelectorStyleWords, uiWordCount(kPathSelectorStyleWords));
-    kindReadColorAttribute(list, background);
-}
-
-void FPathSelectorNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kPathSelectorStyleWords, uiWordCount(kPathSelectorStyleWords));
-    kindWriteColor(list, "bgcolor", background);
-}
-
-bool FPathSelectorNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && kindReadColor(stream, background);
-}
-
-bool FPathSelectorNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && kindWriteColor(stream, background);
-}
-
-void FProgressBarNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kProgressStyleWords, uiWordCount(kProgressStyleWords));
-}
-
-void FProgressBarNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kProgressStyleWords, uiWordCount(kProgressStyleWords));
-}
-
-bool FProgressBarNode::read(FStream& stream)
-{
-    return FViewNode::read(stream);
-}
-
-bool FProgressBarNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream);
-}
+using ProgressBarFields = UINodeFields<FProgressBarNode>;
+constexpr ProgressBarFields::Field kProgressBarFields[] = {
+    ProgressBarFields::givenFlags(&FProgressBarNode::style, kProgressStyleWords, "style"),
+};
+UI_NODE_FIELD_IO(FProgressBarNode, FViewNode, kProgressBarFields)
 
 // ---- buttons, switches, check boxes, radio groups
 
-void FHelpButtonNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    kindReadText(list, "locator", locator);
-}
-
-void FHelpButtonNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("locator", locator.text());
-}
-
-bool FHelpButtonNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && UINodeStream::readText(stream, locator);
-}
-
-bool FHelpButtonNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && UINodeStream::writeText(stream, locator.text());
-}
-
-namespace {
-
-const char* const kSwitchEventNames[6] = { "onMouseover", "onMouseout", "onMousedown",
-                                           "onMouseup",   "onSwitchon", "onSwitchoff" };
-
-} // namespace
+using HelpButtonFields = UINodeFields<FHelpButtonNode>;
+constexpr HelpButtonFields::Field kHelpButtonFields[]
+    = { HelpButtonFields::givenText(&FHelpButtonNode::locator, "locator", 0) };
+UI_NODE_FIELD_IO(FHelpButtonNode, FViewNode, kHelpButtonFields)
 
 FString* FSwitchNode::getEventScript(int32_t index)
 {
@@ -1043,679 +785,426 @@ FString* FSwitchNode::getEventScript(int32_t index)
 bool FSwitchNode::hasEventScripts() const
 {
     for (int32_t i = 0; i < 6; ++i)
-        if (!const_cast<FSwitchNode*>(this)->getEventScript(i)->isEmpty())
-            return true;
+        if (!const_cast<FSwitchNode*>(this)->getEventScript(i)->isEmpty()) return true;
     return false;
 }
 
-void FSwitchNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseSwitchStyle(text);
-    if (const char* text = list.findAttribute("just"))
-        just = kindJustify(text, 0);
-    kindReadText(list, "bitmap", bitmap);
-    kindReadText(list, "icon", icon);
-    kindReadText(list, "blink", blink);
-    list.getPointAttribute("offset", offset);
-    for (int32_t i = 0; i < 6; ++i)
-        kindReadText(list, kSwitchEventNames[i], *getEventScript(i));
-}
+using SwitchFields = UINodeFields<FSwitchNode>;
+constexpr SwitchFields::Field kSwitchFields[] = {
+    kindChoiceAndFlags<FSwitchNode, &FSwitchNode::style, kSwitchModeWords, kSwitchFlagWords, 0xFF>(0),
+    SwitchFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSwitchNode&>(tagNode);
+            if (const char* text = l.findAttribute(a)) n.just = kindJustify(text, 0);
+        },
+        SwitchFields::flags(&FSwitchNode::just, kJustifyWords, "just", 1)),
+    SwitchFields::givenText(&FSwitchNode::bitmap, "bitmap", 2),
+    SwitchFields::givenText(&FSwitchNode::icon, "icon", 3),
+    SwitchFields::givenText(&FSwitchNode::blink, "blink", 4),
+    SwitchFields::givenText(&FSwitchNode::onMouseover, "onMouseover"),
+    SwitchFields::givenText(&FSwitchNode::onMouseout, "onMouseout"),
+    SwitchFields::givenText(&FSwitchNode::onMousedown, "onMousedown"),
+    SwitchFields::givenText(&FSwitchNode::onMouseup, "onMouseup"),
+    SwitchFields::givenText(&FSwitchNode::onSwitchon, "onSwitchon"),
+    SwitchFields::givenText(&FSwitchNode::onSwitchoff, "onSwitchoff"),
+    // The record holds no offset; the scripts follow a mark, all six or none.
+    SwitchFields::storedAs(
+        SwitchFields::point(&FSwitchNode::offset, "offset"), 5,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FSwitchNode&>(tagNode);
+            int32_t scripts = 0;
+            if (!stream.readInt32(scripts)) return false;
+            n.offset = UPoint(0, 0);
+            for (int32_t i = 0; scripts == 1 && i < 6; ++i)
+                if (!UINodeStream::readText(stream, *n.getEventScript(i))) return false;
+            return true;
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FSwitchNode&>(tagNode);
+            bool scripts = n.hasEventScripts();
+            if (!stream.writeInt32(scripts ? 1 : 0)) return false;
+            for (int32_t i = 0; scripts && i < 6; ++i)
+                if (!UINodeStream::writeText(stream, const_cast<FSwitchNode&>(n).getEventScript(i)->text()))
+                    return false;
+            return true;
+        }),
+};
+UI_NODE_FIELD_IO(FSwitchNode, FViewNode, kSwitchFields)
 
-void FSwitchNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    FTypes::String text;
-    kindWriteChoiceAndFlags(text, style & 0xFF, kSwitchModeWords, uiWordCount(kSwitchModeWords), style & ~0xFF,
-                            kSwitchFlagWords, uiWordCount(kSwitchFlagWords));
-    list.setAttribute("style", text.text());
-    writeWordFlags(text, just, kJustifyWords, uiWordCount(kJustifyWords));
-    list.setAttribute("just", text.text());
-    list.setAttribute("bitmap", bitmap.text());
-    list.setAttribute("icon", icon.text());
-    list.setAttribute("blink", blink.text());
-    for (int32_t i = 0; i < 6; ++i)
-        list.setAttribute(kSwitchEventNames[i], const_cast<FSwitchNode*>(this)->getEventScript(i)->text());
-    kindWritePoint(list, "offset", offset);
-}
+using CheckBoxFields = UINodeFields<FCheckBoxNode>;
+constexpr CheckBoxFields::Field kCheckBoxFields[] = {
+    kindChoiceAndFlags<FCheckBoxNode, &FCheckBoxNode::style, kCheckBoxModeWords, kCheckBoxFlagWords, 1>(0),
+    CheckBoxFields::givenText(&FCheckBoxNode::bitmap, "bitmap", 1),
+};
+UI_NODE_FIELD_IO(FCheckBoxNode, FViewNode, kCheckBoxFields)
 
-bool FSwitchNode::read(FStream& stream)
-{
-    int32_t scripts = 0;
-    if (!FViewNode::read(stream) || !kindReadInts(stream, { &style, &just })
-        || !kindReadTexts(stream, { &bitmap, &icon, &blink }) || !stream.readInt32(scripts))
-        return false;
-    offset = UPoint(0, 0);
-    for (int32_t i = 0; scripts == 1 && i < 6; ++i)
-        if (!UINodeStream::readText(stream, *getEventScript(i)))
-            return false;
-    return true;
-}
-
-bool FSwitchNode::write(FStream& stream) const
-{
-    bool scripts = hasEventScripts();
-    if (!FViewNode::write(stream) || !kindWriteInts(stream, { style, just })
-        || !kindWriteTexts(stream, { &bitmap, &icon, &blink }) || !stream.writeInt32(scripts ? 1 : 0))
-        return false;
-    for (int32_t i = 0; scripts && i < 6; ++i)
-        if (!UINodeStream::writeText(stream, const_cast<FSwitchNode*>(this)->getEventScript(i)->text()))
-            return false;
-    return true;
-}
-
-void FCheckBoxNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordChoice(text, kCheckBoxModeWords, uiWordCount(kCheckBoxModeWords), 0)
-                | parseWordFlags(text, kCheckBoxFlagWords, uiWordCount(kCheckBoxFlagWords));
-    kindReadText(list, "bitmap", bitmap);
-}
-
-void FCheckBoxNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    FTypes::String text;
-    kindWriteChoiceAndFlags(text, style & 1, kCheckBoxModeWords, uiWordCount(kCheckBoxModeWords), style & ~1,
-                            kCheckBoxFlagWords, uiWordCount(kCheckBoxFlagWords));
-    list.setAttribute("style", text.text());
-    list.setAttribute("bitmap", bitmap.text());
-}
-
-bool FCheckBoxNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && UINodeStream::readText(stream, bitmap);
-}
-
-bool FCheckBoxNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && UINodeStream::writeText(stream, bitmap.text());
-}
-
-void FRadioGroupNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("align"))
-        align = parseWordChoice(text, kRadioAlignWords, uiWordCount(kRadioAlignWords), 0);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordFlags(text, kRadioStyleWords, uiWordCount(kRadioStyleWords));
-    kindReadText(list, "bitmaps", bitmaps);
-    list.readIntAttribute("spacing", spacing);
-}
-
-void FRadioGroupNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("align", writeWordChoice(align, kRadioAlignWords, uiWordCount(kRadioAlignWords)));
-    kindWriteFlags(list, "style", style, kRadioStyleWords, uiWordCount(kRadioStyleWords));
-    list.setAttribute("bitmaps", bitmaps.text());
-    kindWriteInt(list, "spacing", spacing);
-}
-
-bool FRadioGroupNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &align, &spacing, &style })
-           && UINodeStream::readText(stream, bitmaps);
-}
-
-bool FRadioGroupNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { align, spacing, style })
-           && UINodeStream::writeText(stream, bitmaps.text());
-}
+using RadioGroupFields = UINodeFields<FRadioGroupNode>;
+constexpr RadioGroupFields::Field kRadioGroupFields[] = {
+    RadioGroupFields::custom(&FRadioGroupNode::align, "align",
+        kindReadGivenChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>,
+        kindWriteChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>, 0),
+    RadioGroupFields::givenFlags(&FRadioGroupNode::style, kRadioStyleWords, "style", 2),
+    RadioGroupFields::givenText(&FRadioGroupNode::bitmaps, "bitmaps", 3),
+    RadioGroupFields::givenInteger(&FRadioGroupNode::spacing, "spacing", 1),
+};
+UI_NODE_FIELD_IO(FRadioGroupNode, FViewNode, kRadioGroupFields)
 
 // ---- scroll bars, sliders, knobs
 
-void FScrollBarNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordChoice(text, kScrollBarStyleWords, uiWordCount(kScrollBarStyleWords), 0);
-    kindReadText(list, "bitmaps", bitmaps);
-}
+using ScrollBarFields = UINodeFields<FScrollBarNode>;
+constexpr ScrollBarFields::Field kScrollBarFields[] = {
+    ScrollBarFields::custom(&FScrollBarNode::style, "style",
+        kindReadGivenChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>,
+        kindWriteChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>, 0),
+    ScrollBarFields::givenText(&FScrollBarNode::bitmaps, "bitmaps", 1),
+};
+UI_NODE_FIELD_IO(FScrollBarNode, FViewNode, kScrollBarFields)
 
-void FScrollBarNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("style", writeWordChoice(style, kScrollBarStyleWords, uiWordCount(kScrollBarStyleWords)));
-    list.setAttribute("bitmaps", bitmaps.text());
-}
+using SliderFields = UINodeFields<FSliderNode>;
+constexpr SliderFields::Field kSliderFields[] = {
+    // The direction words, then the flag words.
+    SliderFields::custom(
+        &FSliderNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FSliderNode&>(tagNode);
+            const char* text = l.findAttribute(a);
+            n.style = parseWordFlags(text, kSliderStyleWords, uiWordCount(kSliderStyleWords))
+                | parseWordFlags(text, kSliderFlagWords, uiWordCount(kSliderFlagWords));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FSliderNode&>(tagNode);
+            FTypes::String text;
+            FTypes::String rest;
+            writeWordFlags(text, n.style, kSliderStyleWords, uiWordCount(kSliderStyleWords));
+            writeWordFlags(rest, n.style, kSliderFlagWords, uiWordCount(kSliderFlagWords));
+            if (!text.isEmpty() && !rest.isEmpty()) text.append('|');
+            text.append(rest.text());
+            l.setAttribute(a, text.text());
+        },
+        0),
+    SliderFields::givenText(&FSliderNode::handle, "handle", 1),
+    SliderFields::givenText(&FSliderNode::background, "background", 2),
+    SliderFields::givenText(&FSliderNode::bitmap, "bitmap"),
+    SliderFields::point(&FSliderNode::offset, "offset", 3),
+    SliderFields::color(&FSliderNode::stripColor, "stripcolor", 4),
+};
+UI_NODE_FIELD_IO(FSliderNode, FViewNode, kSliderFields)
 
-bool FScrollBarNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && UINodeStream::readText(stream, bitmaps);
-}
-
-bool FScrollBarNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && UINodeStream::writeText(stream, bitmaps.text());
-}
-
-void FSliderNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    const char* text = list.findAttribute("style");
-    style = parseWordFlags(text, kSliderStyleWords, uiWordCount(kSliderStyleWords))
-            | parseWordFlags(text, kSliderFlagWords, uiWordCount(kSliderFlagWords));
-    kindReadText(list, "bitmap", bitmap);
-    kindReadText(list, "handle", handle);
-    kindReadText(list, "background", background);
-    list.getPointAttribute("offset", offset);
-    list.getColorAttribute("stripcolor", stripColor);
-}
-
-void FSliderNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    FTypes::String text;
-    FTypes::String rest;
-    writeWordFlags(text, style, kSliderStyleWords, uiWordCount(kSliderStyleWords));
-    writeWordFlags(rest, style, kSliderFlagWords, uiWordCount(kSliderFlagWords));
-    if (!text.isEmpty() && !rest.isEmpty())
-        text.append('|');
-    text.append(rest.text());
-    list.setAttribute("style", text.text());
-    list.setAttribute("handle", handle.text());
-    list.setAttribute("background", background.text());
-    list.setAttribute("bitmap", bitmap.text());
-    kindWritePoint(list, "offset", offset);
-    kindWriteColor(list, "stripcolor", &stripColor);
-}
-
-bool FSliderNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && kindReadTexts(stream, { &handle, &background })
-           && kindReadInts(stream, { &offset.x, &offset.y }) && UINodeStream::readColor(stream, stripColor);
-}
-
-bool FSliderNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && kindWriteTexts(stream, { &handle, &background })
-           && kindWriteInts(stream, { offset.x, offset.y }) && UINodeStream::writeColor(stream, stripColor);
-}
-
-void FKnobNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    if (const char* text = list.findAttribute("knobmode"))
-        gKnobMode = int16_t(parseWordChoice(text, kKnobModeWords, uiWordCount(kKnobModeWords), 0));
-    kindReadText(list, "bitmap", bitmap);
-    if (bitmap.isEmpty()) {
-        kindReadText(list, "handle", handle);
-        kindReadText(list, "background", background);
-        list.getPointAttribute("offset", offset);
-    }
-    style = parseWordFlags(list.findAttribute("style"), kKnobStyleWords, uiWordCount(kKnobStyleWords));
-}
-
-void FKnobNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("bitmap", bitmap.text());
-    list.setAttribute("handle", handle.text());
-    list.setAttribute("background", background.text());
-    kindWritePoint(list, "offset", offset);
-    kindWriteFlags(list, "style", style, kKnobStyleWords, uiWordCount(kKnobStyleWords));
-}
-
-bool FKnobNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style)
-           && kindReadTexts(stream, { &handle, &background, &bitmap }) && kindReadInts(stream, { &offset.x, &offset.y });
-}
-
-bool FKnobNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style)
-           && kindWriteTexts(stream, { &handle, &background, &bitmap })
-           && kindWriteInts(stream, { offset.x, offset.y });
-}
+using KnobFields = UINodeFields<FKnobNode>;
+constexpr KnobFields::Field kKnobFields[] = {
+    // Read into the knobs' shared mode, never written.
+    KnobFields::custom(
+        "knobmode",
+        [](FTagNode&, const UIAttributes& l, const char* a) {
+            if (const char* text = l.findAttribute(a))
+                gKnobMode = int16_t(parseWordChoice(text, kKnobModeWords, uiWordCount(kKnobModeWords), 0));
+        },
+        nullptr),
+    KnobFields::givenText(&FKnobNode::bitmap, "bitmap", 3),
+    KnobFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FKnobNode&>(tagNode);
+            if (n.bitmap.isEmpty()) kindReadText(l, a, n.handle);
+        },
+        KnobFields::givenText(&FKnobNode::handle, "handle", 1)),
+    KnobFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FKnobNode&>(tagNode);
+            if (n.bitmap.isEmpty()) kindReadText(l, a, n.background);
+        },
+        KnobFields::givenText(&FKnobNode::background, "background", 2)),
+    KnobFields::readingBy(
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FKnobNode&>(tagNode);
+            if (n.bitmap.isEmpty()) l.getPointAttribute(a, n.offset);
+        },
+        KnobFields::point(&FKnobNode::offset, "offset", 4)),
+    KnobFields::flags(&FKnobNode::style, kKnobStyleWords, "style", 0),
+};
+UI_NODE_FIELD_IO(FKnobNode, FViewNode, kKnobFields)
 
 // ---- text displays and edits
 
-void FTextDisplayNode::readAttributes(const UIAttributes& list)
+namespace {
+
+// The display's words, then the kind's own.
+template <class Node, const auto& Words> constexpr typename UINodeFields<Node>::Field kindExtraTextStyle()
 {
-    FViewNode::readAttributes(list);
-    style = parseTextStyle(list.findAttribute("style"), false);
-    just = getDefaultJustification();
-    if (const char* text = list.findAttribute("just")) {
-        int32_t bits = kindJustify(text, -1);
-        if (bits >= 0)
-            just = bits;
-    }
-    kindReadBrushAttribute(list, background);
-    list.readIntAttribute("displaywidth", displayWidth);
-    kindReadText(list, "units", units);
+    return UINodeFields<Node>::custom(
+        "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<Node&>(tagNode);
+            n.style |= parseWordFlags(l.findAttribute(a), Words, uiWordCount(Words));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const Node&>(tagNode);
+            n.writeStyle(l, Words, uiWordCount(Words));
+        });
 }
 
-void FTextDisplayNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    writeStyle(list, nullptr, 0);
-    FTypes::String text;
-    kindWriteJustify(text, just, getDefaultJustification());
-    list.setAttribute("just", text.text());
-    kindWriteColor(list, "bgcolor", background ? &background->color : nullptr);
-    kindWriteInt(list, "displaywidth", displayWidth);
-    list.setAttribute("units", units.text());
-}
+} // namespace
+
+using TextDisplayFields = UINodeFields<FTextDisplayNode>;
+constexpr TextDisplayFields::Field kTextDisplayFields[] = {
+    TextDisplayFields::custom(
+        &FTextDisplayNode::style, "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTextDisplayNode&>(tagNode);
+            n.style = parseTextStyle(l.findAttribute(a), false);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+            n.writeStyle(l, nullptr, 0);
+        },
+        0),
+    // Against the kind's own default.
+    TextDisplayFields::custom(
+        &FTextDisplayNode::just, "just",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FTextDisplayNode&>(tagNode);
+            n.just = n.getDefaultJustification();
+            if (const char* text = l.findAttribute(a)) {
+                int32_t bits = kindJustify(text, -1);
+                if (bits >= 0) n.just = bits;
+            }
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+            FTypes::String text;
+            kindWriteJustify(text, n.just, n.getDefaultJustification());
+            l.setAttribute(a, text.text());
+        },
+        1),
+    TextDisplayFields::storedAs(
+        TextDisplayFields::custom(
+            "bgcolor",
+            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+                auto& n = static_cast<FTextDisplayNode&>(tagNode);
+                kindReadBrushAttribute(l, n.background);
+            },
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
+            }),
+        2,
+        [](FTagNode& tagNode, FStream& stream) {
+            auto& n = static_cast<FTextDisplayNode&>(tagNode);
+            return kindReadBrush(stream, n.background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
+            return kindWriteBrush(stream, n.background);
+        }),
+    TextDisplayFields::givenInteger(&FTextDisplayNode::displayWidth, "displaywidth", 3),
+    TextDisplayFields::givenText(&FTextDisplayNode::units, "units", 4),
+};
+UI_NODE_FIELD_IO(FTextDisplayNode, FViewNode, kTextDisplayFields)
 
 void FTextDisplayNode::writeStyle(UIAttributes& list, const UIWord* extra, int32_t extraCount) const
 {
     FTypes::String text;
     FTypes::String rest;
     writeWordFlags(text, style, kTextStyleWords, uiWordCount(kTextStyleWords));
-    if (extra)
-        writeWordFlags(rest, style, extra, extraCount);
-    if (!text.isEmpty() && !rest.isEmpty())
-        text.append('|');
+    if (extra) writeWordFlags(rest, style, extra, extraCount);
+    if (!text.isEmpty() && !rest.isEmpty()) text.append('|');
     text.append(rest.text());
     list.setAttribute("style", text.text());
 }
 
-bool FTextDisplayNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &style, &just }) && kindReadBrush(stream, background)
-           && stream.readInt32(displayWidth) && UINodeStream::readText(stream, units);
-}
+constexpr UINodeFields<FEditNode>::Field kEditFields[] = { kindExtraTextStyle<FEditNode, kEditStyleWords>() };
+UI_NODE_FIELD_IO(FEditNode, FTextDisplayNode, kEditFields)
 
-bool FTextDisplayNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { style, just }) && kindWriteBrush(stream, background)
-           && stream.writeInt32(displayWidth) && UINodeStream::writeText(stream, units.text());
-}
+constexpr UINodeFields<FValueBoxNode>::Field kValueBoxFields[]
+    = { kindExtraTextStyle<FValueBoxNode, kValueBoxStyleWords>() };
+UI_NODE_FIELD_IO(FValueBoxNode, FTextDisplayNode, kValueBoxFields)
 
-void FEditNode::readAttributes(const UIAttributes& list)
-{
-    FTextDisplayNode::readAttributes(list);
-    style |= parseWordFlags(list.findAttribute("style"), kEditStyleWords, uiWordCount(kEditStyleWords));
-}
+using OptionMenuFields = UINodeFields<FOptionMenuNode>;
+constexpr OptionMenuFields::Field kOptionMenuFields[] = {
+    OptionMenuFields::custom(
+        "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FOptionMenuNode&>(tagNode);
+            const char* text = l.findAttribute(a);
+            n.style |= parseWordFlags(text, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
+            // Pop-down unless the style holds the letters of the word anywhere.
+            if (!text || !std::strstr(text, "popdown")) n.style |= 0x10000;
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char*) {
+            const auto& n = static_cast<const FOptionMenuNode&>(tagNode);
+            n.writeStyle(l, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
+        }),
+    OptionMenuFields::custom(
+        "popup-size",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FOptionMenuNode&>(tagNode);
+            UPoint origin;
+            int32_t w = 0;
+            int32_t h = 0;
+            if (l.getOriginSizeAttribute(a, origin, w, h))
+                n.popupRect
+                    = URect(origin.x, origin.y, UISyntax::clampAdd(origin.x, w), UISyntax::clampAdd(origin.y, h));
+            else
+                n.popupRect = URect();
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FOptionMenuNode&>(tagNode);
+            const URect& r = n.popupRect;
+            FTypes::String text;
+            text.printf("%d,%d,%d,%d", r.left, r.top, r.getWidth(), r.getHeight());
+            l.setAttribute(a, text.text());
+        }),
+};
+UI_NODE_FIELD_IO(FOptionMenuNode, FTextDisplayNode, kOptionMenuFields)
 
-void FEditNode::writeAttributes(UIAttributes& list) const
-{
-    FTextDisplayNode::writeAttributes(list);
-    writeStyle(list, kEditStyleWords, uiWordCount(kEditStyleWords));
-}
+using BitmapTextDisplayFields = UINodeFields<FBitmapTextDisplayNode>;
+constexpr BitmapTextDisplayFields::Field kBitmapTextDisplayFields[] = {
+    // The display's words, then one rotation word.
+    BitmapTextDisplayFields::custom(
+        "style",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FBitmapTextDisplayNode&>(tagNode);
+            n.style |= parseWordChoice(
+                l.findAttribute(a), kBitmapTextRotationWords, uiWordCount(kBitmapTextRotationWords), 0);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FBitmapTextDisplayNode&>(tagNode);
+            FTypes::String text;
+            writeWordFlags(text, n.style, kTextStyleWords, uiWordCount(kTextStyleWords));
+            const char* rotation
+                = writeWordChoice(n.style & 0x78000, kBitmapTextRotationWords, uiWordCount(kBitmapTextRotationWords));
+            if (!text.isEmpty() && *rotation) text.append('|');
+            text.append(rotation);
+            l.setAttribute(a, text.text());
+        }),
+    BitmapTextDisplayFields::givenText(&FBitmapTextDisplayNode::bitmapFont, "bitmapfont", 0),
+};
+UI_NODE_FIELD_IO(FBitmapTextDisplayNode, FTextDisplayNode, kBitmapTextDisplayFields)
 
-bool FEditNode::read(FStream& stream)
-{
-    return FTextDisplayNode::read(stream);
-}
+using UpDownBoxFields = UINodeFields<FUpDownBoxNode>;
+constexpr UpDownBoxFields::Field kUpDownBoxFields[] = {
+    UpDownBoxFields::flags(&FUpDownBoxNode::style, kUpDownStyleWords, "style", 0),
+};
+UI_NODE_FIELD_IO(FUpDownBoxNode, FViewNode, kUpDownBoxFields)
 
-bool FEditNode::write(FStream& stream) const
-{
-    return FTextDisplayNode::write(stream);
-}
-
-void FValueBoxNode::readAttributes(const UIAttributes& list)
-{
-    FTextDisplayNode::readAttributes(list);
-    style |= parseWordFlags(list.findAttribute("style"), kValueBoxStyleWords, uiWordCount(kValueBoxStyleWords));
-}
-
-void FValueBoxNode::writeAttributes(UIAttributes& list) const
-{
-    FTextDisplayNode::writeAttributes(list);
-    writeStyle(list, kValueBoxStyleWords, uiWordCount(kValueBoxStyleWords));
-}
-
-bool FValueBoxNode::read(FStream& stream)
-{
-    return FTextDisplayNode::read(stream);
-}
-
-bool FValueBoxNode::write(FStream& stream) const
-{
-    return FTextDisplayNode::write(stream);
-}
-
-void FOptionMenuNode::readAttributes(const UIAttributes& list)
-{
-    FTextDisplayNode::readAttributes(list);
-    const char* text = list.findAttribute("style");
-    style |= parseWordFlags(text, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
-    // Pop-down unless the style holds the letters of the word anywhere.
-    if (!text || !std::strstr(text, "popdown"))
-        style |= 0x10000;
-    UPoint origin;
-    int32_t w = 0;
-    int32_t h = 0;
-    if (list.getOriginSizeAttribute("popup-size", origin, w, h))
-        popupRect = URect(origin.x, origin.y, UISyntax::clampAdd(origin.x, w), UISyntax::clampAdd(origin.y, h));
-    else
-        popupRect = URect();
-}
-
-void FOptionMenuNode::writeAttributes(UIAttributes& list) const
-{
-    FTextDisplayNode::writeAttributes(list);
-    writeStyle(list, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
-    FTypes::String text;
-    text.printf("%d,%d,%d,%d", popupRect.left, popupRect.top, popupRect.getWidth(), popupRect.getHeight());
-    list.setAttribute("popup-size", text.text());
-}
-
-bool FOptionMenuNode::read(FStream& stream)
-{
-    return FTextDisplayNode::read(stream);
-}
-
-bool FOptionMenuNode::write(FStream& stream) const
-{
-    return FTextDisplayNode::write(stream);
-}
-
-void FBitmapTextDisplayNode::readAttributes(const UIAttributes& list)
-{
-    FTextDisplayNode::readAttributes(list);
-    style |= parseWordChoice(list.findAttribute("style"), kBitmapTextRotationWords,
-                             uiWordCount(kBitmapTextRotationWords), 0);
-    kindReadText(list, "bitmapfont", bitmapFont);
-}
-
-void FBitmapTextDisplayNode::writeAttributes(UIAttributes& list) const
-{
-    FTextDisplayNode::writeAttributes(list);
-    FTypes::String text;
-    writeWordFlags(text, style, kTextStyleWords, uiWordCount(kTextStyleWords));
-    const char* rotation = writeWordChoice(style & 0x78000, kBitmapTextRotationWords, uiWordCount(kBitmapTextRotationWords));
-    if (!text.isEmpty() && *rotation)
-        text.append('|');
-    text.append(rotation);
-    list.setAttribute("style", text.text());
-    list.setAttribute("bitmapfont", bitmapFont.text());
-}
-
-bool FBitmapTextDisplayNode::read(FStream& stream)
-{
-    return FTextDisplayNode::read(stream) && UINodeStream::readText(stream, bitmapFont);
-}
-
-bool FBitmapTextDisplayNode::write(FStream& stream) const
-{
-    return FTextDisplayNode::write(stream) && UINodeStream::writeText(stream, bitmapFont.text());
-}
-
-void FUpDownBoxNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    style = parseWordFlags(list.findAttribute("style"), kUpDownStyleWords, uiWordCount(kUpDownStyleWords));
-}
-
-void FUpDownBoxNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kUpDownStyleWords, uiWordCount(kUpDownStyleWords));
-}
-
-bool FUpDownBoxNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style);
-}
-
-bool FUpDownBoxNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style);
-}
-
-void FLabelNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    just = kindJustify(kindText(list, "just"), 1);
-    style = parseWordFlags(list.findAttribute("style"), kLabelStyleWords, uiWordCount(kLabelStyleWords));
-}
-
-void FLabelNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    FTypes::String text;
-    kindWriteJustify(text, just, 1);
-    list.setAttribute("just", text.text());
-    kindWriteFlags(list, "style", style, kLabelStyleWords, uiWordCount(kLabelStyleWords));
-}
-
-bool FLabelNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &style, &just });
-}
-
-bool FLabelNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { style, just });
-}
+using LabelFields = UINodeFields<FLabelNode>;
+constexpr LabelFields::Field kLabelFields[] = {
+    LabelFields::custom(&FLabelNode::just, "just", kindReadJust<FLabelNode, &FLabelNode::just, 1>,
+        kindWriteJust<FLabelNode, &FLabelNode::just, 1>, 1),
+    LabelFields::flags(&FLabelNode::style, kLabelStyleWords, "style", 0),
+};
+UI_NODE_FIELD_IO(FLabelNode, FViewNode, kLabelFields)
 
 // ---- images and bitmap displays
 
-void FImageNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    bitmap = kindText(list, "bitmap");
-    style = parseWordFlags(list.findAttribute("style"), kImageStyleWords, uiWordCount(kImageStyleWords));
-}
+using ImageFields = UINodeFields<FImageNode>;
+constexpr ImageFields::Field kImageFields[] = {
+    ImageFields::text(&FImageNode::bitmap, "bitmap", 1),
+    ImageFields::flags(&FImageNode::style, kImageStyleWords, "style", 0),
+};
+UI_NODE_FIELD_IO(FImageNode, FViewNode, kImageFields)
 
-void FImageNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("bitmap", bitmap.text());
-    kindWriteFlags(list, "style", style, kImageStyleWords, uiWordCount(kImageStyleWords));
-}
+using BitmapScaleFields = UINodeFields<FBitmapScaleNode>;
+constexpr BitmapScaleFields::Field kBitmapScaleFields[] = {
+    BitmapScaleFields::givenText(&FBitmapScaleNode::maximum, "maximum", 2),
+    BitmapScaleFields::flags(&FBitmapScaleNode::style, kBitmapScaleStyleWords, "style", 0),
+    BitmapScaleFields::text(&FBitmapScaleNode::bitmap, "bitmap", 3),
+    BitmapScaleFields::givenInteger(&FBitmapScaleNode::segmentSize, "segmentsize", 1),
+    BitmapScaleFields::text(&FBitmapScaleNode::background, "background", 4),
+    BitmapScaleFields::point(&FBitmapScaleNode::offset, "offset", 5),
+};
+UI_NODE_FIELD_IO(FBitmapScaleNode, FViewNode, kBitmapScaleFields)
 
-bool FImageNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && stream.readInt32(style) && UINodeStream::readText(stream, bitmap);
-}
-
-bool FImageNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && stream.writeInt32(style) && UINodeStream::writeText(stream, bitmap.text());
-}
-
-void FBitmapScaleNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    kindReadText(list, "maximum", maximum);
-    style = parseWordFlags(list.findAttribute("style"), kBitmapScaleStyleWords, uiWordCount(kBitmapScaleStyleWords));
-    bitmap = kindText(list, "bitmap");
-    list.readIntAttribute("segmentsize", segmentSize);
-    background = kindText(list, "background");
-    list.getPointAttribute("offset", offset);
-}
-
-void FBitmapScaleNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("maximum", maximum.text());
-    kindWriteFlags(list, "style", style, kBitmapScaleStyleWords, uiWordCount(kBitmapScaleStyleWords));
-    list.setAttribute("bitmap", bitmap.text());
-    kindWriteInt(list, "segmentsize", segmentSize);
-    list.setAttribute("background", background.text());
-    kindWritePoint(list, "offset", offset);
-}
-
-bool FBitmapScaleNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && kindReadInts(stream, { &style, &segmentSize })
-           && kindReadTexts(stream, { &maximum, &bitmap, &background }) && UINodeStream::readPoint(stream, offset);
-}
-
-bool FBitmapScaleNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && kindWriteInts(stream, { style, segmentSize })
-           && kindWriteTexts(stream, { &maximum, &bitmap, &background }) && UINodeStream::writePoint(stream, offset);
-}
-
-void FBitmapDisplayNode::readAttributes(const UIAttributes& list)
-{
-    FViewNode::readAttributes(list);
-    bitmap = kindText(list, "bitmap");
-    style = parseWordFlags(list.findAttribute("style"), kBitmapDisplayStyleWords, uiWordCount(kBitmapDisplayStyleWords));
-}
-
-void FBitmapDisplayNode::writeAttributes(UIAttributes& list) const
-{
-    FViewNode::writeAttributes(list);
-    list.setAttribute("bitmap", bitmap.text());
-    kindWriteFlags(list, "style", style, kBitmapDisplayStyleWords, uiWordCount(kBitmapDisplayStyleWords));
-}
-
-bool FBitmapDisplayNode::read(FStream& stream)
-{
-    return FViewNode::read(stream) && UINodeStream::readText(stream, bitmap) && stream.readInt32(style);
-}
-
-bool FBitmapDisplayNode::write(FStream& stream) const
-{
-    return FViewNode::write(stream) && UINodeStream::writeText(stream, bitmap.text()) && stream.writeInt32(style);
-}
+using BitmapDisplayFields = UINodeFields<FBitmapDisplayNode>;
+constexpr BitmapDisplayFields::Field kBitmapDisplayFields[] = {
+    BitmapDisplayFields::text(&FBitmapDisplayNode::bitmap, "bitmap", 0),
+    BitmapDisplayFields::flags(&FBitmapDisplayNode::style, kBitmapDisplayStyleWords, "style", 1),
+};
+UI_NODE_FIELD_IO(FBitmapDisplayNode, FViewNode, kBitmapDisplayFields)
 
 // ---- columns and customisation
 
-void FColumnListNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    style = parseWordFlags(list.findAttribute("style"), kColumnListWords, uiWordCount(kColumnListWords));
-    kindReadText(list, "autosave", autosave);
-}
+using ColumnListFields = UINodeFields<FColumnListNode>;
+constexpr ColumnListFields::Field kColumnListFields[] = {
+    ColumnListFields::flags(&FColumnListNode::style, kColumnListWords, "style"),
+    // Written only when given.
+    ColumnListFields::custom(
+        "autosave",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FColumnListNode&>(tagNode);
+            kindReadText(l, a, n.autosave);
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FColumnListNode&>(tagNode);
+            if (!n.autosave.isEmpty()) l.setAttribute(a, n.autosave.text());
+        }),
+};
+UI_NODE_FIELD_IO(FColumnListNode, FTagNode, kColumnListFields)
 
-void FColumnListNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    kindWriteFlags(list, "style", style, kColumnListWords, uiWordCount(kColumnListWords));
-    if (!autosave.isEmpty())
-        list.setAttribute("autosave", autosave.text());
-}
+using ColumnFields = UINodeFields<FColumnNode>;
+constexpr ColumnFields::Field kColumnFields[] = {
+    ColumnFields::givenTranslated(&FColumnNode::title, "title"),
+    ColumnFields::custom(
+        "just", kindReadJust<FColumnNode, &FColumnNode::just, 1>, kindWriteJust<FColumnNode, &FColumnNode::just, 1>),
+    ColumnFields::givenInteger(&FColumnNode::width, "width"),
+    ColumnFields::givenInteger(&FColumnNode::minwidth, "minwidth"),
+    ColumnFields::givenTranslated(&FColumnNode::tip, "tip"),
+    // A kind word in the low half.
+    kindChoiceAndFlags<FColumnNode, &FColumnNode::style, kColumnKindWords, kColumnFlagWords, 0xFFFF>(),
+    // A bitmap column keeps its bitmap in the data field.
+    ColumnFields::custom(
+        "bitmap",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FColumnNode&>(tagNode);
+            if ((n.style & 0xFFFF) == 0x10) n.setData(l.findAttribute(a));
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FColumnNode&>(tagNode);
+            if ((n.style & 0xFFFF) == 0x10) l.setAttribute(a, n.data.text());
+        }),
+    ColumnFields::givenFlags(&FColumnNode::disable, kColumnListWords, "disable"),
+};
+UI_NODE_FIELD_IO(FColumnNode, FTagNode, kColumnFields)
 
-void FColumnNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    if (const char* text = list.findAttribute("title"))
-        title = UISyntax::translateText(text);
-    just = kindJustify(kindText(list, "just"), 1);
-    list.readIntAttribute("width", width);
-    list.readIntAttribute("minwidth", minwidth);
-    if (const char* text = list.findAttribute("tip"))
-        tip = UISyntax::translateText(text);
-    if (const char* text = list.findAttribute("style"))
-        style = parseWordChoice(text, kColumnKindWords, uiWordCount(kColumnKindWords), 0)
-                | parseWordFlags(text, kColumnFlagWords, uiWordCount(kColumnFlagWords));
-    if (const char* text = list.findAttribute("disable"))
-        disable = parseWordFlags(text, kColumnListWords, uiWordCount(kColumnListWords));
-    if ((style & 0xFFFF) == 0x10)
-        setData(list.findAttribute("bitmap"));
-}
+using CustomSettingsFields = UINodeFields<FCustomSettingsNode>;
+constexpr CustomSettingsFields::Field kCustomSettingsFields[] = {
+    CustomSettingsFields::givenText(&FCustomSettingsNode::title, "title", 1),
+    CustomSettingsFields::flags(&FCustomSettingsNode::style, kCustomSettingsWords, "style", 0),
+    CustomSettingsFields::givenText(&FCustomSettingsNode::category, "category", 2),
+};
+UI_NODE_FIELD_IO(FCustomSettingsNode, FTagNode, kCustomSettingsFields)
 
-void FColumnNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("title", title.text());
-    FTypes::String text;
-    kindWriteJustify(text, just, 1);
-    list.setAttribute("just", text.text());
-    kindWriteInt(list, "width", width);
-    kindWriteInt(list, "minwidth", minwidth);
-    list.setAttribute("tip", tip.text());
-    kindWriteChoiceAndFlags(text, style & 0xFFFF, kColumnKindWords, uiWordCount(kColumnKindWords), style & ~0xFFFF,
-                            kColumnFlagWords, uiWordCount(kColumnFlagWords));
-    list.setAttribute("style", text.text());
-    if ((style & 0xFFFF) == 0x10)
-        list.setAttribute("bitmap", data.text());
-    kindWriteFlags(list, "disable", disable, kColumnListWords, uiWordCount(kColumnListWords));
-}
+using CustomItemFields = UINodeFields<FCustomItemNode>;
+constexpr CustomItemFields::Field kCustomItemFields[] = {
+    CustomItemFields::givenTranslated(&FCustomItemNode::title, "title", 1),
+    CustomItemFields::flags(&FCustomItemNode::style, kCustomItemWords, "style", 0),
+    CustomItemFields::givenText(&FCustomItemNode::group, "group", 2),
+    CustomItemFields::givenText(&FCustomItemNode::condition, "condition", 3),
+    CustomItemFields::givenText(&FCustomItemNode::command, "command"),
+    CustomItemFields::givenText(&FCustomItemNode::alternative, "alternative"),
+    // Kept in the key code's own spelling.
+    CustomItemFields::custom(
+        "shortcut",
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
+            auto& n = static_cast<FCustomItemNode&>(tagNode);
+            if (const char* text = l.findAttribute(a)) {
+                UKeyCode key;
+                key.parse(text, false);
+                FTypes::String keyText;
+                key.toString(keyText, false);
+                n.shortcut = keyText.text();
+            }
+        },
+        [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+            const auto& n = static_cast<const FCustomItemNode&>(tagNode);
+            l.setAttribute(a, n.shortcut.text());
+        }),
+};
+UI_NODE_FIELD_IO(FCustomItemNode, FTagNode, kCustomItemFields)
 
-void FCustomSettingsNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    kindReadText(list, "title", title);
-    style = parseWordFlags(list.findAttribute("style"), kCustomSettingsWords, uiWordCount(kCustomSettingsWords));
-    kindReadText(list, "category", category);
-}
-
-void FCustomSettingsNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("title", title.text());
-    kindWriteFlags(list, "style", style, kCustomSettingsWords, uiWordCount(kCustomSettingsWords));
-    list.setAttribute("category", category.text());
-}
-
-bool FCustomSettingsNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(style) && kindReadTexts(stream, { &title, &category });
-}
-
-bool FCustomSettingsNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(style) && kindWriteTexts(stream, { &title, &category });
-}
-
-void FCustomItemNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    if (const char* text = list.findAttribute("title"))
-        title = UISyntax::translateText(text);
-    style = parseWordFlags(list.findAttribute("style"), kCustomItemWords, uiWordCount(kCustomItemWords));
-    kindReadText(list, "group", group);
-    kindReadText(list, "condition", condition);
-    kindReadText(list, "command", command);
-    kindReadText(list, "alternative", alternative);
-    if (const char* text = list.findAttribute("shortcut")) {
-        UKeyCode key;
-        key.parse(text, false);
-        FTypes::String keyText;
-        key.toString(keyText, false);
-        shortcut = keyText.text();
-    }
-}
-
-void FCustomItemNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("title", title.text());
-    kindWriteFlags(list, "style", style, kCustomItemWords, uiWordCount(kCustomItemWords));
-    list.setAttribute("group", group.text());
-    list.setAttribute("condition", condition.text());
-    list.setAttribute("command", command.text());
-    list.setAttribute("alternative", alternative.text());
-    list.setAttribute("shortcut", shortcut.text());
-}
-
-bool FCustomItemNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(style) && kindReadTexts(stream, { &title, &group, &condition });
-}
-
-bool FCustomItemNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(style) && kindWriteTexts(stream, { &title, &group, &condition });
-}
-
-void FCustomGroupNode::readAttributes(const UIAttributes& list)
-{
-    FTagNode::readAttributes(list);
-    kindReadText(list, "parent", parentName);
-    style = parseWordFlags(list.findAttribute("style"), kCustomGroupWords, uiWordCount(kCustomGroupWords));
-    if (const char* text = list.findAttribute("attach"))
-        attach = UISyntax::parseAttach(text);
-}
-
-void FCustomGroupNode::writeAttributes(UIAttributes& list) const
-{
-    FTagNode::writeAttributes(list);
-    list.setAttribute("parent", parentName.text());
-    kindWriteFlags(list, "style", style, kCustomGroupWords, uiWordCount(kCustomGroupWords));
-    FTypes::String text;
-    UISyntax::writeAttach(text, attach);
-    list.setAttribute("attach", text.text());
-}
-
-bool FCustomGroupNode::read(FStream& stream)
-{
-    return FTagNode::read(stream) && stream.readInt32(style) && UINodeStream::readText(stream, parentName);
-}
-
-bool FCustomGroupNode::write(FStream& stream) const
-{
-    return FTagNode::write(stream) && stream.writeInt32(style) && UINodeStream::writeText(stream, parentName.text());
-}
+using CustomGroupFields = UINodeFields<FCustomGroupNode>;
+constexpr CustomGroupFields::Field kCustomGroupFields[] = {
+    CustomGroupFields::givenText(&FCustomGroupNode::parentName, "parent", 1),
+    CustomGroupFields::flags(&FCustomGroupNode::style, kCustomGroupWords, "style", 0),
+    CustomGroupFields::attach(&FCustomGroupNode::attach, "attach"),
+};
+UI_NODE_FIELD_IO(FCustomGroupNode, FTagNode, kCustomGroupFields)

@@ -414,7 +414,7 @@ bool UMatrixClient::onMouseDown(const FTypes::Point& p)
             redrawRow(row);
         }
     } else {
-        const bool secondary = UInputState::getEventMouseButtons() == 4 || (modifiers & UInputState::kControl);
+        const bool secondary = UInputState::getEventMouseButtons() == UInputState::kSecondaryButton || (modifiers & UInputState::kControl);
         const bool keep = view->isSelected(row) && ((style & UMatrixView::kKeepSelectionOnClick) || secondary);
         bool moved = false;
         if ((style & UMatrixView::kPlainClickSelectsOne) && !shift && !command) {

@@ -694,7 +694,7 @@ bool UOptionToggle::onMouseDown(const FTypes::Point&)
     if (bracket) {
         redraw();
         UWindowServices& services = UWindowServices::get();
-        while ((services.getMouseButtons() & 1) && services.trackIdle()) {
+        while ((services.getMouseButtons() & UInputState::kPrimaryButton) && services.trackIdle()) {
         }
         value->endEdit();
     }

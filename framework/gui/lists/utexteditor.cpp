@@ -1565,7 +1565,7 @@ bool UTextEditorArea::onMouseDown(const FTypes::Point& p)
     if (!editor)
         return true;
     // A secondary click on a misspelt word offers its corrections.
-    if (UWindowServices::get().getMouseButtons() & 4) {
+    if (UWindowServices::get().getMouseButtons() & UInputState::kSecondaryButton) {
         const int32_t index = editor->characterIndexOf(editor->getOffsetAt(p));
         if (UMenu* menu = editor->newSpellingMenu(index)) {
             FTypes::Point where = p;
@@ -1590,7 +1590,7 @@ bool UTextEditorArea::onMouseMove(const FTypes::Point& p)
         return false;
     UWindowServices::get().setCursor(editor, kTextIBeamCursor);
     // Dragging with the button held extends the selection.
-    if ((UWindowServices::get().getMouseButtons() & 1) && editor->isFocused())
+    if ((UWindowServices::get().getMouseButtons() & UInputState::kPrimaryButton) && editor->isFocused())
         editor->clickAt(p, true);
     return false;
 }

@@ -386,7 +386,7 @@ void UValueBox::runArrowLoop(const FTypes::Point& start)
             step(this, direction(half == 1 ? 1 : -1));
             endGesture();
         }
-        if (!services.trackIdle() || !(services.getMouseButtons() & 7))
+        if (!services.trackIdle() || !(services.getMouseButtons() & UInputState::kAnyButton))
             break;
         FTypes::Point global;
         services.getMousePosition(global);
@@ -444,7 +444,7 @@ void UValueBox::runMiddleDragLoop(const FTypes::Point& start)
     FTypes::Point origin = start;
     localToGlobal(origin);
     int32_t last = 1;
-    while (services.trackIdle() && (services.getMouseButtons() & 7)) {
+    while (services.trackIdle() && (services.getMouseButtons() & UInputState::kAnyButton)) {
         FTypes::Point p;
         services.getMousePosition(p);
         int32_t d = p.y < origin.y ? 1 : p.y > origin.y ? -1 : last;
@@ -460,17 +460,17 @@ void UValueBox::runClickStepLoop(int32_t buttons)
 {
     UWindowServices& services = UWindowServices::get();
     beginGesture();
-    const int32_t d = direction((buttons & 4) ? 1 : -1);
+    const int32_t d = direction((buttons & UInputState::kSecondaryButton) ? 1 : -1);
     int32_t count = 0;
     do {
         step(this, d);
         ++count;
         const int64_t pause = count == 1 ? 300 : count == 2 ? 100 : 30;
         const int64_t until = valueBoxNow() + pause;
-        while (valueBoxNow() < until && (services.getMouseButtons() & 7))
+        while (valueBoxNow() < until && (services.getMouseButtons() & UInputState::kAnyButton))
             if (!services.trackIdle())
                 break;
-    } while ((services.getMouseButtons() & 7) && services.trackIdle());
+    } while ((services.getMouseButtons() & UInputState::kAnyButton) && services.trackIdle());
     endGesture();
 }
 
@@ -481,7 +481,7 @@ void UValueBox::runDragLoop(const FTypes::Point& start)
     UValueBoxDragStepper stepper;
     FTypes::Point last = start;
     localToGlobal(last);
-    while (services.trackIdle() && (services.getMouseButtons() & 7)) {
+    while (services.trackIdle() && (services.getMouseButtons() & UInputState::kAnyButton)) {
         FTypes::Point p;
         services.getMousePosition(p);
         const int32_t n = stepper.feed(last.y - p.y);
@@ -499,7 +499,8 @@ bool UValueBox::onMouseDown(const FTypes::Point& p)
     if (resetToDefaultOnClick())
         return true;
     const int32_t buttons = UInputState::getEventMouseButtons();
-    const bool primary = buttons == 1, secondary = (buttons & 4) != 0, middle = (buttons & 2) != 0;
+    const bool primary = buttons == UInputState::kPrimaryButton, secondary = (buttons & UInputState::kSecondaryButton) != 0,
+               middle = (buttons & UInputState::kMiddleButton) != 0;
     if ((style & kHorizValueBar) && primary && p.y >= bounds.bottom - 6) {
         if (sliderMode == 1)
             return false;

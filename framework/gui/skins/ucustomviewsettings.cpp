@@ -16,6 +16,7 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/views/uinputstate.h"
 #include "framework/gui/skins/ucustomsettingsdlg.h"
 #include "framework/gui/skins/ucustomviewext.h"
 #include "framework/gui/views/uview.h"
@@ -598,7 +599,7 @@ int32_t UCustomViewSettings::customViewMessage(UCustomView* shown, FMessage* mes
 
 bool UCustomViewSettings::customViewMouseDown(UCustomView* shown, const FTypes::Point& p)
 {
-    if (shown != view || (style & kExtended) || !gController || gController->getEventMouseButtons() != 4)
+    if (shown != view || (style & kExtended) || !gController || gController->getEventMouseButtons() != UInputState::kSecondaryButton)
         return false;
     int32_t modifiers = gController->readKeyModifiers();
     if ((modifiers & UKeyCode::kOption) && (modifiers & UKeyCode::kCommand))

@@ -16,10 +16,18 @@ public:
         kControl = 8,
     };
 
+    // Mouse-button bits, the platform's (checked where both are seen).
+    enum : int32_t {
+        kPrimaryButton = 1,
+        kMiddleButton = 2,
+        kSecondaryButton = 4,
+        kAnyButton = 7,
+    };
+
     static int32_t getKeyModifiers() { return keyModifiers; }
     static void setKeyModifiers(int32_t modifiers) { keyModifiers = modifiers; }
-    // The buttons of the current mouse event as bits: 1 primary, 2 middle,
-    // 4 secondary (a Control-click counts as secondary); 0 none.
+    // The buttons of the current mouse event as button bits (a Control-click
+    // counts as secondary); 0 none.
     static int32_t getEventMouseButtons() { return mouseButtons; }
     static void setEventMouseButtons(int32_t buttons) { mouseButtons = buttons; }
 

@@ -29,7 +29,7 @@ bool UView::onMouseDown(const FTypes::Point& p)
             continue;
         FTypes::Point q = p;
         s->parentToLocal(q);
-        if (s->isFocusable() && UInputState::getEventMouseButtons() == 1) {
+        if (s->isFocusable() && UInputState::getEventMouseButtons() == UInputState::kPrimaryButton) {
             UWindowServices& services = UWindowServices::get();
             UView* f = services.getFocusView();
             if (f != s) {

@@ -926,7 +926,7 @@ bool UWindow::onMouseDown(const FTypes::Point& point)
             services.killFocus();
             services.trackIdle();
         }
-        if (UInputState::getEventMouseButtons() == 4) {
+        if (UInputState::getEventMouseButtons() == UInputState::kSecondaryButton) {
             // A secondary click goes to views that take it as an ordinary click,
             // else to the controller or the context menu of the deepest view.
             UView* current = this;

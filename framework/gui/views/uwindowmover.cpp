@@ -40,7 +40,7 @@ bool UWindowMover::canResizeFromEdges(UWindow* window, const FTypes::Point&)
 
 bool UWindowMover::onMouseDown(UWindow* window)
 {
-    if (!window || UInputState::getEventMouseButtons() != 1)
+    if (!window || UInputState::getEventMouseButtons() != UInputState::kPrimaryButton)
         return false;
     FTypes::Point p;
     UWindowServices::get().getMousePosition(p);

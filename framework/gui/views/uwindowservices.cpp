@@ -1,7 +1,13 @@
 #include "framework/gui/views/uwindowservices.h"
 
+#include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/ui/ui.h"
+
+static_assert(int32_t(UInputState::kPrimaryButton) == platform::ui::kPrimaryButton
+              && int32_t(UInputState::kMiddleButton) == platform::ui::kMiddleButton
+              && int32_t(UInputState::kSecondaryButton) == platform::ui::kSecondaryButton
+              && int32_t(UInputState::kAnyButton) == platform::ui::kAnyButton);
 
 namespace {
 

@@ -39,7 +39,7 @@ public:
     // The edit field that starts (a view) or ends (null) editing text.
     virtual void setTextInputView(UView* view) { textInputView = view; }
 
-    // Mouse: the buttons held now (1 primary, 2 middle, 4 secondary) and the
+    // Mouse: the buttons held now (UInputState's button bits) and the
     // position in global coordinates.
     virtual int32_t getMouseButtons();
     virtual void getMousePosition(FTypes::Point& global);

@@ -169,8 +169,8 @@ TEST_F(MidiSetup, MidiDeviceConnectsOnlyOnApplyAndStoresItsChoice)
 #include "framework/gui/lists/utextedit.h"
 #include "player/app/presetbrowsertemplate.h"
 #include "player/devices/ppresetbank.h"
-#include "player/devices/ppresetchoice.h"
-#include "player/devices/ppresetinformer.h"
+#include "player/devicesui/ppresetchoice.h"
+#include "player/devicesui/ppresetinformer.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "player/app/presetbrowsertemplate.h"
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
-#include "player/devices/ppresetchoice.h"
-#include "player/devices/ppresetinformer.h"
+#include "player/devicesui/ppresetchoice.h"
+#include "player/devicesui/ppresetinformer.h"
 
 #include <cstdlib>
 #include <string>

@@ -4,7 +4,7 @@
 #include "framework/gui/views/uview.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/quendrixconsole.h"
-#include "player/devices/ubarscale.h"
+#include "player/devicesui/ubarscale.h"
 #include "quendrixtestplug.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browser/vstfilenodes.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/importitems.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/tests/audio_testsupport.h"

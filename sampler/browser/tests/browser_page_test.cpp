@@ -28,7 +28,7 @@
 #include "framework/gui/views/useparatorview.h"
 #include "platform/launch/launch.h"
 #include "sampler/editor/controllers/briselschemes.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browser/vstfilenodes.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
+#include "sampler/browserbase/browserfiletypes.h"
 
 #include "browser_test_support.h"
 #include "groove_fixtures.h"
@@ -18,12 +18,12 @@
 #include "framework/base/cmarray.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/furl.h"
-#include "sampler/engine/tests/plugin_test_support.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/tests/archive_testsupport.h"
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginshell/tests/plugin_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -9,12 +9,12 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
-#include "sampler/engine/tests/plugin_test_support.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/pluginshell/tests/plugin_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
-#include "sampler/editor/controllers/browserfiletypes.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browserfiletypes.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,6 @@
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/tests/plugin_test_support.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -18,6 +16,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/pluginshell/tests/plugin_test_support.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The import page as the zone nodes reach it: the root's controller, which
 // answers the sampler and counts the refreshes of the sample information.
 #include "sampler/browser/importpageaccess.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 
 #include <cstdint>
 

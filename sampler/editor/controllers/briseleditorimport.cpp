@@ -4,7 +4,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ushellhelpers.h"
 #include "platform/dialogs/dialogs.h"
-#include "sampler/editor/controllers/vskeypitch.h"
+#include "sampler/browserbase/vskeypitch.h"
 #include "sampler/editor/controllers/vstimportdialogs.h"
 #include "sampler/editor/controllers/vstprogressdialog.h"
 #include "sampler/engine/vstsampler.h"

@@ -9,7 +9,7 @@
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/values/upatternvalue.h"
 #include "framework/gui/views/udrawport.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 namespace {
 

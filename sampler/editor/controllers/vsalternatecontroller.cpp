@@ -11,11 +11,11 @@
 #include "framework/gui/views/uscrollview.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
-#include "sampler/engine/data/alternate.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/pluginui/cview.h"
+#include "sampler/voicedata/alternate.h"
 
 #include <cstdio>
 #include <cstring>

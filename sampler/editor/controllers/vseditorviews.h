@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/base/urect.h"
-#include "sampler/editor/controllers/vskeypitch.h"
+#include "sampler/browserbase/vskeypitch.h"
 #include "sampler/pluginui/cdrawcontext.h"
 #include "sampler/pluginui/cview.h"
 

@@ -11,7 +11,7 @@
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
 #include "sampler/editor/controllers/briseleditor.h"
-#include "sampler/engine/data/vseffectpreset.h"
+#include "sampler/voicedata/vseffectpreset.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"

@@ -2,8 +2,8 @@
 #include "framework/gui/values/ufloatvalue.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
-#include "sampler/engine/data/ipresetlist.h"
-#include "sampler/engine/data/vseffect.h"
+#include "sampler/voicedata/ipresetlist.h"
+#include "sampler/voicedata/vseffect.h"
 
 class CPresetController;
 class UMenu;

@@ -15,7 +15,7 @@
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
-#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vsmodulationpreset.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "sampler/editor/controllers/vseditorcontroller.h"
-#include "sampler/engine/data/ipresetlist.h"
+#include "sampler/voicedata/ipresetlist.h"
 
 #include <memory>
 

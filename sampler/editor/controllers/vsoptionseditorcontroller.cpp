@@ -34,7 +34,7 @@
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/cpresetcontroller.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <cmath>
 #include <cstdio>

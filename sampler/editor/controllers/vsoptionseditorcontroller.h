@@ -3,7 +3,7 @@
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/editor/controllers/iidletimerinstaller.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
-#include "sampler/engine/data/ipresetlist.h"
+#include "sampler/voicedata/ipresetlist.h"
 
 #include <cstdint>
 

@@ -11,8 +11,6 @@
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vseffectscontroller.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/vstpath.h"
@@ -21,6 +19,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/pluginui/cpresetcontroller.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
-#include "sampler/engine/data/ipresetlist.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/vstparamstructure.h"
 #include "sampler/pluginui/vstparameterproxy.h"
+#include "sampler/voicedata/ipresetlist.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <string>
 #include <vector>

@@ -8,14 +8,14 @@
 #include "framework/gui/values/uintvalue.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vssoundenvelopeviews.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/pluginui/cpresetcontroller.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
-#include "sampler/engine/data/ipresetlist.h"
+#include "sampler/voicedata/ipresetlist.h"
 
 class CPresetController;
 class UMenu;

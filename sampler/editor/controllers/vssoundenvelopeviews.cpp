@@ -6,11 +6,11 @@
 #include "framework/gui/values/uvalue.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vssoundeditorcontroller.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <cmath>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <algorithm>
 #include <cmath>

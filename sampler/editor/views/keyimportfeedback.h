@@ -3,7 +3,7 @@
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/views/uwindow.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/importitems.h"
 #include "sampler/pluginui/cview.h"
 
 #include <cstdint>

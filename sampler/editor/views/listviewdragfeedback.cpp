@@ -5,7 +5,7 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/udrawport.h"
-#include "sampler/editor/controllers/browsernode.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/editor/views/vslistview.h"
 #include "sampler/model/vstsample.h"
 

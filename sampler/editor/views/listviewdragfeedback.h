@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/gui/app/udragfeedback.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/importitems.h"
 
 class VsListView;
 class VstSampler;

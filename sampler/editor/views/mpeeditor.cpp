@@ -3,7 +3,7 @@
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/draw/upen.h"
 #include "sampler/editor/views/editorviewsupport.h"
-#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cmath>

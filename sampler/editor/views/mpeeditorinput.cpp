@@ -1,7 +1,7 @@
 #include "sampler/editor/views/mpeeditor.h"
 
 #include "sampler/editor/views/editorviewsupport.h"
-#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cmath>

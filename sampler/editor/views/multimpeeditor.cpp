@@ -2,7 +2,7 @@
 
 #include "framework/gui/draw/udrawdevice.h"
 #include "sampler/editor/views/editorviewsupport.h"
-#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
 #include <cmath>

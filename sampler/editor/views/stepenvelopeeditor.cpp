@@ -1,7 +1,7 @@
 #include "sampler/editor/views/stepenvelopeeditor.h"
 
 #include "sampler/editor/views/editorviewsupport.h"
-#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <algorithm>
 #include <cmath>

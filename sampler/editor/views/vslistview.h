@@ -1,6 +1,6 @@
 #pragma once
+#include "sampler/browserbase/vskeypitch.h"
 #include "sampler/editor/controllers/vseditorviews.h"
-#include "sampler/editor/controllers/vskeypitch.h"
 #include "sampler/pluginui/cview.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "framework/gui/draw/udrawdevice.h"
 #include "sampler/editor/views/editorviewsupport.h"
-#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
 #include <cstdio>

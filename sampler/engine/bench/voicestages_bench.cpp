@@ -1,9 +1,9 @@
 // Blocks per CPU second of the per-voice stages a kernel runs each block:
 // the LFOs, the noise source, the envelope players and the voice filter.
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
 #include "sampler/engine/vslfo.h"
 #include "sampler/engine/vsvoicefilter.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <cmath>
 #include <cstdint>

@@ -154,3 +154,34 @@ TEST(TriggerRules, ConditionsOnControllersKeysKeySwitchAndSecondStrike)
     EXPECT_TRUE(vsCheckTriggerRule(r, s.state(), 60, 1, true, retrigger));
     EXPECT_TRUE(retrigger);
 }
+
+// Only a rule that plays at note-on alone leaves a key's held voices unwatched.
+TEST(TriggerRules, RulesThatMayLookAtTheHeldVoices)
+{
+    TriggerRulesZone zone;
+    zone.setDefaults();
+    VsTriggerRule secondStrike = triggerRulesMake({ kTrOn, VsTriggerRule::kCondition1, kTrOff, kTrOff },
+                                                  { kTrAnd, kTrAnd, kTrAnd }, 0);
+    secondStrike.controller[0] = VsTriggerRule::kSecondStrike;
+    VsTriggerRule muted = VsTriggerRule::fromZone(zone, true);
+    struct Case
+    {
+        const char* name;
+        VsTriggerRule rule;
+        bool watches;
+    } cases[] = {
+        { "the default rule", VsTriggerRule::fromZone(zone, false), false },
+        { "the default rule, muted", muted, false },
+        { "note-on with off play-ifs beside OR", triggerRulesMake({ kTrOn, kTrOff, kTrOff, kTrOff }, { kTrOr, kTrOr, kTrOr }, 0),
+          false },
+        { "a note-off rule", triggerRulesMake({ kTrNoteOff, kTrOff, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0), true },
+        { "a pedal condition", triggerRulesMake({ kTrOn, kTrPedal, kTrOff, kTrOff }, { kTrAnd, kTrAnd, kTrAnd }, 0), true },
+        { "a second strike", secondStrike, true },
+        { "note-on negated in grouping 3 plays at note-off",
+          triggerRulesMake({ kTrOn, kTrOff, kTrOff, kTrOff }, { kTrNot, kTrAnd, kTrAnd }, 3), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vsTriggerRuleWatchesHeldVoices(c.rule), c.watches);
+    }
+}

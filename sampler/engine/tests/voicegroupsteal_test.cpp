@@ -1,6 +1,6 @@
 #include "voicertesthelpers.h"
 
-#include "sampler/engine/data/voicegroup.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sampler/engine/cplugin.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/engine/vstfxwrapper.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <gtest/gtest.h>
 

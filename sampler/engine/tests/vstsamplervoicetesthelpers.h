@@ -3,7 +3,7 @@
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
 #include "sampler/model/tests/model_testsupport.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiostream.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <gtest/gtest.h>
 

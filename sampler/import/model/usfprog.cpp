@@ -36,6 +36,31 @@ bool usfProgAnyInSubtree(const UsfProg* root, Test test)
     return false;
 }
 
+// The elements of one list kept by the zone and by each of its ancestors,
+// the zone's own first: how many there are, and the one at an index.
+template <class T>
+int32_t usfProgChainCount(const UsfProg* zone, UsfBlocList<T> UsfProg::*list)
+{
+    int32_t n = 0;
+    for (const UsfProg* p = zone; p != nullptr; p = p->getParentProg())
+        n += (p->*list).count();
+    return n;
+}
+
+template <class T>
+T* usfProgChainAt(const UsfProg* zone, UsfBlocList<T> UsfProg::*list, int32_t i)
+{
+    if (i < 0)
+        return nullptr;
+    for (const UsfProg* p = zone; p != nullptr; p = p->getParentProg()) {
+        for (T* e = (p->*list).first(); e != nullptr; e = UsfBlocList<T>::after(e)) {
+            if (i-- == 0)
+                return e;
+        }
+    }
+    return nullptr;
+}
+
 void usfProgNoteName(char* buffer, size_t size, int32_t key)
 {
     static const char* const names[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
@@ -487,23 +512,12 @@ UsfMod* UsfProg::addMod(int32_t source, int32_t destination)
 
 int32_t UsfProg::getModCount() const
 {
-    int32_t n = 0;
-    for (const UsfProg* p = this; p != nullptr; p = p->getParentProg())
-        n += p->mods.count();
-    return n;
+    return usfProgChainCount(this, &UsfProg::mods);
 }
 
 UsfMod* UsfProg::getMod(int32_t i) const
 {
-    if (i < 0)
-        return nullptr;
-    for (const UsfProg* p = this; p != nullptr; p = p->getParentProg()) {
-        for (UsfMod* m = p->mods.first(); m != nullptr; m = UsfBlocList<UsfMod>::after(m)) {
-            if (i-- == 0)
-                return m;
-        }
-    }
-    return nullptr;
+    return usfProgChainAt(this, &UsfProg::mods, i);
 }
 
 UsfGroup* UsfProg::addGroup()
@@ -554,23 +568,12 @@ void UsfProg::appendDim(UsfDim* dim)
 
 int32_t UsfProg::getDimCount() const
 {
-    int32_t n = 0;
-    for (const UsfProg* p = this; p != nullptr; p = p->getParentProg())
-        n += p->dims.count();
-    return n;
+    return usfProgChainCount(this, &UsfProg::dims);
 }
 
 UsfDim* UsfProg::getDim(int32_t i) const
 {
-    if (i < 0)
-        return nullptr;
-    for (const UsfProg* p = this; p != nullptr; p = p->getParentProg()) {
-        for (UsfDim* d = p->dims.first(); d != nullptr; d = UsfBlocList<UsfDim>::after(d)) {
-            if (i-- == 0)
-                return d;
-        }
-    }
-    return nullptr;
+    return usfProgChainAt(this, &UsfProg::dims, i);
 }
 
 bool UsfProg::hasDims() const

@@ -1,10 +1,10 @@
 // A preset file from any bytes, read into a store with every category the
 // instrument registers. What was read writes a text that reads back; that
 // text read again writes the same bytes.
-#include "sampler/engine/data/presetcreators.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vsmodulationpreset.h"
 #include "sampler/model/vsplexorpreset.h"
+#include "sampler/voicedata/presetcreators.h"
 
 #include <cstdlib>
 #include <string>

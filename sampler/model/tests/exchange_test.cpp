@@ -1,11 +1,11 @@
 #include "platform/sys/tests/childwait.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/files/platformclipboard.h"
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
 #include "sampler/model/vstsamplerclipboard.h"
 #include "sampler/model/vstsamplerxml.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <gtest/gtest.h>
 

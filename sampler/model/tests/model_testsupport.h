@@ -103,7 +103,7 @@ inline VstSampleLoop modelLoop(double start, double end, double tune, double r1,
     return loop;
 }
 
-#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 // A legacy zone chunk (versions 4106 to 4110) with recognisable values:
 // name "Legacy", path "/legacy/a.wav", keys 40..50, cutoff 0.25, filter

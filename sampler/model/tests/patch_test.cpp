@@ -1,7 +1,7 @@
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "sampler/engine/data/alternate.h"
-#include "sampler/engine/data/voicegroup.h"
-#include "sampler/engine/data/vseffect.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
+#include "sampler/voicedata/alternate.h"
+#include "sampler/voicedata/voicegroup.h"
+#include "sampler/voicedata/vseffect.h"
 
 #include <gtest/gtest.h>
 

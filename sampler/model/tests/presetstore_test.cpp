@@ -1,10 +1,10 @@
 #include "platform/dialogs/dialogs.h"
-#include "sampler/engine/data/vseffect.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/cpresetstore.h"
 #include "platform/sys/tests/childwait.h"
 #include "sampler/model/vsmodulationpreset.h"
 #include "sampler/model/vsplexorpreset.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/tests/model_testsupport.h"
 #include "sampler/model/vstrenderguard.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <gtest/gtest.h>
 

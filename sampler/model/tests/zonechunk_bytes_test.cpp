@@ -3,10 +3,10 @@
 // reading the fixtures (the fuzz corpus, legacy chunks, chunks relabelled as
 // every older version, chunks cut at every length) leaves in a zone.
 #include "cmake/testpaths.h"
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <gtest/gtest.h>
 

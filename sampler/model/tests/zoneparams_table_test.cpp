@@ -4,8 +4,8 @@
 // state as the zone chunk writes it), on a plain zone and on one whose
 // modulation rows, syncs, trigger condition and program make the dependent
 // rows take their other branches.
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/model/tests/model_testsupport.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <gtest/gtest.h>
 

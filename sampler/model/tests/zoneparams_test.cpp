@@ -1,6 +1,6 @@
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
 #include "sampler/model/tests/model_testsupport.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // and parameter text queries. The input is a list of records, a code byte
 // and its operands; past the end every byte reads as 0.
 #include "sampler/engine/fuzz/fuzzinput.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/plugin/vsteffectadapter.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <cmath>
 #include <cstdint>

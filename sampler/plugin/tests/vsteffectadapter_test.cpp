@@ -1,8 +1,8 @@
 // The instrument through the published VST 2 interface, without the GUI,
 // driven by a host of the test's own. Opcodes and flags are written as the
 // numbers a host sends, so a header that renumbered them fails here.
-#include "sampler/engine/tests/voiceengine_testsupport.h"
 #include "sampler/plugin/vsteffectadapter.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ulinkview.h"
 #include "framework/gui/draw/uicondict.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/files/tests/files_testsupport.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <gtest/gtest.h>
 

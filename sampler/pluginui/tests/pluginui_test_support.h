@@ -3,8 +3,8 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "platform/aukit/testhost/testhost.h"
 #include "platform/ui/headless.h"
-#include "sampler/engine/cauview.h"
-#include "sampler/engine/tests/voiceengine_testsupport.h"
+#include "sampler/pluginshell/cauview.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstsamplereditor.h"
 

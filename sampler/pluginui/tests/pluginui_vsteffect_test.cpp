@@ -15,7 +15,7 @@
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
 #include "sampler/pluginui/vstparameterproxy.h"
-#include "synthcommon/audiofilesupport/newdiskstreaming/sampleaudiofilenewds.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/uscrollview.h"
-#include "sampler/engine/data/vseffectpreset.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/voicedata/vseffectpreset.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,10 +9,10 @@
 #include "sampler/editor/controllers/vslisteditorcontroller.h"
 #include "sampler/editor/controllers/vsmacrocontroller.h"
 #include "sampler/editor/controllers/vswaveloopeditorcontroller.h"
-#include "sampler/engine/data/alternate.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/pluginui/cview.h"
+#include "sampler/voicedata/alternate.h"
 
 namespace controllerstest {
 

@@ -4,10 +4,10 @@
 
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/values/ustringvalue.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vsmodulationpreset.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cmath>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "framework/gui/views/uscheme.h"
 #include "sampler/editor/controllers/briselschemes.h"
-#include "sampler/engine/pluginmodule.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 // The editor's part of the module's set-up: its schemes are made before the
 // application object, which keeps them as its own.

@@ -3,7 +3,6 @@
 #include "framework/base/cmarray.h"
 #include "framework/files/fnpath.h"
 #include "sampler/editor/controllers/vsglobaleditorcontroller.h"
-#include "sampler/engine/pluginmodule.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/archiveinfo.h"
@@ -14,6 +13,7 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
+#include "sampler/pluginshell/pluginmodule.h"
 
 #include <cstdio>
 #include <filesystem>

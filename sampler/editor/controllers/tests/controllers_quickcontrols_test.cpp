@@ -3,11 +3,11 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/gui/lists/umenu.h"
 #include "platform/bundle/image.h"
-#include "sampler/engine/data/xfadeenvelope.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cstdio>
 #include <fstream>

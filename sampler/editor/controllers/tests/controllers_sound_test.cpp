@@ -1,11 +1,11 @@
 #include "controllers_test_support.h"
 
-#include "sampler/engine/data/multipointenvelope.h"
-#include "sampler/engine/data/stepenvelope.h"
-#include "sampler/engine/data/voicegroup.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/pluginui/cpresetcontroller.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <cstdio>
 #include <string>

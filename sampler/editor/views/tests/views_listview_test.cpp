@@ -12,7 +12,7 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/utextdisplay.h"
 #include "framework/gui/views/utimer.h"
-#include "sampler/editor/controllers/importitems.h"
+#include "sampler/browserbase/importitems.h"
 #include "sampler/editor/controllers/vslisteditorcontroller.h"
 #include "sampler/editor/views/listviewdragfeedback.h"
 #include "sampler/editor/views/vslistview.h"

@@ -3,7 +3,7 @@
 #include "sampler/editor/views/mpeeditor.h"
 #include "sampler/editor/views/multimpeeditor.h"
 #include "sampler/editor/views/offsetzoomcontrol.h"
-#include "sampler/engine/data/multipointenvelope.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <cmath>
 #include <cstdio>

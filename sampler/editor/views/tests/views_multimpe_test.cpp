@@ -4,8 +4,8 @@
 
 #include "sampler/editor/views/wavepeakcache.h"
 #include "sampler/editor/views/multimpeeditor.h"
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <cmath>
 

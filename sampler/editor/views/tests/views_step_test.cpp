@@ -1,7 +1,7 @@
 #include "views_test_support.h"
 
 #include "sampler/editor/views/stepenvelopeeditor.h"
-#include "sampler/engine/data/stepenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <cstdio>
 

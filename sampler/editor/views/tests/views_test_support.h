@@ -8,8 +8,8 @@
 #include "sampler/editor/controllers/tests/controllers_test_support.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/views/editorviewmakers.h"
-#include "sampler/engine/data/multipointenvelope.h"
 #include "sampler/pluginui/cview.h"
+#include "sampler/voicedata/multipointenvelope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "views_test_support.h"
 
 #include "sampler/editor/views/xfadeeditor.h"
-#include "sampler/engine/data/xfadeenvelope.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 // The instrument's file adding reaches the slice and sample-list imports.
-#include "sampler/engine/tests/plugin_test_support.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/import/rex/rexlibrary.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginshell/tests/plugin_test_support.h"
 
 #include <gtest/gtest.h>
 

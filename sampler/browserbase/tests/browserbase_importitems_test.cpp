@@ -1,0 +1,253 @@
+#include "sampler/browserbase/importitems.h"
+
+#include "framework/base/cmstring.h"
+#include "framework/core/fmessenger.h"
+#include "framework/files/fnpath.h"
+#include "framework/gui/app/uconverter.h"
+#include "framework/gui/app/udatapackage.h"
+#include "sampler/browserbase/browsernode.h"
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class ImportItemsFixture : public plugintest::VoiceEngineFixture
+{
+protected:
+    VstSamplerPatch* programB()
+    {
+        VstSamplerPatch* b = sampler->getProgramSlot(1);
+        return b ? b : sampler->insertProgramSlot(1);
+    }
+    VstSamplesPack* packOf(VstSamplerPatch* patch)
+    {
+        auto* pack = new VstSamplesPack;
+        for (int32_t i = 0; i < patch->getSampleCount(); ++i)
+            pack->zones.push_back(patch->getSample(i));
+        return pack;
+    }
+    ImportItems* listOf(CmObject* item)
+    {
+        auto* list = new ImportItems;
+        list->add(item);
+        return list;
+    }
+};
+
+TEST(ImportItems, CountsZonesOfPacksAndOneItemPerPath)
+{
+    ImportItems list;
+    list.items.ownership = CmContainer::kTakesOver;
+    auto* pack = new VstSamplesPack;
+    pack->zones.resize(5, nullptr);
+    list.add(pack);
+    list.add(new PathImportItem(new FNPath("/tmp/a.wav", FPath::kFile)));
+    list.add(new PathImportItem(new FNPath("/tmp/drums", FPath::kFolder)));
+    EXPECT_EQ(list.countItems(), 7);
+    EXPECT_EQ(ImportItems().countItems(), 0);
+}
+
+TEST_F(ImportItemsFixture, MovingZonesTakesThemOutOfTheirProgram)
+{
+    addZone(64, 40, 40);
+    addZone(64, 41, 41);
+    VstSamplerPatch* b = programB();
+    ASSERT_NE(b, nullptr);
+    ImportItems* list = listOf(packOf(program));
+    ImportOptions options(sampler);
+    options.targetPatch = b;
+    options.copyZones = false;
+    EXPECT_TRUE(list->runImport(options));
+    list->decRef();
+    EXPECT_EQ(program->getSampleCount(), 0);
+    ASSERT_EQ(b->getSampleCount(), 2);
+    EXPECT_TRUE(b->getSample(0)->isSelected());
+    EXPECT_EQ(b->getSample(1)->keyLow, 41);
+}
+
+TEST_F(ImportItemsFixture, CopiedZonesAndZonesFromTextLeaveEveryProgramAlone)
+{
+    addZone(64, 40, 40);
+    VstSamplerPatch* b = programB();
+    ImportOptions options(sampler);
+    options.targetPatch = b;
+    ImportItems* copied = listOf(packOf(program));
+    copied->runImport(options);
+    copied->decRef();
+    EXPECT_EQ(program->getSampleCount(), 1);
+    EXPECT_EQ(b->getSampleCount(), 1);
+
+    const std::string text = "<?xml version=\"1.0\"?><vst-xml version=\"1.0\"><originator>Other 1</originator>"
+                             "<region><filename>/a.wav</filename><startKey>70</startKey></region>"
+                             "<region><filename>/b.wav</filename><startKey>50</startKey></region></vst-xml>";
+    VstSamplesPack* pack = VstSamplesPack::fromXml(text.c_str(), sampler);
+    ASSERT_NE(pack, nullptr);
+    ASSERT_EQ(pack->zones.size(), 2u);
+    EXPECT_EQ(pack->zones[0]->keyLow, 50); // ordered by key
+    EXPECT_EQ(pack->zones[0]->getPatch(), nullptr);
+    options.copyZones = false;
+    ImportItems* fromText = listOf(pack);
+    fromText->runImport(options);
+    fromText->decRef();
+    EXPECT_EQ(program->getSampleCount(), 1);
+    EXPECT_EQ(b->getSampleCount(), 3);
+    EXPECT_EQ(VstSamplesPack::fromXml("<vst-xml/>", sampler), nullptr);
+}
+
+TEST_F(ImportItemsFixture, PostedImportRunsAtTheSecondPassAndMapsByMode)
+{
+    addZone(64, 10, 10);
+    addZone(64, 11, 11);
+    VstSamplerPatch* b = programB();
+    ImportItems* list = listOf(packOf(program));
+    ImportOptions options(sampler);
+    options.targetPatch = b;
+    options.mappingMode = ImportOptions::kMapChroma;
+    options.keysPerSample = 2;
+    options.range.keyLow = 48;
+    ASSERT_TRUE(ImportOptions::post(list, options));
+    list->decRef(); // the posted message keeps it alive
+    FMessenger* messenger = FMessenger::getMain();
+    messenger->deliverPosted();
+    EXPECT_EQ(b->getSampleCount(), 0);
+    messenger->deliverPosted();
+    ASSERT_EQ(b->getSampleCount(), 2);
+    EXPECT_EQ(b->getSample(0)->keyLow, 48);
+    EXPECT_EQ(b->getSample(0)->keyHigh, 49);
+    EXPECT_EQ(b->getSample(1)->keyLow, 50);
+    EXPECT_EQ(b->getSample(1)->keyHigh, 51);
+    EXPECT_EQ(program->getSampleCount(), 2);
+}
+
+TEST(ImportOptions, PostWithoutMessengerHoldsNothing)
+{
+    ImportItems* list = new ImportItems;
+    FMessenger* saved = gMessenger;
+    gMessenger = nullptr;
+    EXPECT_FALSE(ImportOptions::post(list, ImportOptions()));
+    gMessenger = saved;
+    EXPECT_EQ(list->getRefCount(), 1);
+    list->decRef();
+}
+
+TEST(ImportOptions, DescriptionNamesKeyAndMapping)
+{
+    struct Case { int32_t mode; int32_t keys; const char* text; };
+    const Case cases[] = {
+        {ImportOptions::kMapChroma, 1, "Key: C  3 (60)\nMap chromatic"},
+        {ImportOptions::kMapWhiteKeys, 1, "Key: C  3 (60)\nMap on white keys"},
+        {ImportOptions::kMapNoteName, 2, "Key: C  3 (60)\n, 2 keys per sample"},
+        {ImportOptions::kMapVelocity, 1, "Key: C  3 (60)\nMap velocity"},
+    };
+    for (const Case& c : cases) {
+        ImportOptions options;
+        options.range.keyLow = 60;
+        options.mappingMode = c.mode;
+        options.keysPerSample = c.keys;
+        FTypes::String text;
+        options.getDescription(text);
+        EXPECT_STREQ(text.text(), c.text);
+    }
+}
+
+TEST_F(ImportItemsFixture, ConvertersMakeImportItemsFromDroppedThings)
+{
+    UConverter converter;
+    registerImportConverters(converter);
+    UDataPackage package;
+    auto* kick = new FNPath("/tmp/kick.wav", FPath::kFile);
+    package.add(kick);
+    kick->decRef();
+    ImportItems* items = ImportItems::fromDataPackage(package, sampler);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->items.getCount(), 1);
+    auto* item = cmCast<PathImportItem>(items->items.at(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(static_cast<FPath*>(item->getPath())->getName(), "kick.wav");
+    items->decRef();
+
+    CmString xml("<?xml version=\"1.0\"?><vst-xml/>");
+    CmString plain("vst samples");
+    ImportItems::setXmlTargetSampler(nullptr);
+    EXPECT_FALSE(converter.canConvert(&xml, "ImportItems"));
+    ImportItems::setXmlTargetSampler(sampler);
+    EXPECT_TRUE(converter.canConvert(&xml, "ImportItems"));
+    EXPECT_FALSE(converter.canConvert(&plain, "ImportItems"));
+    ImportItems::setXmlTargetSampler(nullptr);
+}
+
+TEST(ImportItems, NodesBecomeItemsAndFoldersBecomePaths)
+{
+    CmLinkedList nodes;
+    nodes.ownership = CmContainer::kTakesOver;
+    nodes.add(new FolderNode(nullptr, new FNPath("/tmp/drums", FPath::kFolder), nullptr));
+    nodes.add(new FileNode(nullptr, new FNPath("/tmp/readme.xyz", FPath::kFile), nullptr));
+    nodes.add(new PathImportItem(new FNPath("/tmp/a.wav", FPath::kFile)));
+    ImportItems list(nodes);
+    ASSERT_EQ(list.items.getCount(), 2);
+    auto* folder = cmCast<PathImportItem>(list.items.at(0));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_STREQ(static_cast<FPath*>(folder->getPath())->getName(), "drums");
+    EXPECT_EQ(list.items.at(1), nodes.at(2));
+}
+
+TEST_F(ImportItemsFixture, AnEmptyFolderImportsNothing)
+{
+    char name[] = "/tmp/importitems_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    ImportItems* list = listOf(new PathImportItem(new FNPath(name, FPath::kFolder)));
+    CmLinkedList pending;
+    CmLinkedList rest;
+    pending.add(list->items.at(0));
+    ImportOptions options(sampler);
+    IImportItem* item = queryImportItem(list->items.at(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->performImport(pending, rest, options));
+    EXPECT_TRUE(rest.isEmpty());
+    item->release();
+    list->decRef();
+    rmdir(name);
+}
+
+TEST_F(ImportItemsFixture, ElementsCountWhileAliveAndAPostedImportLeavesNoneBehind)
+{
+    const int32_t before = getLiveObjectCount();
+    auto* path = new PathImportItem(new FNPath("/tmp/a.wav", FPath::kFile));
+    auto* pack = new VstSamplesPack;
+    PathImportItem* copy = path->clone();
+    EXPECT_EQ(getLiveObjectCount(), before + 3);
+    copy->decRef();
+    path->release(); // either count ends it
+    pack->decRef();
+    EXPECT_EQ(getLiveObjectCount(), before);
+
+    UConverter converter;
+    registerImportConverters(converter);
+    UDataPackage package;
+    auto* kick = new FNPath("/tmp/kick.wav", FPath::kFile);
+    package.add(kick);
+    kick->decRef();
+    addZone(64, 10, 10);
+    ImportItems* dropped = ImportItems::fromDataPackage(package, sampler);
+    ASSERT_NE(dropped, nullptr);
+    dropped->add(packOf(program));
+    EXPECT_EQ(getLiveObjectCount(), before + 2);
+    ImportOptions options(sampler);
+    options.targetPatch = programB();
+    ASSERT_TRUE(ImportOptions::post(dropped, options));
+    dropped->decRef();
+    FMessenger::getMain()->deliverPosted();
+    FMessenger::getMain()->deliverPosted();
+    EXPECT_EQ(options.targetPatch->getSampleCount(), 1);
+    EXPECT_EQ(getLiveObjectCount(), before);
+    ImportItems::setXmlTargetSampler(nullptr);
+}
+
+} // namespace

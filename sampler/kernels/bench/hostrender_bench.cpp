@@ -1,0 +1,353 @@
+// Voices x seconds of audio per CPU second through the host: the instrument
+// opened by the kit's test host at 44.1 kHz, one program of one looped zone
+// over every key (a 16-bit mono sine of 64 frames a period the benchmark
+// writes; attack 1 ms, release 100 ms), notes sent as MIDI, 256-frame blocks
+// read back by the host.
+//
+// hostRenderBench, held notes: light (40 notes on one channel), stress (220
+// on two), dense (1,000 on eight, one channel after the other), all started
+// before the clock. hostTrafficBench, notes coming and going as in a song:
+// light (40 lanes on four channels, 20 notes a second), stress (220 lanes on
+// eight, 200 a second), dense (1,000 lanes on eight, 500 a second); each lane
+// plays one note after another on keys spread over the keyboard, with random
+// velocities and lengths, starting and ending inside blocks. hostPitchBench:
+// 208 held notes around a pitch ratio of 1 or 2 (argument 1: the ratio).
+// The quality argument is the interpolation (0 linear, 2 Catmull-Rom).
+//
+// BRISEL_RENDER_BLOCKS=N makes each benchmark render exactly N timed blocks
+// in one run, so that a whole process renders a known length of audio.
+// scripts/render_vs_fluidsynth.py plays the same notes through FluidSynth.
+#include "sampler/pluginshell/tests/plugin_test_support.h"
+
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/tests/files_testsupport.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/model/vstsamplespool.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct HostRenderScenario
+{
+    int32_t channels;
+    int32_t keyLow;
+    int32_t keyHigh;
+};
+
+// light, stress, dense: the same notes the comparison script writes.
+constexpr HostRenderScenario kHostRenderScenarios[3] = {{1, 40, 79}, {2, 10, 119}, {8, 2, 126}};
+// Around ratio 1 and ratio 2 (root 60 on a 44.1 kHz sample): 16 channels of
+// 13 keys, half an octave either side.
+constexpr HostRenderScenario kHostPitchScenarios[2] = {{16, 54, 66}, {16, 66, 78}};
+constexpr uint32_t kHostRenderBlock = 256;
+constexpr double kHostRenderRate = 44100.0;
+
+// 12,000 frames, a sine of 64 frames a period, looped over frames
+// 256..11776 (whole periods).
+std::vector<unsigned char> hostRenderSample()
+{
+    std::vector<unsigned char> data;
+    for (int32_t f = 0; f < 12000; ++f) {
+        const auto v = uint16_t(int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * f / 64.0))));
+        data.push_back(uint8_t(v & 0xFF));
+        data.push_back(uint8_t(v >> 8));
+    }
+    return data;
+}
+
+// The timed blocks one run renders, when the environment fixes them.
+int64_t hostRenderFixedBlocks()
+{
+    const char* text = std::getenv("BRISEL_RENDER_BLOCKS");
+    const long long blocks = text ? std::atoll(text) : 0;
+    return blocks > 0 ? int64_t(blocks) : 0;
+}
+
+// The instrument in the test host with the benchmark's zone on program 0 of
+// the first `channels` channels.
+struct HostRenderRig
+{
+    plugintest::Bundle bundle;
+    std::unique_ptr<platform::aukit::TestHost> host;
+    VstSamplerVoices* voices = nullptr;
+    // Every block the process renders, counted in voices, set-up and the
+    // benchmark's earlier runs included: a per-block cost measured over the
+    // whole process divides by it.
+    static inline double voiceBlocks = 0;
+
+    bool open(int32_t channels, int32_t quality, int32_t sampleRate)
+    {
+        {
+            // A pool of 2,048 voices: 1,024 may play.
+            VstSettingsGroup general("General");
+            general.setInt("Max Voices", 2048);
+        }
+        VstSampler::setVoiceEngineFactory(nullptr);
+        host = std::make_unique<platform::aukit::TestHost>(&VstSamplerEditEntry, plugintest::description());
+        if (host->open() != 0 || host->setSampleRate(kHostRenderRate) != 0 ||
+            host->setMaxFrames(kHostRenderBlock) != 0 || host->initialize() != 0)
+            return false;
+        VstSamplerEdit* sampler = plugintest::instrumentOf(*host);
+        VstSamplerPatch* program = sampler->getProgramSlot(0);
+        const std::string file = bundle.home.path() + "/sine.wav";
+        filesWriteBytes(file, audioWave(1, 1, uint32_t(sampleRate), 16, hostRenderSample()));
+        program->getVoiceGroup(0)->setLimit(1024);
+        VstSample* zone = sampler->getSamplePool()->newSample(program);
+        program->addSample(zone);
+        VstPath path(file.c_str());
+        zone->setSamplePath(&path);
+        zone->loadAudio(false);
+        VstZoneRanges ranges;
+        zone->setZoneRange(ranges, 60);
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 256);
+        zone->setLoopEnd(0, 11776);
+        // Attack 1 ms, release 100 ms (durations in units of 10 s).
+        MultiPointEnvelope* amp = zone->getAmpEnvelope();
+        MpePoint attack = amp->getPoint(0);
+        attack.duration = 0.0001;
+        amp->setPoint(0, &attack);
+        MpePoint release = amp->getPoint(amp->getSustainPoint());
+        release.duration = 0.01;
+        amp->setPoint(amp->getSustainPoint(), &release);
+        amp->pointChanged();
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sampler->getSamplePool()->waitForStreaming(2000);
+        for (int32_t c = 0; c < channels; ++c)
+            sampler->setChannelProgram(c, 0, true, false);
+        voices = sampler->getVoices();
+        voices->setResamplingQuality(quality);
+        return true;
+    }
+
+    void render()
+    {
+        host->render(kHostRenderBlock, 0.0f);
+        voiceBlocks += double(voices->getActiveCount());
+    }
+};
+
+void hostRenderCounters(benchmark::State& state, double voiceBlocksTimed, double energy)
+{
+    const double seconds = double(kHostRenderBlock) / kHostRenderRate;
+    const double iterations = double(state.iterations());
+    state.counters["voices"] = voiceBlocksTimed / iterations;
+    state.counters["voice_blocks"] = HostRenderRig::voiceBlocks;
+    state.counters["rms"] = std::sqrt(energy / (double(kHostRenderBlock) * iterations));
+    state.counters["voice_seconds_per_cpu_second"] =
+        benchmark::Counter(voiceBlocksTimed * seconds, benchmark::Counter::kIsRate);
+    state.counters["audio_seconds_per_cpu_second"] =
+        benchmark::Counter(seconds * iterations, benchmark::Counter::kIsRate);
+    // Per voice and output sample: the inverse rate in nanoseconds.
+    state.counters["ns_per_voice_sample"] = benchmark::Counter(voiceBlocksTimed * double(kHostRenderBlock) * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Held notes: every note starts before the clock and sounds throughout.
+void hostHeldRun(benchmark::State& state, const HostRenderScenario& scenario, int32_t sampleRate)
+{
+    HostRenderRig rig;
+    if (!rig.open(scenario.channels, int32_t(state.range(1)), sampleRate)) {
+        state.SkipWithError("the instrument did not open");
+        return;
+    }
+    // The notes go in as MIDI, at most a queue's worth a block; channel c
+    // starts 17 blocks (0.1 s) after channel c - 1, so that the same key on
+    // two channels does not sound in phase.
+    for (int32_t c = 0; c < scenario.channels; ++c) {
+        int32_t queued = 0;
+        for (int32_t k = scenario.keyLow; k <= scenario.keyHigh; ++k) {
+            rig.host->sendMidi(uint8_t(0x90 | c), uint8_t(k), 100, 0);
+            if (++queued % 100 == 0)
+                rig.render();
+        }
+        for (int32_t b = queued / 100; b < 17; ++b)
+            rig.render();
+    }
+    const int32_t expected = scenario.channels * (scenario.keyHigh - scenario.keyLow + 1);
+    if (rig.voices->getActiveCount() != expected) {
+        const std::string text = "the scenario's notes do not all play: " +
+                                 std::to_string(rig.voices->getActiveCount()) + " of " + std::to_string(expected);
+        state.SkipWithError(text.c_str());
+        return;
+    }
+    // The left output's level, for the comparison with another renderer.
+    double energy = 0;
+    for (auto _ : state) {
+        rig.render();
+        const std::vector<float>& left = rig.host->output(0, 0);
+        for (uint32_t f = 0; f < kHostRenderBlock; ++f)
+            energy += double(left[f]) * left[f];
+    }
+    if (!(energy > 0) || rig.voices->getActiveCount() != expected) {
+        state.SkipWithError("the render went silent or lost voices");
+        return;
+    }
+    hostRenderCounters(state, double(expected) * double(state.iterations()), energy);
+}
+
+void hostRenderBench(benchmark::State& state)
+{
+    hostHeldRun(state, kHostRenderScenarios[state.range(0)], 12000);
+}
+
+void hostPitchBench(benchmark::State& state)
+{
+    hostHeldRun(state, kHostPitchScenarios[state.range(0) - 1], 44100);
+}
+
+// The song-like notes: lanes that each play one note after another, timed
+// in ticks of 64 frames. The script builds the same schedule from the same
+// numbers; change both together.
+struct HostTrafficScenario
+{
+    int32_t lanes;
+    int32_t channels;
+    int32_t keyLow;
+    int32_t keyHigh;
+    int32_t period; // ticks of a lane's note and the gap after it, on average
+};
+
+constexpr int32_t kHostTrafficTick = 64;
+// The gap after a note-off: the release (100 ms) and a little, so that a
+// lane's next note starts once its last has ended.
+constexpr int32_t kHostTrafficGap = 72;
+// light 20 notes a second, stress 200, dense 500.
+constexpr HostTrafficScenario kHostTrafficScenarios[3] = {
+    {40, 4, 21, 108, 1378}, {220, 8, 10, 119, 758}, {1000, 8, 2, 126, 1378}};
+
+// One lane's notes: a linear congruential sequence seeded by the lane, so
+// that the schedule does not depend on the order lanes are visited in. The
+// lane owns the keys keyLow + index + m * perChannel of its channel, so no
+// two lanes share a key.
+struct HostTrafficLane
+{
+    uint32_t seed = 0;
+    int32_t channel = 0;
+    int32_t firstKey = 0;
+    int32_t keyStep = 1;
+    int32_t keyCount = 1;
+    int64_t next = 0; // tick of the next event
+    bool sounding = false;
+    int32_t key = 0;
+    int32_t velocity = 0;
+
+    uint32_t draw(uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    }
+};
+
+std::vector<HostTrafficLane> hostTrafficLanes(const HostTrafficScenario& s)
+{
+    std::vector<HostTrafficLane> lanes(size_t(s.lanes));
+    const int32_t perChannel = (s.lanes + s.channels - 1) / s.channels;
+    for (int32_t l = 0; l < s.lanes; ++l) {
+        HostTrafficLane& lane = lanes[size_t(l)];
+        lane.seed = uint32_t(l) * 2654435761u + 12345u;
+        lane.channel = l % s.channels;
+        lane.firstKey = s.keyLow + l / s.channels;
+        lane.keyStep = perChannel;
+        lane.keyCount = (s.keyHigh - lane.firstKey) / perChannel + 1;
+        lane.next = lane.draw(uint32_t(s.period));
+    }
+    return lanes;
+}
+
+// The lane's next event, which falls at `lane.next`: a note-on (key and
+// velocity drawn, held for half to one and a half of the lane's note) or
+// its note-off.
+void hostTrafficStep(HostTrafficLane& lane, const HostTrafficScenario& s, uint8_t& status, uint8_t& key,
+    uint8_t& velocity)
+{
+    if (!lane.sounding) {
+        lane.key = lane.firstKey + int32_t(lane.draw(uint32_t(lane.keyCount))) * lane.keyStep;
+        lane.velocity = 1 + int32_t(lane.draw(127));
+        const int32_t held = s.period - kHostTrafficGap;
+        lane.next += held / 2 + int32_t(lane.draw(uint32_t(held)));
+        lane.sounding = true;
+        status = uint8_t(0x90 | lane.channel);
+        velocity = uint8_t(lane.velocity);
+    } else {
+        lane.next += kHostTrafficGap;
+        lane.sounding = false;
+        status = uint8_t(0x80 | lane.channel);
+        velocity = 0;
+    }
+    key = uint8_t(lane.key);
+}
+
+void hostTrafficBench(benchmark::State& state)
+{
+    const HostTrafficScenario& scenario = kHostTrafficScenarios[state.range(0)];
+    HostRenderRig rig;
+    if (!rig.open(scenario.channels, int32_t(state.range(1)), 12000)) {
+        state.SkipWithError("the instrument did not open");
+        return;
+    }
+    std::vector<HostTrafficLane> lanes = hostTrafficLanes(scenario);
+    const int64_t ticksPerBlock = kHostRenderBlock / kHostTrafficTick;
+    int64_t block = 0;
+    auto renderNext = [&] {
+        const int64_t end = (block + 1) * ticksPerBlock;
+        for (HostTrafficLane& lane : lanes)
+            while (lane.next < end) {
+                const auto offset = uint32_t((lane.next - block * ticksPerBlock) * kHostTrafficTick);
+                uint8_t status = 0;
+                uint8_t key = 0;
+                uint8_t velocity = 0;
+                hostTrafficStep(lane, scenario, status, key, velocity);
+                rig.host->sendMidi(status, key, velocity, offset);
+            }
+        rig.render();
+        ++block;
+    };
+    // Two periods before the clock: every lane has started and the count of
+    // sounding voices has settled.
+    while (block * ticksPerBlock < 2 * scenario.period)
+        renderNext();
+    double energy = 0;
+    double voiceBlocks = 0;
+    for (auto _ : state) {
+        renderNext();
+        voiceBlocks += double(rig.voices->getActiveCount());
+        const std::vector<float>& left = rig.host->output(0, 0);
+        for (uint32_t f = 0; f < kHostRenderBlock; ++f)
+            energy += double(left[f]) * left[f];
+    }
+    const double mean = voiceBlocks / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (!(energy > 0) || mean < 0.8 * scenario.lanes || mean > 1.2 * scenario.lanes) {
+        const std::string text = "the notes did not play as scheduled: " + std::to_string(mean) + " voices on " +
+                                 std::to_string(scenario.lanes) + " lanes";
+        state.SkipWithError(text.c_str());
+        return;
+    }
+    hostRenderCounters(state, voiceBlocks, energy);
+}
+
+void hostRenderFixed(benchmark::internal::Benchmark* b)
+{
+    if (const int64_t blocks = hostRenderFixedBlocks())
+        b->Iterations(blocks);
+    b->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+BENCHMARK(hostRenderBench)->ArgNames({"scenario", "quality"})->ArgsProduct({{0, 1, 2}, {0, 2}})->Apply(hostRenderFixed);
+BENCHMARK(hostTrafficBench)->ArgNames({"scenario", "quality"})->ArgsProduct({{0, 1, 2}, {0, 2}})->Apply(hostRenderFixed);
+BENCHMARK(hostPitchBench)->ArgNames({"ratio", "quality"})->ArgsProduct({{1, 2}, {0, 2}})->Apply(hostRenderFixed);

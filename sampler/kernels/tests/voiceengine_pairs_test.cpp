@@ -1,0 +1,606 @@
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
+
+#include "sampler/engine/vskernels.h"
+#include "sampler/kernels/vskernelsmulti.h"
+#include "sampler/streaming/sampleaudiostream.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
+
+#include <cstring>
+
+namespace plugintest {
+
+namespace {
+
+int32_t gEnginePairCalls = 0;
+int32_t gEngineEights = 0;
+// Groups of eight with unfiltered voices among them.
+int32_t gEngineUnfilteredEights = 0;
+// Whether the voices' streams hand out frames where they lie (holdPlain).
+bool gEnginePlainFrames = true;
+
+void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    ++gEnginePairCalls;
+    gEngineEights += count == 8 ? 1 : 0;
+    bool unfiltered = false;
+    for (int32_t i = 0; i < count; ++i)
+        unfiltered = unfiltered || voices[i]->groupsUnfiltered;
+    gEngineUnfilteredEights += count == 8 && unfiltered ? 1 : 0;
+    renderFast12dBGroup(voices, outputs, count, frames);
+}
+
+// A voice's stream passed through, its reads in place (and windows taken
+// with them) counted, or refused (the voice then copies every window); the
+// frames it holds where they lie likewise.
+class EngineWindowStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
+{
+public:
+    EngineWindowStream(SampleAudioStream::ISampleAudioStream* stream, bool inPlace, int32_t* count, bool plain,
+        int32_t* plainCount)
+        : inner(CmRef<SampleAudioStream::ISampleAudioStream>::retain(stream))
+        , allowed(inPlace)
+        , plainAllowed(plain)
+        , reads(count)
+        , holds(plainCount)
+    {
+    }
+    const int16_t* holdPlain(int32_t first, int32_t count) override
+    {
+        const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count) : nullptr;
+        *holds += at ? 1 : 0;
+        return at;
+    }
+    void releasePlain(int32_t end, int32_t frames) override { inner->releasePlain(end, frames); }
+    void letGoPlain() override { inner->letGoPlain(); }
+    bool open(ISampleAudioStreamSource* source) override { return inner->open(source); }
+    void close() override { inner->close(); }
+    bool isOpen() override { return inner->isOpen(); }
+    bool read(float* buffer, int32_t position, int32_t frames) override
+    {
+        return inner->read(buffer, position, frames);
+    }
+    void startRelease() override { inner->startRelease(); }
+    bool isFinished() override { return inner->isFinished(); }
+    double getLoopTune() override { return inner->getLoopTune(); }
+    bool isValid() override { return inner->isValid(); }
+    bool lastReadOnGrid() override { return inner->lastReadOnGrid(); }
+    const float* readInPlace(int32_t position, int32_t frames, int32_t before) override
+    {
+        const float* at = allowed ? inner->readInPlace(position, frames, before) : nullptr;
+        *reads += at ? 1 : 0;
+        return at;
+    }
+    bool takeNextInPlace(int32_t frames) override
+    {
+        const bool taken = allowed && inner->takeNextInPlace(frames);
+        *reads += taken ? 1 : 0;
+        return taken;
+    }
+
+private:
+    ~EngineWindowStream() override = default;
+    CmRef<SampleAudioStream::ISampleAudioStream> inner;
+    bool allowed;
+    bool plainAllowed;
+    int32_t* reads;
+    int32_t* holds;
+};
+
+// One engine playing filtered, enveloped notes at many pitches: some start
+// inside a block, one ends inside one, one gets a non-low filter tap (the
+// pair kernel then renders its voices one by one).
+class EnginePairScenario : public VoiceEngineFixture
+{
+public:
+    void TestBody() override {}
+
+    struct Result
+    {
+        std::vector<float> out;
+        std::vector<double> state;
+        std::vector<double> levels; // every voice's peak level after each block
+        int32_t gridBlocks = 0; // voice blocks that began on a window on the 16-bit grid
+        int32_t inPlaceReads = 0;
+        int32_t plainBlocks = 0; // voice blocks read where the file's frames lie
+    };
+
+    // floats: the sample as a 32-bit float file of the same values.
+    // inPlace: false, every window is copied into the voice.
+    // pan: the zone's pan, when not negative.
+    // rampedFilter: the filter envelope rises over exactly two blocks to a
+    // hold that outlasts the play, so a note started on a block's first
+    // frame enters the hold on a block's first frame, the value it ended
+    // the last block on not yet the hold's.
+    // root: the zone's root key; a low one makes the high notes' steps reach
+    // a quarter window and more.
+    // unfilteredFrom: the keys from it on play a second zone, whose filter
+    // is off (0: every key).
+    // releaseAllAt: the block whose first frame releases every note, whose
+    // amplitudes then move together.
+    void takeState(Result& r)
+    {
+        for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
+            auto* sv = static_cast<VstSamplerVoice*>(v);
+            r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->lowState[0],
+                                              sv->bandState[0], sv->notchOut[0], sv->highOut[0],
+                                              double(sv->peakCounter), double(sv->getFramesRendered()),
+                                              sv->mod.source(VsVoiceModMatrix::kSourceFilterEnvelope),
+                                              sv->filterFrequency, sv->filterDamping});
+        }
+    }
+
+    Result play(int32_t quality, bool floats = false, bool inPlace = true, double pan = -1.0,
+        bool rampedFilter = false, int32_t root = 60, int32_t unfilteredFrom = 128, int32_t releaseAllAt = -1)
+    {
+        SetUp();
+        floatWaves = floats;
+        Result r;
+        if (unfilteredFrom < 128)
+            setUpZone(addZone(12000, unfilteredFrom, 127), pan, rampedFilter, root, true);
+        if (unfilteredFrom > 0)
+            setUpZone(addZone(12000, 0, std::max(unfilteredFrom - 1, 0)), pan, rampedFilter, root, false);
+        bind();
+        voices->setResamplingQuality(quality);
+        static constexpr int32_t kKeys[] = {24, 31, 40, 47, 55, 60, 62, 71, 79, 88, 96, 103, 110};
+        for (int32_t b = 0; b < 48; ++b) {
+            if (b < int32_t(std::size(kKeys)))
+                voices->noteOn(0, kKeys[b], 40 + 6 * b, b % 3 == 0 ? 0 : 17 * b % 200, -1);
+            if (b == 20)
+                voices->noteOff(0, 60, 100, false);
+            if (b == releaseAllAt)
+                for (int32_t key : kKeys)
+                    voices->noteOff(0, key, 100, false);
+            if (b == 30)
+                for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+                    if (static_cast<VstSamplerVoice*>(v)->keyPitch > 0.4f)
+                        static_cast<VstSamplerVoice*>(v)->filterTap[0].store(VstSamplerVoice::kTapBand);
+            for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
+                auto* sv = static_cast<VstSamplerVoice*>(v);
+                r.gridBlocks += sv->windowOnGrid ? 1 : 0;
+                if (!dynamic_cast<EngineWindowStream*>(sv->stream.get()))
+                    sv->stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(
+                        new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads, gEnginePlainFrames,
+                            &r.plainBlocks));
+            }
+            render();
+            for (const auto& buffer : buffers)
+                r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
+            for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+                r.levels.push_back(static_cast<VstSamplerVoice*>(v)->level);
+            // Released voices end once silent: their states are taken while
+            // they still sound.
+            if (releaseAllAt >= 0 && b == releaseAllAt + 1)
+                takeState(r);
+        }
+        takeState(r);
+        return r;
+    }
+
+    void setUpZone(VstSample* zone, double pan, bool rampedFilter, int32_t root, bool unfiltered)
+    {
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 300);
+        zone->setLoopEnd(0, 11000);
+        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+        if (unfiltered)
+            zone->flags |= VstSample::kFlagDcfBypass;
+        zone->filterEnvAmount = 0.8f;
+        if (pan >= 0.0)
+            zone->pan = pan;
+        zone->rootKey = root;
+        if (rampedFilter) {
+            MultiPointEnvelope* env = zone->getFilterEnvelope();
+            MpePoint rise {2.0 * kBlock / 441000.0, 0.0, 0, 0.0}, hold {0.1, 0.4, 0, 0.0}, sustain {0.0, 0.4, 0, 0.0},
+                end {0.001, 0.0, 0, 0.0};
+            env->setPoint(0, &rise);
+            env->setPoint(1, &hold);
+            env->setPoint(2, &sustain);
+            env->setPoint(3, &end);
+            env->setSustainPoint(2);
+        }
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+    }
+};
+
+bool engineSameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// Two plays of the same notes, the second one's voices rendered one by one:
+// the same outputs to the bit, the same voice states and levels.
+void engineExpectSamePlay(const EnginePairScenario::Result& played, const EnginePairScenario::Result& alone)
+{
+    ASSERT_FALSE(alone.state.empty());
+    EXPECT_TRUE(engineSameBits(played.out, alone.out));
+    EXPECT_EQ(played.state, alone.state);
+    EXPECT_EQ(played.levels, alone.levels);
+}
+
+// Each group the engine hands to the group kernel: its size, whether its
+// voices' filters follow their controls on different samples, and how many
+// of its voices release.
+struct EngineGroupCall
+{
+    int32_t block;
+    int32_t size;
+    bool mixedTicks;
+    int32_t released;
+};
+std::vector<EngineGroupCall> gEngineGroupCalls;
+int32_t gEngineBlock = 0;
+
+void engineRecordedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    bool mixed = false;
+    int32_t released = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        mixed = mixed || voices[i]->peakCounter != voices[0]->peakCounter;
+        released += voices[i]->released ? 1 : 0;
+    }
+    gEngineGroupCalls.push_back({gEngineBlock, count, mixed, released});
+    renderFast12dBGroup(voices, outputs, count, frames);
+}
+
+// Sixteen filtered, enveloped notes of the fast 12 dB kernel, after a first
+// block that takes the program's binding. `spread`:
+// every second note starts ten frames into the first block, so the two
+// halves' filters follow their controls on different samples. In block 3
+// the fifth note (and `endings` - 1 more) ends 100 frames in and a new note
+// starts 60 frames in.
+class EngineTrafficScenario : public VoiceEngineFixture
+{
+public:
+    void TestBody() override {}
+
+    std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1)
+    {
+        SetUp();
+        std::vector<float> out;
+        VstSample* zone = addZone(12000);
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 300);
+        zone->setLoopEnd(0, 11000);
+        zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
+        zone->filterEnvAmount = 0.8f;
+        if (endings > 1) {
+            // A release of 100 ms: the ended notes sound to the last block.
+            MultiPointEnvelope* amp = zone->getAmpEnvelope();
+            MpePoint release = amp->getPoint(amp->getSustainPoint());
+            release.duration = 0.01;
+            amp->setPoint(amp->getSustainPoint(), &release);
+            amp->pointChanged();
+        }
+        zone->updateModulationState();
+        zone->chooseKernelGroup();
+        program->getVoiceGroup(0)->setLimit(64);
+        bind();
+        voices->setResamplingQuality(quality);
+        render();
+        for (int32_t b = 0; b < 12; ++b) {
+            gEngineBlock = b;
+            auto note = [&](int32_t kind, int32_t key, int32_t velocity, int32_t offset) {
+                voices->channelMessage(kind, 0, key, velocity, offset, offset, -1);
+            };
+            if (b == 0)
+                for (int32_t i = 0; i < 16; ++i)
+                    note(0x90, 40 + 3 * i, 50 + 4 * i, spread && i % 2 ? 10 : 0);
+            if (b == 3) {
+                for (int32_t i = 0; i < endings; ++i)
+                    note(0x80, 40 + 3 * (4 + i), 0, 100);
+                note(0x90, 100, 90, 60);
+            }
+            render();
+            for (const auto& buffer : buffers)
+                out.insert(out.end(), buffer.begin(), buffer.begin() + kBlock);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// A note that starts or ends inside a block renders on its own there; the
+// voices that play the whole block still reach the group kernel in groups
+// of eight, and the outputs are those of rendering them one by one.
+TEST(VoiceEnginePairs, NotesStartingAndEndingInsideABlockLeaveTheGroupsWhole)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, false);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, false);
+        registerGroupKernel(&renderFast12dBGroup);
+        std::vector<int32_t> sizes;
+        for (const EngineGroupCall& call : gEngineGroupCalls)
+            if (call.block == 3)
+                sizes.push_back(call.size);
+        EXPECT_EQ(sizes, (std::vector<int32_t> {8, 7}));
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Notes whose note-off came inside a block release in groups from the next
+// block on, as notes released on a block's first frame do: of the 17 voices
+// only the 17th (the second releasing one, sorted last) renders alone.
+TEST(VoiceEnginePairs, NotesReleasedInsideABlockJoinTheGroupsAfterIt)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, false, 2);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, false, 2);
+        registerGroupKernel(&renderFast12dBGroup);
+        std::vector<int32_t> played(12);
+        std::vector<int32_t> released(12);
+        for (const EngineGroupCall& call : gEngineGroupCalls) {
+            played[size_t(call.block)] += call.size;
+            released[size_t(call.block)] += call.released;
+        }
+        for (int32_t b = 4; b < 12; ++b) {
+            EXPECT_EQ(played[size_t(b)], 16) << "block " << b;
+            EXPECT_EQ(released[size_t(b)], 1) << "block " << b;
+        }
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Voices that started on different frames follow their filter controls on
+// different samples: the engine groups those that follow them together,
+// and the outputs stay those of rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsGatherVoicesWhoseFiltersFollowTheirControlsTogether)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, true);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, true);
+        registerGroupKernel(&renderFast12dBGroup);
+        int32_t checked = 0;
+        for (const EngineGroupCall& call : gEngineGroupCalls) {
+            if (call.block < 1 || call.block > 2)
+                continue;
+            EXPECT_EQ(call.size, 8) << "block " << call.block;
+            EXPECT_FALSE(call.mixedTicks) << "block " << call.block;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// The engine renders voices of the fast 12 dB kernel in groups, two, four or
+// eight at a time; the outputs and every voice's state are those of rendering them
+// one by one, to the bit.
+TEST(VoiceEnginePairs, PairedVoicesRenderAsOneByOne)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        gEnginePairCalls = 0;
+        registerGroupKernel(&engineCountedGroup);
+        EnginePairScenario::Result paired = EnginePairScenario().play(quality);
+        const int32_t calls = gEnginePairCalls;
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(quality);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(calls, 60);
+        EXPECT_EQ(gEnginePairCalls, calls);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(paired.out, alone.out));
+        EXPECT_EQ(paired.state, alone.state);
+        EXPECT_EQ(paired.levels, alone.levels);
+        double energy = 0;
+        for (float x : alone.out)
+            energy += double(x) * x;
+        EXPECT_GT(energy, 1.0);
+    }
+}
+
+// A held block of the filter envelope is handed to the group as its value:
+// it must be the hold's, not the value the last block ended on.
+TEST(VoiceEnginePairs, GroupsEnteringAFilterHoldOnABlockPlayAsOneByOne)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, -1.0, true);
+        registerGroupKernel(&renderFast12dBGroup);
+        EnginePairScenario::Result grouped = EnginePairScenario().play(quality, false, true, -1.0, true);
+        ASSERT_FALSE(alone.state.empty());
+        EXPECT_TRUE(engineSameBits(grouped.out, alone.out));
+        EXPECT_EQ(grouped.state, alone.state);
+    }
+}
+
+// Voices rendered four at a time sum into one pair of outputs in registers,
+// the right samples taken from the left ones when both gains are equal: at
+// the middle and off it, the bits of rendering them one by one.
+TEST(VoiceEnginePairs, GroupsOnOneOutputPlayAsOneByOneAtEveryPan)
+{
+    for (double pan : {0.5, 0.2, 0.0}) {
+        for (int32_t quality : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "pan " << pan << " quality " << quality);
+            registerGroupKernel(&engineCountedGroup);
+            EnginePairScenario::Result grouped = EnginePairScenario().play(quality, false, true, pan);
+            registerGroupKernel(nullptr);
+            EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, pan);
+            registerGroupKernel(&renderFast12dBGroup);
+            engineExpectSamePlay(grouped, alone);
+        }
+    }
+}
+
+// Eight voices in one wide loop play the bits of two groups of four and of
+// the voices one by one, at every quality, pan and with the filter entering
+// a hold on a block.
+TEST(VoiceEnginePairs, WideGroupsOfEightPlayAsGroupsOfFour)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    struct Case
+    {
+        int32_t quality;
+        double pan;
+        bool rampedFilter;
+    };
+    for (const Case& c : {Case {0, -1.0, false}, Case {1, -1.0, false}, Case {2, -1.0, false}, Case {2, 0.2, false},
+             Case {0, 0.5, false}, Case {2, -1.0, true}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " ramp " << c.rampedFilter);
+        gEngineEights = 0;
+        registerGroupKernel(&engineCountedGroup);
+        EnginePairScenario::Result wide = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
+        const int32_t eights = gEngineEights;
+        allowWideVoiceGroups(false);
+        EnginePairScenario::Result fours = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
+        allowWideVoiceGroups(true);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(eights, 20);
+        engineExpectSamePlay(wide, alone);
+        engineExpectSamePlay(fours, alone);
+    }
+}
+
+// Voices whose steps pass a quarter window reach their window's end more
+// than once in four samples: in groups of four and of eight they play the
+// bits of rendering them one by one.
+TEST(VoiceEnginePairs, GroupsOfFastVoicesPlayAsOneByOne)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
+        registerGroupKernel(&renderFast12dBGroup);
+        EnginePairScenario::Result grouped = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
+        allowWideVoiceGroups(false);
+        EnginePairScenario::Result fours = EnginePairScenario().play(quality, false, true, -1.0, false, 24);
+        allowWideVoiceGroups(true);
+        engineExpectSamePlay(grouped, alone);
+        engineExpectSamePlay(fours, alone);
+    }
+}
+
+// Groups of eight voices stepping two frames a sample or more read the file's
+// 16-bit frames where the stream holds them, pairs of voices that can, the
+// others through their windows: the bits of reading every window, grouped
+// and one by one, at every quality and pan, through loop crossfades and jumps,
+// a release and a filter entering a hold.
+TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    struct Case
+    {
+        int32_t quality;
+        double pan;
+        bool rampedFilter;
+        int32_t root;
+    };
+    for (const Case& c : {Case {0, -1.0, false, 60}, Case {2, -1.0, false, 60}, Case {1, 0.2, false, 48},
+             Case {2, -1.0, true, 36}, Case {2, 0.5, false, 30}, Case {0, -1.0, false, 30}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " ramp " << c.rampedFilter
+                                        << " root " << c.root);
+        EnginePairScenario::Result plain =
+            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
+        gEnginePlainFrames = false;
+        EnginePairScenario::Result windows =
+            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
+        gEnginePlainFrames = true;
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone =
+            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(plain.plainBlocks, 10);
+        EXPECT_EQ(windows.plainBlocks, 0);
+        EXPECT_EQ(alone.plainBlocks, 0);
+        engineExpectSamePlay(plain, windows);
+        engineExpectSamePlay(plain, alone);
+    }
+}
+
+// Unfiltered voices (the table kernel's short loop) in groups of eight and
+// of four, alone and beside filtered voices in one group: the bits and
+// states of rendering them one by one, at every quality and pan, through a
+// release of one note and of all together (the amplitudes move), steps past
+// a quarter window and reads where the file's frames lie.
+TEST(VoiceEnginePairs, UnfilteredVoicesInGroupsPlayAsOneByOne)
+{
+    struct Case
+    {
+        int32_t quality;
+        double pan;
+        int32_t root;
+        int32_t unfilteredFrom;
+        int32_t releaseAllAt;
+    };
+    const bool wide = allowWideVoiceGroups(true);
+    for (const Case& c : {Case {0, -1.0, 60, 0, -1}, Case {1, -1.0, 60, 0, -1}, Case {2, -1.0, 60, 0, -1},
+             Case {2, 0.2, 60, 0, -1}, Case {0, 0.5, 48, 0, -1}, Case {2, -1.0, 36, 0, -1}, Case {1, -1.0, 24, 0, -1},
+             Case {2, -1.0, 60, 62, -1}, Case {0, 0.2, 60, 40, -1}, Case {0, -1.0, 60, 0, 40},
+             Case {2, 0.2, 60, 0, 40}, Case {1, 0.5, 60, 40, 40}}) {
+        SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " root " << c.root
+                                        << " unfiltered from " << c.unfilteredFrom << " released at "
+                                        << c.releaseAllAt);
+        gEngineUnfilteredEights = 0;
+        registerGroupKernel(&engineCountedGroup);
+        EnginePairScenario::Result grouped =
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
+        const int32_t eights = gEngineUnfilteredEights;
+        allowWideVoiceGroups(false);
+        EnginePairScenario::Result fours =
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
+        allowWideVoiceGroups(true);
+        registerGroupKernel(nullptr);
+        EnginePairScenario::Result alone =
+            EnginePairScenario().play(c.quality, false, true, c.pan, false, c.root, c.unfilteredFrom, c.releaseAllAt);
+        registerGroupKernel(&renderFast12dBGroup);
+        EXPECT_GT(eights, c.releaseAllAt < 0 ? 30 : 20);
+        if (wide && c.root == 36) {
+            EXPECT_GT(grouped.plainBlocks, 10);
+        }
+        engineExpectSamePlay(grouped, alone);
+        engineExpectSamePlay(fours, alone);
+    }
+}
+
+// Catmull-Rom sums in single precision where the window holds 16-bit
+// samples: the same notes from a 16-bit file and from a float file of the
+// same values (whose sums stay in double) play the same bits.
+TEST(VoiceEnginePairs, SixteenBitWindowsPlayAsTheirFloatCopies)
+{
+    EnginePairScenario::Result whole = EnginePairScenario().play(2);
+    EnginePairScenario::Result floats = EnginePairScenario().play(2, true);
+    EXPECT_GT(whole.gridBlocks, 100);
+    EXPECT_EQ(floats.gridBlocks, 0);
+    ASSERT_FALSE(whole.state.empty());
+    EXPECT_TRUE(engineSameBits(whole.out, floats.out));
+    EXPECT_EQ(whole.state, floats.state);
+}
+
+// Windows the stream holds are read in place instead of copied into the
+// voice: the same notes play the same bits either way, at every quality (the
+// frames kept ahead of each window differ with it).
+TEST(VoiceEnginePairs, WindowsReadInPlacePlayAsCopiedWindows)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        SCOPED_TRACE(quality);
+        EnginePairScenario::Result inPlace = EnginePairScenario().play(quality);
+        EnginePairScenario::Result copied = EnginePairScenario().play(quality, false, false);
+        EXPECT_GT(inPlace.inPlaceReads, 200);
+        EXPECT_EQ(copied.inPlaceReads, 0);
+        ASSERT_FALSE(copied.state.empty());
+        EXPECT_TRUE(engineSameBits(inPlace.out, copied.out));
+        EXPECT_EQ(inPlace.state, copied.state);
+    }
+}
+
+} // namespace plugintest

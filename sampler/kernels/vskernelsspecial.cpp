@@ -1,0 +1,2354 @@
+// The kernels voice start picks outside the table: Raw Play, the voice whose
+// only row drives the volume, and the fast path for lightly modulated voices
+// with the two-integrator filter, the 24 dB stage or the vendor stages. Each
+// serves every channel count through three loops (one, two, more channels)
+// and keeps `antiDenormal`'s sign from block to block: it negates the offset
+// once more after the block.
+#include "platform/sys/fpmode.h"
+#include "sampler/kernels/vskernelframe.h"
+#include "sampler/kernels/vskernelsmulti.h"
+#include "sampler/kernels/vskernelstages.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <array>
+#include <atomic>
+#include <limits>
+#include <type_traits>
+
+namespace {
+
+using VsSpecialMatrix = VsVoiceModMatrix;
+
+// The window frame of a position: the index wraps at the window's length,
+// so no step can read past its 131 frames.
+inline int32_t vsSpecialFrame(float pos)
+{
+    return vsKernelTruncIndex(pos) & (VstSamplerVoice::kWindowLength - 1);
+}
+
+// One frame of one or two channels to the buses, the sends (levels, when
+// sending) and the peak.
+inline void vsSpecialPair(VstSamplerVoice& v, float* const* out, int32_t j, float left, float right,
+    const float* levels, double& peak)
+{
+    const double levelLeft = std::fabs(double(left));
+    const double levelRight = std::fabs(double(right));
+    if (levelLeft > peak)
+        peak = levelLeft;
+    if (levelRight > peak)
+        peak = levelRight;
+    out[0][j] += left;
+    out[1][j] += right;
+    if (levels != nullptr) {
+        vsKernelSend(v, levels, 0, j, left);
+        vsKernelSend(v, levels, 1, j, right);
+    }
+}
+
+inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
+{
+    v.antiDenormal = -v.antiDenormal;
+    vsKernelEndBlock(v, pos, peak);
+}
+
+// Raw Play and the single volume row: pitch per block, the amplitude
+// envelope and the block gains, no filter. `Row` adds the row's volume factor.
+template <VsKernelLayout Layout, bool Sends, bool Row>
+void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    using M = VsSpecialMatrix;
+    VstSamplerVoiceEngine& e = *v.engine;
+    const VstSamplerRenderData& rd = *e.render;
+    VstSample& z = *v.zone;
+    M& m = v.mod;
+    const int32_t n = frames > 0 ? frames : 0;
+    uint32_t bits = v.bits();
+    const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
+    float pos = v.windowPosition;
+    const double tempo = v.getTempo();
+    const double renderRate = rd.renderRatio * rd.sampleRate;
+
+    float* dcaRun = (bits & kVoiceAmpEnvelope) ? rd.getScratch(VstSamplerRenderData::kScratchAmpEnvelope)
+                                                : rd.getScratch(VstSamplerRenderData::kScratchOnes);
+    if (bits & kVoiceAmpEnvelope)
+        vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, false);
+    const VsKernelGains block = vsKernelBlockGains(v, z);
+    if (bits & kVoiceFirstBlock) {
+        v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
+        v.smoothGainLeft = block.left;
+        v.smoothGainRight = block.right;
+    }
+    if constexpr (Row)
+        vsKernelRefreshAmounts(v, z);
+    vsKernelBlockPitch(v, rd, rd.getPitchUpTable(), rd.getPitchDownTable(), true);
+
+    float* out[VstSamplerVoice::kMaxChannels] = {};
+    vsKernelOutputs<Layout>(v, outputs, channels, out);
+    const bool sends = Sends && vsKernelSendsReady(v, z);
+    const float* levels = z.sends;
+    const int32_t quality = e.quality;
+    const float guard = v.antiDenormal;
+    const float step = v.positionStep;
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    double peak = v.level;
+
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= float(VstSamplerVoice::kWindowLength)) {
+            advanceReadWindow(v, channels);
+            pos -= float(VstSamplerVoice::kWindowLength);
+        }
+        const int32_t i = vsSpecialFrame(pos);
+        const float env = dcaRun[j];
+        float targetLeft = block.left;
+        float targetRight = block.right;
+        if constexpr (Row) {
+            srcDca = env;
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+            *m.rowTarget[0] = vsKernelRowTerm(m, 0);
+            const float f = (1.0f + modVolume2) * (1.0f + modVolume);
+            targetLeft = f * block.left;
+            targetRight = f * block.right;
+        }
+        v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
+        const float gainLeft = v.smoothGainLeft * env;
+        const float t = pos - float(vsKernelTruncIndex(pos));
+
+        if constexpr (Layout == VsKernelLayout::multi) {
+            const float* w = v.readWindow + i * channels;
+            for (int32_t c = 0; c < channels; ++c) {
+                const float x = interpolateFrame(w + c, channels, t, quality, guard) * gainLeft;
+                const double level = std::fabs(double(x));
+                if (level > peak)
+                    peak = level;
+                out[c][j] += x;
+                if (sends && c < 2)
+                    vsKernelSend(v, levels, c, j, x);
+            }
+        } else {
+            v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
+            const float gainRight = v.smoothGainRight * env;
+            float xl;
+            float xr;
+            if constexpr (Layout == VsKernelLayout::mono) {
+                xl = interpolateFrame(v.readWindow + i, 1, t, quality, guard);
+                xr = xl;
+            } else {
+                const float* w = v.readWindow + 2 * i;
+                xl = interpolateFrame(w, 2, t, quality, guard);
+                xr = interpolateFrame(w + 1, 2, t, quality, guard);
+            }
+            vsSpecialPair(v, out, j, xl * gainLeft, xr * gainRight, sends ? levels : nullptr, peak);
+        }
+        pos += step;
+    }
+    vsSpecialEndBlock(v, pos, peak);
+}
+
+// What the fast path's block set-up hands to its sample loop. Made whole
+// by the set-up, field by field (a group's blocks are not cleared first).
+struct VsSpecialFastBlock
+{
+    // Of the block's filter values, all the two-integrator filter reads.
+    float depth;
+    float cutoffScale;
+    VsKernelGains gains;
+    // Without rows: the gains' targets, which hold still for the block.
+    float targetLeft;
+    float targetRight;
+    float* out[2];
+    float* dcfRun;
+    float* dcaRun;
+    const float* lfo1Run;
+    const float* stepRun;
+    const float* up;
+    const float* down;
+    const float* levels;
+    uint32_t bits;
+    int32_t frames;
+    float guard;
+    bool lfo1;
+    bool step;
+    bool sends;
+    // The amplitude holds dcaValue all block and its run is not written
+    // (a deferred block only; see vsSpecialWriteRun).
+    bool dcaFlat;
+    float dcaValue;
+    // Likewise the filter envelope, whose run is a grid from dcfFirst on;
+    // the one-channel voice loops take dcfValue at every tick.
+    bool dcfFlat;
+    float dcfValue;
+    int32_t dcfFirst;
+};
+
+// A deferred block's flat amplitude written out as a run, for the loops
+// that read the run.
+inline void vsSpecialWriteRun(VsSpecialFastBlock& k)
+{
+    if (!k.dcaFlat)
+        return;
+    std::fill(k.dcaRun, k.dcaRun + k.frames, k.dcaValue);
+    k.dcaFlat = false;
+}
+
+// The flat filter envelope's grid written out, as the player writes it.
+inline void vsSpecialWriteGrid(VsSpecialFastBlock& k)
+{
+    if (!k.dcfFlat)
+        return;
+    if (k.frames > 0) {
+        k.dcfRun[0] = k.dcfValue;
+        k.dcfRun[k.frames - 1] = k.dcfValue;
+    }
+    for (int32_t j = k.dcfFirst; j < k.frames; j += 33)
+        k.dcfRun[j] = k.dcfValue;
+    k.dcfFlat = false;
+}
+
+// The fast path's loop for one or two channels and the two-integrator
+// filter on its low tap: the filter's state, the gains, the peak and the
+// refresh counter live in registers for the block and are written back
+// once; the interpolation is chosen by the template. Without rows the
+// sources and gain targets are block constants. The caller has checked
+// that the position starts inside twice the window, so each sample's frame
+// needs no range test.
+template <VsKernelLayout Layout, int32_t Rows, bool Sends, int32_t Quality>
+void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
+{
+    using M = VsSpecialMatrix;
+    constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
+    constexpr bool kStereo = Layout == VsKernelLayout::stereo;
+    M& m = v.mod;
+    float& srcLfo1 = m.source(M::kSourceLfo1);
+    float& srcDcf = m.source(M::kSourceFilterEnvelope);
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& srcStep = m.source(M::kSourceStepEnvelope);
+    float& srcOutput = m.source(M::kSourceOutput);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    float& modPitch = m.target(M::kTargetPitch);
+    float& modPan = m.target(M::kTargetPan);
+    const int32_t n = k.frames;
+    const bool dcf = (k.bits & kVoiceFilterEnvelope) != 0;
+    const bool dca = (k.bits & kVoiceAmpEnvelope) != 0;
+    const bool pitchRows = (v.modUsage & VstSample::kModPitch) != 0;
+    const float slew = v.gainSlew;
+    const float guard = k.guard;
+    // Without rows a pitch target holds still: its step is the same each sample.
+    const float stepFixed = Rows == 0 && pitchRows
+                                ? vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio)
+                                : v.positionStep;
+    float* const outLeft = k.out[0];
+    float* const outRight = k.out[1];
+    const float* window = v.readWindow;
+
+    float pos = position;
+    float gainL = v.smoothGainLeft;
+    float gainR = v.smoothGainRight;
+    uint8_t counter = v.peakCounter;
+    float frequency = v.filterFrequency;
+    float damping = v.filterDamping;
+    float notch0 = v.notchOut[0], high0 = v.highOut[0], band0 = v.bandState[0], low0 = v.lowState[0];
+    float notch1 = v.notchOut[1], high1 = v.highOut[1], band1 = v.bandState[1], low1 = v.lowState[1];
+    float dcfNow = srcDcf;
+    float dcaNow = srcDca;
+    float lastLeft = srcOutput;
+    float peak = 0.0f;
+
+    // Without rows nothing changes the gain targets within the block.
+    const float panNow = modPan;
+    const float fixedLeft = float(double(1.0f * k.gains.left) * (1.0 - double(panNow)));
+    const float fixedRight = float(double(1.0f * k.gains.right) * (1.0 + double(panNow)));
+
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= float(kLength)) {
+            advanceReadWindow(v, kStereo ? 2 : 1);
+            window = v.readWindow;
+            pos -= float(kLength);
+        }
+        // Without rows the filter envelope is read only where the filter
+        // follows it and at the end.
+        if (Rows > 0 && dcf)
+            dcfNow = k.dcfRun[j];
+        if (dca)
+            dcaNow = k.dcaRun[j];
+        float targetLeft = fixedLeft;
+        float targetRight = fixedRight;
+        if constexpr (Rows > 0) {
+            srcDcf = dcfNow;
+            srcDca = dcaNow;
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+            srcLfo1 = k.lfo1 ? k.lfo1Run[j] : 0.0f;
+            if (k.step)
+                srcStep = k.stepRun[j];
+            vsKernelRowsSample<Rows>(m);
+            const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
+            const double pan = double(modPan);
+            targetLeft = float(double(f * k.gains.left) * (1.0 - pan));
+            targetRight = float(double(f * k.gains.right) * (1.0 + pan));
+        }
+        gainL = smoothGain(targetLeft, gainL, slew);
+        const float gainLeft = gainL * dcaNow;
+        const int32_t whole = int32_t(pos);
+        const int32_t i = whole & (kLength - 1);
+        const float t = pos - float(whole);
+        const uint8_t c = counter;
+        counter = uint8_t(c + 1);
+        if (c > 31) {
+            counter = 0;
+            if constexpr (Rows == 0) {
+                if (dcf)
+                    dcfNow = k.dcfRun[j];
+                srcDcf = dcfNow;
+            }
+            vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
+            frequency = v.filterFrequency;
+            damping = v.filterDamping;
+        }
+        float xl;
+        float xr;
+        if constexpr (kStereo) {
+            xl = vsKernelInterpolate<Quality>(window + 2 * i, 2, t, guard);
+            xr = vsKernelInterpolate<Quality>(window + 2 * i + 1, 2, t, guard);
+        } else {
+            xl = vsKernelInterpolate<Quality>(window + i, 1, t, guard);
+        }
+        notch0 = xl - band0;
+        high0 = notch0 * damping - low0;
+        band0 = band0 + high0 * frequency;
+        low0 = low0 + band0 * frequency;
+        xl = low0;
+        if constexpr (kStereo) {
+            notch1 = xr - band1;
+            high1 = notch1 * damping - low1;
+            band1 = band1 + high1 * frequency;
+            low1 = low1 + band1 * frequency;
+            xr = low1;
+        } else {
+            xr = xl;
+        }
+        lastLeft = xl;
+        if constexpr (Rows > 0)
+            srcOutput = xl;
+        gainR = smoothGain(targetRight, gainR, slew);
+        const float gainRight = gainR * dcaNow;
+        const float left = xl * gainLeft;
+        const float right = xr * gainRight;
+        const float levelLeft = std::fabs(left);
+        const float levelRight = std::fabs(right);
+        if (levelLeft > peak)
+            peak = levelLeft;
+        if (levelRight > peak)
+            peak = levelRight;
+        outLeft[j] += left;
+        outRight[j] += right;
+        if (Sends && k.sends) {
+            vsKernelSend(v, k.levels, 0, j, left);
+            vsKernelSend(v, k.levels, 1, j, right);
+        }
+        if (Rows > 0 && pitchRows)
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio);
+        else
+            pos += stepFixed;
+    }
+
+    if (n > 0) {
+        if (Rows == 0 && dcf)
+            dcfNow = k.dcfRun[n - 1];
+        srcDcf = dcfNow;
+        srcDca = dcaNow;
+        srcOutput = lastLeft;
+        if constexpr (Rows == 0) {
+            modVolume2 = 0.0f;
+            modVolume = 0.0f;
+        }
+    }
+    v.smoothGainLeft = gainL;
+    v.smoothGainRight = gainR;
+    v.peakCounter = counter;
+    v.notchOut[0] = notch0, v.highOut[0] = high0, v.bandState[0] = band0, v.lowState[0] = low0;
+    if constexpr (kStereo)
+        v.notchOut[1] = notch1, v.highOut[1] = high1, v.bandState[1] = band1, v.lowState[1] = low1;
+    position = pos;
+    // Every magnitude is a float, so the largest compares the same in float.
+    if (double(peak) > level)
+        level = double(peak);
+}
+
+// A block of the one-channel register loop that a pair kernel runs: the
+// set-up done, the loop not yet. The set-up fills it all.
+struct VsSpecialDeferred
+{
+    VsSpecialFastBlock k;
+    float pos;
+    double peak;
+    int32_t quality;
+    bool steady;
+};
+
+// The loop above for one channel without rows or sends, four samples at a
+// time while they lie inside the window: their interpolation and, with gains
+// that hold still, their gains, level and output run four lanes wide; the
+// filter runs sample by sample between them. Lane for lane the same sums as
+// the loop above. One voice's state for the block: a kernel runs one voice
+// through it, or two side by side, so that one's filter chain runs while the
+// other's waits on its last result. Flat: the block's amplitude is its
+// dcaValue, not its run. Not Filtered: an unfiltered voice of the table
+// kernel's short loop, its samples straight to the gains (`low` holds the
+// last one).
+template <int32_t Quality, bool Steady, bool Flat = false, bool Filtered = true>
+struct VsSpecialMonoVoice
+{
+    using M = VsSpecialMatrix;
+    static constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
+
+    VstSamplerVoice& v;
+    const VsSpecialFastBlock& k;
+    const bool dcf;
+    const float slew;
+    const float guard;
+    const float step;
+    float* const outLeft;
+    float* const outRight;
+    const float* window;
+    float pos;
+    float gainL;
+    float gainR;
+    uint8_t counter;
+    float frequency;
+    float damping;
+    float notch;
+    float high;
+    float band;
+    float low;
+    float dcfNow;
+    float dcaNow;
+    float peak = 0.0f;
+    VsStageFloat4 most = vsStageSplat(0.0f);
+    float targetLeft;
+    float targetRight;
+    // The positions of the next three samples, from fits.
+    float p1 = 0;
+    float p2 = 0;
+    float p3 = 0;
+    // The window on the 16-bit grid: Catmull-Rom sums in single precision.
+    bool grid;
+    VsStageSplats splats;
+    // Steady: the gains, which hold still for the block, as splats.
+    VsStageFloat4 steadyLeft;
+    VsStageFloat4 steadyRight;
+    // Steady and flat: the steady gains times the amplitude.
+    VsStageFloat4 flatLeft {};
+    VsStageFloat4 flatRight {};
+
+    // Inlined into each loop, which then takes most fields straight from
+    // the voice and its block.
+    __attribute__((always_inline)) VsSpecialMonoVoice(VstSamplerVoice& voice, const VsSpecialFastBlock& block,
+        float position)
+        : v(voice)
+        , k(block)
+        , dcf((block.bits & kVoiceFilterEnvelope) != 0 && !block.dcfFlat)
+        , slew(voice.gainSlew)
+        , guard(block.guard)
+        , step((voice.modUsage & VstSample::kModPitch)
+                   ? vsKernelClampStep(octavesToRatio(voice.basePitch + voice.mod.target(M::kTargetPitch), block.up,
+                                           block.down) *
+                                       voice.rateRatio)
+                   : voice.positionStep)
+        , outLeft(block.out[0])
+        , outRight(block.out[1])
+        , window(voice.readWindow)
+        , pos(position)
+        , gainL(voice.smoothGainLeft)
+        , gainR(voice.smoothGainRight)
+        , counter(voice.peakCounter)
+        , frequency(voice.filterFrequency)
+        , damping(voice.filterDamping)
+        , notch(voice.notchOut[0])
+        , high(voice.highOut[0])
+        , band(voice.bandState[0])
+        , low(voice.lowState[0])
+        , dcfNow(block.dcfFlat ? block.dcfValue : voice.mod.source(M::kSourceFilterEnvelope))
+        , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
+        , targetLeft(block.targetLeft)
+        , targetRight(block.targetRight)
+        , grid(voice.windowOnGrid)
+        , splats(vsStageSplats(block.guard))
+        , steadyLeft(vsStageSplat(gainL))
+        , steadyRight(vsStageSplat(gainR))
+    {
+        if constexpr (Flat) {
+            flatLeft = steadyLeft * vsStageSplat(block.dcaValue);
+            flatRight = steadyRight * vsStageSplat(block.dcaValue);
+        }
+    }
+
+    __attribute__((always_inline)) float amplitude(int32_t j) const { return Flat ? k.dcaValue : k.dcaRun[j]; }
+
+    __attribute__((always_inline)) void refill()
+    {
+        if (pos >= float(kLength)) {
+            advanceReadWindow(v, 1);
+            window = v.readWindow;
+            grid = v.windowOnGrid;
+            pos -= float(kLength);
+        }
+    }
+
+    // After a block read where the file's frames lie (from `plain`, the
+    // window `offset` frames on, `windows` windows after the one it began
+    // in): the window it reads now is copied into the voice's own, as its
+    // stream would have given it, and the stream takes up its reads in place.
+    void leavePlain(const int16_t* plain, int32_t offset, int32_t windows)
+    {
+        for (int32_t i = 0; i < windows; ++i)
+            if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
+                v.fetchPosition += kLength;
+        const int32_t frames = kLength + vsKernelMargin(v);
+        const int16_t* from = plain + offset;
+        for (int32_t i = 0; i < frames; ++i)
+            v.readBuffer[i] = float(from[i]) * (1.0f / 32768.0f);
+        v.readWindow = v.readBuffer;
+        v.nextWindow = nullptr;
+        v.fetchedOnGrid = true;
+        v.windowOnGrid = true;
+        window = v.readWindow;
+        grid = true;
+        v.releasePlainFrames();
+    }
+
+    // Whether the four samples from j lie inside the block and the window
+    // (the step is never negative: the fourth inside puts all four there).
+    __attribute__((always_inline)) bool fits(int32_t j, int32_t n)
+    {
+        p1 = pos + step;
+        p2 = p1 + step;
+        p3 = p2 + step;
+        return j + 4 <= n && p3 < float(kLength);
+    }
+
+    // Whether the four samples from here need no filter refresh.
+    __attribute__((always_inline)) bool steadyFilter() const { return !Filtered || counter < 29; }
+
+    // The four positions lie inside the window here, so their frames need
+    // no wrap.
+    __attribute__((always_inline)) VsStageFloat4 interpolate4(float q0, float q1, float q2, float q3) const
+    {
+        const VsStageFloat4 t = vsStageFraction(VsStageFloat4 {q0, q1, q2, q3});
+        const float* w0 = window + int64_t(q0);
+        const float* w1 = window + int64_t(q1);
+        const float* w2 = window + int64_t(q2);
+        const float* w3 = window + int64_t(q3);
+        if (Quality == 2 && grid)
+            return vsStageInterpolateRows4<Quality, true>(w0, w1, w2, w3, t, splats);
+        return vsStageInterpolateRows4<Quality>(w0, w1, w2, w3, t, splats);
+    }
+
+    // The sample at the position.
+    __attribute__((always_inline)) float interpolate() const
+    {
+        const int32_t whole = int32_t(pos);
+        const float* w = window + (whole & (kLength - 1));
+        const float t = pos - float(whole);
+        if (Quality == 2 && grid)
+            return vsKernelInterpolate<Quality, true>(w, 1, t, guard);
+        return vsKernelInterpolate<Quality>(w, 1, t, guard);
+    }
+
+    // Whether sample j's filter follows its controls (every 33rd sample);
+    // if so, they are followed.
+    __attribute__((always_inline)) bool tick(int32_t j)
+    {
+        const uint8_t c = counter;
+        counter = uint8_t(c + 1);
+        if (c > 31) {
+            counter = 0;
+            follow(j);
+            return true;
+        }
+        return false;
+    }
+
+    // The filter following its controls at sample j; the counter is the
+    // caller's.
+    __attribute__((always_inline)) void follow(int32_t j)
+    {
+        if (dcf)
+            dcfNow = k.dcfRun[j];
+        v.mod.source(M::kSourceFilterEnvelope) = dcfNow;
+        vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
+        frequency = v.filterFrequency;
+        damping = v.filterDamping;
+    }
+
+    // One sample's filter step, its controls followed on every 33rd sample.
+    __attribute__((always_inline)) float filter(int32_t j, float x)
+    {
+        if constexpr (Filtered)
+            tick(j);
+        return step2(x);
+    }
+
+    // The filter step alone, for samples known to need no refresh.
+    __attribute__((always_inline)) float step2(float x)
+    {
+        if constexpr (!Filtered) {
+            low = x;
+            return x;
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    }
+
+    // One sample's gains, level and output.
+    __attribute__((always_inline)) void mix(int32_t j, float x)
+    {
+        dcaNow = amplitude(j);
+        gainL = smoothGain(targetLeft, gainL, slew);
+        gainR = smoothGain(targetRight, gainR, slew);
+        const float left = x * (gainL * dcaNow);
+        const float right = x * (gainR * dcaNow);
+        const float levelLeft = std::fabs(left);
+        const float levelRight = std::fabs(right);
+        if (levelLeft > peak)
+            peak = levelLeft;
+        if (levelRight > peak)
+            peak = levelRight;
+        outLeft[j] += left;
+        outRight[j] += right;
+    }
+
+    // Four samples' gains, level and output.
+    __attribute__((always_inline)) void mix4(int32_t j, float y0, float y1, float y2, float y3)
+    {
+        mix4(j, VsStageFloat4 {y0, y1, y2, y3});
+    }
+
+    __attribute__((always_inline)) void mix4(int32_t j, VsStageFloat4 y)
+    {
+        if constexpr (Steady) {
+            // The envelope's value is taken up at the end of the block.
+            VsStageFloat4 left;
+            VsStageFloat4 right;
+            if constexpr (Flat) {
+                left = y * flatLeft;
+                right = y * flatRight;
+            } else {
+                const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
+                left = y * (steadyLeft * e);
+                right = y * (steadyRight * e);
+            }
+            most = vsStageMax(vsStageMagnitude(left), most);
+            most = vsStageMax(vsStageMagnitude(right), most);
+            vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
+            vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
+        } else {
+            mix(j, y[0]);
+            mix(j + 1, y[1]);
+            mix(j + 2, y[2]);
+            mix(j + 3, y[3]);
+        }
+    }
+
+    // Four samples from j into sums of outputs several voices share, as
+    // mix4 would add them; Equal: the gains are equal, so the right samples
+    // are the left ones.
+    template <bool Equal>
+    __attribute__((always_inline)) void mixInto(int32_t j, VsStageFloat4 x, VsStageFloat4& left, VsStageFloat4& right)
+    {
+        VsStageFloat4 gainLeft = flatLeft;
+        VsStageFloat4 gainRight = flatRight;
+        if constexpr (!Flat) {
+            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
+            gainLeft = steadyLeft * e;
+            gainRight = steadyRight * e;
+        }
+        const VsStageFloat4 l = x * gainLeft;
+        most = vsStageMax(vsStageMagnitude(l), most);
+        left += l;
+        if constexpr (Equal) {
+            right += l;
+        } else {
+            const VsStageFloat4 r = x * gainRight;
+            most = vsStageMax(vsStageMagnitude(r), most);
+            right += r;
+        }
+    }
+
+    // Four samples from j, after fits said they fit.
+    __attribute__((always_inline)) void group(int32_t j)
+    {
+        const VsStageFloat4 x = interpolate4(pos, p1, p2, p3);
+        const float y0 = filter(j, x[0]);
+        const float y1 = filter(j + 1, x[1]);
+        const float y2 = filter(j + 2, x[2]);
+        const float y3 = filter(j + 3, x[3]);
+        mix4(j, y0, y1, y2, y3);
+        pos = p3 + step;
+    }
+
+    // The filter inputs of the next four samples, the position moved past
+    // them: four lanes wide inside the window, else sample by sample with
+    // the window refilled where the loop would refill it.
+    __attribute__((always_inline)) VsStageFloat4 input4()
+    {
+        refill();
+        const float q1 = pos + step;
+        const float q2 = q1 + step;
+        const float q3 = q2 + step;
+        if (q3 < float(kLength)) {
+            const VsStageFloat4 x = interpolate4(pos, q1, q2, q3);
+            pos = q3 + step;
+            return x;
+        }
+        VsStageFloat4 x {};
+        for (int32_t s = 0; s < 4; ++s) {
+            if (s > 0)
+                refill();
+            x[s] = interpolate();
+            pos = pos + step;
+        }
+        return x;
+    }
+
+    // One sample at j, after fits (which set p1).
+    __attribute__((always_inline)) void single(int32_t j)
+    {
+        mix(j, filter(j, interpolate()));
+        pos = p1;
+    }
+
+    void finish(int32_t n, float& position, double& level)
+    {
+        // A select, not a branch: which lane is largest varies from voice to
+        // voice. A lane that is not a number keeps the peak, as before.
+        for (int32_t lane = 0; lane < 4; ++lane)
+            peak = most[lane] > peak ? most[lane] : peak;
+        M& m = v.mod;
+        if constexpr (!Filtered) {
+            // The set-up left every other source and target as the block ends.
+            if (n > 0)
+                m.source(M::kSourceOutput) = low;
+            v.smoothGainLeft = gainL;
+            v.smoothGainRight = gainR;
+            position = pos;
+            if (double(peak) > level)
+                level = double(peak);
+            return;
+        }
+        if (n > 0) {
+            if (dcf)
+                dcfNow = k.dcfRun[n - 1];
+            dcaNow = amplitude(n - 1);
+            m.source(M::kSourceFilterEnvelope) = dcfNow;
+            m.source(M::kSourceAmpEnvelope) = dcaNow;
+            m.source(M::kSourceOutput) = low;
+            m.target(M::kTargetVolume2) = 0.0f;
+            m.target(M::kTargetVolume) = 0.0f;
+        }
+        v.smoothGainLeft = gainL;
+        v.smoothGainRight = gainR;
+        v.peakCounter = counter;
+        v.notchOut[0] = notch, v.highOut[0] = high, v.bandState[0] = band, v.lowState[0] = low;
+        position = pos;
+        if (double(peak) > level)
+            level = double(peak);
+    }
+};
+
+template <int32_t Quality, bool Steady>
+void vsSpecialFastMono(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
+{
+    VsSpecialMonoVoice<Quality, Steady> a(v, k, position);
+    const int32_t n = k.frames;
+    int32_t j = 0;
+    while (j < n) {
+        a.refill();
+        if (a.fits(j, n)) {
+            a.group(j);
+            j += 4;
+        } else {
+            a.single(j);
+            ++j;
+        }
+    }
+    a.finish(n, position, level);
+}
+
+// Two voices through the loop above side by side, sample for sample: their
+// filters run in the lanes of one vector (lanes 0 and 1, copied to 2 and 3),
+// each lane the same sums as the sample loop, so the two chains cost the
+// time of one. Each sample of the first voice goes to the outputs before the
+// second's, as when they render one after the other.
+template <int32_t Quality, bool SteadyA, bool SteadyB>
+void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, float& positionA, double& levelA,
+    VstSamplerVoice& vb, const VsSpecialFastBlock& kb, float& positionB, double& levelB)
+{
+    VsSpecialMonoVoice<Quality, SteadyA> a(va, ka, positionA);
+    VsSpecialMonoVoice<Quality, SteadyB> b(vb, kb, positionB);
+    auto both = [](float x, float y) __attribute__((always_inline)) { return VsStageFloat4 {x, y, x, y}; };
+    VsStageFloat4 notch = both(a.notch, b.notch);
+    VsStageFloat4 high = both(a.high, b.high);
+    VsStageFloat4 band = both(a.band, b.band);
+    VsStageFloat4 low = both(a.low, b.low);
+    VsStageFloat4 damping = both(a.damping, b.damping);
+    VsStageFloat4 frequency = both(a.frequency, b.frequency);
+    auto toLanes = [&]() __attribute__((always_inline)) {
+        a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
+        b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
+    };
+    auto step = [&](int32_t j, VsStageFloat4 x, auto ticks) __attribute__((always_inline)) {
+        if constexpr (decltype(ticks)::value) {
+            const bool followA = a.tick(j);
+            const bool followB = b.tick(j);
+            if (followA || followB) {
+                damping = both(a.damping, b.damping);
+                frequency = both(a.frequency, b.frequency);
+            }
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    const int32_t n = ka.frames;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const VsStageFloat4 xa = a.input4();
+        const VsStageFloat4 xb = b.input4();
+        const VsStageFloat4 x01 = __builtin_shufflevector(xa, xb, 0, 4, 1, 5);
+        const VsStageFloat4 x23 = __builtin_shufflevector(xa, xb, 2, 6, 3, 7);
+        const VsStageFloat4 i0 = __builtin_shufflevector(x01, x01, 0, 1, 0, 1);
+        const VsStageFloat4 i1 = __builtin_shufflevector(x01, x01, 2, 3, 2, 3);
+        const VsStageFloat4 i2 = __builtin_shufflevector(x23, x23, 0, 1, 0, 1);
+        const VsStageFloat4 i3 = __builtin_shufflevector(x23, x23, 2, 3, 2, 3);
+        VsStageFloat4 s0;
+        VsStageFloat4 s1;
+        VsStageFloat4 s2;
+        VsStageFloat4 s3;
+        if (a.steadyFilter() && b.steadyFilter()) {
+            s0 = step(j, i0, std::false_type());
+            s1 = step(j + 1, i1, std::false_type());
+            s2 = step(j + 2, i2, std::false_type());
+            s3 = step(j + 3, i3, std::false_type());
+            a.counter = uint8_t(a.counter + 4);
+            b.counter = uint8_t(b.counter + 4);
+        } else {
+            s0 = step(j, i0, std::true_type());
+            s1 = step(j + 1, i1, std::true_type());
+            s2 = step(j + 2, i2, std::true_type());
+            s3 = step(j + 3, i3, std::true_type());
+        }
+        const VsStageFloat4 s01 = __builtin_shufflevector(s0, s1, 0, 4, 1, 5);
+        const VsStageFloat4 s23 = __builtin_shufflevector(s2, s3, 0, 4, 1, 5);
+        a.mix4(j, __builtin_shufflevector(s01, s23, 0, 1, 4, 5));
+        b.mix4(j, __builtin_shufflevector(s01, s23, 2, 3, 6, 7));
+    }
+    toLanes();
+    for (; j < n; ++j) {
+        a.refill();
+        a.fits(j, n);
+        a.single(j);
+        b.refill();
+        b.fits(j, n);
+        b.single(j);
+    }
+    a.finish(n, positionA, levelA);
+    b.finish(n, positionB, levelB);
+}
+
+// Whether every lane holds the same bits in both (so a zero's sign counts).
+inline bool vsSpecialSameBits(VsStageFloat4 x, VsStageFloat4 y)
+{
+    return std::memcmp(&x, &y, sizeof(x)) == 0;
+}
+
+// How a group's voices reach the outputs: 2, all on one pair of outputs
+// (apart by a group at least) with equal gains; 1, on one pair; 0, else.
+// On one pair they sum into it in registers, voice after voice as mix4
+// would; with equal gains a voice's right samples are its left ones.
+template <class Voice, size_t Count>
+int32_t vsSpecialSharedOutputs(Voice* const (&lanes)[Count])
+{
+    const Voice& a = *lanes[0];
+    const uintptr_t apart = uintptr_t(a.outLeft) > uintptr_t(a.outRight)
+                                ? uintptr_t(a.outLeft) - uintptr_t(a.outRight)
+                                : uintptr_t(a.outRight) - uintptr_t(a.outLeft);
+    bool oneOutput = apart >= 4 * sizeof(float);
+    bool balanced = true;
+    for (const Voice* v : lanes) {
+        oneOutput = oneOutput && v->outLeft == a.outLeft && v->outRight == a.outRight;
+        balanced = balanced && vsSpecialSameBits(v->steadyLeft, v->steadyRight);
+    }
+    return oneOutput ? (balanced ? 2 : 1) : 0;
+}
+
+// The first sample at which one of a group's filters follows its controls
+// (its counter passes 31): the samples before it run without the ticks. The
+// counters hold their values at `since` and are brought up to date only for
+// four samples that tick and at the end.
+template <class Voice, size_t Count>
+struct VsSpecialTicks
+{
+    Voice* const (&lanes)[Count];
+    int32_t since = 0;
+    int32_t due = 0;
+
+    explicit VsSpecialTicks(Voice* const (&voices)[Count])
+        : lanes(voices)
+    {
+        next();
+    }
+
+    __attribute__((always_inline)) void catchUp(int32_t at)
+    {
+        for (Voice* v : lanes)
+            v->counter = uint8_t(v->counter + (at - since));
+        since = at;
+    }
+
+    // Which lanes tick on each of the four samples from `since` (the
+    // counters brought up to it): a lane whose counter reaches 32 there.
+    // A counter runs 0..32, so a lane ticks at most once in four samples.
+    __attribute__((always_inline)) std::array<uint32_t, 4> dueInFour() const
+    {
+        uint32_t at[5] = {};
+        for (size_t lane = 0; lane < Count; ++lane) {
+            const uint32_t c = lanes[lane]->counter;
+            at[c >= 32 ? 0 : std::min(32 - c, 4u)] |= 1u << lane;
+        }
+        return {at[0], at[1], at[2], at[3]};
+    }
+
+    // The four samples from `since` ran with the lanes of `due` following
+    // their controls where they tick, not counting (dueInFour's samples).
+    __attribute__((always_inline)) void passedFour(const std::array<uint32_t, 4>& due)
+    {
+        for (size_t i = 0; i < 4; ++i)
+            for (uint32_t m = due[i]; m != 0; m &= m - 1)
+                lanes[__builtin_ctz(m)]->counter = uint8_t(-1 - int32_t(i));
+        catchUp(since + 4);
+        next();
+    }
+
+    __attribute__((always_inline)) void next()
+    {
+        int32_t last = 0;
+        for (Voice* v : lanes)
+            last = std::max(last, std::min(int32_t(v->counter), 32));
+        due = since + 32 - last;
+    }
+};
+
+// The lanes of `due` following their controls at sample j; whether any did.
+// Voices that start together tick together, so the caller takes the new
+// values of all lanes at once.
+template <class Voice, size_t Count>
+__attribute__((always_inline)) inline bool vsSpecialFollow(Voice* const (&lanes)[Count], uint32_t due, int32_t j)
+{
+    if (due == 0)
+        return false;
+    for (; due != 0; due &= due - 1)
+        lanes[__builtin_ctz(due)]->follow(j);
+    return true;
+}
+
+// The voices of a group that reach their window's end inside four samples
+// (the lanes without a bit in `inside`, whose four positions `at` do not all
+// lie inside): from there each takes its samples through its refill, as
+// input4 does, into its lane of `in`, and `next` gets its position after
+// them. The positions rise, so a lane's first `before` lie
+// inside its window: counted for all lanes at once and only the lanes that
+// reach their window's end visited, without a test per lane and position
+// whose outcome varies from group to group. Vectors by reference, so that
+// the wide ones keep to the portable calling convention.
+template <class Voice, size_t Count, class V>
+__attribute__((always_inline)) inline void vsSpecialPastWindows(Voice* const (&lanes)[Count], uint32_t inside,
+    const V (&at)[4], const V& length, V (&in)[4], V& next)
+{
+    const auto before = -((at[0] < length) + (at[1] < length) + (at[2] < length) + (at[3] < length));
+    for (uint32_t out = ~inside & ((1u << Count) - 1); out != 0; out &= out - 1) {
+        const int32_t lane = __builtin_ctz(out);
+        Voice& v = *lanes[lane];
+        int32_t k = before[lane];
+        v.pos = at[k][lane];
+        v.refill();
+        // The samples from there, counted on in the new window, four lanes
+        // wide while they lie inside it (the lanes past the fourth sample
+        // read the first position again).
+        float p[4] = {v.pos, v.pos, v.pos, v.pos};
+        for (int32_t i = 1; i < 4 - k; ++i)
+            p[i] = p[i - 1] + v.step;
+        if (p[3 - k] < float(Voice::kLength)) {
+            const VsStageFloat4 x = v.interpolate4(p[0], p[1], p[2], p[3]);
+            for (int32_t i = 0; i < 4 - k; ++i)
+                in[k + i][lane] = x[i];
+            v.pos = p[3 - k] + v.step;
+        } else {
+            for (; k < 4; ++k) {
+                v.refill();
+                in[k][lane] = v.interpolate();
+                v.pos = v.pos + v.step;
+            }
+        }
+        next[lane] = v.pos;
+    }
+}
+
+// Where a group's voices reach their window's end inside four samples while
+// they read the file's frames where they lie: each sample's position in the
+// window it reads (past the end counted in the next window, as the voice's
+// own refill and steps count it), `shift` frames more for the lanes that
+// read the next window there, the lanes that moved on by the fourth sample
+// (`moved`) and their positions after the four (`next`). A voice reaches
+// its window's end once at most (no step beyond a quarter window).
+template <class V, class M>
+struct VsSpecialCrossing
+{
+    V at[4];
+    M shift[4];
+    M moved;
+};
+
+template <class V, class M>
+__attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(const V (&q)[4], const V& steps,
+    const V& length, V& next)
+{
+    VsSpecialCrossing<V, M> c;
+    M past = q[0] >= length;
+    V at = past ? q[0] - length : q[0];
+    for (int32_t i = 0; i < 4; ++i) {
+        if (i > 0) {
+            const M now = q[i] >= length;
+            at = past ? at + steps : (now ? q[i] - length : q[i]);
+            past = past | now;
+        }
+        c.at[i] = at;
+        c.shift[i] = past & VstSamplerVoice::kWindowLength;
+    }
+    c.moved = past;
+    next = past ? at + steps : next;
+    return c;
+}
+
+// The frames a block of a group reads, held where they lie for the pairs of
+// voices (lanes i and i + Count / 2) that both can: each steps a quarter
+// window at most, the pair's steps together reach three frames a sample (below
+// that their windows cost them little) and the stream holds the frames.
+// `plain` gets each such voice's frames from the first of its window; the
+// answer has a bit for each such lane.
+template <class Voice, size_t Count>
+uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count])
+{
+    constexpr float kQuarter = float(Voice::kLength / 4);
+    auto hold = [&](size_t lane) {
+        const Voice& v = *lanes[lane];
+        // The window it reads now and every one the block reaches, a frame
+        // spared for the rounding of the steps' sums.
+        const float reach = v.pos + float(frames) * v.step + 1.0f;
+        const int32_t margin = vsKernelMargin(v.v);
+        plain[lane] = reach >= 0.0f && reach < 1.0e6f
+                          ? v.v.holdPlainFrames(margin,
+                                margin + Voice::kLength * (int32_t(reach * (1.0f / float(Voice::kLength))) + 1))
+                          : nullptr;
+        return plain[lane] != nullptr;
+    };
+    uint32_t held = 0;
+    for (size_t low = 0; low < Count / 2; ++low) {
+        const size_t high = low + Count / 2;
+        const Voice& a = *lanes[low];
+        const Voice& b = *lanes[high];
+        if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 3.0f) || !a.grid || !b.grid)
+            continue;
+        if (!hold(low))
+            continue;
+        if (!hold(high)) {
+            lanes[low]->v.letGoPlainFrames();
+            plain[low] = nullptr;
+            continue;
+        }
+        held |= (1u << low) | (1u << high);
+    }
+    return held;
+}
+
+// Four voices through the loop above as the pair does, their filters in
+// the four lanes of one vector, so that one chain of sums serves four. Only
+// for voices whose gains hold still. Each sample of a voice goes to the
+// outputs before the next voice's, as when they render one after the other.
+// Flat: every voice's amplitude holds still for the block.
+template <int32_t Quality, bool Flat, bool Filtered = true>
+void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+{
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
+    Voice a(*voices[0], deferred[0].k, deferred[0].pos);
+    Voice b(*voices[1], deferred[1].k, deferred[1].pos);
+    Voice c(*voices[2], deferred[2].k, deferred[2].pos);
+    Voice d(*voices[3], deferred[3].k, deferred[3].pos);
+    VsStageFloat4 notch {a.notch, b.notch, c.notch, d.notch};
+    VsStageFloat4 high {a.high, b.high, c.high, d.high};
+    VsStageFloat4 band {a.band, b.band, c.band, d.band};
+    VsStageFloat4 low {a.low, b.low, c.low, d.low};
+    VsStageFloat4 damping {a.damping, b.damping, c.damping, d.damping};
+    VsStageFloat4 frequency {a.frequency, b.frequency, c.frequency, d.frequency};
+    auto step = [&](VsStageFloat4 x) __attribute__((always_inline)) {
+        if constexpr (!Filtered) {
+            low = x;
+            return x;
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    // Lanes to samples and back: the same 4 x 4 turn both ways.
+    auto turn = [](VsStageFloat4 w, VsStageFloat4 x, VsStageFloat4 y, VsStageFloat4 z, VsStageFloat4* out)
+        __attribute__((always_inline)) {
+        const VsStageFloat4 wx01 = __builtin_shufflevector(w, x, 0, 4, 1, 5);
+        const VsStageFloat4 wx23 = __builtin_shufflevector(w, x, 2, 6, 3, 7);
+        const VsStageFloat4 yz01 = __builtin_shufflevector(y, z, 0, 4, 1, 5);
+        const VsStageFloat4 yz23 = __builtin_shufflevector(y, z, 2, 6, 3, 7);
+        out[0] = __builtin_shufflevector(wx01, yz01, 0, 1, 4, 5);
+        out[1] = __builtin_shufflevector(wx01, yz01, 2, 3, 6, 7);
+        out[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 4, 5);
+        out[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 6, 7);
+    };
+    // Positions, steps and windows lane for lane, one voice a lane: while
+    // the next four positions of every voice lie inside its window, each
+    // sample's four voices interpolate together, their inputs already in
+    // the filter's lanes. The same sums per lane as input4 (which the
+    // others take, one voice after another).
+    VsStageFloat4 pos {a.pos, b.pos, c.pos, d.pos};
+    const VsStageFloat4 steps {a.step, b.step, c.step, d.step};
+    const VsStageFloat4 length = vsStageSplat(float(Voice::kLength));
+    const VsStageSplats splats {a.splats.half, a.splats.threeHalves, VsStageFloat4 {a.guard, b.guard, c.guard, d.guard}};
+    const float* wa = a.window;
+    const float* wb = b.window;
+    const float* wc = c.window;
+    const float* wd = d.window;
+    // The single-precision sums give the double ones' floats on the grid,
+    // so a group with one voice off it takes the double sums for all.
+    bool grid = a.grid && b.grid && c.grid && d.grid;
+    auto frames = [&](VsStageFloat4 q) __attribute__((always_inline)) {
+        const VsStageInt4 f = __builtin_convertvector(q, VsStageInt4);
+        const VsStageFloat4 t = q - __builtin_convertvector(f, VsStageFloat4);
+        const float* ra = wa + uint32_t(f[0]);
+        const float* rb = wb + uint32_t(f[1]);
+        const float* rc = wc + uint32_t(f[2]);
+        const float* rd = wd + uint32_t(f[3]);
+        if (Quality == 2 && grid)
+            return vsStageInterpolateRows4<Quality, true>(ra, rb, rc, rd, t, splats);
+        return vsStageInterpolateRows4<Quality>(ra, rb, rc, rd, t, splats);
+    };
+    Voice* const lanes[4] = {&a, &b, &c, &d};
+    const int32_t shared = vsSpecialSharedOutputs(lanes);
+    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        for (int32_t lane = 0; lane < 4; ++lane)
+            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
+    VsSpecialTicks<Voice, 4> ticks {lanes};
+    const int32_t n = deferred[0].k.frames;
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const VsStageFloat4 q1 = pos + steps;
+        const VsStageFloat4 q2 = q1 + steps;
+        const VsStageFloat4 q3 = q2 + steps;
+        // The step is never negative: the last position inside puts all
+        // four there, and no window needs a refill.
+        const int32_t inside = vsStageMask(q3 < length);
+        const bool steady = !Filtered || j + 3 < ticks.due;
+        if (!steady)
+            ticks.catchUp(j);
+        VsStageFloat4 s[4];
+        if (inside == 15 && steady) {
+            if constexpr (Quality == 2) {
+                // The longer Catmull-Rom sums: each sample's inputs are
+                // made one filter step ahead, so they overlap its chain.
+                const VsStageFloat4 x0 = frames(pos);
+                const VsStageFloat4 x1 = frames(q1);
+                s[0] = step(x0);
+                const VsStageFloat4 x2 = frames(q2);
+                s[1] = step(x1);
+                const VsStageFloat4 x3 = frames(q3);
+                s[2] = step(x2);
+                s[3] = step(x3);
+            } else {
+                // Each sample's inputs go to the filter as they are made.
+                s[0] = step(frames(pos));
+                s[1] = step(frames(q1));
+                s[2] = step(frames(q2));
+                s[3] = step(frames(q3));
+            }
+            pos = q3 + steps;
+        } else {
+            VsStageFloat4 in[4];
+            VsStageFloat4 next = q3 + steps;
+            if (inside != 15) {
+                // The samples before a window's end read their old window
+                // four lanes wide (the lanes past it read inside it and are
+                // replaced); from there a voice takes its samples one by one
+                // through its refill, as input4 does.
+                auto wrapped = [&](VsStageFloat4 q) __attribute__((always_inline)) {
+                    return frames(q < length ? q : VsStageFloat4 {});
+                };
+                in[0] = wrapped(pos);
+                in[1] = wrapped(q1);
+                in[2] = wrapped(q2);
+                in[3] = wrapped(q3);
+                vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
+                wa = a.window, wb = b.window, wc = c.window, wd = d.window;
+                grid = a.grid && b.grid && c.grid && d.grid;
+            } else {
+                in[0] = frames(pos);
+                in[1] = frames(q1);
+                in[2] = frames(q2);
+                in[3] = frames(q3);
+            }
+            pos = next;
+            if (steady) {
+                for (int32_t i = 0; i < 4; ++i)
+                    s[i] = step(in[i]);
+            } else {
+                const auto due = ticks.dueInFour();
+                for (int32_t i = 0; i < 4; ++i) {
+                    if (vsSpecialFollow(lanes, due[i], j + i)) {
+                        damping = VsStageFloat4 {a.damping, b.damping, c.damping, d.damping};
+                        frequency = VsStageFloat4 {a.frequency, b.frequency, c.frequency, d.frequency};
+                    }
+                    s[i] = step(in[i]);
+                }
+                ticks.passedFour(due);
+            }
+        }
+        VsStageFloat4 y[4];
+        turn(s[0], s[1], s[2], s[3], y);
+        if (shared == 2) {
+            mixShared(j, y, std::true_type());
+        } else if (shared == 1) {
+            mixShared(j, y, std::false_type());
+        } else {
+            a.mix4(j, y[0]);
+            b.mix4(j, y[1]);
+            c.mix4(j, y[2]);
+            d.mix4(j, y[3]);
+        }
+    }
+    ticks.catchUp(j);
+    a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
+    a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
+    b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
+    c.notch = notch[2], c.high = high[2], c.band = band[2], c.low = low[2];
+    d.notch = notch[3], d.high = high[3], d.band = band[3], d.low = low[3];
+    for (; j < n; ++j) {
+        for (Voice* v : {&a, &b, &c, &d}) {
+            v->refill();
+            v->fits(j, n);
+            v->single(j);
+        }
+    }
+    a.finish(n, deferred[0].pos, deferred[0].peak);
+    b.finish(n, deferred[1].pos, deferred[1].peak);
+    c.finish(n, deferred[2].pos, deferred[2].peak);
+    d.finish(n, deferred[3].pos, deferred[3].peak);
+}
+
+// Eight voices as the four above, their filters in the eight lanes of one
+// wide vector: the chain of sums that serves four serves eight, in the same
+// number of steps. Lane for lane the same operations as the four-voice loop
+// (no fused multiply-adds), so the same floats; each output sample takes the
+// voices in order, as two groups of four one after the other would give it.
+// Built for the wider instruction set and run only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+typedef VsStageFloat8 VsSpecialFloat8;
+typedef VsStageInt8 VsSpecialInt8;
+
+// Four floats from each address, the first's in the low half.
+inline VsSpecialFloat8 vsSpecialLoadPair(const float* low, const float* high)
+{
+    return (VsSpecialFloat8)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
+// Four 16-bit frames from each address as floats, as a stream converts
+// them, the first's in the low half.
+inline VsSpecialFloat8 vsSpecialLoad16Pair(const int16_t* low, const int16_t* high)
+{
+    int64_t l;
+    int64_t h;
+    std::memcpy(&l, low, sizeof(l));
+    std::memcpy(&h, high, sizeof(h));
+    const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
+    return (VsSpecialFloat8)_mm256_mul_ps(values, _mm256_set1_ps(1.0f / 32768.0f));
+}
+
+inline VsStageFloat4 vsSpecialLow(VsSpecialFloat8 x)
+{
+    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
+}
+
+inline VsStageFloat4 vsSpecialHigh(VsSpecialFloat8 x)
+{
+    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
+}
+
+inline VsSpecialFloat8 vsSpecialSplat8(float x)
+{
+    return VsSpecialFloat8 {x, x, x, x, x, x, x, x};
+}
+
+inline int32_t vsSpecialMask8(VsSpecialInt8 holds)
+{
+    return __builtin_ia32_movmskps256((VsSpecialFloat8)holds);
+}
+
+inline VsSpecialFloat8 vsSpecialMagnitude8(VsSpecialFloat8 x)
+{
+    return (VsSpecialFloat8)((VsSpecialInt8)x & 0x7FFFFFFF);
+}
+
+// As vsStageMax: a lane that is not a number keeps `most`.
+inline VsSpecialFloat8 vsSpecialMax8(VsSpecialFloat8 level, VsSpecialFloat8 most)
+{
+    return level > most ? level : most;
+}
+
+template <int32_t Quality, bool Flat, bool Filtered = true>
+void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+{
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
+    typedef VsSpecialFloat8 F8;
+    typedef VsSpecialInt8 I8;
+    Voice a(*voices[0], deferred[0].k, deferred[0].pos);
+    Voice b(*voices[1], deferred[1].k, deferred[1].pos);
+    Voice c(*voices[2], deferred[2].k, deferred[2].pos);
+    Voice d(*voices[3], deferred[3].k, deferred[3].pos);
+    Voice e(*voices[4], deferred[4].k, deferred[4].pos);
+    Voice f(*voices[5], deferred[5].k, deferred[5].pos);
+    Voice g(*voices[6], deferred[6].k, deferred[6].pos);
+    Voice h(*voices[7], deferred[7].k, deferred[7].pos);
+    Voice* const lanes[8] = {&a, &b, &c, &d, &e, &f, &g, &h};
+    auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
+        return F8 {a.*field, b.*field, c.*field, d.*field, e.*field, f.*field, g.*field, h.*field};
+    };
+    F8 notch = gather(&Voice::notch);
+    F8 high = gather(&Voice::high);
+    F8 band = gather(&Voice::band);
+    F8 low = gather(&Voice::low);
+    F8 damping = gather(&Voice::damping);
+    F8 frequency = gather(&Voice::frequency);
+    auto step = [&](const F8& x) __attribute__((always_inline)) {
+        if constexpr (!Filtered) {
+            low = x;
+            return x;
+        }
+        notch = x - band;
+        high = notch * damping - low;
+        band = band + high * frequency;
+        low = low + band * frequency;
+        return low;
+    };
+    F8 pos = gather(&Voice::pos);
+    const F8 steps = gather(&Voice::step);
+    const F8 length = vsSpecialSplat8(float(Voice::kLength));
+    const F8 half = vsSpecialSplat8(0.5f);
+    const F8 threeHalves = vsSpecialSplat8(1.5f);
+    const F8 guard = gather(&Voice::guard);
+    const float* w[8];
+    bool grid = true;
+    auto windows = [&]() __attribute__((always_inline)) {
+        grid = true;
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            w[lane] = lanes[lane]->window;
+            grid = grid && lanes[lane]->grid;
+        }
+    };
+    windows();
+    // Where the block reads the file's frames where they lie: each voice's
+    // frames from the first of the window it began in, and how far on the
+    // window it reads now begins.
+    const int16_t* plain[8] = {};
+    I8 plainOffset {};
+    const uint32_t plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
+    I8 plainLanes {};
+    for (int32_t lane = 0; lane < 8; ++lane)
+        plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
+    // Each voice's four frames from its own index, voices i and i + 4 in the
+    // two halves of one vector, turned half by half into one vector per tap.
+    // Plain: from the file's 16-bit frames, `shift` frames further on.
+    auto framesOn = [&](const F8& q, F8& y, auto onGrid, auto plainTag, const I8& shift = I8 {})
+        __attribute__((always_inline)) {
+        const I8 whole = __builtin_convertvector(q, I8);
+        const F8 t = q - __builtin_convertvector(whole, F8);
+        F8 r[4];
+        if constexpr (decltype(plainTag)::value) {
+            // Pairs of voices whose frames are not held read their windows.
+            const I8 at = whole + plainOffset + shift;
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = plain[i] ? vsSpecialLoad16Pair(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
+                                : vsSpecialLoadPair(w[i] + uint32_t(at[i]), w[i + 4] + uint32_t(at[i + 4]));
+        } else {
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = vsSpecialLoadPair(w[i] + uint32_t(whole[i]), w[i + 4] + uint32_t(whole[i + 4]));
+        }
+        const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
+        const F8 p1 = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
+        F8 p2 = p0;
+        F8 p3 = p0;
+        if constexpr (Quality != 0) {
+            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
+            if constexpr (Quality == 2)
+                p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        vsStageTapSums<Quality, decltype(onGrid)::value>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
+    };
+    // The four samples' inputs, the group's grid asked once.
+    auto frames4 = [&](const F8& q0, const F8& q1, const F8& q2, const F8& q3, F8 (&y)[4])
+        __attribute__((always_inline)) {
+        if (Quality == 2 && grid) {
+            framesOn(q0, y[0], std::true_type(), std::false_type());
+            framesOn(q1, y[1], std::true_type(), std::false_type());
+            framesOn(q2, y[2], std::true_type(), std::false_type());
+            framesOn(q3, y[3], std::true_type(), std::false_type());
+        } else {
+            framesOn(q0, y[0], std::false_type(), std::false_type());
+            framesOn(q1, y[1], std::false_type(), std::false_type());
+            framesOn(q2, y[2], std::false_type(), std::false_type());
+            framesOn(q3, y[3], std::false_type(), std::false_type());
+        }
+    };
+    // The same where pairs of voices read the file's frames where they lie
+    // (`shift`: frames further on for the lanes that moved on there).
+    auto framesPlain4 = [&](const F8 (&q)[4], F8 (&y)[4], const I8 (&shift)[4]) __attribute__((always_inline)) {
+        if (Quality == 2 && grid) {
+            for (int32_t i = 0; i < 4; ++i)
+                framesOn(q[i], y[i], std::true_type(), std::true_type(), shift[i]);
+        } else {
+            for (int32_t i = 0; i < 4; ++i)
+                framesOn(q[i], y[i], std::false_type(), std::true_type(), shift[i]);
+        }
+    };
+    // Samples to voices: y[i] holds voice i's four samples in its low half
+    // and voice i + 4's in its high one.
+    auto turn = [](const F8& s0, const F8& s1, const F8& s2, const F8& s3, F8* y) __attribute__((always_inline)) {
+        const F8 wx01 = __builtin_shufflevector(s0, s1, 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 wx23 = __builtin_shufflevector(s0, s1, 2, 10, 3, 11, 6, 14, 7, 15);
+        const F8 yz01 = __builtin_shufflevector(s2, s3, 0, 8, 1, 9, 4, 12, 5, 13);
+        const F8 yz23 = __builtin_shufflevector(s2, s3, 2, 10, 3, 11, 6, 14, 7, 15);
+        y[0] = __builtin_shufflevector(wx01, yz01, 0, 1, 8, 9, 4, 5, 12, 13);
+        y[1] = __builtin_shufflevector(wx01, yz01, 2, 3, 10, 11, 6, 7, 14, 15);
+        y[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 8, 9, 4, 5, 12, 13);
+        y[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 10, 11, 6, 7, 14, 15);
+    };
+    const int32_t shared = vsSpecialSharedOutputs(lanes);
+    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        for (int32_t lane = 0; lane < 8; ++lane)
+            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
+    // Flat gains hold for the block: on one pair of outputs the four samples
+    // are scaled and their levels taken one voice a lane, before the turn;
+    // the same products, added voice after voice as above.
+    F8 flatLeft {};
+    F8 flatRight {};
+    F8 most {};
+    if constexpr (Flat) {
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            flatLeft[lane] = lanes[lane]->flatLeft[0];
+            flatRight[lane] = lanes[lane]->flatRight[0];
+        }
+    }
+    // Gains that hold still over amplitudes that move: each voice's four
+    // amplitudes turned into one vector per sample, the gains times them as
+    // mixInto takes them.
+    F8 steadyLeft {};
+    F8 steadyRight {};
+    if constexpr (!Flat) {
+        for (int32_t lane = 0; lane < 8; ++lane) {
+            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane] = lanes[lane]->steadyRight[0];
+        }
+    }
+    auto gains = [&](int32_t j, F8 (&left)[4], F8 (&right)[4]) __attribute__((always_inline)) {
+        if constexpr (Flat) {
+            for (int32_t i = 0; i < 4; ++i) {
+                left[i] = flatLeft;
+                right[i] = flatRight;
+            }
+        } else {
+            F8 r[4];
+            for (int32_t i = 0; i < 4; ++i)
+                r[i] = vsSpecialLoadPair(lanes[i]->k.dcaRun + j, lanes[i + 4]->k.dcaRun + j);
+            const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
+            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
+            const F8 e[4] = {__builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15),
+                __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13),
+                __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15)};
+            for (int32_t i = 0; i < 4; ++i) {
+                left[i] = steadyLeft * e[i];
+                right[i] = steadyRight * e[i];
+            }
+        }
+    };
+    auto mixFlat = [&](int32_t j, const F8* x, auto equal) __attribute__((always_inline)) {
+        F8 gainLeft[4];
+        F8 gainRight[4];
+        gains(j, gainLeft, gainRight);
+        F8 l[4];
+        F8 r[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            l[i] = x[i] * gainLeft[i];
+            most = vsSpecialMax8(vsSpecialMagnitude8(l[i]), most);
+            if constexpr (!decltype(equal)::value) {
+                r[i] = x[i] * gainRight[i];
+                most = vsSpecialMax8(vsSpecialMagnitude8(r[i]), most);
+            }
+        }
+        F8 yl[4];
+        F8 yr[4];
+        turn(l[0], l[1], l[2], l[3], yl);
+        if constexpr (!decltype(equal)::value)
+            turn(r[0], r[1], r[2], r[3], yr);
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        for (int32_t half = 0; half < 2; ++half) {
+            for (int32_t i = 0; i < 4; ++i) {
+                const VsStageFloat4 one = half ? vsSpecialHigh(yl[i]) : vsSpecialLow(yl[i]);
+                left += one;
+                if constexpr (decltype(equal)::value)
+                    right += one;
+                else
+                    right += half ? vsSpecialHigh(yr[i]) : vsSpecialLow(yr[i]);
+            }
+        }
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
+    VsSpecialTicks<Voice, 8> ticks {lanes};
+    const int32_t n = deferred[0].k.frames;
+    int32_t j = 0;
+    // The windows each voice moved on while it read the file's frames.
+    I8 plainWindows {};
+    auto samples = [&](auto plainTag) __attribute__((always_inline)) {
+        for (; j + 4 <= n; j += 4) {
+            const F8 q1 = pos + steps;
+            const F8 q2 = q1 + steps;
+            const F8 q3 = q2 + steps;
+            const int32_t inside = vsSpecialMask8(q3 < length);
+            const bool steady = !Filtered || j + 3 < ticks.due;
+            if (!steady)
+                ticks.catchUp(j);
+            F8 s[4];
+            F8 in[4];
+            F8 next = q3 + steps;
+            if constexpr (decltype(plainTag)::value) {
+                // A voice whose frames are held reads on past its window's end
+                // into the next one there, its position counted in it; the
+                // others take their refills as below (their samples past the
+                // end read here are replaced).
+                if (inside != 255) {
+                    const auto c = vsSpecialCrossing<F8, I8>({pos, q1, q2, q3}, steps, length, next);
+                    framesPlain4(c.at, in, {c.shift[0] & plainLanes, c.shift[1] & plainLanes, c.shift[2] & plainLanes,
+                                               c.shift[3] & plainLanes});
+                    plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
+                    plainWindows -= c.moved & plainLanes;
+                    const uint32_t refilled = ~uint32_t(inside) & ~plainMask & 255;
+                    if (refilled != 0) {
+                        vsSpecialPastWindows(lanes, ~refilled & 255, {pos, q1, q2, q3}, length, in, next);
+                        windows();
+                    }
+                } else {
+                    framesPlain4({pos, q1, q2, q3}, in, {});
+                }
+            } else if (inside != 255) {
+                // As in the four-voice loop: the samples before a window's end
+                // read their old window, and a voice that reaches its end takes
+                // its samples one by one through its refill.
+                const F8 zero {};
+                frames4(pos < length ? pos : zero, q1 < length ? q1 : zero, q2 < length ? q2 : zero,
+                    q3 < length ? q3 : zero, in);
+                vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
+                windows();
+            } else {
+                frames4(pos, q1, q2, q3, in);
+            }
+            pos = next;
+            if (steady) {
+                for (int32_t i = 0; i < 4; ++i)
+                    s[i] = step(in[i]);
+            } else {
+                const auto due = ticks.dueInFour();
+                for (int32_t i = 0; i < 4; ++i) {
+                    if (vsSpecialFollow(lanes, due[i], j + i)) {
+                        damping = gather(&Voice::damping);
+                        frequency = gather(&Voice::frequency);
+                    }
+                    s[i] = step(in[i]);
+                }
+                ticks.passedFour(due);
+            }
+            if (shared == 2) {
+                mixFlat(j, s, std::true_type());
+                continue;
+            }
+            if (shared == 1) {
+                mixFlat(j, s, std::false_type());
+                continue;
+            }
+            F8 y8[4];
+            turn(s[0], s[1], s[2], s[3], y8);
+            const VsStageFloat4 y[8] = {vsSpecialLow(y8[0]), vsSpecialLow(y8[1]), vsSpecialLow(y8[2]),
+                vsSpecialLow(y8[3]), vsSpecialHigh(y8[0]), vsSpecialHigh(y8[1]), vsSpecialHigh(y8[2]),
+                vsSpecialHigh(y8[3])};
+            if (shared == 2) {
+                mixShared(j, y, std::true_type());
+            } else if (shared == 1) {
+                mixShared(j, y, std::false_type());
+            } else {
+                for (int32_t lane = 0; lane < 8; ++lane)
+                    lanes[lane]->mix4(j, y[lane]);
+            }
+        }
+    };
+    // Voices that step two frames a sample or more spend more on their
+    // windows' refills than on their sums: they read the file's frames where they lie.
+    if (plainMask != 0)
+        samples(std::true_type());
+    else
+        samples(std::false_type());
+    ticks.catchUp(j);
+    for (int32_t lane = 0; lane < 8; ++lane) {
+        Voice& v = *lanes[lane];
+        v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
+        v.pos = pos[lane];
+        v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
+        if (plainMask & (1u << lane))
+            v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
+    }
+    for (; j < n; ++j) {
+        for (Voice* v : lanes) {
+            v->refill();
+            v->fits(j, n);
+            v->single(j);
+        }
+    }
+    for (int32_t lane = 0; lane < 8; ++lane)
+        lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// Settled gains stay settled: their targets hold still for the block.
+inline bool vsSpecialSteady(const VstSamplerVoice& v, const VsSpecialFastBlock& k)
+{
+    return v.smoothGainLeft == k.targetLeft && v.smoothGainRight == k.targetRight;
+}
+
+template <VsKernelLayout Layout, int32_t Rows, bool Sends>
+void vsSpecialFastLoopFor(VstSamplerVoice& v, const VsSpecialFastBlock& k, int32_t quality, float& position,
+    double& level)
+{
+    if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
+        if (!k.sends) {
+            const bool steady = vsSpecialSteady(v, k);
+            if (quality == 0)
+                steady ? vsSpecialFastMono<0, true>(v, k, position, level)
+                       : vsSpecialFastMono<0, false>(v, k, position, level);
+            else if (quality == 2)
+                steady ? vsSpecialFastMono<2, true>(v, k, position, level)
+                       : vsSpecialFastMono<2, false>(v, k, position, level);
+            else
+                steady ? vsSpecialFastMono<1, true>(v, k, position, level)
+                       : vsSpecialFastMono<1, false>(v, k, position, level);
+            return;
+        }
+    }
+    if (quality == 0)
+        vsSpecialFastLoop<Layout, Rows, Sends, 0>(v, k, position, level);
+    else if (quality == 2)
+        vsSpecialFastLoop<Layout, Rows, Sends, 2>(v, k, position, level);
+    else
+        vsSpecialFastLoop<Layout, Rows, Sends, 1>(v, k, position, level);
+}
+
+// The fast path: up to two rows, LFO 1, the step envelope, both envelope
+// players and one filter; no noise, LFO 2, shaper or glide.
+// Whether a voice's fast 12 dB block takes the one-channel register loop:
+// one channel, no rows, the low tap (read once: `lowTap` is what the block
+// then uses), the position inside twice the window.
+inline bool vsSpecialMonoLoopTakes(const VstSamplerVoice& v, bool lowTap)
+{
+    return v.channels == 1 && v.rowCount == 0 && lowTap && v.windowPosition >= 0.0f &&
+           v.windowPosition < float(2 * VstSamplerVoice::kWindowLength);
+}
+
+// Scratch runs of the second voice of a pair.
+struct VsSpecialScratch
+{
+    int32_t filterEnvelope = VstSamplerRenderData::kScratchFilterEnvelope;
+    int32_t ampEnvelope = VstSamplerRenderData::kScratchAmpEnvelope;
+};
+
+// Defer: the caller has checked vsSpecialMonoLoopTakes; the block is set up
+// in `defer` and handed back instead of played.
+template <VsKernelLayout Layout, VsKernelFilter Filter, int32_t Rows, bool Sends, bool Defer = false>
+void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecialScratch scratch = {},
+    VsSpecialDeferred* defer = nullptr)
+{
+    static_assert(
+        !Defer || (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::twoPole && Rows == 0 && !Sends));
+    using M = VsSpecialMatrix;
+    VstSamplerVoiceEngine& e = *v.engine;
+    const VstSamplerRenderData& rd = *e.render;
+    VstSample& z = *v.zone;
+    M& m = v.mod;
+    const int32_t n = frames > 0 ? frames : 0;
+    uint32_t bits = v.bits();
+    const uint32_t usage = v.modUsage;
+    const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
+    float pos = v.windowPosition;
+    // The pitch first: its calls then keep few values waiting.
+    const float* up = rd.getPitchUpTable();
+    const float* down = rd.getPitchDownTable();
+    vsKernelBlockPitch(v, rd, up, down, false);
+    const double tempo = v.getTempo();
+    const double renderRate = rd.renderRatio * rd.sampleRate;
+    float& srcLfo1 = m.source(M::kSourceLfo1);
+    float& srcDcf = m.source(M::kSourceFilterEnvelope);
+    float& srcDca = m.source(M::kSourceAmpEnvelope);
+    float& srcStep = m.source(M::kSourceStepEnvelope);
+    float& srcOutput = m.source(M::kSourceOutput);
+    float& modVolume = m.target(M::kTargetVolume);
+    float& modVolume2 = m.target(M::kTargetVolume2);
+    float& modPitch = m.target(M::kTargetPitch);
+    float& modPan = m.target(M::kTargetPan);
+
+    // Envelopes.
+    float* dcfRun = rd.getScratch(scratch.filterEnvelope);
+    bool dcfFlat = false;
+    float dcfValue = 0.0f;
+    int32_t dcfFirst = 0;
+    float* dcaRun = rd.getScratch(scratch.ampEnvelope);
+    if (bits & kVoiceFilterEnvelope) {
+        if constexpr (Rows == 0) {
+            // Without rows the filter follows its envelope on every 33rd
+            // sample only (the first block restarts the count), and the
+            // first and last samples give the source's value.
+            v.filterEnvelope->setTempo(tempo);
+            v.filterEnvelope->setSampleRate(renderRate);
+            const int32_t first = (bits & kVoiceFirstBlock) ? 32 : 32 - int32_t(v.peakCounter);
+            // A deferred block may leave a flat envelope's grid unwritten.
+            dcfFirst = std::max(first, 0);
+            dcfFlat = Defer && !(bits & kVoiceFirstBlock) && v.filterEnvelope->processFlat(dcfValue, n);
+            if (!dcfFlat)
+                v.filterEnvelope->processEvery(dcfRun, n, first, 33);
+        } else {
+            vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+        }
+    }
+    // A deferred block may leave a flat amplitude unwritten.
+    bool ampFlat = false;
+    float ampValue = 0.0f;
+    if (bits & kVoiceAmpEnvelope)
+        ampFlat = vsKernelAmpRun(v, rd, bits, tempo, renderRate, dcaRun, n, true, Defer ? &ampValue : nullptr);
+    const VsKernelGains block = vsKernelBlockGains(v, z);
+
+    // The row sources, only when there are rows to read them.
+    float* lfo1Run = Rows > 0 ? rd.getScratch(VstSamplerRenderData::kScratchLfo1) : nullptr;
+    float* stepRun = Rows > 0 ? rd.getScratch(VstSamplerRenderData::kScratchStepEnvelope) : nullptr;
+    const bool lfo1 = Rows > 0 && (usage & VstSample::kModLfo1);
+    const bool step = Rows > 0 && (usage & VstSample::kModStepEnvelope);
+    if constexpr (Rows > 0) {
+        vsKernelRefreshAmounts(v, z);
+        if (lfo1) {
+            vsKernelLfo(v.lfo1, vsKernelRelaxed(z.lfo1Sync), vsKernelRelaxed(z.lfo1Frequency), 30.0, tempo, renderRate,
+                rd.pitchRateFactor);
+            v.lfo1.process(lfo1Run, n);
+        }
+        if (step)
+            vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
+    }
+
+    float* out[VstSamplerVoice::kMaxChannels] = {};
+    vsKernelOutputs<Layout>(v, outputs, channels, out);
+    VsKernelBlock b;
+    b.depth = float(2.0 * double(vsKernelRelaxed(z.filterEnvAmount)) - 1.0);
+    b.cutoffScale = float(rd.cutoffScale);
+    const int32_t stages = Filter == VsKernelFilter::vendor ? vendorFilterStageCount(channels) : 0;
+
+    if (bits & kVoiceFirstBlock) {
+        v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
+        bits &= ~uint32_t(kVoiceFirstBlock);
+        srcLfo1 = lfo1 ? lfo1Run[0] : 0.0f;
+        if (bits & kVoiceFilterEnvelope)
+            srcDcf = dcfRun[0];
+        if (step)
+            srcStep = stepRun[0];
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+        vsKernelFirstBlockRows(v, bits, dcaRun, n);
+        const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
+        v.smoothGainLeft = float(double(f * block.left) * (1.0 - double(modPan)));
+        v.smoothGainRight = float(double(f * block.right) * (1.0 + double(modPan)));
+        v.peakCounter = 0;
+        vsKernelFilterControls<Filter>(v, b, stages, true);
+    }
+
+    const bool sends = Sends && vsKernelSendsReady(v, z);
+    const float* levels = z.sends;
+    const int32_t quality = e.quality;
+    const float guard = v.antiDenormal;
+    double peak = v.level;
+
+    // One or two channels on the two-integrator filter's low tap, from a
+    // position inside twice the window: the register loop (a deferred
+    // block's caller has checked).
+    if constexpr (Filter == VsKernelFilter::twoPole && Layout != VsKernelLayout::multi) {
+        const bool lowTaps = Defer ||
+                             (v.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow &&
+                                 (Layout == VsKernelLayout::mono ||
+                                     v.filterTap[1].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow));
+        if (Defer || (lowTaps && pos >= 0.0f && pos < float(2 * VstSamplerVoice::kWindowLength))) {
+            // Every field, in the order of the block's declaration.
+            auto setUp = [&](VsSpecialFastBlock& k) {
+                k.depth = b.depth;
+                k.cutoffScale = b.cutoffScale;
+                k.gains = block;
+                if constexpr (Rows == 0) {
+                    const double pan = double(modPan);
+                    k.targetLeft = float(double(1.0f * block.left) * (1.0 - pan));
+                    k.targetRight = float(double(1.0f * block.right) * (1.0 + pan));
+                } else {
+                    k.targetLeft = k.targetRight = 0.0f;
+                }
+                k.out[0] = out[0];
+                k.out[1] = out[1];
+                k.dcfRun = dcfRun;
+                k.dcaRun = dcaRun;
+                k.lfo1Run = lfo1Run;
+                k.stepRun = stepRun;
+                k.up = up;
+                k.down = down;
+                k.levels = levels;
+                k.bits = bits;
+                k.frames = n;
+                k.guard = guard;
+                k.lfo1 = lfo1;
+                k.step = step;
+                k.sends = sends;
+                k.dcaFlat = ampFlat;
+                k.dcaValue = ampValue;
+                if constexpr (Layout == VsKernelLayout::mono && Rows == 0) {
+                    // The one-channel loop reads the amplitude from its run
+                    // always: without the envelope the run holds the source's
+                    // value, which the sample loop would hold all block.
+                    if (!sends && !(bits & kVoiceAmpEnvelope)) {
+                        k.dcaFlat = true;
+                        k.dcaValue = srcDca;
+                        k.bits |= kVoiceAmpEnvelope;
+                    }
+                }
+                k.dcfFlat = dcfFlat;
+                k.dcfValue = dcfValue;
+                k.dcfFirst = dcfFirst;
+            };
+            if constexpr (Defer) {
+                setUp(defer->k);
+                defer->pos = pos;
+                defer->peak = peak;
+                defer->quality = quality;
+                defer->steady = vsSpecialSteady(v, defer->k);
+                return;
+            }
+            VsSpecialFastBlock k;
+            setUp(k);
+            vsSpecialWriteRun(k);
+            vsSpecialWriteGrid(k);
+            vsSpecialFastLoopFor<Layout, Rows, Sends>(v, k, quality, pos, peak);
+            vsSpecialEndBlock(v, pos, peak);
+            return;
+        }
+    }
+    if (ampFlat)
+        std::fill(dcaRun, dcaRun + n, ampValue);
+    if (dcfFlat) {
+        VsSpecialFastBlock grid {};
+        grid.dcfRun = dcfRun;
+        grid.frames = n;
+        grid.dcfFlat = true;
+        grid.dcfValue = dcfValue;
+        grid.dcfFirst = dcfFirst;
+        vsSpecialWriteGrid(grid);
+    }
+
+    for (int32_t j = 0; j < n; ++j) {
+        if (pos >= float(VstSamplerVoice::kWindowLength)) {
+            advanceReadWindow(v, channels);
+            pos -= float(VstSamplerVoice::kWindowLength);
+        }
+        if (bits & kVoiceFilterEnvelope)
+            srcDcf = dcfRun[j];
+        if (bits & kVoiceAmpEnvelope)
+            srcDca = dcaRun[j];
+        modVolume2 = 0.0f;
+        modVolume = 0.0f;
+        if constexpr (Rows > 0) {
+            srcLfo1 = lfo1 ? lfo1Run[j] : 0.0f;
+            if (step)
+                srcStep = stepRun[j];
+            vsKernelRowsSample<Rows>(m);
+        }
+        const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
+        const float targetLeft = float(double(f * block.left) * (1.0 - double(modPan)));
+        v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
+        const float gainLeft = v.smoothGainLeft * srcDca;
+        const int32_t i = vsSpecialFrame(pos);
+        const float t = pos - float(vsKernelTruncIndex(pos));
+        const uint8_t counter = v.peakCounter;
+        v.peakCounter = uint8_t(counter + 1);
+        if (counter > 31) {
+            v.peakCounter = 0;
+            vsKernelFilterControls<Filter>(v, b, stages, false);
+        }
+
+        if constexpr (Layout == VsKernelLayout::multi) {
+            const float* w = v.readWindow + i * channels;
+            for (int32_t c = 0; c < channels; ++c) {
+                const float x =
+                    vsKernelFilterSample<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
+                    gainLeft;
+                const double level = std::fabs(double(x));
+                if (level > peak)
+                    peak = level;
+                out[c][j] += x;
+                if (sends && c < 2)
+                    vsKernelSend(v, levels, c, j, x);
+            }
+        } else {
+            const float targetRight = float(double(f * block.right) * (1.0 + double(modPan)));
+            v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
+            const float gainRight = v.smoothGainRight * srcDca;
+            float xl;
+            float xr;
+            if constexpr (Layout == VsKernelLayout::mono) {
+                xl = vsKernelFilterSample<Filter>(v, 0, stages, interpolateFrame(v.readWindow + i, 1, t, quality, guard));
+                xr = xl;
+            } else {
+                const float* w = v.readWindow + 2 * i;
+                xl = interpolateFrame(w, 2, t, quality, guard);
+                xr = interpolateFrame(w + 1, 2, t, quality, guard);
+                if constexpr (Filter == VsKernelFilter::vendor) {
+                    v.filterStages[0].processPair(&xl, &xr);
+                } else {
+                    xl = vsKernelFilterSample<Filter>(v, 0, stages, xl);
+                    xr = vsKernelFilterSample<Filter>(v, 1, stages, xr);
+                }
+            }
+            srcOutput = xl;
+            vsSpecialPair(v, out, j, xl * gainLeft, xr * gainRight, sends ? levels : nullptr, peak);
+        }
+        if (usage & VstSample::kModPitch)
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, up, down) * v.rateRatio);
+        else
+            pos += v.positionStep;
+    }
+    vsSpecialEndBlock(v, pos, peak);
+}
+
+template <bool Sends, bool Row>
+void vsSpecialPlainFor(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    if (v.channels == 1)
+        vsSpecialPlain<VsKernelLayout::mono, Sends, Row>(v, outputs, frames);
+    else if (v.channels == 2)
+        vsSpecialPlain<VsKernelLayout::stereo, Sends, Row>(v, outputs, frames);
+    else
+        vsSpecialPlain<VsKernelLayout::multi, Sends, Row>(v, outputs, frames);
+}
+
+template <VsKernelLayout Layout, VsKernelFilter Filter, bool Sends>
+void vsSpecialFastRows(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    // The choice admits at most two rows; a larger count plays its first two.
+    if (v.rowCount == 0)
+        vsSpecialFast<Layout, Filter, 0, Sends>(v, outputs, frames);
+    else if (v.rowCount == 1)
+        vsSpecialFast<Layout, Filter, 1, Sends>(v, outputs, frames);
+    else
+        vsSpecialFast<Layout, Filter, 2, Sends>(v, outputs, frames);
+}
+
+template <VsKernelFilter Filter, bool Sends>
+void vsSpecialFastFor(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    if (v.channels == 1)
+        vsSpecialFastRows<VsKernelLayout::mono, Filter, Sends>(v, outputs, frames);
+    else if (v.channels == 2)
+        vsSpecialFastRows<VsKernelLayout::stereo, Filter, Sends>(v, outputs, frames);
+    else
+        vsSpecialFastRows<VsKernelLayout::multi, Filter, Sends>(v, outputs, frames);
+}
+
+} // namespace
+
+void renderRawPlay(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<false, false>(v, outputs, frames);
+}
+
+void renderRawPlaySends(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<true, false>(v, outputs, frames);
+}
+
+void renderSingleModRow(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<false, true>(v, outputs, frames);
+}
+
+void renderSingleModRowSends(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialPlainFor<true, true>(v, outputs, frames);
+}
+
+void renderFast12dB(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<VsKernelFilter::twoPole, false>(v, outputs, frames);
+}
+
+namespace {
+
+template <int32_t Quality>
+void vsSpecialPairFor(VstSamplerVoice& a, VsSpecialDeferred& da, VstSamplerVoice& b, VsSpecialDeferred& db)
+{
+    if (da.steady && db.steady)
+        vsSpecialFastMonoPair<Quality, true, true>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+    else if (da.steady)
+        vsSpecialFastMonoPair<Quality, true, false>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+    else if (db.steady)
+        vsSpecialFastMonoPair<Quality, false, true>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+    else
+        vsSpecialFastMonoPair<Quality, false, false>(a, da.k, da.pos, da.peak, b, db.k, db.pos, db.peak);
+}
+
+// The envelope runs of each voice of a group (the first voice's are the
+// single kernel's).
+constexpr VsSpecialScratch kVsSpecialGroupRuns[8] = {{},
+    {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope},
+    {VstSamplerRenderData::kScratchThirdFilterEnvelope, VstSamplerRenderData::kScratchThirdAmpEnvelope},
+    {VstSamplerRenderData::kScratchFourthFilterEnvelope, VstSamplerRenderData::kScratchFourthAmpEnvelope},
+    {VstSamplerRenderData::kScratchFifthFilterEnvelope, VstSamplerRenderData::kScratchFifthAmpEnvelope},
+    {VstSamplerRenderData::kScratchSixthFilterEnvelope, VstSamplerRenderData::kScratchSixthAmpEnvelope},
+    {VstSamplerRenderData::kScratchSeventhFilterEnvelope, VstSamplerRenderData::kScratchSeventhAmpEnvelope},
+    {VstSamplerRenderData::kScratchEighthFilterEnvelope, VstSamplerRenderData::kScratchEighthAmpEnvelope}};
+
+std::atomic<bool> vsSpecialWideAllowed {true};
+
+template <int32_t Count, int32_t Quality, bool Filtered = true>
+void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool steady, bool flat)
+{
+    if constexpr (!Filtered) {
+        // The caller plays groups whose gains hold still only.
+        if constexpr (Count == 8)
+            flat ? vsSpecialFastMonoOcto<Quality, true, false>(voices, d)
+                 : vsSpecialFastMonoOcto<Quality, false, false>(voices, d);
+        else
+            flat ? vsSpecialFastMonoQuad<Quality, true, false>(voices, d)
+                 : vsSpecialFastMonoQuad<Quality, false, false>(voices, d);
+        return;
+    }
+    if (!steady) {
+        for (int32_t i = 0; i < Count; i += 2)
+            vsSpecialPairFor<Quality>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
+    } else if constexpr (Count == 8) {
+        flat ? vsSpecialFastMonoOcto<Quality, true>(voices, d) : vsSpecialFastMonoOcto<Quality, false>(voices, d);
+    } else {
+        flat ? vsSpecialFastMonoQuad<Quality, true>(voices, d) : vsSpecialFastMonoQuad<Quality, false>(voices, d);
+    }
+}
+
+// Count (4 or 8) voices through the grouped loop, if each takes the
+// one-channel register loop (and, for eight, the processor runs it); false
+// leaves them unplayed.
+template <int32_t Count>
+bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
+{
+    if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
+        return false;
+    for (int32_t i = 0; i < Count; ++i) {
+        const bool low = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+        if (!vsSpecialMonoLoopTakes(*voices[i], low))
+            return false;
+    }
+    VsSpecialDeferred d[Count];
+    bool steady = true;
+    bool flat = true;
+    for (int32_t i = 0; i < Count; ++i) {
+        vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(*voices[i], outputs[i], frames,
+            kVsSpecialGroupRuns[i], &d[i]);
+        steady = steady && d[i].steady;
+        flat = flat && d[i].k.dcaFlat;
+    }
+    flat = flat && steady;
+    if (!flat)
+        for (VsSpecialDeferred& one : d)
+            vsSpecialWriteRun(one.k);
+    if (d[0].quality == 0)
+        vsSpecialGroupAt<Count, 0>(voices, d, steady, flat);
+    else if (d[0].quality == 2)
+        vsSpecialGroupAt<Count, 2>(voices, d, steady, flat);
+    else
+        vsSpecialGroupAt<Count, 1>(voices, d, steady, flat);
+    for (int32_t i = 0; i < Count; ++i)
+        vsSpecialEndBlock(*voices[i], d[i].pos, d[i].peak);
+    return true;
+}
+
+// The steps a group of unfiltered voices takes: a quarter window at most,
+// so that no position rounds onto its window's end.
+constexpr float kVsSpecialPlainStep = float(VstSamplerVoice::kWindowLength / 4);
+
+// Whether a voice is one of the table kernel's unfiltered mono voices that
+// group, and whether its block takes the grouped loop.
+inline bool vsSpecialPlainTakes(VstSamplerVoice& v, int32_t frames)
+{
+    return v.channels == 1 && v.windowPosition >= 0.0f &&
+           v.windowPosition < float(2 * VstSamplerVoice::kWindowLength) && vsKernelPlainMonoTakes(v, frames);
+}
+
+// A deferred block of an unfiltered voice as the grouped loops read it.
+inline void vsSpecialPlainBlock(VstSamplerVoice& v, const VsKernelPlainDeferred& p, int32_t lane,
+    VsSpecialDeferred& d)
+{
+    const VstSamplerRenderData& rd = *v.engine->render;
+    VsSpecialFastBlock& k = d.k;
+    k.depth = 0.0f;
+    k.cutoffScale = 0.0f;
+    k.gains = {0.0f, 0.0f};
+    k.targetLeft = p.targetLeft;
+    k.targetRight = p.targetRight;
+    k.out[0] = p.out[0];
+    k.out[1] = p.out[1];
+    k.dcfRun = nullptr;
+    k.dcaRun = p.dca ? const_cast<float*>(p.dca) : rd.getScratch(kVsSpecialGroupRuns[lane].ampEnvelope);
+    k.lfo1Run = nullptr;
+    k.stepRun = nullptr;
+    k.up = rd.getPitchUpTable();
+    k.down = rd.getPitchDownTable();
+    k.levels = nullptr;
+    k.bits = kVoiceAmpEnvelope;
+    k.frames = p.frames;
+    k.guard = v.antiDenormal;
+    k.lfo1 = false;
+    k.step = false;
+    k.sends = false;
+    k.dcaFlat = p.dca == nullptr;
+    k.dcaValue = p.dcaValue;
+    k.dcfFlat = false;
+    k.dcfValue = 0.0f;
+    k.dcfFirst = 0;
+    d.pos = p.pos;
+    d.peak = p.peak;
+    d.quality = p.quality;
+    d.steady = vsSpecialSteady(v, k);
+}
+
+// A deferred block of an unfiltered voice through the table kernel's own
+// short loop, as the kernel would have played it.
+inline void vsSpecialPlainAlone(VstSamplerVoice& v, VsSpecialDeferred& d, float step)
+{
+    vsSpecialWriteRun(d.k);
+    VsKernelBlock b;
+    b.out[0] = d.k.out[0];
+    b.out[1] = d.k.out[1];
+    const VsSpecialFastBlock& k = d.k;
+    float x;
+    if (d.quality == 0)
+        x = vsKernelPlainMonoLoop<0>(v, b, k.dcaRun, k.frames, step, k.targetLeft, k.targetRight, d.pos, d.peak);
+    else if (d.quality == 2)
+        x = vsKernelPlainMonoLoop<2>(v, b, k.dcaRun, k.frames, step, k.targetLeft, k.targetRight, d.pos, d.peak);
+    else
+        x = vsKernelPlainMonoLoop<1>(v, b, k.dcaRun, k.frames, step, k.targetLeft, k.targetRight, d.pos, d.peak);
+    v.mod.source(VsVoiceModMatrix::kSourceOutput) = x;
+}
+
+// Count (4 or 8) unfiltered voices set up one after another and played in
+// the grouped loop when their gains hold still and their steps are short,
+// else one by one through the short loop; false (nothing played) when one
+// of them does not take the short loop this block (or, for eight, the
+// processor lacks the wide loop).
+template <int32_t Count>
+bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
+{
+    if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
+        return false;
+    for (int32_t i = 0; i < Count; ++i)
+        if (!vsSpecialPlainTakes(*voices[i], frames))
+            return false;
+    VsSpecialDeferred d[Count];
+    float steps[Count];
+    bool grouped = true;
+    bool flat = true;
+    for (int32_t i = 0; i < Count; ++i) {
+        VsKernelPlainDeferred p;
+        vsRenderKernelBlock<VsKernelLayout::mono, VsKernelFilter::none, 0, true>(*voices[i], outputs[i], frames, &p,
+            kVsSpecialGroupRuns[i].ampEnvelope);
+        vsSpecialPlainBlock(*voices[i], p, i, d[i]);
+        steps[i] = p.step;
+        grouped = grouped && d[i].steady && p.step <= kVsSpecialPlainStep;
+        flat = flat && d[i].k.dcaFlat;
+    }
+    if (!grouped) {
+        for (int32_t i = 0; i < Count; ++i) {
+            vsSpecialPlainAlone(*voices[i], d[i], steps[i]);
+            vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
+        }
+        return true;
+    }
+    if (!flat)
+        for (VsSpecialDeferred& one : d)
+            vsSpecialWriteRun(one.k);
+    if (d[0].quality == 0)
+        vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat);
+    else if (d[0].quality == 2)
+        vsSpecialGroupAt<Count, 2, false>(voices, d, true, flat);
+    else
+        vsSpecialGroupAt<Count, 1, false>(voices, d, true, flat);
+    for (int32_t i = 0; i < Count; ++i)
+        vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
+    return true;
+}
+
+// A run of voices of one kind in groups: eight in one wide loop where the
+// processor has it, four in one vector, the rest (fewer than four, or a
+// group the loops do not take) pairs of the filtered kind or single voices.
+// The first four render before the rest, which gives each output sample
+// its voices in order.
+template <bool Unfiltered>
+void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    auto group = [&](auto size) {
+        if constexpr (Unfiltered)
+            return vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames);
+        else
+            return vsSpecialGroup<decltype(size)::value>(voices, outputs, frames);
+    };
+    if (count > 4) {
+        if (count == 8 && group(std::integral_constant<int32_t, 8>()))
+            return;
+        vsSpecialRun<Unfiltered>(voices, outputs, 4, frames);
+        vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
+        return;
+    }
+    if (count == 4 && group(std::integral_constant<int32_t, 4>()))
+        return;
+    if constexpr (Unfiltered) {
+        for (int32_t i = 0; i < count; ++i)
+            voices[i]->renderKernel(*voices[i], outputs[i], frames);
+    } else {
+        int32_t i = 0;
+        for (; i + 1 < count; i += 2)
+            renderFast12dBPair(*voices[i], outputs[i], *voices[i + 1], outputs[i + 1], frames);
+        if (i < count)
+            renderFast12dB(*voices[i], outputs[i], frames);
+    }
+}
+
+} // namespace
+
+bool allowWideVoiceGroups(bool allowed)
+{
+    vsSpecialWideAllowed.store(allowed, std::memory_order_relaxed);
+    return platform::sys::wideVectorsAvailable();
+}
+
+void renderFast12dBPair(VstSamplerVoice& a, float** outputsA, VstSamplerVoice& b, float** outputsB, int32_t frames)
+{
+    const bool lowA = a.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+    const bool lowB = b.filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+    if (!vsSpecialMonoLoopTakes(a, lowA) || !vsSpecialMonoLoopTakes(b, lowB)) {
+        renderFast12dB(a, outputsA, frames);
+        renderFast12dB(b, outputsB, frames);
+        return;
+    }
+    VsSpecialDeferred da;
+    VsSpecialDeferred db;
+    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(a, outputsA, frames, {}, &da);
+    vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(b, outputsB, frames,
+        {VstSamplerRenderData::kScratchPairFilterEnvelope, VstSamplerRenderData::kScratchPairAmpEnvelope}, &db);
+    vsSpecialWriteRun(da.k);
+    vsSpecialWriteRun(db.k);
+    if (da.quality == 0)
+        vsSpecialPairFor<0>(a, da, b, db);
+    else if (da.quality == 2)
+        vsSpecialPairFor<2>(a, da, b, db);
+    else
+        vsSpecialPairFor<1>(a, da, b, db);
+    vsSpecialEndBlock(a, da.pos, da.peak);
+    vsSpecialEndBlock(b, db.pos, db.peak);
+}
+
+void renderFast12dBGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
+{
+    // Runs of one kind, in order: each output sample takes its voices in turn.
+    for (int32_t i = 0; i < count;) {
+        const bool unfiltered = voices[i]->groupsUnfiltered;
+        int32_t end = i + 1;
+        while (end < count && voices[end]->groupsUnfiltered == unfiltered)
+            ++end;
+        if (unfiltered)
+            vsSpecialRun<true>(voices + i, outputs + i, end - i, frames);
+        else
+            vsSpecialRun<false>(voices + i, outputs + i, end - i, frames);
+        i = end;
+    }
+}
+
+void renderFast12dBSends(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<VsKernelFilter::twoPole, true>(v, outputs, frames);
+}
+
+// The 24 dB and vendor kernels send whenever the voice has send levels.
+void renderFast24dB(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<VsKernelFilter::ladder, true>(v, outputs, frames);
+}
+
+void renderFastVendorFilter(VstSamplerVoice& v, float** outputs, int32_t frames)
+{
+    vsSpecialFastFor<VsKernelFilter::vendor, true>(v, outputs, frames);
+}

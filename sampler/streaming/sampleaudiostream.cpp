@@ -1,0 +1,513 @@
+#include "sampler/streaming/sampleaudiostream.h"
+
+#include "sampler/files/vstsamplememory.h"
+#include "sampler/streaming/isampleaudiostreamsource.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace SampleAudioStream {
+
+ISampleAudioStream* createStream() { return new SampleAudioStreamNewDs; }
+
+SampleAudioStreamNewDs::SampleAudioStreamNewDs()
+{
+    window = gSampleMemory->allocateFloats(kWindowFloats);
+    dest = new SampleAudioFileNewDs::DestData;
+}
+
+SampleAudioStreamNewDs::~SampleAudioStreamNewDs()
+{
+    close();
+    if (ownWindow)
+        gSampleMemory->freeFloats(window);
+    dest->release();
+}
+
+bool SampleAudioStreamNewDs::useWindow(float* floats)
+{
+    if (!floats || source)
+        return false;
+    if (ownWindow)
+        gSampleMemory->freeFloats(window);
+    window = floats;
+    ownWindow = false;
+    return true;
+}
+
+void SampleAudioStreamNewDs::close()
+{
+    held.letGo();
+    quickEnd = quickLimit = kNoQuick;
+    source = nullptr;
+    if (file) file->release();
+    file = nullptr;
+}
+
+bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
+{
+    close();
+    flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
+    loopTune = 0;
+    quickEnd = quickLimit = kNoQuick;
+    windowStart = windowEnd = 0;
+    if (!s || !window) return false;
+    SampleAudioFileNewDs* f = s->getStream();
+    if (!f || f->getChannels() <= 0) return false;
+    source = s;
+    file = f;
+    file->addRef();
+    if (file->isBackward()) nextPrefetch = file->getPageCount() - 1;
+    channels = file->getChannels();
+    gridFile = file->getFrameSize() > 0 && file->getFrameSize() / channels <= 2;
+    windowFrames = kWindowStride / channels;
+    roomFrames = kWindowFloats / channels;
+    dest->init(file, window, kWindowFloats, 0);
+    int32_t from = file->isBackward() ? file->getPlayEnd() : file->getPlayStart();
+    prefetch(from / file->getFramesPerPage(), 0);
+    if (SampleAudioLoop* l = file->getLoop(0); l && l->isActive()) {
+        flags |= kLooping;
+    } else if (SampleAudioLoop* r = file->getLoop(1); r && r->isActive()) {
+        loopIndex = 1;
+        flags |= kLooping;
+    }
+    return true;
+}
+
+void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
+{
+    if (!file->isBackward() && a < nextPrefetch) return;
+    if (d == 0) d = 2 * file->getPreloadPages();
+    const int32_t count = file->getPageCount();
+    int32_t first, last;
+    if (file->isBackward() && a > 0) {
+        first = a - 1;
+        last = std::max(0, a - 1 - d);
+    } else {
+        first = std::min(count, a + 1);
+        last = std::min(count, a + 1 + d);
+        nextPrefetch = first + (last - first) / 2;
+    }
+    if (first == last) return;
+    file->requestPages(0, 0xFFFFFFFFu - uint32_t(first), first, last, SampleAudioFileNewDs::kJobCacheOnly);
+}
+
+inline void SampleAudioStreamNewDs::prefetchAhead(int32_t frame, int32_t fpp)
+{
+    // Most fills are short of the next prefetch point: told without a division.
+    if (file->isBackward() || int64_t(frame) >= int64_t(nextPrefetch) * fpp)
+        prefetch(frame / fpp, 0);
+}
+
+bool SampleAudioStreamNewDs::fillWindow(int32_t w)
+{
+    return fillFrom(w * windowFrames, windowFrames);
+}
+
+inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
+{
+    const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + frames, file->getFrames()));
+    const int32_t fpp = file->getFramesPerPage();
+    quickEnd = kNoQuick;
+    windowStart = windowEnd = start;
+    dest->capacityFrames = frames; // the reader converts no more than the fill
+    int32_t f = start;
+    while (f < end) {
+        // Fills mostly begin in the page the one before began in: its number
+        // is kept, and the division made only on leaving it or when the page
+        // size changed. Below frame 0 the quotient rounds up; it is not kept.
+        if (fpp != fillPageFrames || f < fillPageStart || f - fillPageStart >= fpp) {
+            fillPage = f / fpp;
+            fillPageStart = fillPage * fpp;
+            fillPageFrames = f >= 0 ? fpp : 0;
+        }
+        dest->pageOffset = f - fillPageStart;
+        dest->destOffset = f - start;
+        int32_t got = file->readPageFromCache(fillPage, dest);
+        if (got <= 0) {
+            SampleAudioFileNewDs::Manager::instance().reportDropout();
+            windowEnd = windowStart; // nothing trustworthy is held
+            return false;
+        }
+        f += got;
+        windowEnd = std::min(f, end);
+    }
+    if (file->isBackward()) mirrorWindow();
+    return true;
+}
+
+void SampleAudioStreamNewDs::mirrorWindow()
+{
+    int32_t n = windowEnd - windowStart;
+    for (int32_t i = 0; i < n / 2; ++i)
+        for (int32_t c = 0; c < channels; ++c)
+            std::swap(window[i * channels + c], window[(n - 1 - i) * channels + c]);
+}
+
+int32_t SampleAudioStreamNewDs::readFrames(float* buffer, int32_t position, int32_t frames)
+{
+    if (!file || frames <= 0) return 0;
+    const int64_t total = file->getFrames();
+    const int32_t fpp = file->getFramesPerPage();
+    if (!file->isBackward()) {
+        const int32_t end = int32_t(std::min<int64_t>(int64_t(position) + frames, total));
+        int32_t f = position;
+        while (f < end) {
+            if (f < windowStart || f >= windowEnd) {
+                prefetch(f / fpp, 0);
+                if (!fillWindow(f / windowFrames)) break;
+            }
+            int32_t n = std::min(end - f, windowEnd - f);
+            if (n <= 0) break;
+            std::memcpy(buffer, window + int64_t(f - windowStart) * channels, size_t(n) * channels * sizeof(float));
+            buffer += int64_t(n) * channels;
+            f += n;
+        }
+        return f - position;
+    }
+    const int32_t low = std::max(position - frames, 0);
+    int32_t f = position;
+    while (f > low) {
+        if (f < windowStart || f >= windowEnd) {
+            prefetch(f / fpp, 0);
+            if (!fillWindow(f / windowFrames)) break;
+        }
+        int32_t held = windowEnd - windowStart;
+        int32_t index = held - (f % windowFrames) - 1;
+        int32_t n = std::min(f - low, held - index);
+        if (n <= 0 || index < 0) break;
+        std::memcpy(buffer, window + int64_t(index) * channels, size_t(n) * channels * sizeof(float));
+        buffer += int64_t(n) * channels;
+        f -= n;
+    }
+    return position - f;
+}
+
+void SampleAudioStreamNewDs::finish(float* buffer, int32_t frames)
+{
+    if (buffer && frames > 0) {
+        int32_t c = source ? std::max(source->getChannelCount(), 1) : std::max(channels, 1);
+        std::memset(buffer, 0, size_t(frames) * size_t(c) * sizeof(float));
+    }
+    flags |= kFinished;
+}
+
+// Reads frames from the file frame p (forward, or mirrored for a backward
+// file); frames it cannot deliver are zero. Answers the frames delivered.
+int32_t SampleAudioStreamNewDs::readPlain(float* out, int32_t p, int32_t n, int32_t c)
+{
+    int32_t got;
+    if (file->isBackward()) {
+        int32_t q = file->getPlayStart() + file->getPlayEnd() - p - 1;
+        got = q > 0 ? readFrames(out, q, n) : 0;
+    } else {
+        got = readFrames(out, p, n);
+    }
+    if (got < n) std::memset(out + int64_t(got) * c, 0, size_t(n - got) * c * sizeof(float));
+    return got;
+}
+
+bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frames)
+{
+    // Frames from the file and silence keep the file's grid; the end fade
+    // and loop crossfades leave it.
+    readOnGrid = gridFile && file;
+    quickEnd = quickLimit = kNoQuick;
+    if (frames <= 0) return !(flags & kFinished);
+    if ((flags & kFinished) || !source || !file || !window || !buffer) {
+        finish(buffer, frames);
+        return false;
+    }
+    const int32_t c = channels;
+    lastEnd = position + frames;
+    plainTail = 0;
+    int32_t p = position - loopOffset;
+    const int32_t e = file->getPlayEnd();
+    if (p > e || (p == e && !(flags & kLooping))) {
+        finish(buffer, frames);
+        return false;
+    }
+    float* out = buffer;
+    int32_t left = frames;
+    bool delivered = false;
+
+    if (!(flags & kLooping) && int64_t(p) + frames >= int64_t(e) - 66) {
+        int32_t r = e - p;
+        if (r > 64) {
+            int32_t n = std::min(left, r - 64);
+            if (readPlain(out, p, n, c) > 0) delivered = true;
+            out += int64_t(n) * c;
+            left -= n;
+            p += n;
+            r = 64;
+        }
+        if (left > 0) {
+            int32_t n = std::min(left, r);
+            if (n > 0) {
+                if (readPlain(out, p, n, c) > 0) delivered = true;
+                readOnGrid = false;
+                float gain = float(r) / 64.0f;
+                for (int32_t i = 0; i < n; ++i, gain -= 1.0f / 64.0f)
+                    for (int32_t k = 0; k < c; ++k)
+                        out[int64_t(i) * c + k] *= gain;
+                out += int64_t(n) * c;
+                left -= n;
+            }
+            if (left > 0) std::memset(out, 0, size_t(left) * c * sizeof(float));
+        }
+        if (!delivered && frames > 0 && r > 0) {
+            flags |= kFinished;
+            return false;
+        }
+        return true;
+    }
+
+    if (file->isBackward() || !(flags & kLooping)) {
+        const int32_t got = readPlain(out, p, left, c);
+        if (got == 0) {
+            flags |= kFinished;
+            return false;
+        }
+        plainTail = got == left && !file->isBackward() ? left : 0;
+        return true;
+    }
+
+    // The common read of a looping voice: a stretch short of the loop's fade
+    // region (released: of its end) is one plain read, and one copy when the
+    // window holds it.
+    if (SampleAudioLoop* L = file->getLoop(loopIndex); L && L->isActive()) {
+        const bool released = (flags & kReleased) && !(flags & kInRegion);
+        if (int64_t(p) + frames <= (released ? L->loopEnd : L->fadeRegionStart)) {
+            flags &= ~kInRegion;
+            loopTune = p >= L->loopStart ? L->tune : 0;
+            if (p >= windowStart && p + frames <= windowEnd) {
+                std::memcpy(out, window + int64_t(p - windowStart) * c, size_t(frames) * c * sizeof(float));
+                plainTail = frames;
+            } else if (readPlain(out, p, frames, c) == frames) {
+                plainTail = frames;
+            }
+            return true;
+        }
+    }
+
+    while (left > 0) {
+        loopTune = 0;
+        SampleAudioLoop* L = file->getLoop(loopIndex);
+        if (!L || !L->isActive() || !(flags & kLooping)) {
+            flags &= ~kLooping;
+            loopTune = 0;
+            if (readPlain(out, p, left, c) == 0 && !delivered) {
+                flags |= kFinished;
+                return false;
+            }
+            return true;
+        }
+        if ((flags & kReleased) && !(flags & kInRegion)) {
+            if (p < L->loopEnd) {
+                if (p >= L->loopStart) loopTune = L->tune;
+                int32_t n = std::min(left, L->loopEnd - p);
+                if (readPlain(out, p, n, c) > 0) delivered = true;
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+                continue;
+            }
+            flags &= ~kReleased;
+            loopIndex = 1;
+            SampleAudioLoop* R = file->getLoop(1);
+            if (R && R->isActive() && R->loopEnd >= p) {
+                loopCount = 0;
+            } else {
+                flags &= ~kLooping;
+            }
+            continue;
+        }
+        if (p < L->fadeRegionEnd) {
+            if (L->fadeBuffer && L->fadeLength > 0 && p >= L->fadeRegionStart) {
+                flags |= kInRegion;
+                readOnGrid = false;
+                loopTune = L->tune;
+                int32_t n = std::min(left, L->fadeRegionEnd - p);
+                std::memcpy(out, L->fadeBuffer + int64_t(p - L->fadeRegionStart) * c,
+                    size_t(n) * c * sizeof(float));
+                delivered = true;
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+            } else {
+                flags &= ~kInRegion;
+                if (p >= L->loopStart) loopTune = L->tune;
+                int32_t n = std::min(left, L->fadeRegionStart - p);
+                if (n <= 0) n = std::min(left, L->fadeRegionEnd - p);
+                if (readPlain(out, p, n, c) > 0) delivered = true;
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+            }
+            continue;
+        }
+        flags &= ~kInRegion;
+        if (!L->repeatsOnce() || loopCount == 0) {
+            p -= L->loopLength;
+            loopOffset += L->loopLength;
+            ++loopCount;
+            loopTune = L->tune;
+            continue;
+        }
+        if (loopIndex == 0) {
+            loopIndex = 1;
+            SampleAudioLoop* R = file->getLoop(1);
+            if (R && R->isActive() && R->loopEnd >= p) {
+                loopCount = 0;
+                continue;
+            }
+        }
+        flags &= ~(kLooping | kInRegion);
+        loopTune = 0;
+        if (readPlain(out, p, left, c) > 0) delivered = true;
+        return true;
+    }
+    return true;
+}
+
+const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frames, int32_t before)
+{
+    // The next stretch of a voice that reads in place, inside what the last
+    // read left checked: kept frames at most what it delivered lie in the
+    // window behind the position.
+    const bool continues = position == lastEnd && frames > 0 && before >= 0 && before <= plainTail;
+    if (continues && int64_t(position) + frames <= int64_t(quickEnd)) {
+        lastEnd = position + frames;
+        plainTail = frames;
+        readOnGrid = gridFile;
+        if (quickLoop)
+            loopTune = position >= quickTuneFrom ? quickTune : 0;
+        return window + int64_t(position - before - loopOffset - windowStart) * channels;
+    }
+    // Past the window but inside the checked stretch: only the fill is new.
+    if (continues && before + frames <= roomFrames && int64_t(position) + frames <= int64_t(quickLimit)) {
+        const int32_t p = position - loopOffset;
+        prefetchAhead(p >= windowStart && p < windowEnd ? windowEnd : p, file->getFramesPerPage());
+        if (!fillFrom(p - before, roomFrames) || p + frames > windowEnd) {
+            quickLimit = kNoQuick;
+            return nullptr;
+        }
+        readOnGrid = gridFile;
+        lastEnd = position + frames;
+        plainTail = frames;
+        if (quickLoop)
+            loopTune = position >= quickTuneFrom ? quickTune : 0;
+        quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
+        return window; // the fill began at the first kept frame
+    }
+    return readInPlaceChecked(position, frames, before);
+}
+
+const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_t frames, int32_t before)
+{
+    quickEnd = quickLimit = kNoQuick;
+    // Only the reads read() makes plain from the file, and only where the
+    // kept frames are the file's frames just before them.
+    if (frames <= 0 || before < 0 || before + frames > roomFrames || position != lastEnd || plainTail < before ||
+        (flags & kFinished) || !source || !file || !window || file->isBackward())
+        return nullptr;
+    const int32_t p = position - loopOffset;
+    const int32_t first = p - before;
+    const int32_t e = file->getPlayEnd();
+    if (first < 0 || p > e)
+        return nullptr;
+    SampleAudioLoop* L = nullptr;
+    // Where the plain stretch ends in file frames: no read may pass it.
+    int64_t limit = 0;
+    if (flags & kLooping) {
+        L = file->getLoop(loopIndex);
+        if (!L || !L->isActive())
+            return nullptr;
+        const bool released = (flags & kReleased) && !(flags & kInRegion);
+        limit = released ? L->loopEnd : L->fadeRegionStart;
+    } else {
+        limit = int64_t(e) - 67;
+    }
+    if (int64_t(p) + frames > limit)
+        return nullptr;
+    if (first < windowStart || p + frames > windowEnd) {
+        // The window starts at the kept frames, so the next read of this
+        // length finds it filled as well; pages are asked for as read() would.
+        prefetchAhead(p >= windowStart && p < windowEnd ? windowEnd : p, file->getFramesPerPage());
+        if (!fillFrom(first, roomFrames) || p + frames > windowEnd)
+            return nullptr;
+    }
+    readOnGrid = gridFile;
+    lastEnd = position + frames;
+    plainTail = frames;
+    quickLoop = L != nullptr;
+    if (L) {
+        flags &= ~kInRegion;
+        loopTune = p >= L->loopStart ? L->tune : 0;
+        quickTuneFrom = int32_t(std::min<int64_t>(int64_t(L->loopStart) + loopOffset, INT32_MAX));
+        quickTune = L->tune;
+    }
+    // Later reads start at or before the play end, as this one did.
+    limit = std::min<int64_t>(limit, int64_t(e) + 1);
+    quickLimit = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
+    quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
+    return window + int64_t(first - windowStart) * channels;
+}
+
+bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
+{
+    // Inside the checked stretch, and on the same side of the loop's start
+    // as the last read began, so that its tune holds for both.
+    const int32_t from = lastEnd - plainTail;
+    if (frames <= 0 || plainTail <= 0 || int64_t(lastEnd) + frames > int64_t(quickEnd))
+        return false;
+    if (quickLoop && quickTune != 0 && (from >= quickTuneFrom) != (lastEnd >= quickTuneFrom))
+        return false;
+    lastEnd += frames;
+    plainTail = frames;
+    return true;
+}
+
+const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
+{
+    // Only inside the stretch the last read in place checked (up to
+    // quickLimit every read in place delivers the file's own frames at this
+    // loop offset), where the loop tune does not change.
+    if (held.cache || count <= 0 || first < 0 || !file || !dest || channels != 1 || !dest->readsS16() ||
+        quickLimit == kNoQuick || (flags & kFinished) || file->isBackward() || first > lastEnd ||
+        int64_t(first) + count > int64_t(quickLimit))
+        return nullptr;
+    if (quickLoop && quickTune != 0 && first < quickTuneFrom && int64_t(first) + count > quickTuneFrom)
+        return nullptr;
+    const int32_t f = first - loopOffset;
+    const int32_t fpp = file->getFramesPerPage();
+    if (f < 0 || fpp <= 0)
+        return nullptr;
+    const int32_t page = f / fpp;
+    const int32_t offset = f - page * fpp;
+    if (offset + count > fpp)
+        return nullptr;
+    int32_t frames = 0;
+    const uint8_t* bytes = file->holdPage(page, frames, held);
+    if (!bytes)
+        return nullptr;
+    if (offset + count > frames) {
+        held.letGo();
+        return nullptr;
+    }
+    // The pages ahead are asked for as the fills of these frames would ask.
+    prefetchAhead(f + count, fpp);
+    return reinterpret_cast<const int16_t*>(bytes) + offset;
+}
+
+void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
+{
+    held.letGo();
+    // As the reader's last read in place, of `frames` ending at end, leaves
+    // the stream (the loop tune held over them).
+    lastEnd = end;
+    plainTail = frames;
+    readOnGrid = gridFile;
+}
+
+} // namespace SampleAudioStream

@@ -1,0 +1,194 @@
+#pragma once
+#include "framework/core/funknown.h"
+#include "sampler/streaming/sampleaudiofilenewds.h"
+
+#include <cstdint>
+
+class ISampleAudioStreamSource;
+
+namespace SampleAudioStream {
+
+// The per-voice stream of a streamed zone, read on the render thread. It never
+// reads the disk, never blocks and never allocates: frames come from cached
+// pages; a missing page is silence and a dropout report.
+class ISampleAudioStream : public FUnknown
+{
+public:
+    virtual bool open(ISampleAudioStreamSource* source) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() = 0;
+    // frames × channels floats from the stream position; false once finished.
+    virtual bool read(float* buffer, int32_t position, int32_t frames) = 0;
+    // Note-off.
+    virtual void startRelease() = 0;
+    virtual bool isFinished() = 0;
+    // The tuning value of the loop being played, 0 outside loops.
+    virtual double getLoopTune() = 0;
+    virtual bool isValid() = 0;
+    virtual int32_t reserved() { return 0; }
+    // Whether every value the last read delivered was a converted 16-bit or
+    // 8-bit sample, or silence: whole multiples of 2^-15 within full scale.
+    // False when the stream cannot vouch for it.
+    virtual bool lastReadOnGrid() { return false; }
+    // For a reader that keeps the last `before` frames of its previous read
+    // (which ended at `position`) ahead of the next `frames`: where all of
+    // them lie in the stream's own window as plain frames of the file, the
+    // read is done there and the first of the `before` frames answered, with
+    // no copy; the pointer holds until the next read. Else null, nothing read.
+    virtual const float* readInPlace(int32_t position, int32_t frames, int32_t before)
+    {
+        (void)position;
+        (void)frames;
+        (void)before;
+        return nullptr;
+    }
+    // Right after a read in place: where the stream's window also holds the
+    // next `frames` and a read in place of them would change nothing but the
+    // read position (the loop tune included), they are taken now, and lie
+    // behind the last answer's frames; else false, nothing taken.
+    virtual bool takeNextInPlace(int32_t frames)
+    {
+        (void)frames;
+        return false;
+    }
+    // For a reader that reads in place and whose window of frames from
+    // `first` on (its kept frames included) came from its reads in place:
+    // the file's 16-bit mono frames from there, where the next `count` lie
+    // plain in one cached page and every read in place of them would
+    // deliver them as they are, at one loop tune. The reader then reads its
+    // windows there instead, and the page is kept for it until releasePlain.
+    // Null: not so, nothing kept.
+    virtual const int16_t* holdPlain(int32_t first, int32_t count)
+    {
+        (void)first;
+        (void)count;
+        return nullptr;
+    }
+    // After holdPlain: the reader's reads in place end at `end` (the end of
+    // the window of `frames` it reads now), as its reads of the windows up
+    // to there would have left the stream; the page goes.
+    virtual void releasePlain(int32_t end, int32_t frames)
+    {
+        (void)end;
+        (void)frames;
+    }
+    // After holdPlain, where the reader read nothing there: the page goes,
+    // the stream as it was.
+    virtual void letGoPlain() {}
+    // Reads through `floats` (kWindowFloats of them, owned by the caller and
+    // outliving the stream) instead of a window of its own; false: not taken.
+    // Only while closed.
+    virtual bool useWindow(float* floats)
+    {
+        (void)floats;
+        return false;
+    }
+
+    static constexpr FUID iid { 0xE5E44D7E, 0x9B664320, 0xA0322B02, 0x56B6D541 };
+
+protected:
+    virtual ~ISampleAudioStream() = default;
+};
+
+class SampleAudioStreamNewDs : public FUnknownImplementation<ISampleAudioStream>
+{
+public:
+    enum : int32_t { kLooping = 1, kInRegion = 2, kReleased = 4, kFinished = 8 };
+    // Windows are filled at multiples of 256 floats, which pages of 16-bit
+    // frames hold whole; a window filled in place starts anywhere and holds
+    // two reads of 128 mono frames after the (at most three) frames a voice
+    // keeps: 264, whole passes of the 16-bit reader.
+    static constexpr int32_t kWindowStride = 256;
+    static constexpr int32_t kWindowFloats = 264;
+
+    SampleAudioStreamNewDs();
+
+    bool open(ISampleAudioStreamSource* source) override;
+    void close() override;
+    bool isOpen() override { return source != nullptr; }
+    bool read(float* buffer, int32_t position, int32_t frames) override;
+    void startRelease() override
+    {
+        flags |= kReleased;
+        quickEnd = quickLimit = kNoQuick;
+    }
+    bool isFinished() override { return flags & kFinished; }
+    double getLoopTune() override { return loopTune; }
+    bool isValid() override { return source != nullptr; }
+    bool useWindow(float* floats) override;
+    bool lastReadOnGrid() override { return readOnGrid; }
+    const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
+    bool takeNextInPlace(int32_t frames) override;
+    const int16_t* holdPlain(int32_t first, int32_t count) override;
+    void releasePlain(int32_t end, int32_t frames) override;
+    void letGoPlain() override { held.letGo(); }
+    // Frames delivered into buffer from the file frame position (backward
+    // files: down from the mirrored frame).
+    int32_t readFrames(float* buffer, int32_t position, int32_t frames);
+
+    int32_t getLoopOffset() const { return loopOffset; }
+
+protected:
+    ~SampleAudioStreamNewDs() override;
+
+private:
+    void prefetch(int32_t page, int32_t distance);
+    // prefetch(frame / fpp, 0), for a frame at or above 0.
+    void prefetchAhead(int32_t frame, int32_t fpp);
+    bool fillWindow(int32_t index);
+    // The window from frame start on, `frames` of them at most.
+    bool fillFrom(int32_t start, int32_t frames);
+    // A backward file's window, turned round.
+    void mirrorWindow();
+    // readInPlace where the last read left nothing checked for it.
+    const float* readInPlaceChecked(int32_t position, int32_t frames, int32_t before);
+    int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
+    void finish(float* buffer, int32_t frames);
+
+    ISampleAudioStreamSource* source = nullptr;
+    SampleAudioFileNewDs* file = nullptr;
+    float* window = nullptr;
+    bool ownWindow = true;
+    SampleAudioFileNewDs::DestData* dest = nullptr;
+    int32_t windowFrames = 0; // the stride of aligned windows
+    int32_t roomFrames = 0;   // what a window holds
+    int32_t windowStart = 0;
+    int32_t windowEnd = 0;
+    int32_t channels = 0;
+    double loopTune = 0;
+    int32_t loopOffset = 0;
+    int32_t loopCount = 0;
+    int32_t loopIndex = 0;
+    int32_t lastEnd = 0;
+    int32_t flags = 0;
+    int32_t nextPrefetch = 0;
+    // The page the last fill began in, its first frame, and the page size in
+    // frames it was found with (0: none kept).
+    int32_t fillPage = 0;
+    int32_t fillPageStart = 0;
+    int32_t fillPageFrames = 0;
+    // How many frames at the end of the last read were the file's own,
+    // unchanged, at the current loop offset.
+    int32_t plainTail = 0;
+    // Samples of at most two bytes: the file's frames are on the grid.
+    bool gridFile = false;
+    bool readOnGrid = false;
+    // Where a read in place that continues the last one needs no checks:
+    // up to quickLimit (stream position) every check passed for the last
+    // read passes as well and nothing but the loop tune changes (quickTune
+    // from quickTuneFrom on, when looping); up to quickEnd the window also
+    // holds the frames.
+    static constexpr int32_t kNoQuick = INT32_MIN;
+    int32_t quickEnd = kNoQuick;
+    int32_t quickLimit = kNoQuick;
+    int32_t quickTuneFrom = 0;
+    double quickTune = 0;
+    bool quickLoop = false;
+    // The page a reader reads from where it lies (holdPlain).
+    SampleAudioFileNewDs::HeldPage held;
+};
+
+// A new stream, one reference.
+ISampleAudioStream* createStream();
+
+} // namespace SampleAudioStream
