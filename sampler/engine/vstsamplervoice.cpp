@@ -1,5 +1,6 @@
 #include "sampler/engine/vstsamplervoice.h"
 
+#include "platform/vst2/vst2.h"
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/vseffect.h"
 #include "sampler/voicedata/stepenvelope.h"
@@ -314,6 +315,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         endOfSample();
         return;
     }
+    stream->waitForPages(engine->render && engine->render->processLevel == kVstProcessLevelOffline);
 
     if (sounding >= 1 && sounding > zone->overlapCount && engine->retriggerKey)
         engine->retriggerKey(engine, zone, countedKey, channel);

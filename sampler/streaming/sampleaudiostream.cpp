@@ -4,7 +4,9 @@
 #include "sampler/streaming/isampleaudiostreamsource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace SampleAudioStream {
 
@@ -49,6 +51,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     close();
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
     loopTune = 0;
+    mayWait = false;
     quickEnd = quickLimit = kNoQuick;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
@@ -124,6 +127,7 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
         dest->pageOffset = f - fillPageStart;
         dest->destOffset = f - start;
         int32_t got = file->readPageFromCache(fillPage, dest);
+        if (got <= 0 && mayWait) got = waitForPage(fillPage);
         if (got <= 0) {
             SampleAudioFileNewDs::Manager::instance().reportDropout();
             windowEnd = windowStart; // nothing trustworthy is held
@@ -134,6 +138,25 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
     }
     if (file->isBackward()) mirrorWindow();
     return true;
+}
+
+int32_t SampleAudioStreamNewDs::waitForPage(int32_t page)
+{
+    // A page that does not come in this time is not coming (a read error, a
+    // stopped streaming thread): the stream reads as it would live from then on.
+    constexpr auto kLongest = std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + kLongest;
+    for (int32_t turn = 0; std::chrono::steady_clock::now() < until; ++turn) {
+        // The most urgent request there is, asked again now and then: a full
+        // queue refuses it, and a cache short of room may let the page go.
+        if (turn % 1000 == 0 && !file->requestPage(0, 0xFFFFFFFFu, page, SampleAudioFileNewDs::kJobCacheOnly))
+            turn = -1;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        if (const int32_t got = file->readPageFromCache(page, dest); got > 0) return got;
+        if (!SampleAudioFileNewDs::Manager::instance().isRunning()) break;
+    }
+    mayWait = false;
+    return 0;
 }
 
 void SampleAudioStreamNewDs::mirrorWindow()

@@ -83,6 +83,10 @@ public:
         (void)floats;
         return false;
     }
+    // An offline render has the time to wait for a page that is not cached
+    // yet: it is asked for and waited for instead of read as silence. Until
+    // the next open; never for real-time play.
+    virtual void waitForPages(bool wait) { (void)wait; }
 
     static constexpr FUID iid { 0xE5E44D7E, 0x9B664320, 0xA0322B02, 0x56B6D541 };
 
@@ -116,6 +120,7 @@ public:
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
     bool useWindow(float* floats) override;
+    void waitForPages(bool wait) override { mayWait = wait; }
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     bool takeNextInPlace(int32_t frames) override;
@@ -136,6 +141,9 @@ private:
     // prefetch(frame / fpp, 0), for a frame at or above 0.
     void prefetchAhead(int32_t frame, int32_t fpp);
     bool fillWindow(int32_t index);
+    // Offline: asks for the page and waits until it is cached; the frames the
+    // destination took, 0 when it never came.
+    int32_t waitForPage(int32_t page);
     // The window from frame start on, `frames` of them at most.
     bool fillFrom(int32_t start, int32_t frames);
     // A backward file's window, turned round.
@@ -173,6 +181,7 @@ private:
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
     bool readOnGrid = false;
+    bool mayWait = false;
     // Where a read in place that continues the last one needs no checks:
     // up to quickLimit (stream position) every check passed for the last
     // read passes as well and nothing but the loop tune changes (quickTune

@@ -1,6 +1,7 @@
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include "sampler/engine/tests/allocationcount.h"
+#include "sampler/streaming/jobscheduler.h"
 
 namespace plugintest {
 
@@ -71,6 +72,56 @@ TEST_F(VoiceEngineRender, OfflineExportWithFullQualityRendersAtFullRate)
     voices->noteOn(0, 60, 127, 100, -1);
     render(512);
     EXPECT_EQ(engineRenderFirstSound(buffers[0], 512), 100);
+}
+
+TEST_F(VoiceEngineRender, AnOfflineNoteWhosePagesAreHeldBackPlaysAsOneWhosePagesWereCached)
+{
+    VstSample* zone = addZone(40000);
+    bind();
+    voices->setProcessLevel(kVstProcessLevelOffline);
+    auto play = [this] {
+        std::vector<float> out;
+        voices->noteOn(0, 60, 127, 0, -1);
+        for (int32_t b = 0; b < 8; ++b) {
+            render();
+            out.insert(out.end(), buffers[0].begin(), buffers[0].begin() + kBlock);
+        }
+        voices->killAllVoices();
+        render();
+        return out;
+    };
+    // The voice that plays both is the one a note played before.
+    play();
+    const std::vector<float> cached = play();
+    ASSERT_EQ(engineRenderFirstSound(cached, int32_t(cached.size())), 0);
+
+    // Every page of the file leaves the cache, and no page is read until a
+    // while after the note started.
+    SampleAudioFileNewDs* file = zone->getStream();
+    ASSERT_NE(file, nullptr);
+    auto& streaming = SampleAudioFileNewDs::Manager::instance();
+    file->unlockAllPages();
+    for (int i = 0; i < 400 && streaming.getCache()->getLockedPages() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int32_t p = 0; p < file->getPageCount(); ++p) {
+        synthcommon::IKey* key = file->makePageKey(uint32_t(p));
+        streaming.getCache()->remove(key);
+        key->release();
+    }
+    std::atomic<bool> holding { false };
+    std::thread holder([&holding] {
+        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    const std::vector<float> late = play();
+    holder.join();
+    ASSERT_EQ(late.size(), cached.size());
+    for (size_t i = 0; i < cached.size(); ++i)
+        ASSERT_EQ(late[i], cached[i]) << "frame " << i;
 }
 
 TEST_F(VoiceEngineRender, TwoSlotsOfOneProgramRunItsEffectsOnceIntoTheFirstSlotsOutputs)

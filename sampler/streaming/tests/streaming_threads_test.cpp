@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -307,6 +308,44 @@ TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
     for (int32_t i = 100; i < 512; ++i)
         ASSERT_EQ(block[size_t(i)], 0.0f) << i;
     EXPECT_TRUE(m.takeDropoutFlag());
+    s->release();
+}
+
+TEST_F(StreamingTest, AStreamThatMayWaitReadsAPageHeldBackAsIfItHadBeenCached)
+{
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "late.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    DsManager& m = DsManager::instance();
+    zone.file->unlockAllPages();
+    ASSERT_TRUE(streamWaitForPages(zone.file, 0, 0));
+    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    synthcommon::IKey* k1 = zone.file->makePageKey(1);
+    m.getCache()->remove(k1);
+    k1->release();
+    // The page's job is held back a while after the read begins.
+    std::atomic<bool> holding { false };
+    std::thread holder([&holding] {
+        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    s->waitForPages(true);
+    const int32_t fpp = zone.file->getFramesPerPage();
+    std::vector<float> block(512, 9.0f);
+    const int32_t p = fpp - 100;
+    const bool read = s->read(block.data(), p, 512);
+    holder.join();
+    EXPECT_TRUE(read);
+    for (int32_t i = 0; i < 512; ++i)
+        ASSERT_EQ(block[size_t(i)], want[size_t(p + i)]) << i;
     s->release();
 }
 
