@@ -2,6 +2,7 @@
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/image/tests/goldenpicture.h"
 #include "platform/sys/tests/childwait.h"
+#include "x11_watch.h"
 
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros would clash with its names.
@@ -142,7 +143,7 @@ protected:
             GTEST_SKIP() << "xdotool is not installed";
         if (!testfonts::available())
             GTEST_SKIP() << "fonts-dejavu-core is not installed";
-        display = XOpenDisplay(nullptr);
+        display = x11watch::open();
         ASSERT_NE(display, nullptr);
         char pattern[] = "/tmp/editor-x11-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -2,6 +2,7 @@
 // ends at one it cannot take; the player on a display shows them in the
 // editor, and a second start hands its bank to the player already running.
 #include "quendrix_program_support.h"
+#include "x11_watch.h"
 
 #include "platform/midi/smffile.h"
 
@@ -211,7 +212,7 @@ protected:
         if (!name)
             GTEST_SKIP() << "no X display (the _xvfb ctest entry runs these)";
         QuendrixDocumentsProgram::SetUp();
-        display = XOpenDisplay(nullptr);
+        display = x11watch::open();
         ASSERT_NE(display, nullptr);
         displayName = name;
     }

@@ -6,6 +6,7 @@
 // programs are X clients of our own and xclip; the pointer and the keys go
 // through the server (xdotool).
 #include "quendrix_program_support.h"
+#include "x11_watch.h"
 
 #include "platform/fonts/tests/testfonts.h"
 #include "platform/launch/launch.h"
@@ -59,7 +60,7 @@ protected:
         if (platform::launch::findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
         if (!testfonts::available()) GTEST_SKIP() << "fonts-dejavu-core is not installed";
         QuendrixProgram::SetUp();
-        display = XOpenDisplay(nullptr);
+        display = x11watch::open();
         ASSERT_NE(display, nullptr);
     }
 
