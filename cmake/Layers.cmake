@@ -54,17 +54,52 @@ function(brisel_layer)
   brisel_unity_sources(${name} srcs ${srcs})
   add_library(${name} OBJECT ${srcs})
   if(BRISEL_LAYER_OPTIONS)
-    target_compile_options(${name} PRIVATE ${BRISEL_LAYER_OPTIONS})
+    set(optimised ON)
+    if(BRISEL_SANITIZE_OPT_DIRS)
+      set(optimised OFF)
+      foreach(d IN LISTS BRISEL_SANITIZE_OPT_DIRS)
+        if(dir STREQUAL d OR dir MATCHES "^${d}/")
+          set(optimised ON)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(optimised)
+      target_compile_options(${name} PRIVATE ${BRISEL_LAYER_OPTIONS})
+    endif()
   endif()
   if(L_LIBS)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
   endif()
 endfunction()
 
-# In a unity build, the C++ units of a target are compiled in batches: one
-# generated file per batch that includes its units by their path in the tree,
-# so the batches read the same in every clone folder and the compiler cache
-# serves them from any (a generator writing absolute paths would not).
+# Compile cost of the units that take far longer than most, in typical units,
+# by file name so that a folder move keeps it (measured: a Release build with
+# line tables, one unit at a time). A unit as costly as a whole batch is
+# compiled alone, so that the other cores need not wait for it at the end.
+set(BRISEL_UNIT_COSTS
+  vskernelsspecial.cpp=32
+  vskernelsmulti.cpp=10
+  vskernelsmono.cpp=9
+  vskernelsstereo.cpp=9)
+
+function(brisel_unit_cost src out)
+  get_filename_component(file ${src} NAME)
+  set(cost 1)
+  foreach(entry IN LISTS BRISEL_UNIT_COSTS)
+    if(entry MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL file)
+      set(cost ${CMAKE_MATCH_2})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
+# In a unity build, the C++ units of a target are compiled in batches of
+# about BRISEL_UNITY_BATCH typical units' cost: one generated file per batch
+# that includes its units by their path in the tree, so the batches read the
+# same in every clone folder and the compiler cache serves them from any (a
+# generator writing absolute paths would not).
 function(brisel_unity_sources target out)
   if(NOT BRISEL_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -80,9 +115,14 @@ function(brisel_unity_sources target out)
       continue()
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+    brisel_unit_cost(${src} cost)
+    if(cost GREATER_EQUAL BRISEL_UNITY_BATCH)
+      list(APPEND result ${src})
+      continue()
+    endif()
     string(APPEND batch "#include \"${rel}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL BRISEL_UNITY_BATCH)
+    math(EXPR count "${count} + ${cost}")
+    if(count GREATER_EQUAL BRISEL_UNITY_BATCH)
       file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
       list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
       math(EXPR index "${index} + 1")
@@ -90,7 +130,7 @@ function(brisel_unity_sources target out)
       set(count 0)
     endif()
   endforeach()
-  if(count GREATER 0)
+  if(NOT batch STREQUAL "")
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
     list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
   endif()
