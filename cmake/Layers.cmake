@@ -221,6 +221,21 @@ function(brisel_use_test_support target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
+# The registry check (cmake/layer_registry_test.cpp) is compiled once; each
+# program gets a small unit naming its layer's folder and its suite.
+function(brisel_layer_registry_test target dir suite)
+  if(NOT TARGET brisel_layer_registry)
+    add_library(brisel_layer_registry OBJECT ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
+    target_link_libraries(brisel_layer_registry PRIVATE GTest::gtest)
+    target_compile_options(brisel_layer_registry PRIVATE -include cmake/testpaths.h)
+  endif()
+  set(unit ${CMAKE_BINARY_DIR}/layer_registry/${target}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT
+"extern const char briselRegistryLayerDir[] = \"${dir}\";\nextern const char briselRegistrySuite[] = \"${suite}\";\n")
+  target_sources(${target} PRIVATE ${unit})
+  target_link_libraries(${target} PRIVATE brisel_layer_registry)
+endfunction()
+
 # The test executable of a layer: every tests/*.cpp, unless tests/CMakeLists.txt
 # takes over.
 function(brisel_layer_tests dir)
@@ -310,8 +325,7 @@ function(brisel_test_executable target dir)
   # the registry, so a unit dropped from the link cannot go unnoticed.
   brisel_closure(closure ${name})
   if(framework_base IN_LIST closure AND NOT BRISEL_THREAD_BUILD)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
-    target_compile_definitions(${target} PRIVATE BRISEL_LAYER_DIR="${dir}" BRISEL_LAYER_SUITE=${name}_registry)
+    brisel_layer_registry_test(${target} ${dir} ${name}_registry)
   endif()
   if(BRISEL_THREAD_BUILD)
     brisel_discover_tests(${target} concurrency)
