@@ -15,8 +15,7 @@ else()
 endif()
 
 # brisel_layer([TEST_ONLY] [CONCURRENCY_TESTS <test files...>] LINKS <layer dirs...>
-#              TEST_LINKS <layer dirs...> LIBS <outside libraries...>
-#              UNITY_ALONE <source files...>)
+#              TEST_LINKS <layer dirs...> LIBS <outside libraries...>)
 # Called from the folder's own CMakeLists.txt. CONCURRENCY_TESTS names the files
 # of tests/ (globs allowed) whose tests run threads: they are what the
 # ThreadSanitizer build compiles and runs. Given without files, the whole suite.
@@ -24,10 +23,8 @@ endif()
 # benchmarks link besides LINKS. TEST_ONLY marks a layer of test code (a test
 # host, a test plug-in, the GUI test driver): only test programs and other
 # test-only layers may link it, never a shipped target (brisel_shipped).
-# UNITY_ALONE names the layer's units that take long to compile: in a unity
-# build each is a batch of its own, so they compile in parallel.
 function(brisel_layer)
-  cmake_parse_arguments(L "TEST_ONLY" "" "CONCURRENCY_TESTS;LINKS;TEST_LINKS;LIBS;UNITY_ALONE" ${ARGN})
+  cmake_parse_arguments(L "TEST_ONLY" "" "CONCURRENCY_TESTS;LINKS;TEST_LINKS;LIBS" ${ARGN})
   file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   brisel_target_name(${dir} name)
   if(L_CONCURRENCY_TESTS)
@@ -54,19 +51,55 @@ function(brisel_layer)
   if(NOT srcs)
     return()
   endif()
-  set(BRISEL_UNITY_ALONE ${L_UNITY_ALONE})
   brisel_unity_sources(${name} srcs ${srcs})
   add_library(${name} OBJECT ${srcs})
+  if(BRISEL_LAYER_OPTIONS)
+    set(optimised ON)
+    if(BRISEL_SANITIZE_OPT_DIRS)
+      set(optimised OFF)
+      foreach(d IN LISTS BRISEL_SANITIZE_OPT_DIRS)
+        if(dir STREQUAL d OR dir MATCHES "^${d}/")
+          set(optimised ON)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(optimised)
+      target_compile_options(${name} PRIVATE ${BRISEL_LAYER_OPTIONS})
+    endif()
+  endif()
   if(L_LIBS)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
   endif()
 endfunction()
 
-# In a unity build, the C++ units of a target are compiled in batches: one
-# generated file per batch that includes its units by their path in the tree,
-# so the batches read the same in every clone folder and the compiler cache
-# serves them from any (a generator writing absolute paths would not).
-# The units the calling layer names in BRISEL_UNITY_ALONE get a batch each.
+# Compile cost of the units that take far longer than most, in typical units,
+# by file name so that a folder move keeps it (measured: a Release build with
+# line tables, one unit at a time). A unit as costly as a whole batch is
+# compiled alone, so that the other cores need not wait for it at the end.
+set(BRISEL_UNIT_COSTS
+  vskernelsspecial.cpp=32
+  vskernelsmulti.cpp=10
+  vskernelsmono.cpp=9
+  vskernelsstereo.cpp=9)
+
+function(brisel_unit_cost src out)
+  get_filename_component(file ${src} NAME)
+  set(cost 1)
+  foreach(entry IN LISTS BRISEL_UNIT_COSTS)
+    if(entry MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL file)
+      set(cost ${CMAKE_MATCH_2})
+      break()
+    endif()
+  endforeach()
+  set(${out} ${cost} PARENT_SCOPE)
+endfunction()
+
+# In a unity build, the C++ units of a target are compiled in batches of
+# about BRISEL_UNITY_BATCH typical units' cost: one generated file per batch
+# that includes its units by their path in the tree, so the batches read the
+# same in every clone folder and the compiler cache serves them from any (a
+# generator writing absolute paths would not).
 function(brisel_unity_sources target out)
   if(NOT BRISEL_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
@@ -82,16 +115,24 @@ function(brisel_unity_sources target out)
       continue()
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
-    get_filename_component(file ${src} NAME)
-    if(file IN_LIST BRISEL_UNITY_ALONE)
-      get_filename_component(stem ${src} NAME_WE)
-      file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${stem}.cpp CONTENT "#include \"${rel}\"\n")
-      list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${stem}.cpp)
+    brisel_unit_cost(${src} cost)
+    if(cost GREATER_EQUAL BRISEL_UNITY_BATCH)
+      list(APPEND result ${src})
       continue()
     endif()
+    # A unit that would overfill the batch starts the next one, so costly
+    # units of one folder do not end up in one batch.
+    math(EXPR after "${count} + ${cost}")
+    if(count GREATER 0 AND after GREATER BRISEL_UNITY_BATCH)
+      file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
+      list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(batch "")
+      set(count 0)
+    endif()
     string(APPEND batch "#include \"${rel}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL BRISEL_UNITY_BATCH)
+    math(EXPR count "${count} + ${cost}")
+    if(count GREATER_EQUAL BRISEL_UNITY_BATCH)
       file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
       list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
       math(EXPR index "${index} + 1")
@@ -99,7 +140,7 @@ function(brisel_unity_sources target out)
       set(count 0)
     endif()
   endforeach()
-  if(count GREATER 0)
+  if(NOT batch STREQUAL "")
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
     list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
   endif()
@@ -188,6 +229,21 @@ function(brisel_use_test_support target)
   target_link_libraries(${target} PRIVATE brisel_testpaths)
   target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
   target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# The registry check (cmake/layer_registry_test.cpp) is compiled once; each
+# program gets a small unit naming its layer's folder and its suite.
+function(brisel_layer_registry_test target dir suite)
+  if(NOT TARGET brisel_layer_registry)
+    add_library(brisel_layer_registry OBJECT ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
+    target_link_libraries(brisel_layer_registry PRIVATE GTest::gtest)
+    target_compile_options(brisel_layer_registry PRIVATE -include cmake/testpaths.h)
+  endif()
+  set(unit ${CMAKE_BINARY_DIR}/layer_registry/${target}.cpp)
+  file(CONFIGURE OUTPUT ${unit} CONTENT
+"extern const char briselRegistryLayerDir[] = \"${dir}\";\nextern const char briselRegistrySuite[] = \"${suite}\";\n")
+  target_sources(${target} PRIVATE ${unit})
+  target_link_libraries(${target} PRIVATE brisel_layer_registry)
 endfunction()
 
 # The test executable of a layer: every tests/*.cpp, unless tests/CMakeLists.txt
@@ -279,8 +335,7 @@ function(brisel_test_executable target dir)
   # the registry, so a unit dropped from the link cannot go unnoticed.
   brisel_closure(closure ${name})
   if(framework_base IN_LIST closure AND NOT BRISEL_THREAD_BUILD)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
-    target_compile_definitions(${target} PRIVATE BRISEL_LAYER_DIR="${dir}" BRISEL_LAYER_SUITE=${name}_registry)
+    brisel_layer_registry_test(${target} ${dir} ${name}_registry)
   endif()
   if(BRISEL_THREAD_BUILD)
     brisel_discover_tests(${target} concurrency)

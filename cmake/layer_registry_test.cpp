@@ -1,7 +1,8 @@
-// Built into the test executable of every layer that stands on the root class.
+// Linked into the test executable of every layer that stands on the root class.
 // A unit that the link leaves out takes its class registrations with it and
 // nothing else notices, so this reads the layer's own units for the classes
-// they register and asks the registry for each.
+// they register and asks the registry for each. Compiled once for all those
+// programs; each names its layer in a small generated unit.
 #include "framework/base/cmobject.h"
 #include "framework/core/fclassregistry.h"
 
@@ -12,6 +13,10 @@
 #include <regex>
 #include <string>
 #include <vector>
+
+// The layer's folder and the test suite's name, from the program's own unit.
+extern const char briselRegistryLayerDir[];
+extern const char briselRegistrySuite[];
 
 namespace {
 
@@ -28,7 +33,7 @@ std::vector<Registration> registrationsOfTheLayer()
     namespace fs = std::filesystem;
     static const std::regex implement(R"(^\s*CM_IMPLEMENT_CLASS(_ABSTRACT|_VERSION)?\s*\(\s*(\w+)\s*,\s*(\w+))");
     std::vector<Registration> found;
-    for (const auto& entry : fs::directory_iterator(fs::path(BRISEL_SOURCE_DIR) / BRISEL_LAYER_DIR)) {
+    for (const auto& entry : fs::directory_iterator(fs::path(brisel_source_dir()) / briselRegistryLayerDir)) {
         if (entry.path().extension() != ".cpp")
             continue;
         std::ifstream in(entry.path());
@@ -42,13 +47,26 @@ std::vector<Registration> registrationsOfTheLayer()
     return found;
 }
 
+class LayerRegistryTest : public testing::Test
+{
+    void TestBody() override;
+};
+
+// Registered under the layer's suite name, which a TEST() could only take
+// from the compile line.
+const bool layerRegistryRegistered = (testing::RegisterTest(briselRegistrySuite,
+                                                            "EveryClassTheLayerRegistersIsInTheRegistry", nullptr,
+                                                            nullptr, __FILE__, __LINE__,
+                                                            []() -> testing::Test* { return new LayerRegistryTest; }),
+                                      true);
+
 } // namespace
 
-TEST(BRISEL_LAYER_SUITE, EveryClassTheLayerRegistersIsInTheRegistry)
+void LayerRegistryTest::TestBody()
 {
     std::vector<Registration> registrations = registrationsOfTheLayer();
     if (registrations.empty())
-        GTEST_SKIP() << BRISEL_LAYER_DIR << " registers no class";
+        GTEST_SKIP() << briselRegistryLayerDir << " registers no class";
     for (const Registration& r : registrations) {
         SCOPED_TRACE(r.unit + ": " + r.name);
         const FClassRegistry::FClassWrapper* c = FClassRegistry::findClass(r.name.c_str());
