@@ -6,7 +6,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/editor/gapplication.h"
 #include "framework/editor/geditcollaborators.h"
-#include "framework/editor/gtoolbutton.h"
+#include "framework/editor/gtoolpopup.h"
 #include "framework/editor/gviewer.h"
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/controls/uradiogroup.h"

@@ -8,6 +8,7 @@
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gtool.h"
 #include "framework/editor/gtoolbutton.h"
+#include "framework/editor/gtoolpopup.h"
 #include "framework/editor/gviewer.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ucursor.h"

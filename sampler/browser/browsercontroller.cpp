@@ -10,6 +10,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/utranslator.h"
+#include "framework/editor/gfolderview.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeselection.h"

@@ -1,3 +1,4 @@
+#include "framework/editor/fmultipreset.h"
 #include "framework/editor/fpreset.h"
 #include "framework/editor/fpresetpointer.h"
 #include "framework/editor/fpresetpool.h"

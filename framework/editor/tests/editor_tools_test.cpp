@@ -9,6 +9,7 @@
 #include "framework/editor/gmodel.h"
 #include "framework/editor/gtool.h"
 #include "framework/editor/gtoolbutton.h"
+#include "framework/editor/gtoolpopup.h"
 #include "framework/editor/gviewer.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/app/ucursor.h"
