@@ -6,6 +6,7 @@
 #include "framework/editor/geditcontroller.h"
 #include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferencemanager.h"
+#include "framework/editor/gselecttool.h"
 #include "framework/editor/gtool.h"
 #include "framework/editor/gtoolbutton.h"
 #include "framework/editor/gtoolpopup.h"
