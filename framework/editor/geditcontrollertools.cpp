@@ -4,6 +4,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/editor/gapplication.h"
 #include "framework/editor/geditcontroller.h"
+#include "framework/editor/geditframe.h"
 #include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/gselecttool.h"
