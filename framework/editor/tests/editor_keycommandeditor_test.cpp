@@ -6,6 +6,7 @@
 #include "framework/editor/gcommandeditcontroller.h"
 #include "framework/editor/gcommandeditor.h"
 #include "framework/editor/ukeylistdialogs.h"
+#include "framework/editor/umatrixkeyview.h"
 #include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/controls/ulabel.h"
