@@ -11,6 +11,7 @@
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"

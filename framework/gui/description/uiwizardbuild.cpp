@@ -1,8 +1,9 @@
 // Building templates into views: the walk over a template's nodes, the
 // control-flow nodes, one view per view node bound to the controller's
 // values, and template dialogs and windows.
-#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/description/uieventcollection.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/ubitmaprotatetextdisplay.h"
 
 #include "framework/core/fcontroller.h"
 #include "framework/core/utranslator.h"
