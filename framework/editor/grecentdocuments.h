@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmlinkedlist.h"
+#include "framework/gui/app/umodaldialog.h"
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include "framework/base/fstring.h"
 #include "framework/base/upoint.h"
 #include "framework/editor/gtooloption.h"
+#include "framework/gui/app/udragpack.h"
 
 #include <cstdint>
 

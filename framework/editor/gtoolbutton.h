@@ -1,8 +1,10 @@
 #pragma once
 #include "framework/gui/controls/uswitch.h"
+#include "framework/gui/views/upopupwindow.h"
 
 #include <cstdint>
 
+class GEditController;
 class GTool;
 
 // One tool as an icon switch: a click selects the tool, and a click on the

@@ -1,12 +1,14 @@
 #pragma once
 #include "framework/base/cmlinkedlist.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/lists/umatrixdef.h"
 #include "framework/gui/lists/umatrixview.h"
 
 #include <cstdint>
 #include <string>
 
 class CmContainer;
+class CmIterator;
 class GKeyCommand;
 class UColumnList;
 class UMatrixKeyView;

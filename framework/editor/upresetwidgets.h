@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/core/fcontroller.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/views/uview.h"
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "framework/gui/description/uieventcollection.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/ubitmaprotatetextdisplay.h"
+#include "framework/gui/views/uanimatedbitmap.h"
 
 #include "framework/core/fcontroller.h"
 #include "framework/core/utranslator.h"

@@ -10,6 +10,7 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uanimation.h"
 #include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/ufilmstripanimation.h"
 
 #include <algorithm>
 
