@@ -1,5 +1,6 @@
 #include "sampler/browser/browsercontroller.h"
 
+#include "framework/gui/app/udialoghook.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsernodeinfocontroller.h"
 #include "sampler/browserbase/browsernode.h"
