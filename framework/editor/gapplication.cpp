@@ -9,6 +9,7 @@
 #include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
 #include "framework/editor/gcommandeditcontroller.h"
+#include "framework/editor/gdocument.h"
 #include "framework/editor/geditcontroller.h"
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/grecentdocuments.h"
@@ -25,8 +26,6 @@
 #include "framework/gui/views/uwindow.h"
 
 #include <cstring>
-
-CM_IMPLEMENT_CLASS(GDocument, CmObject)
 
 namespace {
 
@@ -96,35 +95,6 @@ GApplication* getGApplication()
     return gApplication && gApplication->isKindOf("GApplication") ? static_cast<GApplication*>(gApplication)
                                                                      : nullptr;
 }
-
-// ---- GDocument
-
-GDocument::GDocument(const GDocument& other)
-    : CmObject(other)
-{
-    setPath(other.path);
-}
-
-GDocument::~GDocument()
-{
-    if (path)
-        path->release();
-}
-
-void GDocument::setPath(const FPath* newPath)
-{
-    FNPath* copy = newPath ? new FNPath(*newPath) : nullptr;
-    if (path)
-        path->release();
-    path = copy;
-}
-
-void GDocument::getDefaultPath(FNPath& out) const
-{
-    out.setName(translateLiteral("Untitled"));
-}
-
-// ---- GApplication
 
 GApplication::GApplication(int32_t mode, const char* name, bool flag)
     : UApplication(mode, name, flag)

@@ -13,37 +13,9 @@ class FPath;
 class GAction;
 class GActionProcessor;
 class GActionProcessorBase;
+class GDocument;
 class GRecentDocumentPaths;
 class UValue;
-
-// A document of an editor application. The application knows documents only
-// through these operations; a program derives its own document class, which
-// its application makes and reads. Reference counted.
-class GDocument : public CmObject
-{
-    CM_DECLARE_CLASS(GDocument, CmObject)
-public:
-    GDocument() = default;
-    GDocument(const GDocument& other);
-    ~GDocument() override;
-
-    virtual bool isModified() const { return false; }
-    // After opening: false makes the application drop the document.
-    virtual bool prepare() { return true; }
-    virtual void show() {}
-    // Null when the document was never saved. Not counted.
-    virtual FNPath* getPath() const { return path; }
-    // A copy of the path is kept; null clears it.
-    virtual void setPath(const FPath* newPath);
-    // Where a document that has never been saved is offered to go.
-    virtual void getDefaultPath(FNPath& out) const;
-    virtual void markSaved() {}
-    // After Revert replaced it.
-    virtual void close() {}
-
-private:
-    FNPath* path = nullptr;
-};
 
 // The editor application: binds the File and Edit menus to commands, answers
 // the File and Edit commands, keeps the open documents and the recent ones,

@@ -23,6 +23,7 @@
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/uintvalue.h"

@@ -14,6 +14,7 @@
 #include "framework/gui/controls/uframe.h"
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/draw/udrawdevice.h"
+#include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/lists/utextview.h"

@@ -1,6 +1,7 @@
 #include "framework/editor/gexplorerview.h"
 
-#include "framework/editor/gfolderviewer.h"
+#include "framework/editor/gfoldertitleview.h"
+#include "framework/editor/gfolderview.h"
 #include "framework/editor/gtreeviewer.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/views/useparatorview.h"

@@ -1,19 +1,18 @@
-#include "framework/editor/ggeneralpreferences.h"
+#include "framework/editor/gapplication.h"
 
 #include "framework/commands/gaction.h"
 #include "framework/core/utranslator.h"
-#include "framework/editor/gapplication.h"
+#include "framework/editor/gmaxundovalue.h"
+#include "framework/editor/gpreference.h"
 #include "framework/editor/gpreferencemanager.h"
+#include "framework/editor/gpreflink.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/app/ulinkview.h"
 #include "framework/gui/controls/uknob.h"
 #include "framework/gui/controls/uslider.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uwindow.h"
-
-#include <cctype>
 
 namespace {
 
@@ -57,42 +56,6 @@ UStringListValue* generalList(const char* const* texts)
 }
 
 } // namespace
-
-// ---- GMaxUndoValue
-
-void GMaxUndoValue::toString(FTypes::String& text) const
-{
-    if (getValue() == getMax()) {
-        text = "\xB0";
-        return;
-    }
-    UIntValue::toString(text);
-}
-
-void GMaxUndoValue::fromString(const char* text)
-{
-    if (text && std::isdigit(static_cast<unsigned char>(text[0])))
-        UIntValue::fromString(text);
-    else
-        setValueNotify(getMax());
-}
-
-// ---- GPrefLink
-
-GPrefLink::GPrefLink(const char* title, const char* linkAddress)
-    : GPreference(title)
-    , address(linkAddress)
-{
-}
-
-UView* GPrefLink::createView(const FTypes::Rect& rect)
-{
-    if (getName().isEmpty() || !address || !*address)
-        return nullptr;
-    return ULinkView::createTextLink(rect, getName().text(), address);
-}
-
-// ---- the application's general preferences
 
 void GApplication::addGeneralPreferences(int32_t flags)
 {

@@ -8,28 +8,12 @@
 
 class GTree;
 class GTreeEntry;
+class GTreePrefInformer;
 class GTreeView;
 class GTreeViewer;
 class UFrame;
 class UPresetListValue;
 class UTextDisplay;
-
-// The informer of the editor's tree: the check marks of the "Store" column.
-class GTreePrefInformer : public GTreeInformer
-{
-public:
-    GTreePrefInformer(GTree* tree, uint32_t flags)
-        : GTreeInformer(tree, flags)
-    {
-    }
-    GTreePrefInformer(const GTreePrefInformer& other) = default;
-    GTreePrefInformer* clone() const override { return new GTreePrefInformer(*this); }
-
-    bool drawCell(GTreeEntry* entry, UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t row) override;
-    // Toggles the mark and gives its state to the folders below, or to every
-    // folder of the tree while a modifier key is held.
-    bool editCell(GTreeEntry* entry, const FTypes::Rect& r, int32_t column, CmObject* viewer, int32_t kind) override;
-};
 
 // The modal dialog in which the user changes preferences: the folders (and
 // the preferences with a page of their own) on the left, the selected page on

@@ -3,6 +3,7 @@
 #include "framework/base/cmobject.h"
 #include "framework/base/fstring.h"
 #include "framework/base/upoint.h"
+#include "framework/editor/gtooloption.h"
 #include "framework/gui/app/udragpack.h"
 
 #include <cstdint>
@@ -11,21 +12,6 @@ class GManipulator;
 class GViewer;
 class UBitmap;
 class UCursor;
-
-// A named variant of a tool with its own icon and cursor (neither counted).
-class GToolOption : public CmObject
-{
-    CM_DECLARE_CLASS_UNREGISTERED(GToolOption, CmObject)
-public:
-    GToolOption() = default;
-    GToolOption(const char* name, int32_t tag, UBitmap* icon, UCursor* cursor);
-    GToolOption(const GToolOption&) = default;
-
-    FString name;
-    int32_t tag = 0;
-    UBitmap* icon = nullptr;
-    UCursor* cursor = nullptr;
-};
 
 // Decides what a mouse press in a viewer does: it makes the manipulator that
 // carries the gesture, gives the cursor and may carry options the viewer is
@@ -87,123 +73,4 @@ protected:
     CmLinkedList options;
     int32_t optionTag = 0;
     int32_t cursorKind = 0;
-};
-
-// What the held keys mean for a drag: copy, shared copy and constraint.
-class GDragModifierCallback : public IModifierCallback
-{
-public:
-    GDragModifierCallback(int32_t copy, int32_t sharedCopy, int32_t constraint)
-        : copy(copy)
-        , sharedCopy(sharedCopy)
-        , constraint(constraint)
-    {
-    }
-    bool isCopy(int32_t modifiers) override
-    {
-        return (copy != 0 && modifiers == copy) || (sharedCopy != 0 && modifiers == sharedCopy);
-    }
-    bool isConstrained(int32_t modifiers) override
-    {
-        return constraint != 0 && (modifiers & constraint) == constraint;
-    }
-
-private:
-    int32_t copy;
-    int32_t sharedCopy;
-    int32_t constraint;
-};
-
-// Selects, extends, drags and opens objects; empty space starts a rubber band.
-class GSelectTool : public GTool
-{
-    CM_DECLARE_IDENTITY(GSelectTool, GTool)
-public:
-    GSelectTool() { toolFlags = kSelecting; }
-    explicit GSelectTool(GViewer* view, bool crossHair = false);
-    GSelectTool(const GSelectTool&) = default;
-    GSelectTool* clone() const override { return new GSelectTool(*this); }
-
-    GManipulator* createManipulator(GViewer* viewer, const UPoint& where) override;
-    void onMouseMove(const UPoint& where, bool inside) override;
-    UBitmap* getIcon() override;
-    const char* getTitle() override;
-    int32_t getSelectionKinds() override { return 1; }
-    const char* getName() override { return "Select Tool"; }
-    virtual void selectObject(CmObject* object, bool exclusive);
-
-    void toggleSelection(CmObject* object);
-
-    static void registerDragModifiers(int32_t copy, int32_t sharedCopy, int32_t constraint);
-    static void setSelectModifier(const char* action, int32_t modifiers);
-    static bool isSelectModifierDown(const char* action);
-    static int32_t getCopyModifiers();
-    static int32_t getSharedCopyModifiers();
-    static int32_t getConstraintModifiers();
-    static const char* getModifierSetName() { return "Select Tool"; }
-
-protected:
-    GManipulator* clickObject(CmObject* object, bool toggle);
-    void startDrag(CmObject* object);
-};
-
-// Drags an edge (or a corner) of the object under the press.
-class GSizeTool : public GTool
-{
-    CM_DECLARE_IDENTITY(GSizeTool, GTool)
-public:
-    GSizeTool() { toolFlags = kSelecting; }
-    GSizeTool(GViewer* view, int32_t edges);
-    GSizeTool(const GSizeTool&) = default;
-    GSizeTool* clone() const override { return new GSizeTool(*this); }
-
-    GManipulator* createManipulator(GViewer* viewer, const UPoint& where) override;
-    UCursor* getCursor(const UPoint& where) override;
-    UBitmap* getIcon() override;
-    const char* getTitle() override;
-
-    int32_t getEdges() const { return edges; }
-    // The edge of the set under the point of the rectangle (bits 1, 2, 4, 8; 0 none).
-    static int32_t edgeAt(int32_t edges, const FTypes::Rect& r, const UPoint& where);
-
-private:
-    int32_t edges = 0;
-};
-
-// Direct manipulation under a cross-hair.
-class GDrawTool : public GTool
-{
-    CM_DECLARE_IDENTITY(GDrawTool, GTool)
-public:
-    GDrawTool() { toolFlags = kCrossHair; }
-    explicit GDrawTool(GViewer* view);
-    GDrawTool(const GDrawTool&) = default;
-    GDrawTool* clone() const override { return new GDrawTool(*this); }
-
-    GManipulator* createManipulator(GViewer* viewer, const UPoint& where) override;
-    UCursor* getCursor(const UPoint& where) override;
-    UBitmap* getIcon() override;
-    const char* getTitle() override;
-    int32_t getSelectionKinds() override { return 1; }
-    bool isDrawingTool() override { return true; }
-    const char* getName() override { return "Draw Tool"; }
-    static const char* getModifierSetName() { return "Draw Tool"; }
-};
-
-// Draws a line.
-class GLineTool : public GTool
-{
-    CM_DECLARE_IDENTITY(GLineTool, GTool)
-public:
-    GLineTool() = default;
-    explicit GLineTool(GViewer* view);
-    GLineTool(const GLineTool&) = default;
-    GLineTool* clone() const override { return new GLineTool(*this); }
-
-    GManipulator* createManipulator(GViewer* viewer, const UPoint& where) override;
-    UCursor* getCursor(const UPoint& where) override;
-    UBitmap* getIcon() override;
-    const char* getTitle() override;
-    const char* getName() override { return "Curve Tool"; }
-    static const char* getModifierSetName() { return "Curve Tool"; }
 };

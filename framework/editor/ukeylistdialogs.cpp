@@ -5,6 +5,8 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"
+#include "framework/editor/pkeywindowdef.h"
+#include "framework/editor/umatrixkeyview.h"
 #include "framework/gui/draw/udrawdevice.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/utextedit.h"
@@ -61,104 +63,6 @@ void KeyListColumns::store(const UColumnList* columns)
         return;
     if (FDefaults* defaults = gDefaultPool->getDefaults(kGroup, 0, true))
         defaults->setObject(kKey, new UColumnList(*columns));
-}
-
-// ---------------------------------------------------------------------------
-
-PKeyWindowDef::PKeyWindowDef(CmContainer* k)
-    : keys(k)
-{
-}
-
-PKeyWindowDef::PKeyWindowDef(const PKeyWindowDef& other)
-    : UMatrixDef(other)
-    , keys(other.keys)
-{
-}
-
-PKeyWindowDef::~PKeyWindowDef()
-{
-    delete walk;
-}
-
-UMatrixDef* PKeyWindowDef::clone() const
-{
-    return UMatrixDef::clone();
-}
-
-GKeyCommand* PKeyWindowDef::rowAt(int32_t row) const
-{
-    return keys && row >= 0 ? cmCast<GKeyCommand>(keys->at(row)) : nullptr;
-}
-
-bool PKeyWindowDef::drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_t column, int32_t row)
-{
-    GKeyCommand* k = walk ? walked : rowAt(row);
-    if (!k)
-        return false;
-    FTypes::Rect cell = rect;
-    cell.left += 3;
-    std::string text;
-    if (column == 0) {
-        FTypes::String key;
-        k->getKey().toString(key, true);
-        text = key.text() ? key.text() : "";
-    } else if (column == 1) {
-        text = k->getCategory();
-    } else if (column == 2) {
-        text = k->getCommandName();
-    }
-    port.drawStringInRect(text.c_str(), cell, 1, 0);
-    return true;
-}
-
-const char* PKeyWindowDef::getRowText(int32_t row)
-{
-    GKeyCommand* k = rowAt(row);
-    return k ? k->getCategory() : nullptr;
-}
-
-void PKeyWindowDef::beginRows()
-{
-    delete walk;
-    walk = keys ? keys->newIterator() : nullptr;
-    walked = walk && !walk->isDone() ? cmCast<GKeyCommand>(walk->next()) : nullptr;
-}
-
-void PKeyWindowDef::nextRow()
-{
-    walked = walk && !walk->isDone() ? cmCast<GKeyCommand>(walk->next()) : nullptr;
-}
-
-void PKeyWindowDef::endRows()
-{
-    delete walk;
-    walk = nullptr;
-    walked = nullptr;
-}
-
-// ---------------------------------------------------------------------------
-
-UMatrixKeyView::UMatrixKeyView(const FTypes::Rect& frame, uint64_t style, PKeyWindowDef* definition,
-                               UColumnList* columns, CmContainer* k)
-    : UMatrixView(frame, style, definition, columns)
-    , keys(k)
-{
-}
-
-bool UMatrixKeyView::onKeyDown(const UKeyCode& key)
-{
-    uint32_t packed = GKeyCommand::packKey(key);
-    for (int32_t row = 0; keys && row < keys->getCount(); row++) {
-        auto* k = cmCast<GKeyCommand>(keys->at(row));
-        if (k && GKeyCommand::packKey(k->getKey()) == packed) {
-            deselectAll();
-            select(row);
-            makeCellVisible(0, row);
-            return true;
-        }
-    }
-    return UMatrixView::onKeyDown(key);
 }
 
 // ---------------------------------------------------------------------------

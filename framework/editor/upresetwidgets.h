@@ -8,6 +8,7 @@
 #include <vector>
 
 class FPresetList;
+class UPresetOptionMenu;
 class UPresetListValue;
 class UStringList;
 class UValue;
@@ -42,20 +43,6 @@ private:
     UValue* storeValue = nullptr;
     UValue* removeValue = nullptr;
     UValue* renameValue = nullptr;
-};
-
-// An option menu that shows a preset list with sub-lists as a hierarchical
-// pop-up; a double click on a modifiable preset renames it.
-class UPresetOptionMenu : public UOptionMenu
-{
-    CM_DECLARE_IDENTITY(UPresetOptionMenu, UOptionMenu)
-public:
-    UPresetOptionMenu() = default;
-    UPresetOptionMenu(const FTypes::Rect& frame, int32_t style, UValue* value);
-    UPresetOptionMenu(const UPresetOptionMenu& other) = default;
-    UPresetOptionMenu* clone() const override { return new UPresetOptionMenu(*this); }
-
-    bool onMouseDown(const FTypes::Point& p) override;
 };
 
 // A framed group of a preset menu with "Store" and "Remove" buttons.

@@ -7,6 +7,7 @@
 #include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/furl.h"
+#include "framework/gui/app/udialoghook.h"
 #include "framework/gui/app/uprogresshook.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsecontroller.h"

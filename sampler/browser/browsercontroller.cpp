@@ -1,5 +1,6 @@
 #include "sampler/browser/browsercontroller.h"
 
+#include "framework/gui/app/udialoghook.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browser/browsernodeinfocontroller.h"
 #include "sampler/browserbase/browsernode.h"
@@ -10,6 +11,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/utranslator.h"
+#include "framework/editor/gfolderview.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeselection.h"

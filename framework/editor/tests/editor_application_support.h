@@ -3,6 +3,7 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fmessage.h"
 #include "framework/editor/gapplication.h"
+#include "framework/editor/gdocument.h"
 #include "framework/files/farchive.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"

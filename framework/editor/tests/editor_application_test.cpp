@@ -2,6 +2,7 @@
 
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessenger.h"
+#include "framework/editor/gdocument.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/uhostservices.h"
 #include "framework/gui/lists/umenu.h"

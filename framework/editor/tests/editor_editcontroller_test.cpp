@@ -1,4 +1,5 @@
 #include "framework/editor/geditcontroller.h"
+#include "framework/editor/geditframe.h"
 #include "framework/editor/tests/editor_application_support.h"
 
 #include "framework/gui/app/ubaseview.h"

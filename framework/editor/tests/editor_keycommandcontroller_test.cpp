@@ -13,6 +13,7 @@
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/uvalue.h"

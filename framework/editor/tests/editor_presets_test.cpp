@@ -1,4 +1,4 @@
-#include "platform/sys/tests/childwait.h"
+#include "framework/editor/fmultipreset.h"
 #include "framework/editor/fpreset.h"
 #include "framework/editor/fpresetpointer.h"
 #include "framework/editor/fpresetpool.h"
@@ -12,6 +12,7 @@
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/xml/fattributes.h"
 #include "platform/bundle/image.h"
+#include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "framework/editor/fpresetpool.h"
 #include "framework/editor/gmodel.h"
 #include "framework/editor/tests/editor_preset_test_support.h"
+#include "framework/editor/upresetcontrollerhook.h"
 #include "framework/editor/upresetlistvalue.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/tests/app_test_support.h"

@@ -2,6 +2,7 @@
 #include "framework/editor/gmodel.h"
 #include "framework/editor/tests/editor_preset_test_support.h"
 #include "framework/editor/upresetlistvalue.h"
+#include "framework/editor/upresetoptionmenu.h"
 #include "framework/editor/upresetwidgets.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/tests/app_test_support.h"

@@ -1,5 +1,6 @@
 #include "framework/editor/grecentdocuments.h"
 #include "framework/core/fdefaults.h"
+#include "framework/editor/gopendocumentoptions.h"
 #include "framework/editor/tests/editor_application_support.h"
 
 #include "framework/core/fmessage.h"

@@ -4,6 +4,8 @@
 #include "framework/core/fmessage.h"
 #include "framework/editor/geditcollaborators.h"
 #include "framework/editor/gexplorerview.h"
+#include "framework/editor/gfoldertitleview.h"
+#include "framework/editor/gfolderview.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtreecommand.h"
 #include "framework/editor/gtreeviewer.h"

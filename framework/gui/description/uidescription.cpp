@@ -15,6 +15,7 @@
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/views/uanimation.h"
+#include "framework/gui/views/ufilmstripanimation.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowshape.h"
 #include "framework/xml/fattributes.h"

@@ -7,6 +7,7 @@
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiscriptcontext.h"
+#include "framework/gui/views/uanimatedbitmap.h"
 #include "framework/gui/views/uanimation.h"
 #include "framework/gui/views/uview.h"
 #include "framework/gui/views/uwindow.h"

@@ -1,8 +1,16 @@
 // Building templates into views: the walk over a template's nodes, the
 // control-flow nodes, one view per view node bound to the controller's
 // values, and template dialogs and windows.
-#include "framework/gui/description/uiwizard.h"
 #include "framework/gui/description/uieventcollection.h"
+#include "framework/gui/description/uiwizard.h"
+#include "framework/gui/lists/ubitmaprotatetextdisplay.h"
+#include "framework/gui/views/uanimatedbitmap.h"
+#include "framework/gui/views/uanimatedimage.h"
+#include "framework/gui/views/ucustomimage.h"
+#include "framework/gui/views/urepeatedimage.h"
+#include "framework/gui/views/uscaledimage.h"
+#include "framework/gui/views/utiledborderimage.h"
+#include "framework/gui/views/utiledmarginimage.h"
 
 #include "framework/core/fcontroller.h"
 #include "framework/core/utranslator.h"

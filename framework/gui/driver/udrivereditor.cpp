@@ -20,6 +20,8 @@
 //       logs "folder NAME shows F focus X selected S rows N"
 #include "framework/core/fdependencies.h"
 #include "framework/editor/gexplorerview.h"
+#include "framework/editor/gfoldertitleview.h"
+#include "framework/editor/gfolderview.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeinformer.h"

@@ -1,6 +1,8 @@
 // Scenes of bitmap kinds, bitmap fonts and image views, and the animations
 // of the event scripts.
 #include "framework/gui/driver/udriverimages.h"
+#include "framework/gui/views/uanimatedbitmap.h"
+#include "framework/gui/views/ufilmstripanimation.h"
 
 #include "framework/core/fmessage.h"
 #include "framework/gui/draw/ubitmapfont.h"

@@ -33,6 +33,7 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/driver/udriver.h"
 #include "framework/gui/driver/udriverevents.h"
+#include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"

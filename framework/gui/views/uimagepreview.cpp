@@ -1,7 +1,7 @@
 #include "framework/gui/views/uimagepreview.h"
 
-#include "framework/base/cmtlinkedlist.h"
 #include "framework/base/cmlinkedlist.h"
+#include "framework/base/cmtlinkedlist.h"
 #include "framework/core/fmessage.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
@@ -10,6 +10,7 @@
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ugraphicfilehandler.h"
 #include "framework/gui/views/uimage.h"
+#include "framework/gui/views/uscaledimage.h"
 #include "framework/gui/views/uscheme.h"
 
 UImagePreview::UImagePreview(const FTypes::Rect& frameRect)

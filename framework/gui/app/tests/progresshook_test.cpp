@@ -1,7 +1,11 @@
 #include "progress_test_support.h"
 
 #include "framework/core/ftypesstring.h"
+#include "framework/gui/app/udialoghook.h"
+#include "framework/gui/app/umultistepdialoghook.h"
 #include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/app/ustepprogresshook.h"
+#include "framework/gui/app/utotalprogresscalculator.h"
 #include "framework/gui/controls/uprogressbar.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/ustringvalue.h"

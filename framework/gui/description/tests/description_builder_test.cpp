@@ -2,6 +2,7 @@
 // the view every node kind makes, and the kinds' words and stored forms.
 #include "description_builder_support.h"
 #include "description_fixture_skin.h"
+#include "framework/gui/views/uscaledimage.h"
 
 #include "framework/gui/app/uprogressdialog.h"
 #include "framework/gui/controls/ucontrol.h"

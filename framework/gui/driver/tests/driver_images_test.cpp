@@ -1,6 +1,8 @@
 // Bitmap kinds, bitmap fonts and image views drawn by the driver, and
 // animations on the event scripts' virtual clock.
 #include "driver_test_support.h"
+#include "framework/gui/views/uanimatedimage.h"
+#include "framework/gui/views/uscaledimage.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "framework/gui/draw/ubitmapfont.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/uoffscreen.h"
+#include "framework/gui/lists/ubitmaprotatetextdisplay.h"
 #include "framework/gui/lists/ubitmaptextdisplay.h"
 #include "framework/gui/values/ustringvalue.h"
 

@@ -1,5 +1,6 @@
 #include "framework/core/fmessage.h"
 #include "framework/gui/lists/ucontextmenu.h"
+#include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "platform/ui/headless.h"
