@@ -270,7 +270,8 @@ int32_t asioInit(AsioDriverInfo* info)
     d.slots[0] = d.slots[1] = nullptr;
     info->asioVersion = 2;
     info->driverVersion = 1;
-    snprintf(info->name, sizeof info->name, "%s", first->getName());
+    // The name is cut to the field, as the driver interface has it.
+    snprintf(info->name, sizeof info->name, "%.*s", int(sizeof info->name - 1), first->getName());
     snprintf(info->errorMessage, sizeof info->errorMessage, "%s", kAsioNoErrorText);
     gAsioDriverInfo = *info;
     if (d.modelRepair)

@@ -380,7 +380,7 @@ int64_t AudioFile::readFloatChannel(int64_t frameCount, float* buffer, int32_t c
     uint8_t sample[4];
     for (int64_t f = 0; f < got; ++f) {
         memcpy(sample, block.data() + f * frameSize + channel * b, size_t(b));
-        float out[1];
+        float out[1] = {0.0f};
         convertToFloat(sample, 1, b, out);
         buffer[f] = out[0];
     }

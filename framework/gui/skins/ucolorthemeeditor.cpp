@@ -57,7 +57,7 @@ UThemeMatrixDef::UThemeMatrixDef(UColorTheme* theme)
 
 const char* UThemeMatrixDef::getAddRowText()
 {
-    static std::string text = "<" + std::string(themeEditorText(kAddText)) + "...>";
+    static std::string text = std::string("<").append(themeEditorText(kAddText)).append("...>");
     return text.c_str();
 }
 

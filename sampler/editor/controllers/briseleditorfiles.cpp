@@ -126,12 +126,17 @@ std::string BriselEditor::programFileName(const char* name)
     char text[VstPath::kMaxText] = {};
     std::snprintf(text, sizeof text, "%s", name ? name : "");
     VstPath::makeValidFileName(text);
+    // No way out of the folder and no hidden files from a foreign name:
+    // each ".." becomes "_".
     std::string out;
-    for (const char* c = text; *c; ++c)
-        out += *c;
-    // No way out of the folder and no hidden files from a foreign name.
-    for (size_t at = out.find(".."); at != std::string::npos; at = out.find("..", at))
-        out.replace(at, 2, "_");
+    for (const char* c = text; *c; ++c) {
+        if (c[0] == '.' && c[1] == '.') {
+            out += '_';
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
     while (!out.empty() && (out.front() == '.' || out.front() == ' '))
         out.erase(out.begin());
     if (out.empty())

@@ -357,7 +357,7 @@ void KeyZonesView::drawVelocityNumbers(CDrawContext* context)
         context->moveTo(UPoint(left + width - 21, top + y));
         context->lineTo(UPoint(left + width - 1, top + y));
         if (number) {
-            char text[8];
+            char text[12];
             std::snprintf(text, sizeof text, "%3d", int(n));
             context->drawString(text, URect(left + width - 21, top + y - 13, left + width - 1, top + y + 7));
         }

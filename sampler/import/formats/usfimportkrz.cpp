@@ -409,7 +409,8 @@ const char* UsfImportKrz::GetVoiceName(int32_t n)
     if (n < 0 || n >= visibleCount)
         return nullptr;
     const int32_t s = visibleSounds[n];
-    std::snprintf(nameBuffer, sizeof nameBuffer, "%s", sounds.getName(s));
+    const char* name = sounds.getName(s);
+    std::snprintf(nameBuffer, sizeof nameBuffer, "%s", name ? name : "");
     if (sounds.getRecord(s)->soundKind == kSoundSplitLeft) {
         size_t length = std::strlen(nameBuffer);
         if (length > 2 && nameBuffer[length - 1] == 'L') {

@@ -40,7 +40,7 @@ void UsfVoice::removeSample(int32_t index)
     if (index < 0 || index >= sampleCount)
         return;
     UsfSamp* gone = samples[index];
-    for (int32_t i = index; i + 1 < sampleCount; ++i)
+    for (int32_t i = index; i + 1 < sampleCount && i + 1 < kMaxSamples; ++i)
         samples[i] = samples[i + 1];
     samples[--sampleCount] = nullptr;
     releaseSample(gone);
