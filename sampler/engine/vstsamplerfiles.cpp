@@ -300,6 +300,8 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     } else if (!bankName[0]) {
         setBankName("Brisel");
     }
+    if (!isProgram && named)
+        findSamplesBesideBank(path);
     IVsEditor* editor = getEditor();
     if (!editor) {
         programPath = path;
