@@ -18,6 +18,12 @@ public:
     virtual void automate(int32_t index, float value) = 0;
     virtual void beginEdit(int32_t index) = 0;
     virtual void endEdit(int32_t index) = 0;
+    // The file the host reads or writes a chunk for (1024 bytes at path); false when none.
+    virtual bool getChunkFile(char* path)
+    {
+        (void)path;
+        return false;
+    }
 };
 
 // The base of every editor object an instrument hands out; the instrument
@@ -187,11 +193,7 @@ public:
     virtual float getSampleRate();
     virtual int32_t getBlockSize() { return int32_t(GetMaxFramesPerSlice()); }
     virtual VstTimeInfo* getTimeInfo(int32_t filter);
-    virtual bool getChunkFile(char* path)
-    {
-        (void)path;
-        return false;
-    }
+    virtual bool getChunkFile(char* path) { return hostLink && path && hostLink->getChunkFile(path); }
     virtual int32_t getMasterVersion() { return kMasterVersion; }
     virtual const char* getDirectory() { return nullptr; }
     virtual bool beginEdit(int32_t index);

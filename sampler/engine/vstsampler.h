@@ -379,6 +379,7 @@ public:
     bool saveDefaultBank();
     bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
     bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder);
+    void findSamplesBesideBank(const VstPath& bank);
     bool loadDefaultBank();
     // Ends the missing-sample search of loadDefaultBank, or skips it when it
     // has not begun yet; the next load searches again.

@@ -300,6 +300,8 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     } else if (!bankName[0]) {
         setBankName("Brisel");
     }
+    if (!isProgram && named)
+        findSamplesBesideBank(path);
     IVsEditor* editor = getEditor();
     if (!editor) {
         programPath = path;
@@ -453,10 +455,35 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
         targetFolder->loadSamples(false, false);
     else
         filesBaseName(path, bankName, sizeof bankName);
+    findSamplesBesideBank(path);
     if (IVsEditor* editor = getEditor())
         editor->fileLoaded(path, true);
     programPath = path;
     return true;
+}
+
+void VstSampler::findSamplesBesideBank(const VstPath& bank)
+{
+    // A bank travels with its samples in the folder named like it, or beside
+    // it: look there before anyone is asked, wherever the bank names them.
+    if (!samplePool || !samplePool->anySampleMissing(true) || !bank.getCString())
+        return;
+    const std::string file = bank.getCString();
+    const size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos)
+        return;
+    std::string named = file;
+    const size_t dot = named.find_last_of('.');
+    if (dot != std::string::npos && dot > slash)
+        named.erase(dot);
+    bool found = false;
+    for (const std::string& where : { named, file.substr(0, slash + 1) }) {
+        if (found || sampleSearchCancel)
+            break;
+        found = samplePool->searchFrom(VstPath(where.c_str()), &sampleSearchCancel, 0, true, nullptr)
+            || !samplePool->anySampleMissing(true);
+    }
+    samplePool->setMissingSamplesFlag(!found);
 }
 
 bool VstSampler::loadDefaultBank()

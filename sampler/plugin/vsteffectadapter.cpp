@@ -155,6 +155,17 @@ void VstEffectAdapter::automate(int32_t index, float value)
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
+bool VstEffectAdapter::getChunkFile(char* path)
+{
+    if (!path)
+        return false;
+    path[0] = 0;
+    if (callHost(audioMasterGetChunkFile, 0, 0, path) == 0)
+        return false;
+    path[kVstChunkFilePathSize - 1] = 0;
+    return path[0] != 0;
+}
+
 void VstEffectAdapter::beginEdit(int32_t index)
 {
     callHost(audioMasterBeginEdit, index);

@@ -83,6 +83,7 @@ protected:
     // IPlugInHostLink: the instrument's automation and gestures.
     void automate(int32_t index, float value) override;
     void beginEdit(int32_t index) override;
+    bool getChunkFile(char* path) override;
     void endEdit(int32_t index) override;
 
 private:

@@ -176,28 +176,49 @@ std::vector<uint32_t> documentsBankView(Display* display)
     return pixels;
 }
 
-// The view once it has settled: drawn, and the same over half a second.
-// Empty when it is not there within the time.
+// Whether the child still runs; not reaped here: the run waits for its status.
+bool documentsChildRuns(pid_t child)
+{
+    siginfo_t info {};
+    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+// The view once it has settled: drawn, and the same over a second and a
+// half (a busy machine draws a bank in steps). Empty when it is not there
+// within the time.
 std::vector<uint32_t> documentsSettledView(Display* display, pid_t child, int seconds,
                                            const std::vector<uint32_t>& unlike = {})
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     std::vector<uint32_t> last;
-    // Not reaped here: the run waits for its status.
-    auto running = [child] {
-        siginfo_t info {};
-        return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    };
-    while (std::chrono::steady_clock::now() < until && running()) {
+    int same = 0;
+    while (std::chrono::steady_clock::now() < until && documentsChildRuns(child)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         XSync(display, False);
         std::vector<uint32_t> now = documentsBankView(display);
         const bool drawn = !now.empty() && std::set<uint32_t>(now.begin(), now.end()).size() > 2;
-        if (drawn && now == last && now != unlike)
+        same = drawn && now == last && now != unlike ? same + 1 : 0;
+        if (same >= 3)
             return now;
         last = std::move(now);
     }
     return {};
+}
+
+// The view once it shows `expected`, or the last one seen when the time ran out.
+std::vector<uint32_t> documentsViewShowing(Display* display, pid_t child, int seconds,
+                                           const std::vector<uint32_t>& expected)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<uint32_t> now;
+    while (std::chrono::steady_clock::now() < until && documentsChildRuns(child)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        XSync(display, False);
+        now = documentsBankView(display);
+        if (now == expected)
+            break;
+    }
+    return now;
 }
 
 } // namespace
@@ -274,7 +295,7 @@ TEST_F(EditorX11Documents, ABankOnTheCommandLineShowsInTheEditorAndASecondStartH
         if (keysView.empty())
             return;
         handed = runBeside({ tone });
-        handedView = documentsSettledView(display, child, 30, keysView);
+        handedView = documentsViewShowing(display, child, 60, toneView);
         handedGone = runBeside({ (root / "gone.fxb").string() });
         kill(child, SIGTERM);
     };

@@ -418,6 +418,29 @@ TEST_F(ShippedBank, EveryProgramIsAGeneralMidiInstrumentAndProgramTenTheDrumKit)
     EXPECT_GE(covered, 30);
 }
 
+// What File > Load Bank does with a copy of the bundle elsewhere: the bank
+// names its samples in a folder no machine has, the copy's folder holds them.
+TEST_F(ShippedBank, LoadedFromAnotherFolderItFindsEverySampleBesideIt)
+{
+    const std::string elsewhere = bundle.home.path() + "/elsewhere with spaces";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::copy_file(contents() + "/" + VstSampler::kDefaultBankName,
+                               elsewhere + "/" + VstSampler::kDefaultBankName);
+    std::filesystem::copy(contents() + "/briseldef", elsewhere + "/briseldef");
+    ASSERT_TRUE(sampler->loadBankFile(VstPath((elsewhere + "/" + VstSampler::kDefaultBankName).c_str()), nullptr));
+    VstSamplesPool* pool = sampler->getSamplePool();
+    EXPECT_EQ(pool->countMissingSamplesAll(true), 0);
+    EXPECT_EQ(pool->countMissingSamplesAll(false), 0);
+    for (int32_t slot = 0; slot < 128; ++slot) {
+        SCOPED_TRACE(slot);
+        for (VstSample* zone : loadedZones(slot)) {
+            ASSERT_NE(zone->getSamplePath(), nullptr);
+            EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(elsewhere + "/briseldef/", 0), 0u);
+            EXPECT_EQ(zone->isLoaded(), slot < 16);
+        }
+    }
+}
+
 TEST_F(ShippedBank, TheSamplesComeWithTheSoundFontsLicence)
 {
     const std::string copyright = readAll(contents() + "/briseldef/TimGM6mb-copyright");

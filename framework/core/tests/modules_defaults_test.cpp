@@ -270,8 +270,21 @@ TEST_F(DefaultsPool, SaveHooksRunOnlyWhenAskedAndLoadedHooksAtRestore)
     EXPECT_EQ(hookCalls, (std::vector<std::string> { "loaded" }));
     EXPECT_TRUE(pool.save(false));
     EXPECT_EQ(hookCalls.size(), 1u);
-    EXPECT_TRUE(pool.save(true));
-    EXPECT_EQ(hookCalls, (std::vector<std::string> { "loaded", "save 1", "save 2" }));
+    // Saving with hooks runs every hook of the process, the file system
+    // monitor's shut-down for good among them: in a child, so that the tests
+    // after this one still have their monitor.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool saved = pool.save(true);
+            std::string calls;
+            for (const std::string& c : hookCalls)
+                calls += c + ";";
+            std::fprintf(stderr, "saved %d calls %s\n", int(saved), calls.c_str());
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "saved 1 calls loaded;save 1;save 2;");
 }
 
 // An object whose state is kept with the pool.

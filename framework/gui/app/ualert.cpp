@@ -247,6 +247,56 @@ int32_t UAlert::getTextWidth(int32_t widestLine, int32_t m, int32_t buttonRowWid
     return std::max(w, buttonRowWidth);
 }
 
+std::vector<std::string> UAlert::layOutLines(const std::string& text, const UFont& font, int32_t width)
+{
+    std::vector<std::string> out;
+    auto fits = [&](const std::string& t) { return font.getStringWidth(t.c_str()) <= width; };
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!paragraph.empty() && paragraph.back() == '\r')
+            paragraph.pop_back();
+        std::string line;
+        size_t at = 0;
+        while (at < paragraph.size()) {
+            const size_t space = paragraph.find(' ', at);
+            const std::string word = paragraph.substr(at, space == std::string::npos ? std::string::npos : space - at);
+            at = space == std::string::npos ? paragraph.size() : space + 1;
+            const std::string joined = line.empty() ? word : line + " " + word;
+            if (fits(joined)) {
+                line = joined;
+                continue;
+            }
+            if (!line.empty())
+                out.push_back(line);
+            line.clear();
+            // A word wider than the block is cut where it must be, whole characters of UTF-8 at a time.
+            std::string rest = word;
+            while (!rest.empty() && !fits(rest)) {
+                size_t cut = 0;
+                for (size_t next = 1; next <= rest.size(); ++next) {
+                    if (next < rest.size() && (uint8_t(rest[next]) & 0xC0) == 0x80)
+                        continue;
+                    if (!fits(rest.substr(0, next)))
+                        break;
+                    cut = next;
+                }
+                if (cut == 0)
+                    cut = std::min(rest.size(), size_t(1));
+                out.push_back(rest.substr(0, cut));
+                rest.erase(0, cut);
+            }
+            line = rest;
+        }
+        out.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
 int32_t UAlert::getButtonWidth(int32_t titleWidth, int32_t m, int32_t minimum)
 {
     int32_t w = titleWidth + 20;
@@ -276,17 +326,8 @@ UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const 
     addView(icon);
 
     std::string msg = uAlertText(text).substr(0, kUAlertMaxMessage);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (;;) {
-        size_t end = msg.find('\n', start);
-        lines.push_back(msg.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
     int32_t widest = 0;
-    for (const std::string& l : lines)
+    for (const std::string& l : layOutLines(msg, font, 1 << 30))
         widest = std::max(widest, font.getStringWidth(l.c_str()));
     int32_t rowWidth = 0;
     for (int32_t i = 0; i < 3; i++) {
@@ -298,10 +339,8 @@ UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const 
     UTextMetrics metrics;
     font.getTextMetrics(metrics);
     int32_t lineHeight = std::max(metrics.height, 1);
-    int32_t wrapWidth = std::max(w - 10, 1);
-    int32_t rows = 0;
-    for (const std::string& l : lines)
-        rows += std::max(1, (font.getStringWidth(l.c_str()) + wrapWidth - 1) / wrapWidth);
+    lines = layOutLines(msg, font, w);
+    const int32_t rows = std::max(int32_t(lines.size()), 1);
     int32_t h = rows * lineHeight;
     int32_t bigH = std::max(h + 3 * m, kUAlertIcon);
 
@@ -315,11 +354,15 @@ UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const 
                                              3 * m + bigH + 4 * m),
                                 "message");
     container->setAttachment(int16_t(kAttachLeft | kAttachRight));
-    // Left and top aligned, wrapped at the block's width, in the dialog font.
-    auto* messageView = new UTextView(FTypes::Rect(0, 0, w, bigH), msg.c_str(), kUAlertTextFlags, nullptr);
-    messageView->setFont(font);
-    messageView->setAttachment(int16_t(kAttachMask));
-    container->addView(messageView);
+    // One left and top aligned view a line: a text view draws a single line.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int32_t top = int32_t(i) * lineHeight;
+        auto* lineView
+            = new UTextView(FTypes::Rect(0, top, w, top + lineHeight), lines[i].c_str(), kUAlertTextFlags, nullptr);
+        lineView->setFont(font);
+        lineView->setAttachment(int16_t(kAttachLeft | kAttachRight | kAttachTop));
+        container->addView(lineView);
+    }
     addView(container);
 
     if (check) {

@@ -4,6 +4,8 @@
 #include "framework/gui/values/uvaluecontainer.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // How the program asks short questions and reports problems: a message, up
 // to three buttons and optionally a "do not show again" box; the answer is
@@ -14,6 +16,8 @@
 //
 // The object itself is that alert window: icon, text block, optional check
 // box and the buttons, built from the dialog scheme's metrics.
+class UFont;
+
 class UAlert : public UModalDialog
 {
 public:
@@ -45,6 +49,10 @@ public:
     static int32_t getTextWidth(int32_t widestLine, int32_t margin, int32_t buttonRowWidth, bool doubleByte);
     // A button's width for its title's width.
     static int32_t getButtonWidth(int32_t titleWidth, int32_t margin, int32_t minimum);
+    // The message's lines as drawn: broken at each line feed, then wrapped
+    // between words (inside a word only where it alone is too wide).
+    static std::vector<std::string> layOutLines(const std::string& text, const UFont& font, int32_t width);
+    const std::vector<std::string>& getLines() const { return lines; }
 
     CM_DECLARE_CLASS(UAlert, UModalDialog)
 
@@ -55,6 +63,7 @@ private:
     int32_t widths[3] = {};
     bool* checkBoxAnswer = nullptr;
     int32_t cancelNumber = 0;
+    std::vector<std::string> lines;
 };
 
 // The toolkit's alert with extra content below its message: a ready view,

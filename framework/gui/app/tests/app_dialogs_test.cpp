@@ -232,6 +232,69 @@ TEST_F(DialogsFixture, AnAlertWithACheckBoxIsTallerByTheBoxAndAMargin)
     boxed->release();
 }
 
+TEST_F(DialogsFixture, AnAlertsMessageBreaksAtLineFeedsAndWrapsBetweenWordsWithinItsBlock)
+{
+    UScheme* s = dialogScheme();
+    const UFont& font = s->getFont(0);
+    int32_t result = 0;
+    const std::string message = "Some audio file(s) could not be found (1352 samples).\nDo you want to search for them "
+                                "automatically? They may lie in a moved folder.";
+    // A line this wide is wrapped at the block's usual width of 450.
+    const int32_t second = font.getStringWidth(message.substr(message.find('\n') + 1).c_str());
+    ASSERT_GT(second + 3 * s->getMetric(0), 450);
+    ASSERT_LT(second + 3 * s->getMetric(0), 600);
+    auto* alert = new UAlert(&result, message.c_str(), "Automatically", "Manually", "Cancel", nullptr, 0);
+    const std::vector<std::string>& lines = alert->getLines();
+    ASSERT_GE(lines.size(), 3u);
+    UView* block = nullptr;
+    for (UView* v : *alert->getSubviews())
+        if (v->getName() && std::string(v->getName()) == "message")
+            block = v;
+    ASSERT_NE(block, nullptr);
+    // Every line ends inside the dialog, left of its right margin.
+    const int32_t room = alert->getWidth() - s->getMetric(0) - block->getFrame().left;
+    EXPECT_EQ(lines[0], "Some audio file(s) could not be found (1352 samples).");
+    EXPECT_EQ(lines[1].rfind("Do you want", 0), 0u);
+    std::string rest;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find('\n'), std::string::npos) << lines[i];
+        EXPECT_LE(font.getStringWidth(lines[i].c_str()), room) << lines[i];
+        rest += (i > 1 ? " " : "") + lines[i];
+    }
+    EXPECT_EQ(rest, message.substr(message.find('\n') + 1));
+    UTextMetrics metrics;
+    font.getTextMetrics(metrics);
+    EXPECT_GE(alert->getHeight(), int32_t(lines.size()) * metrics.height);
+    alert->release();
+}
+
+TEST_F(DialogsFixture, AWordWiderThanTheBlockIsCutIntoPiecesThatFit)
+{
+    const UFont& font = dialogScheme()->getFont(0);
+    const int32_t width = font.getStringWidth("aaa bbb");
+    const struct
+    {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        { "aaa bbb ccc", { "aaa bbb", "ccc" } },
+        { "a\n\nb", { "a", "", "b" } },
+        { "", { "" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UAlert::layOutLines(c.text, font, width), c.lines) << c.text;
+    const std::string word(60, 'w');
+    const std::vector<std::string> pieces = UAlert::layOutLines("x " + word, font, width);
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0], "x");
+    std::string joined;
+    for (size_t i = 1; i < pieces.size(); ++i) {
+        EXPECT_LE(font.getStringWidth(pieces[i].c_str()), width);
+        joined += pieces[i];
+    }
+    EXPECT_EQ(joined, word);
+}
+
 // ---- Modal dialogs ----
 
 TEST_F(DialogsFixture, ReturnPressesTheDefaultControlAndGoesNoFurther)
