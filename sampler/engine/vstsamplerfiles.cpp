@@ -247,8 +247,9 @@ int32_t VstSampler::getChunk(void** data, bool isProgram)
     *data = nullptr;
     if (!samplePool)
         return 0;
-    char file[VstPath::kMaxText] = {};
-    programPath.setRaw(getChunkFile(file) ? file : nullptr);
+    // A saved chunk is the same whichever file the host writes it to; the
+    // host's file name serves loading, to find the samples beside it.
+    programPath.setRaw(nullptr);
     chunkMemory.reset();
     try {
         chunkMemory = std::make_unique<VstMemoryStream>(kFilesChunkReserve);
