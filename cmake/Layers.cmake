@@ -120,8 +120,9 @@ function(brisel_unity_sources target out)
       list(APPEND result ${src})
       continue()
     endif()
-    # A unit that would overfill the batch starts the next one, so costly
-    # units of one folder do not end up in one batch.
+    # A unit that would overfill the batch starts the next one (a full batch
+    # is closed by the next unit or at the end), so costly units of one
+    # folder do not end up in one batch.
     math(EXPR after "${count} + ${cost}")
     if(count GREATER 0 AND after GREATER BRISEL_UNITY_BATCH)
       file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
@@ -132,13 +133,6 @@ function(brisel_unity_sources target out)
     endif()
     string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR count "${count} + ${cost}")
-    if(count GREATER_EQUAL BRISEL_UNITY_BATCH)
-      file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
-      list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
-      math(EXPR index "${index} + 1")
-      set(batch "")
-      set(count 0)
-    endif()
   endforeach()
   if(NOT batch STREQUAL "")
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
