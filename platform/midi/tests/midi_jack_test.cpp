@@ -69,23 +69,22 @@ public:
         played.store(-1);
         ask.store(true);
         jackMidiWaitFor([&] { return played.load() >= 0; });
-        return int64_t(jack_frames_to_time(client, jack_nframes_t(played.load()))) * 1000;
+        return played.load();
     }
     std::vector<int64_t> heardTimes()
     {
-        std::lock_guard<std::mutex> hold(mutex);
+        const size_t count = heardCount();
         std::vector<int64_t> times;
-        for (jack_nframes_t frame : heard)
-            times.push_back(int64_t(jack_frames_to_time(client, frame)) * 1000);
+        for (size_t i = 0; i < count; ++i)
+            times.push_back(heard[i].load(std::memory_order_relaxed));
         return times;
     }
-    size_t heardCount()
-    {
-        std::lock_guard<std::mutex> hold(mutex);
-        return heard.size();
-    }
+    size_t heardCount() { return heardUsed.load(std::memory_order_acquire); }
 
 private:
+    // Frames become times inside the cycle, from that cycle's own timing:
+    // converted later, from a later cycle's estimate, a frame 200 ms back
+    // can be off by more than a millisecond on a loaded machine.
     static int process(jack_nframes_t frames, void* self)
     {
         auto* peer = static_cast<MidiPeer*>(self);
@@ -95,29 +94,30 @@ private:
         if (peer->ask.exchange(false)) {
             const jack_midi_data_t note[3] = { 0x90, 60, 100 };
             jack_midi_event_write(outBuffer, 100, note, 3);
-            peer->played.store(int64_t(first) + 100);
+            peer->played.store(int64_t(jack_frames_to_time(peer->client, first + 100)) * 1000);
         }
         void* inBuffer = jack_port_get_buffer(peer->in, frames);
         const uint32_t count = jack_midi_get_event_count(inBuffer);
-        if (count) {
-            // A try: the test thread reads rarely, a cycle skipped is noticed.
-            std::unique_lock<std::mutex> hold(peer->mutex, std::try_to_lock);
-            for (uint32_t i = 0; hold.owns_lock() && i < count; ++i) {
-                jack_midi_event_t event;
-                if (jack_midi_event_get(&event, inBuffer, i) == 0)
-                    peer->heard.push_back(first + event.time);
-            }
+        // No lock: a reader holding one would make the cycle drop events.
+        size_t used = peer->heardUsed.load(std::memory_order_relaxed);
+        for (uint32_t i = 0; i < count && used < kHeard; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, inBuffer, i) == 0)
+                peer->heard[used++].store(int64_t(jack_frames_to_time(peer->client, first + event.time)) * 1000,
+                                          std::memory_order_relaxed);
         }
+        peer->heardUsed.store(used, std::memory_order_release);
         return 0;
     }
 
+    static constexpr size_t kHeard = 64;
     jack_client_t* client = nullptr;
     jack_port_t* out = nullptr;
     jack_port_t* in = nullptr;
     std::atomic<bool> ask { false };
     std::atomic<int64_t> played { -1 };
-    std::mutex mutex;
-    std::vector<jack_nframes_t> heard;
+    std::atomic<int64_t> heard[kHeard] {};
+    std::atomic<size_t> heardUsed { 0 };
 };
 
 class Collector : public PacketReceiver, public SetupListener
@@ -269,7 +269,8 @@ TEST_F(JackMidi, SentPacketsLeaveInTheCycleTheirTimeFallsIn)
         return findEntry(destinations, "peer in") != nullptr;
     }));
     const EndpointRef ref = findEntry(destinations, "peer in")->endpoint;
-    const int64_t start = platform::sys::systemClock().nowNanos() + 50000000;
+    // Far enough ahead that a server held up by a loaded machine is not late for the first.
+    const int64_t start = platform::sys::systemClock().nowNanos() + 200000000;
     const int64_t offsets[] = { 0, 100000000, 200000000 };
     PacketList list;
     for (int64_t offset : offsets) {
