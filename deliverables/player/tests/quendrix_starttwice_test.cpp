@@ -199,16 +199,28 @@ TEST_F(QuendrixProgram, ThreeStartsOnADisplayQuitByTheQuitCommandEachEndCleanly)
             if (windows.empty())
                 return;
             const std::string main = mainWindow(windows, display.name);
-            runTool({ "xdotool", "windowfocus", "--sync", main }, display.name);
-            runTool({ "xdotool", "key", "--window", main, "ctrl+q" }, display.name);
+            const auto quit = [&] {
+                runTool({ "xdotool", "windowfocus", "--sync", main }, display.name);
+                runTool({ "xdotool", "key", "--window", main, "ctrl+q" }, display.name);
+            };
+            quit();
             quitSent = true;
+            // On a loaded machine the first key can come before the player
+            // reads keys: it is pressed again while no question has shown.
+            auto lastQuit = std::chrono::steady_clock::now();
             while (running(child) && std::chrono::steady_clock::now() < until) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                bool asked = false;
                 for (const std::string& window : playerWindows(display.name))
                     if (!windows.count(window)) {
+                        asked = true;
                         runTool({ "xdotool", "windowfocus", "--sync", window }, display.name);
                         runTool({ "xdotool", "key", "--window", window, "Return" }, display.name);
                     }
+                if (!asked && std::chrono::steady_clock::now() - lastQuit > std::chrono::seconds(5)) {
+                    quit();
+                    lastQuit = std::chrono::steady_clock::now();
+                }
             }
         };
         const QuendrixRun result = run(builtProgram(), options);
