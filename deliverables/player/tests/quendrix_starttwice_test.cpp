@@ -62,8 +62,10 @@ public:
         // Only the write end goes to the server.
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         childwait::Launch launch;
+        // Without -noreset the server resets when a start's last client
+        // goes, and the next start, connecting meanwhile, finds no display.
         launch.argv = { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten",
-                        "tcp" };
+                        "tcp", "-noreset" };
         server = childwait::spawn(launch);
         close(fds[1]);
         pollfd ready { fds[0], POLLIN, 0 };
