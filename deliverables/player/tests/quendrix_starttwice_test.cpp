@@ -8,11 +8,15 @@
 
 #include "platform/midi/smffile.h"
 
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace quendrixtest;
 
@@ -51,6 +55,7 @@ std::string runTool(const std::vector<std::string>& args, const std::string& dis
 }
 
 // An X server of our own without a window manager; its display, or empty.
+// What the server wrote is kept, for a test that finds it unusable.
 class VirtualDisplay
 {
 public:
@@ -59,6 +64,12 @@ public:
         int fds[2];
         if (platform::launch::findOnPath("Xvfb").empty() || pipe(fds) != 0)
             return;
+        char logName[] = "/tmp/quendrix-xvfb-XXXXXX";
+        const int logFd = mkstemp(logName);
+        if (logFd >= 0) {
+            close(logFd);
+            log = logName;
+        }
         // Only the write end goes to the server.
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         childwait::Launch launch;
@@ -66,6 +77,8 @@ public:
         // goes, and the next start, connecting meanwhile, finds no display.
         launch.argv = { "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1000x24", "-nolisten",
                         "tcp", "-noreset" };
+        if (!log.empty())
+            launch.err = log;
         server = childwait::spawn(launch);
         close(fds[1]);
         pollfd ready { fds[0], POLLIN, 0 };
@@ -81,14 +94,40 @@ public:
             int status = 0;
             childwait::waitFor(server, status, "Xvfb, asked to end", std::chrono::seconds(30));
         }
+        if (!log.empty())
+            unlink(log.c_str());
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
+    // Whether a client can connect now, and if not what the server said.
+    std::string problem() const
+    {
+        childwait::Launch launch;
+        launch.argv = { "xdpyinfo" };
+        launch.set = { { "DISPLAY", name } };
+        int code = -1;
+        childwait::output(launch, &code, std::chrono::seconds(30));
+        if (code == 0)
+            return "";
+        std::ifstream said(log);
+        std::stringstream text;
+        text << said.rdbuf();
+        return "xdpyinfo cannot connect to " + name + "; the server " + (running() ? "runs" : "has ended")
+               + " and said:\n" + text.str();
+    }
+
     std::string name;
 
 private:
+    bool running() const
+    {
+        siginfo_t info {};
+        return server > 0 && waitid(P_PID, id_t(server), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+
     pid_t server = -1;
+    std::string log;
 };
 
 std::set<std::string> playerWindows(const std::string& display)
@@ -226,7 +265,7 @@ TEST_F(QuendrixProgram, ThreeStartsOnADisplayQuitByTheQuitCommandEachEndCleanly)
             }
         };
         const QuendrixRun result = run(builtProgram(), options);
-        EXPECT_TRUE(quitSent) << "the player showed no window";
+        EXPECT_TRUE(quitSent) << "the player showed no window. " << display.problem();
         EXPECT_EQ(result.status, 0) << result.errors;
         EXPECT_EQ(alertLines(result.errors), "");
         EXPECT_EQ(temporaries(), std::vector<std::string> {});
