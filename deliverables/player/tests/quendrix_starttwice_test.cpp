@@ -81,10 +81,20 @@ public:
             launch.err = log;
         server = childwait::spawn(launch);
         close(fds[1]);
-        pollfd ready { fds[0], POLLIN, 0 };
-        char number[32] = {};
-        if (server > 0 && poll(&ready, 1, 20000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
-            name = ":" + std::string(number).substr(0, std::string(number).find('\n'));
+        // The server writes its number and the line feed apart, and ends
+        // if the pipe is closed between the two: read up to the line feed.
+        std::string number;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server > 0 && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+            pollfd ready { fds[0], POLLIN, 0 };
+            char piece[32];
+            ssize_t got = 0;
+            if (poll(&ready, 1, 1000) == 1 && (got = read(fds[0], piece, sizeof piece)) <= 0)
+                break;
+            number.append(piece, size_t(std::max<ssize_t>(got, 0)));
+        }
+        if (number.find('\n') != std::string::npos)
+            name = ":" + number.substr(0, number.find('\n'));
         close(fds[0]);
     }
     ~VirtualDisplay()
