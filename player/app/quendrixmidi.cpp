@@ -170,6 +170,7 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
         ++foreign;
     if (foreign == due)
         foreign = orderedCount;
+    // Whether the event itself was written.
     auto pass = [&](PMidiEvent* e) {
         offset = buffer ? buffer->offsetOf(e->getTime()) : 0;
         int32_t s = e->getStatus();
@@ -183,7 +184,7 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
                 // A key that sounds ends before it starts again.
                 write(0x80 | c, key, 0);
                 if (i == maximum)
-                    return;
+                    return false;
             } else {
                 count = 0;
             }
@@ -191,12 +192,17 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
             notes[c][key] = 0;
         }
         write(s >= 0xF0 ? s : s | c, e->getData1(), e->getData2());
+        return true;
     };
+    int32_t sent = 0;
     for (int32_t k = 0; k < due && i < maximum; ++k)
-        pass(ordered[k]);
+        sent += pass(ordered[k]) ? 1 : 0;
     for (int32_t k = foreign; k < orderedCount && i < maximum; ++k)
-        pass(ordered[k]);
-    // Due events that did not fit are dropped with the written ones.
+        sent += pass(ordered[k]) ? 1 : 0;
+    // Due events that did not fit are dropped with the written ones, and
+    // counted as every other event the queue could not pass on.
+    if (const int32_t taken = due + orderedCount - foreign; taken > sent)
+        dropped.fetch_add(taken - sent);
     for (int32_t k = 0; k < due; ++k)
         ordered[k]->decRef();
     for (int32_t k = foreign; k < orderedCount; ++k)

@@ -10,11 +10,13 @@
 
 // Two MIDI threads feed the queue while the render side drains it: nothing
 // is lost below the capacity, each thread's events keep their order, and the
-// pool gets every event back.
+// pool gets every event back. The render side takes up to the capacity at
+// once: a side held up by a loaded machine may find more than a buffer's
+// worth waiting, and those beyond a buffer's maximum are dropped.
 TEST(MidiQueueThreads, ProducersAndTheRenderSide)
 {
     auto* queue = new QuendrixMidi;
-    QuendrixMidiBlock block(QuendrixMidi::kMaxPerBuffer);
+    QuendrixMidiBlock block(QuendrixMidi::kCapacity);
     constexpr int32_t kPerThread = 3000;
     std::atomic<int32_t> finished { 0 };
     auto produce = [&](int32_t channel) {
@@ -32,7 +34,7 @@ TEST(MidiQueueThreads, ProducersAndTheRenderSide)
     // The render side ends once both producers are done and the queue is empty.
     for (;;) {
         bool done = finished.load() == 2;
-        int32_t n = queue->drainEvents(block.events(), QuendrixMidi::kMaxPerBuffer);
+        int32_t n = queue->drainEvents(block.events(), QuendrixMidi::kCapacity);
         for (int32_t i = 0; i < n; ++i) {
             const VstMidiEvent& r = block.at(i);
             int32_t channel = r.midiData[0] & 15;

@@ -78,6 +78,7 @@ TEST_F(MidiQueue, ABufferTakesAtMost4096AndDropsTheRest)
         post(0xB0, 7, i & 127, double(i));
     EXPECT_EQ(drain().size(), 4096u);
     EXPECT_EQ(queue->countWaiting(), 0);
+    EXPECT_EQ(queue->countDropped(), 5000 - 4096) << "what a buffer could not take is counted";
     EXPECT_TRUE(drain().empty());
 
     // A maximum of 1 with a sounding key writes only the note-off.
@@ -86,6 +87,7 @@ TEST_F(MidiQueue, ABufferTakesAtMost4096AndDropsTheRest)
     post(0x90, 60, 90);
     post(0xB0, 1, 1);
     EXPECT_EQ(drain(1), (std::vector<std::string> { "80 3C 00" }));
+    EXPECT_EQ(queue->countDropped(), 5000 - 4096 + 2) << "the note-on behind its note-off and the controller";
     EXPECT_TRUE(drain().empty());
 }
 
