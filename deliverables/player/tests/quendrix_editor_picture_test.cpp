@@ -15,6 +15,7 @@
 #include "sampler/pluginshell/pluginmodule.h"
 #include "sampler/pluginshell/brisel.h"
 #include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/uplugineditor.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,10 @@ TEST(QuendrixEditorPicture, TheSamplersEditorDrawsInThePlayersWindow)
     ASSERT_TRUE(UPluginEditor::loadSkinOnce(skin.c_str()));
 
     ASSERT_TRUE(host->openEditor(plug));
+    // The test handles the editor's events and draws it itself, as a host
+    // call would: the editor's idle pump, which steps in when no host idle
+    // comes, must keep out meanwhile (player and editor share one toolkit).
+    std::unique_lock<std::recursive_mutex> asHost(EditorIdlePump::dispatchLock());
     UWindow* window = host->getEditorWindow(plug);
     ASSERT_NE(window, nullptr);
     auto* instrument = dynamic_cast<VstSamplerEdit*>(briselVstInstrument(plug->getEffect()));
@@ -135,6 +141,7 @@ TEST(QuendrixEditorPicture, TheEditorOpenAtQuitGoesOnceWhicheverSideClosesFirst)
         ASSERT_NE(plug, nullptr);
         ASSERT_TRUE(UPluginEditor::loadSkinOnce(skin.c_str()));
         ASSERT_TRUE(host->openEditor(plug));
+        std::unique_lock<std::recursive_mutex> asHost(EditorIdlePump::dispatchLock());
         auto* instrument = dynamic_cast<VstSamplerEdit*>(briselVstInstrument(plug->getEffect()));
         ASSERT_NE(instrument, nullptr);
         auto* editor = dynamic_cast<BriselEditor*>(instrument->getEditorObject());
