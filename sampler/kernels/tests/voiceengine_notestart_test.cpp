@@ -124,4 +124,55 @@ TEST_F(VoiceEngineNoteStart, ANoteReleasedAtOnceStartsOnItsFrameAndReleasesFromI
     }
 }
 
+using VoiceEngineWindow = VoiceEngineFixture;
+
+// At the sample's root key each frame a voice plays is the file's frame
+// times the note's gain, in any quality. The frames follow one another
+// when the engine's margin (its resampling quality's) is not the one the
+// voice's window was laid out with: for a note started before the engine's
+// first block, and for a release sounding on when the quality changes.
+TEST_F(VoiceEngineWindow, AVoicePlaysEveryFrameWhenTheMarginChangesUnderItsWindow)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t quality; // at the note's start; -1: before the engine's first block
+        int32_t then;    // set two blocks in; -1: none
+    };
+    const Case cases[] = {
+        { "a note started before the engine's first block", -1, -1 },
+        { "a smaller margin", 1, 0 },
+        { "a larger margin", 1, 3 },
+        { "from the largest to the smallest", 3, 0 },
+        { "no change", 1, -1 },
+    };
+    addZone(40000);
+    bind();
+    constexpr int32_t kOn = 37;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.quality >= 0) {
+            voices->setResamplingQuality(c.quality);
+            render();
+        }
+        voices->noteOn(0, 60, 127, kOn, -1);
+        std::vector<float> out;
+        for (int32_t b = 0; b < 8; ++b) {
+            if (b == 2 && c.then >= 0)
+                voices->setResamplingQuality(c.then);
+            render();
+            out.insert(out.end(), buffers[0].begin(), buffers[0].begin() + kBlock);
+        }
+        voices->killAllVoices();
+        render();
+        ASSERT_NE(out[kOn], 0.0f);
+        const double gain = double(out[kOn]) / double(engineTestFloat(0));
+        int32_t firstOff = -1;
+        for (size_t f = kOn; f < out.size() && firstOff < 0; ++f)
+            if (std::fabs(double(out[f]) / double(engineTestFloat(int32_t(f) - kOn)) - gain) > gain * 1e-5)
+                firstOff = int32_t(f);
+        EXPECT_EQ(firstOff, -1) << "the first frame that is not the file's";
+    }
+}
+
 } // namespace plugintest
