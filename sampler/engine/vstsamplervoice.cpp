@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <thread>
 
@@ -563,8 +564,36 @@ bool VstSamplerVoice::refillWindow(int32_t first)
     const bool read = fetchSamples(readBuffer, first, kWindowLength + margin);
     readWindow = readBuffer;
     nextWindow = nullptr;
+    windowMargin = uint8_t(margin);
     noteWindowGrid(channels, true);
     return read;
+}
+
+void VstSamplerVoice::followMargin(int32_t margin)
+{
+    // The kernels keep and read the window by the engine's margin of the
+    // block: one laid out by another (a note started before the engine's
+    // first block, a quality changed under a sounding release) would skip or
+    // repeat frames at its next change. Window frame j stays stream frame
+    // fetchPosition - windowMargin + j; a larger margin reads the frames it
+    // adds after the window.
+    const int32_t old = windowMargin;
+    const int32_t held = (kWindowLength + old) * channels;
+    if (readWindow != readBuffer)
+        std::memmove(readBuffer, readWindow, sizeof(float) * size_t(held));
+    readWindow = readBuffer;
+    nextWindow = nullptr;
+    if (margin > old) {
+        if (fetchPosition > std::numeric_limits<int32_t>::max() - kWindowLength - margin)
+            return;
+        const bool heldOnGrid = fetchedOnGrid;
+        const bool windowWasOnGrid = windowOnGrid;
+        fetchSamples(readBuffer + held, fetchPosition + kWindowLength, margin - old);
+        fetchedOnGrid = heldOnGrid && fetchedOnGrid;
+        windowOnGrid = windowWasOnGrid && fetchedOnGrid;
+    }
+    fetchPosition += margin - old;
+    windowMargin = uint8_t(margin);
 }
 
 bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t count)
@@ -630,6 +659,8 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
         endOfSample();
         return false;
     }
+    if (const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0; margin != windowMargin) [[unlikely]]
+        followMargin(margin);
     // Only start and endOfSample clear the bit, never while a render runs:
     // once set it needs no second locked write each block.
     if (!(voiceBits.load(std::memory_order_relaxed) & kVoiceRendering))

@@ -316,6 +316,7 @@ public:
     uint8_t rowCount = 0;
     uint8_t peakCounter = 0;
     uint8_t countedKey = 0; // the key whose zone counter this voice holds
+    uint8_t windowMargin = 0; // the engine's margin when the window was laid out
     // A one-channel window whose every float its stream vouched for as a
     // converted 16-bit or 8-bit sample (or silence): its Catmull-Rom sums
     // are exact in single precision. And whether the last read was.
@@ -340,6 +341,9 @@ private:
     void leaveVoiceGroup();
     void computeGains(double p);
     bool refillWindow(int32_t first);
+    // The window laid out again for the engine's new margin, holding the
+    // stream frames it held.
+    void followMargin(int32_t margin);
 
     float* narrowWindow = nullptr;
     float* wideWindow = nullptr;

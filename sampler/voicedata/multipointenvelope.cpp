@@ -423,6 +423,10 @@ void MPEProcessor::loadFrom(const MultiPointEnvelope& e)
     releaseScale = 1.0f;
     state = kOff;
     frozen = false;
+    // A new note: until it starts, its value is a new player's, not what the
+    // voice's last note left, and a release starts it first.
+    value = 0.0;
+    awaitingStart = true;
 }
 
 void MPEProcessor::copyState(const MPEProcessor& other)
@@ -441,6 +445,7 @@ void MPEProcessor::copyState(const MPEProcessor& other)
     state = other.state;
     hasReleaseRecord = other.hasReleaseRecord;
     looped = other.looped;
+    awaitingStart = other.awaitingStart;
     attackScale = other.attackScale;
     releaseScale = other.releaseScale;
 }
@@ -600,6 +605,7 @@ void MPEProcessor::seek(int32_t t)
 {
     const Shape& e = envelope;
     if (e.count <= 0 || frozen) return;
+    awaitingStart = false;
     state = kOff;
     looped = false;
     hasReleaseRecord = false;
@@ -649,7 +655,18 @@ void MPEProcessor::release(bool fast)
     const Shape& e = envelope;
     if (e.count <= 0) return;
     if (state == kReleasing && !fast) return;
-    if (position == 0.0) value = e.points[e.sustainIndex].level;
+    if (awaitingStart) {
+        // A note released before its first frame starts and is released at
+        // once: from the level its start reaches, where zero-length segments
+        // ahead of the sustain point pass at once.
+        seek(0);
+        int32_t i = 0;
+        while (i < e.sustainIndex && segmentLength(i) <= 0.0)
+            ++i;
+        value = e.points[i].level;
+    } else if (position == 0.0) {
+        value = e.points[e.sustainIndex].level;
+    }
     state = kReleasing;
     segment = e.sustainIndex;
     position = 0.0;

@@ -199,6 +199,9 @@ private:
     bool hasReleaseRecord = false;
     bool looped = false;
     bool frozen = false;
+    // Loaded for a note that nothing has started, positioned or played yet:
+    // a release now starts the note first.
+    bool awaitingStart = false;
     int32_t heldSegment = -1;
     double heldLength = 0.0;
     double heldLevel = 0.0;

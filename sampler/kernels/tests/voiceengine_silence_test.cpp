@@ -6,23 +6,6 @@ namespace plugintest {
 
 namespace {
 
-// The zone's amplitude envelope as given, switched on.
-void silenceShape(VstSample* zone, const std::vector<MpePoint>& points, int32_t sustain)
-{
-    MultiPointEnvelope& env = *zone->getAmpEnvelope();
-    while (env.getCount() < int32_t(points.size()))
-        env.insertPoint(env.getCount() - 1);
-    while (env.getCount() > int32_t(points.size()))
-        env.removePoint(0);
-    for (size_t i = 0; i < points.size(); ++i)
-        env.setPoint(int32_t(i), &points[i]);
-    env.setSustainPoint(sustain);
-    env.validate();
-    zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
-    zone->updateModulationState();
-    zone->chooseKernelGroup();
-}
-
 // Attack 5 ms, a 20 ms decay to a sustain of zero, a 100 ms release.
 const std::vector<MpePoint> kSilenceDecayToZero = { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.01, 0, 0, 0 }, { 0, 0, 0, 0 } };
 
@@ -59,7 +42,7 @@ protected:
 TEST_F(VoiceEngineSilence, AHeldVoiceAtASustainOfZeroEndsAndTheOutputStaysTheSame)
 {
     VstSample* zone = addZone(200000);
-    silenceShape(zone, kSilenceDecayToZero, 2);
+    engineTestAmpEnvelope(zone, kSilenceDecayToZero, 2);
     bind();
     const Run ended = heldNote(40);
     EXPECT_EQ(ended.voicesAtEnd, 0);
@@ -103,7 +86,7 @@ TEST_F(VoiceEngineSilence, VoicesThatCanStillSoundOrAreLookedAtStay)
     bind();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        silenceShape(zone, c.points, 2);
+        engineTestAmpEnvelope(zone, c.points, 2);
         zone->legatoMode = c.legato;
         zone->triggerCondition[0] = c.playIf0;
         const Run run = heldNote(40);
@@ -129,7 +112,7 @@ TEST_F(VoiceEngineSilence, VoicesThatCanStillSoundOrAreLookedAtStay)
 TEST_F(VoiceEngineSilence, AReleaseEndsWhereOnlyZerosAreLeft)
 {
     VstSample* zone = addZone(200000);
-    silenceShape(zone,
+    engineTestAmpEnvelope(zone,
                  { { 0.0005, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0.002, 0.5, -1, 0 }, { 1.0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 2);
     bind();
     render();

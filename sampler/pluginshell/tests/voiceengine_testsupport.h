@@ -111,6 +111,24 @@ inline VstSample* engineTestAddZone(VstSampler* sampler, VstSamplerPatch* progra
     return zone;
 }
 
+// The zone's amplitude envelope as given (the last level and the last
+// segment's shortest length as validation makes them), switched on.
+inline void engineTestAmpEnvelope(VstSample* zone, const std::vector<MpePoint>& points, int32_t sustain)
+{
+    MultiPointEnvelope& env = *zone->getAmpEnvelope();
+    while (env.getCount() < int32_t(points.size()))
+        env.insertPoint(env.getCount() - 1);
+    while (env.getCount() > int32_t(points.size()))
+        env.removePoint(0);
+    for (size_t i = 0; i < points.size(); ++i)
+        env.setPoint(int32_t(i), &points[i]);
+    env.setSustainPoint(sustain);
+    env.validate();
+    zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
+    zone->updateModulationState();
+    zone->chooseKernelGroup();
+}
+
 // An opened instrument whose program 0 gets zones on small WAVE files; the
 // tests drive its voice engine directly, one host-sized block at a time.
 class VoiceEngineFixture : public ::testing::Test

@@ -1037,3 +1037,64 @@ TEST(MultiPointEnvelope, OnlyAZeroThatNothingCanRaiseIsSilentForGood)
         }
     }
 }
+
+// A note released before anything started or played it starts and is
+// released at once: the release runs from the level its start reaches, on a
+// player whose last note ran to its end or stopped half way exactly as on a
+// new one. A player positioned at its start (a note-off voice) still goes
+// straight into the release from the sustain point.
+TEST(MultiPointEnvelope, AReleaseBeforeTheStartReleasesFromTheStartOnAnyPlayer)
+{
+    // Durations in units of 10 s: 0.002 is 20 ms (882 frames).
+    struct Case
+    {
+        const char* name;
+        std::vector<MpePoint> points;
+        int32_t sustain;
+        double from; // the level the release starts from
+    };
+    const std::vector<Case> cases = {
+        { "no attack", { { 0, 0, 0, 0 }, { 0.01, 0.8, 0, 0 }, { 0.002, 0.5, 0, 0 }, { 0, 0, 0, 0 } }, 2, 0.8 },
+        { "two segments of no length", { { 0, 0, 0, 0 }, { 0, 0.3, 0, 0 }, { 0.01, 0.9, 0, 0 }, { 0.002, 0.5, 0, 0 },
+              { 0, 0, 0, 0 } }, 3, 0.9 },
+        { "an attack from zero", { { 0.001, 0, 0, 0 }, { 0.002, 1, 0, 0 }, { 0, 0, 0, 0 } }, 1, 0.0 },
+        { "no attack into the sustain", { { 0, 0, 0, 0 }, { 0.002, 0.7, 0, 0 }, { 0, 0, 0, 0 } }, 1, 0.7 },
+        { "a sustain at the first point", { { 0.002, 0.6, 0, 0 }, { 0, 0, 0, 0 } }, 0, 0.6 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MultiPointEnvelope env;
+        mpeShape(env, c.points, c.sustain);
+        // played: frames of a note before this one (0: a new player; past
+        // its release: a note that ended).
+        auto releasedAtOnce = [&](int32_t played) {
+            MPEProcessor p(kMpeRate);
+            if (played > 0) {
+                p.loadFrom(env);
+                p.start(0);
+                std::vector<float> before(static_cast<size_t>(played), 0.0f);
+                p.process(before.data(), played / 2);
+                p.release(false);
+                p.process(before.data(), played - played / 2);
+            }
+            p.loadFrom(env);
+            EXPECT_EQ(p.getValue(), 0.0) << "played " << played;
+            p.release(false);
+            EXPECT_EQ(p.getState(), MPEProcessor::kReleasing);
+            EXPECT_DOUBLE_EQ(p.getValue(), c.from) << "played " << played;
+            return mpeRender(p, 1024);
+        };
+        const std::vector<float> fresh = releasedAtOnce(0);
+        EXPECT_FLOAT_EQ(fresh[0], float(c.from));
+        EXPECT_NEAR(fresh[441], c.from / 2, 0.01);
+        EXPECT_FLOAT_EQ(fresh[900], 0.0f);
+        for (int32_t played : { 300, 5000 })
+            EXPECT_TRUE(releasedAtOnce(played) == fresh) << "played " << played;
+
+        MPEProcessor positioned(kMpeRate);
+        positioned.loadFrom(env);
+        positioned.seek(0);
+        positioned.release(false);
+        EXPECT_DOUBLE_EQ(positioned.getValue(), c.points[size_t(c.sustain)].level);
+    }
+}
