@@ -301,8 +301,8 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     } else if (!bankName[0]) {
         setBankName("Brisel");
     }
-    if (!isProgram && named)
-        findSamplesBesideBank(path);
+    if (named)
+        findSamplesBesideBank(path, !isProgram);
     IVsEditor* editor = getEditor();
     if (!editor) {
         programPath = path;
@@ -426,6 +426,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
         return false;
     }
     s.close();
+    findSamplesBesideBank(path, false);
     if (IVsEditor* editor = getEditor())
         editor->fileLoaded(path, true);
     programPath = path;
@@ -463,11 +464,12 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     return true;
 }
 
-void VstSampler::findSamplesBesideBank(const VstPath& bank)
+void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
 {
-    // A bank travels with its samples in the folder named like it, or beside
-    // it: look there before anyone is asked, wherever the bank names them.
-    if (!samplePool || !samplePool->anySampleMissing(true) || !bank.getCString())
+    // A bank or program travels with its samples in the folder named like
+    // it, or beside it: look there before anyone is asked, wherever the file
+    // names them.
+    if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
         return;
     const std::string file = bank.getCString();
     const size_t slash = file.find_last_of('/');
@@ -481,8 +483,8 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank)
     for (const std::string& where : { named, file.substr(0, slash + 1) }) {
         if (found || sampleSearchCancel)
             break;
-        found = samplePool->searchFrom(VstPath(where.c_str()), &sampleSearchCancel, 0, true, nullptr)
-            || !samplePool->anySampleMissing(true);
+        found = samplePool->searchFrom(VstPath(where.c_str()), &sampleSearchCancel, 0, everyUnloaded, nullptr)
+            || !samplePool->anySampleMissing(everyUnloaded);
     }
     samplePool->setMissingSamplesFlag(!found);
 }
