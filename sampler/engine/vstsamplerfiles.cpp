@@ -517,15 +517,17 @@ bool VstSampler::searchMissingSamples(const VstPath& loadedFile, int32_t flag)
         samplePool->setMissingSamplesFlag(false);
         return true;
     }
+    // The flag tells which zones count as missing, not how names are
+    // changed: the relative and database searches look for the stored names.
     if (loadedFile.isEmpty()) {
-        const bool found = samplePool->searchInDatabase(flag, true, nullptr);
+        const bool found = samplePool->searchInDatabase(0, true, nullptr);
         samplePool->setMissingSamplesFlag(!found);
         return found;
     }
     const std::string file = loadedFile.getCString();
     bool found = false;
     if (!programPath.isEmpty() && std::strcmp(programPath.getCString(), file.c_str()) != 0)
-        found = samplePool->relocateSamples(&programPath, &loadedFile, nullptr, nullptr, flag, true, nullptr);
+        found = samplePool->relocateSamples(&programPath, &loadedFile, nullptr, nullptr, 0, true, nullptr);
     const size_t slash = file.find_last_of('/');
     if (!found && slash != std::string::npos) {
         const std::string folder = file.substr(0, slash);
@@ -545,7 +547,7 @@ bool VstSampler::searchMissingSamples(const VstPath& loadedFile, int32_t flag)
             search(parent + "/Samples", 0);
             search(parent + "/Samples", 1);
             if (!found)
-                found = samplePool->searchInDatabase(flag, true, nullptr);
+                found = samplePool->searchInDatabase(0, true, nullptr);
         }
     }
     samplePool->setMissingSamplesFlag(samplePool->anySampleMissing(flag != 0));

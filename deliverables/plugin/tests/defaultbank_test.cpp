@@ -2,6 +2,7 @@
 // the one-tone bank, a SoundFont's presets in their program slots, and the
 // shipped General MIDI bank in the bundle.
 #include "platform/sys/tests/childwait.h"
+#include "sampler/files/vstmemorystream.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
@@ -501,6 +502,27 @@ TEST_F(ShippedBank, AProgramFileFindsItsSamplesInTheFolderNamedLikeIt)
     // A program that never tried its files is not moved to the new folder.
     for (VstSample* zone : loadedZones(40))
         EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(first + "/samples/", 0), 0u);
+}
+
+// A bank whose samples moved with it to another folder tree, asked for by a
+// host's saved state: the strict search after the load finds them where the
+// bank's stored location now lies, under their own names.
+TEST_F(ShippedBank, TheStrictSearchFindsSamplesMovedWithTheBanksFolder)
+{
+    VstMemoryStream chunk;
+    chunk.setBigEndian(true);
+    ASSERT_TRUE(sampler->writeBankChunk(chunk, nullptr));
+    const std::string moved = bundle.home.path() + "/moved/Contents";
+    std::filesystem::create_directories(moved);
+    std::filesystem::rename(contents() + "/briseldef", moved + "/briseldef");
+    chunk.rewind();
+    ASSERT_TRUE(sampler->readBankChunk(chunk, nullptr));
+    VstSamplesPool* pool = sampler->getSamplePool();
+    ASSERT_GT(pool->countMissingSamplesAll(true), 0);
+    EXPECT_TRUE(sampler->searchMissingSamples(VstPath((moved + "/state.fxb").c_str()), 1));
+    EXPECT_EQ(pool->countMissingSamplesAll(true), 0);
+    for (VstSample* zone : loadedZones(0))
+        EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(moved + "/briseldef/", 0), 0u);
 }
 
 TEST_F(ShippedBank, TheSamplesComeWithTheSoundFontsLicence)
