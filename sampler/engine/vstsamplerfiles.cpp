@@ -499,11 +499,8 @@ bool VstSampler::loadDefaultBank()
     if (VstSettingsGroup configuration("configuration"); configuration.getInt("OutputsUserChange", userChange))
         outputsChangedByUser = userChange == 1;
     VstPath path((folder + kDefaultBankName).c_str());
-    bool loaded = path.exists() && loadBankFile(path, nullptr);
-    if (loaded && samplePool && samplePool->anySampleMissing(true)) {
-        const bool found = samplePool->searchFrom(VstPath(folder.c_str()), &sampleSearchCancel, 0, true, nullptr);
-        samplePool->setMissingSamplesFlag(!found);
-    }
+    // The bank's load has searched its folder for missing samples already.
+    const bool loaded = path.exists() && loadBankFile(path, nullptr);
     sampleSearchCancel = 0;
     outputsChangedByUser = false;
     return loaded;
