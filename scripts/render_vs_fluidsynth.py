@@ -23,7 +23,7 @@ render benchmark's hostRenderBench notes, FluidSynth through its library),
 so that no rounding of note starts can change how the voices sum.
 
     scripts/render_vs_fluidsynth.py [--core N] [--build DIR | --bench EXE] [--runs N] [--seconds S]
-    scripts/render_vs_fluidsynth.py --song FILE.mid [--soundfont SF2]
+    scripts/render_vs_fluidsynth.py --song FILE.mid [--soundfont SF2] [--quendrix EXE]
 
 --song times `quendrix --render` with its default bank against `fluidsynth
 -F` with the same SoundFont (default /usr/share/sounds/sf2/TimGM6mb.sf2) on
@@ -592,8 +592,11 @@ def run_timed(cmd, env=None):
 def compare_song(args):
     """A General MIDI song: `quendrix --render` with its default bank against
     `fluidsynth -F` with the same SoundFont, whole processes, alternating."""
-    ensure_built(os.path.abspath(args.build), ["quendrix"])
-    quendrix = os.path.join(os.path.abspath(args.build), "quendrix")
+    if args.quendrix:
+        quendrix = os.path.abspath(args.quendrix)
+    else:
+        ensure_built(os.path.abspath(args.build), ["quendrix"])
+        quendrix = os.path.join(os.path.abspath(args.build), "quendrix")
     ours_wav = os.path.join(args.work, "ours.wav")
     fs_wav = os.path.join(args.work, "fluid.wav")
     # One settings folder for every run, as a user's: an untimed first run
@@ -655,6 +658,7 @@ def main():
     parser.add_argument("--bench", help="our benchmark program (default: built in --build)")
     parser.add_argument("--song", help="a General MIDI file: time quendrix --render against fluidsynth -F")
     parser.add_argument("--soundfont", default=TIMGM, help="the SoundFont of quendrix's default bank")
+    parser.add_argument("--quendrix", help="our player for --song (default: built in --build)")
     args = parser.parse_args()
     args.cases = args.cases.split(",")
     if args.runs < 5:

@@ -23,6 +23,7 @@ constexpr uint32_t kClockedMaxFrames = 4096;
 constexpr uint32_t kClockedFrames = 512;
 constexpr uint32_t kClockedChannels = 2;
 constexpr int64_t kNullPollNanos = 1000000;
+constexpr size_t kWavWriteBytes = 256 * 1024;
 
 bool wavWriteAll(int fd, const void* data, size_t size)
 {
@@ -169,13 +170,25 @@ uint64_t WavFileWriter::maxFrames(uint32_t channels)
 
 bool WavFileWriter::waitFinished(int64_t ms)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!finished()) {
-        if (failed() || std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    std::unique_lock<std::mutex> hold(endLock);
+    ended.wait_for(hold, std::chrono::milliseconds(std::max<int64_t>(ms, 0)),
+                   [this] { return finished() || failed(); });
+    return finished();
+}
+
+void WavFileWriter::wakeWaiters()
+{
+    // Taken so that a waiter between its test and its wait hears this.
+    { std::lock_guard<std::mutex> hold(endLock); }
+    ended.notify_all();
+}
+
+bool WavFileWriter::flushPending()
+{
+    errno = 0;
+    const bool ok = wavWriteAll(fd, pending.data(), pending.size());
+    pending.clear();
+    return ok;
 }
 
 void WavFileWriter::fail(const char* what, int error)
@@ -233,6 +246,8 @@ bool WavFileWriter::open()
                                              platform::fs::kLockedTemporaryMinimumAge);
     written.store(0);
     loudest.store(0.0f);
+    pending.clear();
+    pending.reserve(kWavWriteBytes + size_t(kClockedMaxFrames) * outputChannels() * 4);
     return true;
 }
 
@@ -287,6 +302,12 @@ bool WavFileWriter::finish()
 
 void WavFileWriter::loop()
 {
+    runLoop();
+    wakeWaiters();
+}
+
+void WavFileWriter::runLoop()
+{
     uint64_t frames = 0;
     const uint32_t channels = outputChannels();
     const uint64_t most = maxFrames(channels);
@@ -314,8 +335,10 @@ void WavFileWriter::loop()
         }
         const auto* samples = static_cast<const float*>(out.buffers[0].data);
         const size_t count = size_t(take) * channels;
-        errno = 0;
-        if (!wavWriteAll(fd, samples, count * 4)) {
+        // Blocks go out in large writes, not one call each.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(samples);
+        pending.insert(pending.end(), bytes, bytes + count * 4);
+        if ((pending.size() >= kWavWriteBytes || (limit && frames + take >= limit)) && !flushPending()) {
             const int error = errno ? errno : EIO;
             discard();
             fail("cannot be written", error);

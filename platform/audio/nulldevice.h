@@ -2,8 +2,11 @@
 #include "platform/audio/audiodevice.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform::audio {
 
@@ -66,6 +69,9 @@ protected:
 
 private:
     void loop() override;
+    void runLoop();
+    bool flushPending();
+    void wakeWaiters();
     bool finish();
     void discard();
     void fail(const char* what, int error);
@@ -78,6 +84,9 @@ private:
     std::atomic<bool> broken { false };
     std::atomic<uint64_t> written { 0 };
     std::atomic<float> loudest { 0.0f };
+    std::vector<uint8_t> pending;
+    std::mutex endLock;
+    std::condition_variable ended;
 };
 
 // Shared by the clocked backends: the host time of a frame count.

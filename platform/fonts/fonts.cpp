@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <dlfcn.h>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 
@@ -17,6 +19,11 @@ namespace {
 // Metrics are asked for at this many pixels and scaled back to one em, so
 // that hinting at small sizes does not round them.
 constexpr double kMetricsPixels = 1000.0;
+
+// Matches asked for again answer as before until the configuration changes:
+// every scheme asks for its faces at start-up.
+std::mutex gMatchLock;
+std::map<std::string, std::string> gMatches;
 
 PangoFontMap* gFontMap = nullptr;
 PangoContext* gFontContext = nullptr;
@@ -104,6 +111,10 @@ bool addFontFolder(const std::string& path)
         return false;
     if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
         return false;
+    {
+        std::lock_guard<std::mutex> hold(gMatchLock);
+        gMatches.clear();
+    }
     // Pango keeps what it read of the configuration: let it read again.
     if (gFontMap)
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(gFontMap));
@@ -136,6 +147,9 @@ std::string bestMatch(const std::string& name)
 {
     if (!FcInit())
         return {};
+    std::lock_guard<std::mutex> hold(gMatchLock);
+    if (auto known = gMatches.find(name); known != gMatches.end())
+        return known->second;
     FcPattern* pattern = FcPatternCreate();
     if (!name.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -149,6 +163,7 @@ std::string bestMatch(const std::string& name)
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    gMatches.emplace(name, family);
     return family;
 }
 

@@ -379,7 +379,10 @@ public:
     bool saveDefaultBank();
     bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
     bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder);
-    void findSamplesBesideBank(const VstPath& bank);
+    // Looks for missing samples in the folder named like the file, then beside
+    // it. A bank's search takes every zone not loaded; a program's only those
+    // that tried to load, so the bank's other programs keep their files.
+    void findSamplesBesideBank(const VstPath& file, bool everyUnloaded = true);
     bool loadDefaultBank();
     // Ends the missing-sample search of loadDefaultBank, or skips it when it
     // has not begun yet; the next load searches again.

@@ -301,8 +301,8 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     } else if (!bankName[0]) {
         setBankName("Brisel");
     }
-    if (!isProgram && named)
-        findSamplesBesideBank(path);
+    if (named)
+        findSamplesBesideBank(path, !isProgram);
     IVsEditor* editor = getEditor();
     if (!editor) {
         programPath = path;
@@ -426,6 +426,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
         return false;
     }
     s.close();
+    findSamplesBesideBank(path, false);
     if (IVsEditor* editor = getEditor())
         editor->fileLoaded(path, true);
     programPath = path;
@@ -463,11 +464,12 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     return true;
 }
 
-void VstSampler::findSamplesBesideBank(const VstPath& bank)
+void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
 {
-    // A bank travels with its samples in the folder named like it, or beside
-    // it: look there before anyone is asked, wherever the bank names them.
-    if (!samplePool || !samplePool->anySampleMissing(true) || !bank.getCString())
+    // A bank or program travels with its samples in the folder named like
+    // it, or beside it: look there before anyone is asked, wherever the file
+    // names them.
+    if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
         return;
     const std::string file = bank.getCString();
     const size_t slash = file.find_last_of('/');
@@ -481,8 +483,8 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank)
     for (const std::string& where : { named, file.substr(0, slash + 1) }) {
         if (found || sampleSearchCancel)
             break;
-        found = samplePool->searchFrom(VstPath(where.c_str()), &sampleSearchCancel, 0, true, nullptr)
-            || !samplePool->anySampleMissing(true);
+        found = samplePool->searchFrom(VstPath(where.c_str()), &sampleSearchCancel, 0, everyUnloaded, nullptr)
+            || !samplePool->anySampleMissing(everyUnloaded);
     }
     samplePool->setMissingSamplesFlag(!found);
 }
@@ -497,11 +499,8 @@ bool VstSampler::loadDefaultBank()
     if (VstSettingsGroup configuration("configuration"); configuration.getInt("OutputsUserChange", userChange))
         outputsChangedByUser = userChange == 1;
     VstPath path((folder + kDefaultBankName).c_str());
-    bool loaded = path.exists() && loadBankFile(path, nullptr);
-    if (loaded && samplePool && samplePool->anySampleMissing(true)) {
-        const bool found = samplePool->searchFrom(VstPath(folder.c_str()), &sampleSearchCancel, 0, true, nullptr);
-        samplePool->setMissingSamplesFlag(!found);
-    }
+    // The bank's load has searched its folder for missing samples already.
+    const bool loaded = path.exists() && loadBankFile(path, nullptr);
     sampleSearchCancel = 0;
     outputsChangedByUser = false;
     return loaded;
@@ -515,15 +514,17 @@ bool VstSampler::searchMissingSamples(const VstPath& loadedFile, int32_t flag)
         samplePool->setMissingSamplesFlag(false);
         return true;
     }
+    // The flag tells which zones count as missing, not how names are
+    // changed: the relative and database searches look for the stored names.
     if (loadedFile.isEmpty()) {
-        const bool found = samplePool->searchInDatabase(flag, true, nullptr);
+        const bool found = samplePool->searchInDatabase(0, true, nullptr);
         samplePool->setMissingSamplesFlag(!found);
         return found;
     }
     const std::string file = loadedFile.getCString();
     bool found = false;
     if (!programPath.isEmpty() && std::strcmp(programPath.getCString(), file.c_str()) != 0)
-        found = samplePool->relocateSamples(&programPath, &loadedFile, nullptr, nullptr, flag, true, nullptr);
+        found = samplePool->relocateSamples(&programPath, &loadedFile, nullptr, nullptr, 0, true, nullptr);
     const size_t slash = file.find_last_of('/');
     if (!found && slash != std::string::npos) {
         const std::string folder = file.substr(0, slash);
@@ -543,7 +544,7 @@ bool VstSampler::searchMissingSamples(const VstPath& loadedFile, int32_t flag)
             search(parent + "/Samples", 0);
             search(parent + "/Samples", 1);
             if (!found)
-                found = samplePool->searchInDatabase(flag, true, nullptr);
+                found = samplePool->searchInDatabase(0, true, nullptr);
         }
     }
     samplePool->setMissingSamplesFlag(samplePool->anySampleMissing(flag != 0));

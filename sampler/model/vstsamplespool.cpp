@@ -541,12 +541,18 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
 {
     const int32_t limit = std::max(milliseconds, 500);
     VstPoolManager& manager = VstPoolManager::instance();
-    for (int32_t waited = 0; waited < limit; ++waited) {
+    // Looked at again when a job ends, or after a millisecond at the latest.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    manager.beginPageWait();
+    bool drained = false;
+    while (!drained && std::chrono::steady_clock::now() < until) {
+        const uint64_t seen = manager.getCachedCount();
         int32_t scale = 1;
-        if (manager.getQueueLoad(scale, nullptr, 0) == 0) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drained = manager.getQueueLoad(scale, nullptr, 0) == 0;
+        if (!drained) manager.waitForCached(seen, 1000);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    manager.endPageWait();
+    if (!drained) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 bool VstSamplesPoolMock::isPreloadCached()

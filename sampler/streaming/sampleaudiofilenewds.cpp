@@ -265,6 +265,7 @@ int32_t DsFile::Job::execute(int32_t, int32_t)
         }
         key->release();
     }
+    Manager::instance().notePagesCached();
     return visited;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/core/fcondition.h"
 #include "framework/core/frwlock.h"
 #include "framework/core/fthread.h"
 #include "sampler/files/audiofile.h"
@@ -7,6 +8,7 @@
 #include "synthcommon/cache/icache.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -284,6 +286,9 @@ public:
     void stop();
     // Never blocks; false when the ring is full. True without queuing while stopped.
     bool push(const Request& request);
+    // Has the request thread look at the ring now rather than at its next
+    // poll. Not for the render thread of live play.
+    void wake() { wakeEvent.signal(); }
     int32_t takeQueueLoad(int32_t& scale, int32_t* levels, int32_t count);
     int32_t getExecuterCount() { return jobScheduler->getExecuterCount(); }
     synthcommon::Scheduler::JobSchedulerImp* getJobScheduler() { return jobScheduler; }
@@ -313,6 +318,7 @@ private:
     std::atomic<bool> stopRequested { false };
     std::atomic<bool> accepting { true };
     bool jobsStarted = false;
+    FCondition wakeEvent;
 };
 
 // The one object that runs disk streaming: cache, request thread, settings of
@@ -375,6 +381,17 @@ public:
     std::unique_ptr<ExecutionHold> holdExecution() { return std::make_unique<ExecutionHold>(); }
     bool isLoading() const { return loadingState.load() != 0; }
 
+    // An offline render waiting for a page it asked for sleeps until a job
+    // cached pages (or `micros` passed). The count is read before the cache
+    // is looked at, so a page cached in between ends the wait at once.
+    uint64_t getCachedCount() const { return cachedCount.load(std::memory_order_acquire); }
+    void waitForCached(uint64_t seen, int64_t micros);
+    void beginPageWait() { pageWaiters.fetch_add(1, std::memory_order_seq_cst); }
+    void endPageWait() { pageWaiters.fetch_sub(1, std::memory_order_seq_cst); }
+    // The streaming threads, after a job cached pages: wakes the waiting
+    // renders, if any (live play has none).
+    void notePagesCached();
+
     // Render thread: a page was missing.
     void reportDropout();
     bool takeDropoutFlag();
@@ -406,6 +423,10 @@ private:
     int32_t readSetting(const char* key, int32_t fallback);
     void writeSetting(const char* key, int32_t value);
 
+    std::atomic<int32_t> pageWaiters { 0 };
+    std::atomic<uint64_t> cachedCount { 0 };
+    std::mutex arrivalLock;
+    std::condition_variable arrival;
     std::atomic<int32_t> loadingState { 0 };
     std::atomic<int64_t> loadingStart { 0 };
     std::map<std::string, int32_t> fileNumbers;

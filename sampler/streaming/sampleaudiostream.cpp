@@ -145,18 +145,33 @@ int32_t SampleAudioStreamNewDs::waitForPage(int32_t page)
     // A page that does not come in this time is not coming (a read error, a
     // stopped streaming thread): the stream reads as it would live from then on.
     constexpr auto kLongest = std::chrono::seconds(5);
-    const auto until = std::chrono::steady_clock::now() + kLongest;
-    for (int32_t turn = 0; std::chrono::steady_clock::now() < until; ++turn) {
-        // The most urgent request there is, asked again now and then: a full
-        // queue refuses it, and a cache short of room may let the page go.
-        if (turn % 1000 == 0 && !file->requestPage(0, 0xFFFFFFFFu, page, SampleAudioFileNewDs::kJobCacheOnly))
-            turn = -1;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-        if (const int32_t got = file->readPageFromCache(page, dest); got > 0) return got;
-        if (!SampleAudioFileNewDs::Manager::instance().isRunning()) break;
+    // The most urgent request there is, asked again now and then: a full
+    // queue refuses it, and a cache short of room may let the page go.
+    constexpr auto kAskAgain = std::chrono::milliseconds(50);
+    constexpr int64_t kRefusedMicros = 50;
+    SampleAudioFileNewDs::Manager& manager = SampleAudioFileNewDs::Manager::instance();
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + kLongest;
+    auto asked = start - kAskAgain;
+    bool queued = false;
+    int32_t got = 0;
+    manager.beginPageWait();
+    for (auto now = start; now < until; now = std::chrono::steady_clock::now()) {
+        if (!queued || now - asked >= kAskAgain) {
+            queued = file->requestPage(0, 0xFFFFFFFFu, page, SampleAudioFileNewDs::kJobCacheOnly);
+            asked = now;
+            if (SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler())
+                scheduler->wake();
+        }
+        const uint64_t seen = manager.getCachedCount();
+        if ((got = file->readPageFromCache(page, dest)) > 0) break;
+        if (!manager.isRunning()) break;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(asked + kAskAgain - now).count();
+        manager.waitForCached(seen, queued ? std::max<int64_t>(left, 1) : kRefusedMicros);
     }
-    mayWait = false;
-    return 0;
+    manager.endPageWait();
+    if (got <= 0) mayWait = false;
+    return std::max(got, 0);
 }
 
 void SampleAudioStreamNewDs::mirrorWindow()

@@ -11,6 +11,7 @@
 #include "synthcommon/cache/cachers.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,7 +124,7 @@ int32_t DsMgrFile::StreamingScheduler::run()
         Request r;
         if (!take(r)) {
             if (stopRequested.load(std::memory_order_acquire)) break;
-            FThread::sleep(1);
+            wakeEvent.timedWait(1);
             continue;
         }
         process(r);
@@ -150,6 +151,7 @@ void DsMgrFile::StreamingScheduler::stop()
     accepting.store(false);
     if (thread) {
         stopRequested.store(true);
+        wakeEvent.signal();
         if (!thread->join(-1)) thread->cancel();
         thread.reset();
     }
@@ -300,6 +302,25 @@ int32_t DsMgrFile::Manager::getOpenFileCount()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     return int32_t(openFiles.size());
+}
+
+void DsMgrFile::Manager::notePagesCached()
+{
+    // Pairs with the waiter's count before its look at the cache: either it
+    // sees the page or it is counted here.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pageWaiters.load(std::memory_order_relaxed) == 0) return;
+    {
+        std::lock_guard<std::mutex> hold(arrivalLock);
+        cachedCount.fetch_add(1, std::memory_order_release);
+    }
+    arrival.notify_all();
+}
+
+void DsMgrFile::Manager::waitForCached(uint64_t seen, int64_t micros)
+{
+    std::unique_lock<std::mutex> hold(arrivalLock);
+    arrival.wait_for(hold, std::chrono::microseconds(micros), [&] { return getCachedCount() != seen; });
 }
 
 bool DsMgrFile::Manager::isRunning()

@@ -2,6 +2,7 @@
 // the one-tone bank, a SoundFont's presets in their program slots, and the
 // shipped General MIDI bank in the bundle.
 #include "platform/sys/tests/childwait.h"
+#include "sampler/files/vstmemorystream.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
@@ -439,6 +440,89 @@ TEST_F(ShippedBank, LoadedFromAnotherFolderItFindsEverySampleBesideIt)
             EXPECT_EQ(zone->isLoaded(), slot < 16);
         }
     }
+}
+
+// The editor's automatic search after a load that missed its samples, as
+// "Automatically" runs it for a bank and for a program: the samples put
+// beside the file afterwards, in the folder named like it, are found.
+TEST_F(ShippedBank, TheAutomaticSearchFindsSamplesPutBesideTheFileLater)
+{
+    const std::string elsewhere = bundle.home.path() + "/moved";
+    std::filesystem::create_directories(elsewhere);
+    const std::string bank = elsewhere + "/" + VstSampler::kDefaultBankName;
+    std::filesystem::copy_file(contents() + "/" + VstSampler::kDefaultBankName, bank);
+    for (int32_t flag : { 1, 0 }) {
+        SCOPED_TRACE(flag);
+        std::filesystem::remove_all(elsewhere + "/briseldef");
+        ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+        VstSamplesPool* pool = sampler->getSamplePool();
+        ASSERT_GT(pool->countMissingSamplesAll(true), 0);
+        std::filesystem::copy(contents() + "/briseldef", elsewhere + "/briseldef");
+        EXPECT_TRUE(sampler->searchMissingSamples(VstPath(bank.c_str()), flag));
+        EXPECT_EQ(pool->countMissingSamplesAll(true), 0);
+        EXPECT_EQ(pool->countMissingSamplesAll(false), 0);
+        EXPECT_FALSE(pool->getMissingSamplesFlag());
+    }
+}
+
+// A program file taken to another machine with its samples in the folder
+// named like it: loading it finds them there before anyone is asked, and the
+// bank's other programs keep the files they had.
+TEST_F(ShippedBank, AProgramFileFindsItsSamplesInTheFolderNamedLikeIt)
+{
+    const std::string first = bundle.home.path() + "/first";
+    const std::string moved = bundle.home.path() + "/moved";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(moved);
+    std::filesystem::copy(contents() + "/briseldef", first + "/samples");
+    const std::string bank = first + "/" + VstSampler::kDefaultBankName;
+    std::filesystem::copy_file(contents() + "/" + VstSampler::kDefaultBankName, bank);
+    ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+    // The bank's zones point into first/samples; the focus program is saved from there.
+    VstSamplerPatch* program = sampler->getChannelPatch(sampler->getFocusChannel());
+    ASSERT_NE(program, nullptr);
+    const std::string fxp = moved + "/Piano.fxp";
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(fxp.c_str()), program));
+    // Every sample the bank uses is gone from where the program names it.
+    std::filesystem::rename(first + "/samples", moved + "/Piano");
+    ASSERT_TRUE(sampler->loadProgramFile(VstPath(fxp.c_str()), program, false));
+    VstSamplesPool* pool = sampler->getSamplePool();
+    EXPECT_EQ(pool->countMissingSamplesAll(false), 0);
+    EXPECT_FALSE(pool->getMissingSamplesFlag());
+    std::vector<VstSample*> zones;
+    VstPatchSampleIterator walk(program);
+    while (VstSample* zone = walk.next())
+        zones.push_back(zone);
+    ASSERT_FALSE(zones.empty());
+    for (VstSample* zone : zones) {
+        ASSERT_NE(zone->getSamplePath(), nullptr);
+        EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(moved + "/Piano/", 0), 0u);
+        EXPECT_TRUE(zone->isLoaded());
+    }
+    // A program that never tried its files is not moved to the new folder.
+    for (VstSample* zone : loadedZones(40))
+        EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(first + "/samples/", 0), 0u);
+}
+
+// A bank whose samples moved with it to another folder tree, asked for by a
+// host's saved state: the strict search after the load finds them where the
+// bank's stored location now lies, under their own names.
+TEST_F(ShippedBank, TheStrictSearchFindsSamplesMovedWithTheBanksFolder)
+{
+    VstMemoryStream chunk;
+    chunk.setBigEndian(true);
+    ASSERT_TRUE(sampler->writeBankChunk(chunk, nullptr));
+    const std::string moved = bundle.home.path() + "/moved/Contents";
+    std::filesystem::create_directories(moved);
+    std::filesystem::rename(contents() + "/briseldef", moved + "/briseldef");
+    chunk.rewind();
+    ASSERT_TRUE(sampler->readBankChunk(chunk, nullptr));
+    VstSamplesPool* pool = sampler->getSamplePool();
+    ASSERT_GT(pool->countMissingSamplesAll(true), 0);
+    EXPECT_TRUE(sampler->searchMissingSamples(VstPath((moved + "/state.fxb").c_str()), 1));
+    EXPECT_EQ(pool->countMissingSamplesAll(true), 0);
+    for (VstSample* zone : loadedZones(0))
+        EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(moved + "/briseldef/", 0), 0u);
 }
 
 TEST_F(ShippedBank, TheSamplesComeWithTheSoundFontsLicence)

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -35,6 +37,18 @@ int32_t wavTestLevelProc(Device&, const TimeStamp&, const BufferList*, const Tim
             for (uint32_t i = 0; i < output->buffers[b].bytes / 4; ++i)
                 out[i] = i % 3 == 0 ? -level : level / 2;
         }
+    return 0;
+}
+
+// Writes each frame's number into both of its samples.
+int32_t wavTestCountingProc(Device&, const TimeStamp& now, const BufferList*, const TimeStamp*, BufferList* output,
+                            const TimeStamp*, void*)
+{
+    if (output && output->count > 0) {
+        auto* out = static_cast<float*>(output->buffers[0].data);
+        for (uint32_t i = 0; i < output->buffers[0].bytes / 4; ++i)
+            out[i] = float(now.sampleTime + double(i / 2));
+    }
     return 0;
 }
 
@@ -164,6 +178,33 @@ TEST_F(WavWriterFolder, TheFinishedFileHasTheUsersModeAndItsPeak)
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Every frame reaches the file once and in order, the last ones too, however
+// the writes are gathered.
+TEST_F(WavWriterFolder, TheFileHoldsEveryFrameInOrder)
+{
+    const std::string target = folder + "/out.wav";
+    constexpr uint64_t kFrames = 70001;
+    WavFileWriter d(target, kFrames);
+    d.addIOProc(&wavTestCountingProc, nullptr);
+    ASSERT_EQ(d.start(), kNoError);
+    ASSERT_TRUE(d.waitFinished(10000));
+    d.stop();
+    EXPECT_EQ(d.framesWritten(), kFrames);
+    FILE* f = std::fopen(target.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(58 + kFrames * 8 + 1);
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(got, 58 + kFrames * 8);
+    uint64_t wrong = 0;
+    for (uint64_t frame = 0; frame < kFrames; ++frame) {
+        float pair[2];
+        std::memcpy(pair, bytes.data() + 58 + frame * 8, sizeof pair);
+        wrong += pair[0] != float(frame) || pair[1] != float(frame);
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 // What killed renders left goes when the next render opens its file: only
