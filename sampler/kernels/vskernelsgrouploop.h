@@ -7,10 +7,8 @@
 // Lanes gives the width: its vectors (F, I), kCount, and the operations whose
 // form depends on the width (splat, mask, loading a row of four frames for
 // each lane, the shuffles of the 4 x 4 turn, a voice's four samples after
-// it). kPlain: voices may read the file's frames where they lie. kScaleFirst:
-// on one pair of outputs the samples are scaled before the turn, one voice a
-// lane (a wide vector's halves make scaling after it cost twice as many
-// steps).
+// it). kPlain: voices may read the file's frames where they lie (only the
+// wide loop does).
 //
 // Every filter in a lane of one vector, so that one chain of sums serves
 // every voice. Only for voices whose gains hold still. Each output sample
@@ -26,18 +24,24 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     typedef typename Lanes::I I;
     constexpr int32_t kLanes = Lanes::kCount;
     constexpr int32_t kAll = (1 << kLanes) - 1;
+    // The voices, and their addresses as constants the loop's code can fold.
     struct Group
     {
         Voice voice[kLanes];
+    };
+    struct Addresses
+    {
+        Voice* const at[kLanes];
     };
     auto made = [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
         return Group {{Voice(*voices[L], deferred[L].k, deferred[L].pos)...}};
     };
     Group group = made(std::make_index_sequence<kLanes>());
-    Voice* lanePointers[kLanes];
-    for (int32_t lane = 0; lane < kLanes; ++lane)
-        lanePointers[lane] = &group.voice[lane];
-    Voice* const (&lanes)[kLanes] = lanePointers;
+    auto addresses = [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
+        return Addresses {{&group.voice[L]...}};
+    };
+    const Addresses laneAddresses = addresses(std::make_index_sequence<kLanes>());
+    Voice* const (&lanes)[kLanes] = laneAddresses.at;
     Voice& a = group.voice[0];
     auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
         return [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
@@ -136,41 +140,33 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         }
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
-    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
-        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
-        VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t lane = 0; lane < kLanes; ++lane)
-            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
-        vsStageStore(a.outLeft + j, left);
-        vsStageStore(a.outRight + j, right);
-    };
-    // Scaled first, the gains hold for the block: on one pair of outputs the
-    // four samples are scaled and their levels taken one voice a lane,
-    // before the turn; the same products, added voice after voice as above.
-    // Gains that hold still over amplitudes that move: each voice's four
-    // amplitudes turned into one vector per sample, the gains times them as
-    // mixInto takes them.
+    // The gains hold for the block: on one pair of outputs the four samples
+    // are scaled and their levels taken one voice a lane, before the turn;
+    // the same products as mix4's, added voice after voice as mix4 adds
+    // them. Gains that hold still over amplitudes that move: each voice's
+    // four amplitudes turned into one vector per sample, the gains times
+    // them as mix4 takes them.
     F flatLeft {};
     F flatRight {};
     F steadyLeft {};
     F steadyRight {};
     F most {};
-    if constexpr (Lanes::kScaleFirst) {
-        for (int32_t lane = 0; lane < kLanes; ++lane) {
-            if constexpr (Flat) {
-                flatLeft[lane] = lanes[lane]->flatLeft[0];
-                flatRight[lane] = lanes[lane]->flatRight[0];
-            } else {
-                steadyLeft[lane] = lanes[lane]->steadyLeft[0];
-                steadyRight[lane] = lanes[lane]->steadyRight[0];
-            }
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
+        if constexpr (Flat) {
+            flatLeft[lane] = lanes[lane]->flatLeft[0];
+            flatRight[lane] = lanes[lane]->flatRight[0];
+        } else {
+            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane] = lanes[lane]->steadyRight[0];
         }
     }
-    auto gains = [&](int32_t j, F (&left)[4], F (&right)[4]) __attribute__((always_inline)) {
+    auto mixFlat = [&](int32_t j, const F* x, auto equal) __attribute__((always_inline)) {
+        F gainLeft[4];
+        F gainRight[4];
         if constexpr (Flat) {
             for (int32_t i = 0; i < 4; ++i) {
-                left[i] = flatLeft;
-                right[i] = flatRight;
+                gainLeft[i] = flatLeft;
+                gainRight[i] = flatRight;
             }
         } else {
             const float* runs[kLanes];
@@ -181,15 +177,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             F e[4];
             turn(r[0], r[1], r[2], r[3], e);
             for (int32_t i = 0; i < 4; ++i) {
-                left[i] = steadyLeft * e[i];
-                right[i] = steadyRight * e[i];
+                gainLeft[i] = steadyLeft * e[i];
+                gainRight[i] = steadyRight * e[i];
             }
         }
-    };
-    auto mixFlat = [&](int32_t j, const F* x, auto equal) __attribute__((always_inline)) {
-        F gainLeft[4];
-        F gainRight[4];
-        gains(j, gainLeft, gainRight);
         F l[4];
         F r[4];
         for (int32_t i = 0; i < 4; ++i) {
@@ -308,28 +299,15 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                     ticks.passedFour(due);
                 }
             }
-            if constexpr (Lanes::kScaleFirst) {
-                if (shared == 2) {
-                    mixFlat(j, s, std::true_type());
-                    continue;
-                }
-                if (shared == 1) {
-                    mixFlat(j, s, std::false_type());
-                    continue;
-                }
-            }
-            F turned[4];
-            turn(s[0], s[1], s[2], s[3], turned);
-            VsStageFloat4 y[kLanes];
-            for (int32_t lane = 0; lane < kLanes; ++lane)
-                y[lane] = Lanes::voice(turned, lane);
             if (shared == 2) {
-                mixShared(j, y, std::true_type());
+                mixFlat(j, s, std::true_type());
             } else if (shared == 1) {
-                mixShared(j, y, std::false_type());
+                mixFlat(j, s, std::false_type());
             } else {
+                F y[4];
+                turn(s[0], s[1], s[2], s[3], y);
                 for (int32_t lane = 0; lane < kLanes; ++lane)
-                    lanes[lane]->mix4(j, y[lane]);
+                    lanes[lane]->mix4(j, Lanes::voice(y, lane));
             }
         }
     };
@@ -345,8 +323,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     ticks.catchUp(j);
     for (int32_t lane = 0; lane < kLanes; ++lane) {
         Voice& v = *lanes[lane];
-        if constexpr (Lanes::kScaleFirst)
-            v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
+        v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
         v.pos = pos[lane];
         v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
         if (plainMask & (1u << lane))

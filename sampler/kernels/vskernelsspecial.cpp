@@ -670,31 +670,6 @@ struct VsSpecialMonoVoice
         }
     }
 
-    // Four samples from j into sums of outputs several voices share, as
-    // mix4 would add them; Equal: the gains are equal, so the right samples
-    // are the left ones.
-    template <bool Equal>
-    __attribute__((always_inline)) void mixInto(int32_t j, VsStageFloat4 x, VsStageFloat4& left, VsStageFloat4& right)
-    {
-        VsStageFloat4 gainLeft = flatLeft;
-        VsStageFloat4 gainRight = flatRight;
-        if constexpr (!Flat) {
-            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
-            gainLeft = steadyLeft * e;
-            gainRight = steadyRight * e;
-        }
-        const VsStageFloat4 l = x * gainLeft;
-        most = vsStageMax(vsStageMagnitude(l), most);
-        left += l;
-        if constexpr (Equal) {
-            right += l;
-        } else {
-            const VsStageFloat4 r = x * gainRight;
-            most = vsStageMax(vsStageMagnitude(r), most);
-            right += r;
-        }
-    }
-
     // Four samples from j, after fits said they fit.
     __attribute__((always_inline)) void group(int32_t j)
     {
@@ -1090,16 +1065,15 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
     return held;
 }
 
-// The vectors of a group's loop at one width, and the ways the wide loop
-// goes that the narrow one does not (vskernelsgrouploop.h says which).
-template <typename Float, typename Int, bool Wide>
+// The vectors of a group's loop at one width; Plain: it reads the file's
+// frames where they lie (vskernelsgrouploop.h).
+template <typename Float, typename Int, bool Plain>
 struct VsSpecialLaneVectors
 {
     typedef Float F;
     typedef Int I;
     static constexpr int32_t kCount = int32_t(sizeof(Float) / sizeof(float));
-    static constexpr bool kPlain = Wide;
-    static constexpr bool kScaleFirst = Wide;
+    static constexpr bool kPlain = Plain;
 };
 
 // Four voices in the four lanes of one vector.
