@@ -17,6 +17,7 @@
 #include <atomic>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -392,6 +393,23 @@ struct VsSpecialDeferred
     bool steady;
 };
 
+// One step of the two-integrator filter, for one voice or one a lane, `low`
+// its output; not Filtered, the input passes (`low` holds it). Vectors by
+// reference, so that the wide ones keep to the portable calling convention.
+template <bool Filtered, typename V>
+__attribute__((always_inline)) inline void vsSpecialTwoPoleStep(const V& x, const V& damping, const V& frequency,
+    V& notch, V& high, V& band, V& low)
+{
+    if constexpr (!Filtered) {
+        low = x;
+        return;
+    }
+    notch = x - band;
+    high = notch * damping - low;
+    band = band + high * frequency;
+    low = low + band * frequency;
+}
+
 // The loop above for one channel without rows or sends, four samples at a
 // time while they lie inside the window: their interpolation and, with gains
 // that hold still, their gains, level and output run four lanes wide; the
@@ -598,14 +616,7 @@ struct VsSpecialMonoVoice
     // The filter step alone, for samples known to need no refresh.
     __attribute__((always_inline)) float step2(float x)
     {
-        if constexpr (!Filtered) {
-            low = x;
-            return x;
-        }
-        notch = x - band;
-        high = notch * damping - low;
-        band = band + high * frequency;
-        low = low + band * frequency;
+        vsSpecialTwoPoleStep<Filtered>(x, damping, frequency, notch, high, band, low);
         return low;
     }
 
@@ -656,31 +667,6 @@ struct VsSpecialMonoVoice
             mix(j + 1, y[1]);
             mix(j + 2, y[2]);
             mix(j + 3, y[3]);
-        }
-    }
-
-    // Four samples from j into sums of outputs several voices share, as
-    // mix4 would add them; Equal: the gains are equal, so the right samples
-    // are the left ones.
-    template <bool Equal>
-    __attribute__((always_inline)) void mixInto(int32_t j, VsStageFloat4 x, VsStageFloat4& left, VsStageFloat4& right)
-    {
-        VsStageFloat4 gainLeft = flatLeft;
-        VsStageFloat4 gainRight = flatRight;
-        if constexpr (!Flat) {
-            const VsStageFloat4 e = vsStageLoad(k.dcaRun + j);
-            gainLeft = steadyLeft * e;
-            gainRight = steadyRight * e;
-        }
-        const VsStageFloat4 l = x * gainLeft;
-        most = vsStageMax(vsStageMagnitude(l), most);
-        left += l;
-        if constexpr (Equal) {
-            right += l;
-        } else {
-            const VsStageFloat4 r = x * gainRight;
-            most = vsStageMax(vsStageMagnitude(r), most);
-            right += r;
         }
     }
 
@@ -815,10 +801,7 @@ void vsSpecialFastMonoPair(VstSamplerVoice& va, const VsSpecialFastBlock& ka, fl
                 frequency = both(a.frequency, b.frequency);
             }
         }
-        notch = x - band;
-        high = notch * damping - low;
-        band = band + high * frequency;
-        low = low + band * frequency;
+        vsSpecialTwoPoleStep<true>(x, damping, frequency, notch, high, band, low);
         return low;
     };
     const int32_t n = ka.frames;
@@ -1082,197 +1065,51 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
     return held;
 }
 
-// Four voices through the loop above as the pair does, their filters in
-// the four lanes of one vector, so that one chain of sums serves four. Only
-// for voices whose gains hold still. Each sample of a voice goes to the
-// outputs before the next voice's, as when they render one after the other.
-// Flat: every voice's amplitude holds still for the block.
-template <int32_t Quality, bool Flat, bool Filtered = true>
-void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+// The vectors of a group's loop at one width; Plain: it reads the file's
+// frames where they lie (vskernelsgrouploop.h).
+template <typename Float, typename Int, bool Plain>
+struct VsSpecialLaneVectors
 {
-    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
-    Voice a(*voices[0], deferred[0].k, deferred[0].pos);
-    Voice b(*voices[1], deferred[1].k, deferred[1].pos);
-    Voice c(*voices[2], deferred[2].k, deferred[2].pos);
-    Voice d(*voices[3], deferred[3].k, deferred[3].pos);
-    VsStageFloat4 notch {a.notch, b.notch, c.notch, d.notch};
-    VsStageFloat4 high {a.high, b.high, c.high, d.high};
-    VsStageFloat4 band {a.band, b.band, c.band, d.band};
-    VsStageFloat4 low {a.low, b.low, c.low, d.low};
-    VsStageFloat4 damping {a.damping, b.damping, c.damping, d.damping};
-    VsStageFloat4 frequency {a.frequency, b.frequency, c.frequency, d.frequency};
-    auto step = [&](VsStageFloat4 x) __attribute__((always_inline)) {
-        if constexpr (!Filtered) {
-            low = x;
-            return x;
-        }
-        notch = x - band;
-        high = notch * damping - low;
-        band = band + high * frequency;
-        low = low + band * frequency;
-        return low;
-    };
-    // Lanes to samples and back: the same 4 x 4 turn both ways.
-    auto turn = [](VsStageFloat4 w, VsStageFloat4 x, VsStageFloat4 y, VsStageFloat4 z, VsStageFloat4* out)
-        __attribute__((always_inline)) {
-        const VsStageFloat4 wx01 = __builtin_shufflevector(w, x, 0, 4, 1, 5);
-        const VsStageFloat4 wx23 = __builtin_shufflevector(w, x, 2, 6, 3, 7);
-        const VsStageFloat4 yz01 = __builtin_shufflevector(y, z, 0, 4, 1, 5);
-        const VsStageFloat4 yz23 = __builtin_shufflevector(y, z, 2, 6, 3, 7);
-        out[0] = __builtin_shufflevector(wx01, yz01, 0, 1, 4, 5);
-        out[1] = __builtin_shufflevector(wx01, yz01, 2, 3, 6, 7);
-        out[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 4, 5);
-        out[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 6, 7);
-    };
-    // Positions, steps and windows lane for lane, one voice a lane: while
-    // the next four positions of every voice lie inside its window, each
-    // sample's four voices interpolate together, their inputs already in
-    // the filter's lanes. The same sums per lane as input4 (which the
-    // others take, one voice after another).
-    VsStageFloat4 pos {a.pos, b.pos, c.pos, d.pos};
-    const VsStageFloat4 steps {a.step, b.step, c.step, d.step};
-    const VsStageFloat4 length = vsStageSplat(float(Voice::kLength));
-    const VsStageSplats splats {a.splats.half, a.splats.threeHalves, VsStageFloat4 {a.guard, b.guard, c.guard, d.guard}};
-    const float* wa = a.window;
-    const float* wb = b.window;
-    const float* wc = c.window;
-    const float* wd = d.window;
-    // The single-precision sums give the double ones' floats on the grid,
-    // so a group with one voice off it takes the double sums for all.
-    bool grid = a.grid && b.grid && c.grid && d.grid;
-    auto frames = [&](VsStageFloat4 q) __attribute__((always_inline)) {
-        const VsStageInt4 f = __builtin_convertvector(q, VsStageInt4);
-        const VsStageFloat4 t = q - __builtin_convertvector(f, VsStageFloat4);
-        const float* ra = wa + uint32_t(f[0]);
-        const float* rb = wb + uint32_t(f[1]);
-        const float* rc = wc + uint32_t(f[2]);
-        const float* rd = wd + uint32_t(f[3]);
-        if (Quality == 2 && grid)
-            return vsStageInterpolateRows4<Quality, true>(ra, rb, rc, rd, t, splats);
-        return vsStageInterpolateRows4<Quality>(ra, rb, rc, rd, t, splats);
-    };
-    Voice* const lanes[4] = {&a, &b, &c, &d};
-    const int32_t shared = vsSpecialSharedOutputs(lanes);
-    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
-        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
-        VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t lane = 0; lane < 4; ++lane)
-            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
-        vsStageStore(a.outLeft + j, left);
-        vsStageStore(a.outRight + j, right);
-    };
-    VsSpecialTicks<Voice, 4> ticks {lanes};
-    const int32_t n = deferred[0].k.frames;
-    int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        const VsStageFloat4 q1 = pos + steps;
-        const VsStageFloat4 q2 = q1 + steps;
-        const VsStageFloat4 q3 = q2 + steps;
-        // The step is never negative: the last position inside puts all
-        // four there, and no window needs a refill.
-        const int32_t inside = vsStageMask(q3 < length);
-        const bool steady = !Filtered || j + 3 < ticks.due;
-        if (!steady)
-            ticks.catchUp(j);
-        VsStageFloat4 s[4];
-        if (inside == 15 && steady) {
-            if constexpr (Quality == 2) {
-                // The longer Catmull-Rom sums: each sample's inputs are
-                // made one filter step ahead, so they overlap its chain.
-                const VsStageFloat4 x0 = frames(pos);
-                const VsStageFloat4 x1 = frames(q1);
-                s[0] = step(x0);
-                const VsStageFloat4 x2 = frames(q2);
-                s[1] = step(x1);
-                const VsStageFloat4 x3 = frames(q3);
-                s[2] = step(x2);
-                s[3] = step(x3);
-            } else {
-                // Each sample's inputs go to the filter as they are made.
-                s[0] = step(frames(pos));
-                s[1] = step(frames(q1));
-                s[2] = step(frames(q2));
-                s[3] = step(frames(q3));
-            }
-            pos = q3 + steps;
-        } else {
-            VsStageFloat4 in[4];
-            VsStageFloat4 next = q3 + steps;
-            if (inside != 15) {
-                // The samples before a window's end read their old window
-                // four lanes wide (the lanes past it read inside it and are
-                // replaced); from there a voice takes its samples one by one
-                // through its refill, as input4 does.
-                auto wrapped = [&](VsStageFloat4 q) __attribute__((always_inline)) {
-                    return frames(q < length ? q : VsStageFloat4 {});
-                };
-                in[0] = wrapped(pos);
-                in[1] = wrapped(q1);
-                in[2] = wrapped(q2);
-                in[3] = wrapped(q3);
-                vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
-                wa = a.window, wb = b.window, wc = c.window, wd = d.window;
-                grid = a.grid && b.grid && c.grid && d.grid;
-            } else {
-                in[0] = frames(pos);
-                in[1] = frames(q1);
-                in[2] = frames(q2);
-                in[3] = frames(q3);
-            }
-            pos = next;
-            if (steady) {
-                for (int32_t i = 0; i < 4; ++i)
-                    s[i] = step(in[i]);
-            } else {
-                const auto due = ticks.dueInFour();
-                for (int32_t i = 0; i < 4; ++i) {
-                    if (vsSpecialFollow(lanes, due[i], j + i)) {
-                        damping = VsStageFloat4 {a.damping, b.damping, c.damping, d.damping};
-                        frequency = VsStageFloat4 {a.frequency, b.frequency, c.frequency, d.frequency};
-                    }
-                    s[i] = step(in[i]);
-                }
-                ticks.passedFour(due);
-            }
-        }
-        VsStageFloat4 y[4];
-        turn(s[0], s[1], s[2], s[3], y);
-        if (shared == 2) {
-            mixShared(j, y, std::true_type());
-        } else if (shared == 1) {
-            mixShared(j, y, std::false_type());
-        } else {
-            a.mix4(j, y[0]);
-            b.mix4(j, y[1]);
-            c.mix4(j, y[2]);
-            d.mix4(j, y[3]);
-        }
-    }
-    ticks.catchUp(j);
-    a.pos = pos[0], b.pos = pos[1], c.pos = pos[2], d.pos = pos[3];
-    a.notch = notch[0], a.high = high[0], a.band = band[0], a.low = low[0];
-    b.notch = notch[1], b.high = high[1], b.band = band[1], b.low = low[1];
-    c.notch = notch[2], c.high = high[2], c.band = band[2], c.low = low[2];
-    d.notch = notch[3], d.high = high[3], d.band = band[3], d.low = low[3];
-    for (; j < n; ++j) {
-        for (Voice* v : {&a, &b, &c, &d}) {
-            v->refill();
-            v->fits(j, n);
-            v->single(j);
-        }
-    }
-    a.finish(n, deferred[0].pos, deferred[0].peak);
-    b.finish(n, deferred[1].pos, deferred[1].peak);
-    c.finish(n, deferred[2].pos, deferred[2].peak);
-    d.finish(n, deferred[3].pos, deferred[3].peak);
-}
+    typedef Float F;
+    typedef Int I;
+    static constexpr int32_t kCount = int32_t(sizeof(Float) / sizeof(float));
+    static constexpr bool kPlain = Plain;
+};
 
-// Eight voices as the four above, their filters in the eight lanes of one
-// wide vector: the chain of sums that serves four serves eight, in the same
-// number of steps. Lane for lane the same operations as the four-voice loop
-// (no fused multiply-adds), so the same floats; each output sample takes the
-// voices in order, as two groups of four one after the other would give it.
-// Built for the wider instruction set and run only where the processor has it.
+// Four voices in the four lanes of one vector.
+struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
+{
+    static F splat(float x) { return vsStageSplat(x); }
+    static int32_t mask(I holds) { return vsStageMask(holds); }
+
+    // Four floats from each lane's address at, one row a lane.
+    static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            r[i] = vsStageLoad(from[i] + uint32_t(at[i]));
+    }
+
+    // The shuffles of the turn: lanes 0, 1 (low) or 2, 3 (high) of each,
+    // interleaved; the first or last two of each.
+    static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 4, 1, 5); }
+    static F high(F x, F y) { return __builtin_shufflevector(x, y, 2, 6, 3, 7); }
+    static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 4, 5); }
+    static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 6, 7); }
+
+    // A voice's four samples, turned.
+    static VsStageFloat4 voice(const F (&y)[4], int32_t lane) { return y[lane]; }
+
+    static F magnitude(F x) { return vsStageMagnitude(x); }
+    static F max(F level, F most) { return vsStageMax(level, most); }
+};
+
+namespace portable {
+#include "sampler/kernels/vskernelsgrouploop.h"
+} // namespace portable
+
+// Eight voices in the eight lanes of one wide vector: the chain of sums that
+// serves four serves eight, in the same number of steps. Built for the wider
+// instruction set and run only where the processor has it.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -1280,390 +1117,66 @@ void vsSpecialFastMonoQuad(VstSamplerVoice* const* voices, VsSpecialDeferred* de
 #pragma GCC target("avx2")
 #endif
 
-typedef VsStageFloat8 VsSpecialFloat8;
-typedef VsStageInt8 VsSpecialInt8;
-
-// Four floats from each address, the first's in the low half.
-inline VsSpecialFloat8 vsSpecialLoadPair(const float* low, const float* high)
+// Voices i and i + 4 share the two halves of each row and of each turned
+// vector, voice i in the low one.
+struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
 {
-    return (VsSpecialFloat8)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
-}
+    static F splat(float x) { return F {x, x, x, x, x, x, x, x}; }
+    static int32_t mask(I holds) { return __builtin_ia32_movmskps256((F)holds); }
 
-// Four 16-bit frames from each address as floats, as a stream converts
-// them, the first's in the low half.
-inline VsSpecialFloat8 vsSpecialLoad16Pair(const int16_t* low, const int16_t* high)
-{
-    int64_t l;
-    int64_t h;
-    std::memcpy(&l, low, sizeof(l));
-    std::memcpy(&h, high, sizeof(h));
-    const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
-    return (VsSpecialFloat8)_mm256_mul_ps(values, _mm256_set1_ps(1.0f / 32768.0f));
-}
-
-inline VsStageFloat4 vsSpecialLow(VsSpecialFloat8 x)
-{
-    return __builtin_shufflevector(x, x, 0, 1, 2, 3);
-}
-
-inline VsStageFloat4 vsSpecialHigh(VsSpecialFloat8 x)
-{
-    return __builtin_shufflevector(x, x, 4, 5, 6, 7);
-}
-
-inline VsSpecialFloat8 vsSpecialSplat8(float x)
-{
-    return VsSpecialFloat8 {x, x, x, x, x, x, x, x};
-}
-
-inline int32_t vsSpecialMask8(VsSpecialInt8 holds)
-{
-    return __builtin_ia32_movmskps256((VsSpecialFloat8)holds);
-}
-
-inline VsSpecialFloat8 vsSpecialMagnitude8(VsSpecialFloat8 x)
-{
-    return (VsSpecialFloat8)((VsSpecialInt8)x & 0x7FFFFFFF);
-}
-
-// As vsStageMax: a lane that is not a number keeps `most`.
-inline VsSpecialFloat8 vsSpecialMax8(VsSpecialFloat8 level, VsSpecialFloat8 most)
-{
-    return level > most ? level : most;
-}
-
-template <int32_t Quality, bool Flat, bool Filtered = true>
-void vsSpecialFastMonoOcto(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
-{
-    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
-    typedef VsSpecialFloat8 F8;
-    typedef VsSpecialInt8 I8;
-    Voice a(*voices[0], deferred[0].k, deferred[0].pos);
-    Voice b(*voices[1], deferred[1].k, deferred[1].pos);
-    Voice c(*voices[2], deferred[2].k, deferred[2].pos);
-    Voice d(*voices[3], deferred[3].k, deferred[3].pos);
-    Voice e(*voices[4], deferred[4].k, deferred[4].pos);
-    Voice f(*voices[5], deferred[5].k, deferred[5].pos);
-    Voice g(*voices[6], deferred[6].k, deferred[6].pos);
-    Voice h(*voices[7], deferred[7].k, deferred[7].pos);
-    Voice* const lanes[8] = {&a, &b, &c, &d, &e, &f, &g, &h};
-    auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
-        return F8 {a.*field, b.*field, c.*field, d.*field, e.*field, f.*field, g.*field, h.*field};
-    };
-    F8 notch = gather(&Voice::notch);
-    F8 high = gather(&Voice::high);
-    F8 band = gather(&Voice::band);
-    F8 low = gather(&Voice::low);
-    F8 damping = gather(&Voice::damping);
-    F8 frequency = gather(&Voice::frequency);
-    auto step = [&](const F8& x) __attribute__((always_inline)) {
-        if constexpr (!Filtered) {
-            low = x;
-            return x;
-        }
-        notch = x - band;
-        high = notch * damping - low;
-        band = band + high * frequency;
-        low = low + band * frequency;
-        return low;
-    };
-    F8 pos = gather(&Voice::pos);
-    const F8 steps = gather(&Voice::step);
-    const F8 length = vsSpecialSplat8(float(Voice::kLength));
-    const F8 half = vsSpecialSplat8(0.5f);
-    const F8 threeHalves = vsSpecialSplat8(1.5f);
-    const F8 guard = gather(&Voice::guard);
-    const float* w[8];
-    bool grid = true;
-    auto windows = [&]() __attribute__((always_inline)) {
-        grid = true;
-        for (int32_t lane = 0; lane < 8; ++lane) {
-            w[lane] = lanes[lane]->window;
-            grid = grid && lanes[lane]->grid;
-        }
-    };
-    windows();
-    // Where the block reads the file's frames where they lie: each voice's
-    // frames from the first of the window it began in, and how far on the
-    // window it reads now begins.
-    const int16_t* plain[8] = {};
-    I8 plainOffset {};
-    const uint32_t plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
-    I8 plainLanes {};
-    for (int32_t lane = 0; lane < 8; ++lane)
-        plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
-    // Each voice's four frames from its own index, voices i and i + 4 in the
-    // two halves of one vector, turned half by half into one vector per tap.
-    // Plain: from the file's 16-bit frames, `shift` frames further on.
-    auto framesOn = [&](const F8& q, F8& y, auto onGrid, auto plainTag, const I8& shift = I8 {})
-        __attribute__((always_inline)) {
-        const I8 whole = __builtin_convertvector(q, I8);
-        const F8 t = q - __builtin_convertvector(whole, F8);
-        F8 r[4];
-        if constexpr (decltype(plainTag)::value) {
-            // Pairs of voices whose frames are not held read their windows.
-            const I8 at = whole + plainOffset + shift;
-            for (int32_t i = 0; i < 4; ++i)
-                r[i] = plain[i] ? vsSpecialLoad16Pair(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
-                                : vsSpecialLoadPair(w[i] + uint32_t(at[i]), w[i + 4] + uint32_t(at[i + 4]));
-        } else {
-            for (int32_t i = 0; i < 4; ++i)
-                r[i] = vsSpecialLoadPair(w[i] + uint32_t(whole[i]), w[i + 4] + uint32_t(whole[i + 4]));
-        }
-        const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
-        const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
-        const F8 p0 = __builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13);
-        const F8 p1 = __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15);
-        F8 p2 = p0;
-        F8 p3 = p0;
-        if constexpr (Quality != 0) {
-            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
-            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
-            p2 = __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13);
-            if constexpr (Quality == 2)
-                p3 = __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15);
-        }
-        vsStageTapSums<Quality, decltype(onGrid)::value>(p0, p1, p2, p3, t, half, threeHalves, guard, y);
-    };
-    // The four samples' inputs, the group's grid asked once.
-    auto frames4 = [&](const F8& q0, const F8& q1, const F8& q2, const F8& q3, F8 (&y)[4])
-        __attribute__((always_inline)) {
-        if (Quality == 2 && grid) {
-            framesOn(q0, y[0], std::true_type(), std::false_type());
-            framesOn(q1, y[1], std::true_type(), std::false_type());
-            framesOn(q2, y[2], std::true_type(), std::false_type());
-            framesOn(q3, y[3], std::true_type(), std::false_type());
-        } else {
-            framesOn(q0, y[0], std::false_type(), std::false_type());
-            framesOn(q1, y[1], std::false_type(), std::false_type());
-            framesOn(q2, y[2], std::false_type(), std::false_type());
-            framesOn(q3, y[3], std::false_type(), std::false_type());
-        }
-    };
-    // The same where pairs of voices read the file's frames where they lie
-    // (`shift`: frames further on for the lanes that moved on there).
-    auto framesPlain4 = [&](const F8 (&q)[4], F8 (&y)[4], const I8 (&shift)[4]) __attribute__((always_inline)) {
-        if (Quality == 2 && grid) {
-            for (int32_t i = 0; i < 4; ++i)
-                framesOn(q[i], y[i], std::true_type(), std::true_type(), shift[i]);
-        } else {
-            for (int32_t i = 0; i < 4; ++i)
-                framesOn(q[i], y[i], std::false_type(), std::true_type(), shift[i]);
-        }
-    };
-    // Samples to voices: y[i] holds voice i's four samples in its low half
-    // and voice i + 4's in its high one.
-    auto turn = [](const F8& s0, const F8& s1, const F8& s2, const F8& s3, F8* y) __attribute__((always_inline)) {
-        const F8 wx01 = __builtin_shufflevector(s0, s1, 0, 8, 1, 9, 4, 12, 5, 13);
-        const F8 wx23 = __builtin_shufflevector(s0, s1, 2, 10, 3, 11, 6, 14, 7, 15);
-        const F8 yz01 = __builtin_shufflevector(s2, s3, 0, 8, 1, 9, 4, 12, 5, 13);
-        const F8 yz23 = __builtin_shufflevector(s2, s3, 2, 10, 3, 11, 6, 14, 7, 15);
-        y[0] = __builtin_shufflevector(wx01, yz01, 0, 1, 8, 9, 4, 5, 12, 13);
-        y[1] = __builtin_shufflevector(wx01, yz01, 2, 3, 10, 11, 6, 7, 14, 15);
-        y[2] = __builtin_shufflevector(wx23, yz23, 0, 1, 8, 9, 4, 5, 12, 13);
-        y[3] = __builtin_shufflevector(wx23, yz23, 2, 3, 10, 11, 6, 7, 14, 15);
-    };
-    const int32_t shared = vsSpecialSharedOutputs(lanes);
-    auto mixShared = [&](int32_t j, const VsStageFloat4* y, auto equal) __attribute__((always_inline)) {
-        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
-        VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t lane = 0; lane < 8; ++lane)
-            lanes[lane]->template mixInto<decltype(equal)::value>(j, y[lane], left, right);
-        vsStageStore(a.outLeft + j, left);
-        vsStageStore(a.outRight + j, right);
-    };
-    // Flat gains hold for the block: on one pair of outputs the four samples
-    // are scaled and their levels taken one voice a lane, before the turn;
-    // the same products, added voice after voice as above.
-    F8 flatLeft {};
-    F8 flatRight {};
-    F8 most {};
-    if constexpr (Flat) {
-        for (int32_t lane = 0; lane < 8; ++lane) {
-            flatLeft[lane] = lanes[lane]->flatLeft[0];
-            flatRight[lane] = lanes[lane]->flatRight[0];
-        }
+    // Four floats from each address, the first's in the low half.
+    static F pair(const float* low, const float* high)
+    {
+        return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
     }
-    // Gains that hold still over amplitudes that move: each voice's four
-    // amplitudes turned into one vector per sample, the gains times them as
-    // mixInto takes them.
-    F8 steadyLeft {};
-    F8 steadyRight {};
-    if constexpr (!Flat) {
-        for (int32_t lane = 0; lane < 8; ++lane) {
-            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
-            steadyRight[lane] = lanes[lane]->steadyRight[0];
-        }
+
+    // Four 16-bit frames from each address as floats, as a stream converts
+    // them, the first's in the low half.
+    static F pair16(const int16_t* low, const int16_t* high)
+    {
+        int64_t l;
+        int64_t h;
+        std::memcpy(&l, low, sizeof(l));
+        std::memcpy(&h, high, sizeof(h));
+        const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
+        return (F)_mm256_mul_ps(values, _mm256_set1_ps(1.0f / 32768.0f));
     }
-    auto gains = [&](int32_t j, F8 (&left)[4], F8 (&right)[4]) __attribute__((always_inline)) {
-        if constexpr (Flat) {
-            for (int32_t i = 0; i < 4; ++i) {
-                left[i] = flatLeft;
-                right[i] = flatRight;
-            }
-        } else {
-            F8 r[4];
-            for (int32_t i = 0; i < 4; ++i)
-                r[i] = vsSpecialLoadPair(lanes[i]->k.dcaRun + j, lanes[i + 4]->k.dcaRun + j);
-            const F8 lo01 = __builtin_shufflevector(r[0], r[1], 0, 8, 1, 9, 4, 12, 5, 13);
-            const F8 lo23 = __builtin_shufflevector(r[2], r[3], 0, 8, 1, 9, 4, 12, 5, 13);
-            const F8 hi01 = __builtin_shufflevector(r[0], r[1], 2, 10, 3, 11, 6, 14, 7, 15);
-            const F8 hi23 = __builtin_shufflevector(r[2], r[3], 2, 10, 3, 11, 6, 14, 7, 15);
-            const F8 e[4] = {__builtin_shufflevector(lo01, lo23, 0, 1, 8, 9, 4, 5, 12, 13),
-                __builtin_shufflevector(lo01, lo23, 2, 3, 10, 11, 6, 7, 14, 15),
-                __builtin_shufflevector(hi01, hi23, 0, 1, 8, 9, 4, 5, 12, 13),
-                __builtin_shufflevector(hi01, hi23, 2, 3, 10, 11, 6, 7, 14, 15)};
-            for (int32_t i = 0; i < 4; ++i) {
-                left[i] = steadyLeft * e[i];
-                right[i] = steadyRight * e[i];
-            }
-        }
-    };
-    auto mixFlat = [&](int32_t j, const F8* x, auto equal) __attribute__((always_inline)) {
-        F8 gainLeft[4];
-        F8 gainRight[4];
-        gains(j, gainLeft, gainRight);
-        F8 l[4];
-        F8 r[4];
-        for (int32_t i = 0; i < 4; ++i) {
-            l[i] = x[i] * gainLeft[i];
-            most = vsSpecialMax8(vsSpecialMagnitude8(l[i]), most);
-            if constexpr (!decltype(equal)::value) {
-                r[i] = x[i] * gainRight[i];
-                most = vsSpecialMax8(vsSpecialMagnitude8(r[i]), most);
-            }
-        }
-        F8 yl[4];
-        F8 yr[4];
-        turn(l[0], l[1], l[2], l[3], yl);
-        if constexpr (!decltype(equal)::value)
-            turn(r[0], r[1], r[2], r[3], yr);
-        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
-        VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t half = 0; half < 2; ++half) {
-            for (int32_t i = 0; i < 4; ++i) {
-                const VsStageFloat4 one = half ? vsSpecialHigh(yl[i]) : vsSpecialLow(yl[i]);
-                left += one;
-                if constexpr (decltype(equal)::value)
-                    right += one;
-                else
-                    right += half ? vsSpecialHigh(yr[i]) : vsSpecialLow(yr[i]);
-            }
-        }
-        vsStageStore(a.outLeft + j, left);
-        vsStageStore(a.outRight + j, right);
-    };
-    VsSpecialTicks<Voice, 8> ticks {lanes};
-    const int32_t n = deferred[0].k.frames;
-    int32_t j = 0;
-    // The windows each voice moved on while it read the file's frames.
-    I8 plainWindows {};
-    auto samples = [&](auto plainTag) __attribute__((always_inline)) {
-        for (; j + 4 <= n; j += 4) {
-            const F8 q1 = pos + steps;
-            const F8 q2 = q1 + steps;
-            const F8 q3 = q2 + steps;
-            const int32_t inside = vsSpecialMask8(q3 < length);
-            const bool steady = !Filtered || j + 3 < ticks.due;
-            if (!steady)
-                ticks.catchUp(j);
-            F8 s[4];
-            F8 in[4];
-            F8 next = q3 + steps;
-            if constexpr (decltype(plainTag)::value) {
-                // A voice whose frames are held reads on past its window's end
-                // into the next one there, its position counted in it; the
-                // others take their refills as below (their samples past the
-                // end read here are replaced).
-                if (inside != 255) {
-                    const auto c = vsSpecialCrossing<F8, I8>({pos, q1, q2, q3}, steps, length, next);
-                    framesPlain4(c.at, in, {c.shift[0] & plainLanes, c.shift[1] & plainLanes, c.shift[2] & plainLanes,
-                                               c.shift[3] & plainLanes});
-                    plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
-                    plainWindows -= c.moved & plainLanes;
-                    const uint32_t refilled = ~uint32_t(inside) & ~plainMask & 255;
-                    if (refilled != 0) {
-                        vsSpecialPastWindows(lanes, ~refilled & 255, {pos, q1, q2, q3}, length, in, next);
-                        windows();
-                    }
-                } else {
-                    framesPlain4({pos, q1, q2, q3}, in, {});
-                }
-            } else if (inside != 255) {
-                // As in the four-voice loop: the samples before a window's end
-                // read their old window, and a voice that reaches its end takes
-                // its samples one by one through its refill.
-                const F8 zero {};
-                frames4(pos < length ? pos : zero, q1 < length ? q1 : zero, q2 < length ? q2 : zero,
-                    q3 < length ? q3 : zero, in);
-                vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
-                windows();
-            } else {
-                frames4(pos, q1, q2, q3, in);
-            }
-            pos = next;
-            if (steady) {
-                for (int32_t i = 0; i < 4; ++i)
-                    s[i] = step(in[i]);
-            } else {
-                const auto due = ticks.dueInFour();
-                for (int32_t i = 0; i < 4; ++i) {
-                    if (vsSpecialFollow(lanes, due[i], j + i)) {
-                        damping = gather(&Voice::damping);
-                        frequency = gather(&Voice::frequency);
-                    }
-                    s[i] = step(in[i]);
-                }
-                ticks.passedFour(due);
-            }
-            if (shared == 2) {
-                mixFlat(j, s, std::true_type());
-                continue;
-            }
-            if (shared == 1) {
-                mixFlat(j, s, std::false_type());
-                continue;
-            }
-            F8 y8[4];
-            turn(s[0], s[1], s[2], s[3], y8);
-            const VsStageFloat4 y[8] = {vsSpecialLow(y8[0]), vsSpecialLow(y8[1]), vsSpecialLow(y8[2]),
-                vsSpecialLow(y8[3]), vsSpecialHigh(y8[0]), vsSpecialHigh(y8[1]), vsSpecialHigh(y8[2]),
-                vsSpecialHigh(y8[3])};
-            if (shared == 2) {
-                mixShared(j, y, std::true_type());
-            } else if (shared == 1) {
-                mixShared(j, y, std::false_type());
-            } else {
-                for (int32_t lane = 0; lane < 8; ++lane)
-                    lanes[lane]->mix4(j, y[lane]);
-            }
-        }
-    };
-    // Voices that step two frames a sample or more spend more on their
-    // windows' refills than on their sums: they read the file's frames where they lie.
-    if (plainMask != 0)
-        samples(std::true_type());
-    else
-        samples(std::false_type());
-    ticks.catchUp(j);
-    for (int32_t lane = 0; lane < 8; ++lane) {
-        Voice& v = *lanes[lane];
-        v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
-        v.pos = pos[lane];
-        v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
-        if (plainMask & (1u << lane))
-            v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
+
+    static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            r[i] = pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
     }
-    for (; j < n; ++j) {
-        for (Voice* v : lanes) {
-            v->refill();
-            v->fits(j, n);
-            v->single(j);
-        }
+
+    // The same from the file's frames for the pairs of voices that hold them
+    // (the plain form: only the wide loop reads them).
+    static void rows(std::true_type, const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at,
+        F (&r)[4])
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            r[i] = plain[i] ? pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
+                            : pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
     }
-    for (int32_t lane = 0; lane < 8; ++lane)
-        lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
-}
+
+    static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
+    static F high(F x, F y) { return __builtin_shufflevector(x, y, 2, 10, 3, 11, 6, 14, 7, 15); }
+    static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 8, 9, 4, 5, 12, 13); }
+    static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 10, 11, 6, 7, 14, 15); }
+
+    static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
+    {
+        return lane < 4 ? __builtin_shufflevector(y[lane], y[lane], 0, 1, 2, 3)
+                        : __builtin_shufflevector(y[lane - 4], y[lane - 4], 4, 5, 6, 7);
+    }
+
+    static F magnitude(F x) { return (F)((I)x & 0x7FFFFFFF); }
+    // As vsStageMax: a lane that is not a number keeps `most`.
+    static F max(F level, F most) { return level > most ? level : most; }
+};
+
+namespace wide {
+#include "sampler/kernels/vskernelsgrouploop.h"
+} // namespace wide
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -2083,20 +1596,22 @@ void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool
     if constexpr (!Filtered) {
         // The caller plays groups whose gains hold still only.
         if constexpr (Count == 8)
-            flat ? vsSpecialFastMonoOcto<Quality, true, false>(voices, d)
-                 : vsSpecialFastMonoOcto<Quality, false, false>(voices, d);
+            flat ? wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, true, false>(voices, d)
+                 : wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, false, false>(voices, d);
         else
-            flat ? vsSpecialFastMonoQuad<Quality, true, false>(voices, d)
-                 : vsSpecialFastMonoQuad<Quality, false, false>(voices, d);
+            flat ? portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, true, false>(voices, d)
+                 : portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, false, false>(voices, d);
         return;
     }
     if (!steady) {
         for (int32_t i = 0; i < Count; i += 2)
             vsSpecialPairFor<Quality>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
     } else if constexpr (Count == 8) {
-        flat ? vsSpecialFastMonoOcto<Quality, true>(voices, d) : vsSpecialFastMonoOcto<Quality, false>(voices, d);
+        flat ? wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, true, true>(voices, d)
+             : wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, false, true>(voices, d);
     } else {
-        flat ? vsSpecialFastMonoQuad<Quality, true>(voices, d) : vsSpecialFastMonoQuad<Quality, false>(voices, d);
+        flat ? portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, true, true>(voices, d)
+             : portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, false, true>(voices, d);
     }
 }
 

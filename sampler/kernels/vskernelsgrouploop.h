@@ -1,0 +1,341 @@
+// The loop of a group of one-channel voices, one voice a lane of a vector,
+// written once for every width. vskernelsspecial.cpp includes it once per
+// instruction set, each time inside a namespace of its own, so that the wide
+// form is built only where the wider set is the target: hence no include
+// guard and no includes (it takes its names from the includer).
+//
+// Lanes gives the width: its vectors (F, I), kCount, and the operations whose
+// form depends on the width (splat, mask, loading a row of four frames for
+// each lane, the shuffles of the 4 x 4 turn, a voice's four samples after
+// it). kPlain: voices may read the file's frames where they lie (only the
+// wide loop does).
+//
+// Every filter in a lane of one vector, so that one chain of sums serves
+// every voice. Only for voices whose gains hold still. Each output sample
+// takes the voices in order, as when they render one after the other, and
+// lane for lane the operations are those of one voice alone (no fused
+// multiply-adds), so any width gives the same floats. Flat: every voice's
+// amplitude holds still for the block.
+template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
+void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+{
+    using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
+    typedef typename Lanes::F F;
+    typedef typename Lanes::I I;
+    constexpr int32_t kLanes = Lanes::kCount;
+    constexpr int32_t kAll = (1 << kLanes) - 1;
+    // The voices, and their addresses as constants the loop's code can fold.
+    struct Group
+    {
+        Voice voice[kLanes];
+    };
+    struct Addresses
+    {
+        Voice* const at[kLanes];
+    };
+    auto made = [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
+        return Group {{Voice(*voices[L], deferred[L].k, deferred[L].pos)...}};
+    };
+    Group group = made(std::make_index_sequence<kLanes>());
+    auto addresses = [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
+        return Addresses {{&group.voice[L]...}};
+    };
+    const Addresses laneAddresses = addresses(std::make_index_sequence<kLanes>());
+    Voice* const (&lanes)[kLanes] = laneAddresses.at;
+    Voice& a = group.voice[0];
+    auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
+        return [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
+            return F {group.voice[L].*field...};
+        }(std::make_index_sequence<kLanes>());
+    };
+    F notch = gather(&Voice::notch);
+    F high = gather(&Voice::high);
+    F band = gather(&Voice::band);
+    F low = gather(&Voice::low);
+    F damping = gather(&Voice::damping);
+    F frequency = gather(&Voice::frequency);
+    auto step = [&](const F& x) __attribute__((always_inline)) {
+        vsSpecialTwoPoleStep<Filtered>(x, damping, frequency, notch, high, band, low);
+        return low;
+    };
+    // Lanes to samples and back: the same 4 x 4 turn both ways, in each
+    // group of four lanes.
+    auto turn = [](const F& s0, const F& s1, const F& s2, const F& s3, F* y) __attribute__((always_inline)) {
+        const F wx01 = Lanes::low(s0, s1);
+        const F wx23 = Lanes::high(s0, s1);
+        const F yz01 = Lanes::low(s2, s3);
+        const F yz23 = Lanes::high(s2, s3);
+        y[0] = Lanes::lowPairs(wx01, yz01);
+        y[1] = Lanes::highPairs(wx01, yz01);
+        y[2] = Lanes::lowPairs(wx23, yz23);
+        y[3] = Lanes::highPairs(wx23, yz23);
+    };
+    // Positions, steps and windows lane for lane: while the next four
+    // positions of every voice lie inside its window, each sample's voices
+    // interpolate together, their inputs already in the filter's lanes. The
+    // same sums per lane as input4 (which the others take, one voice after
+    // another).
+    F pos = gather(&Voice::pos);
+    const F steps = gather(&Voice::step);
+    const F length = Lanes::splat(float(Voice::kLength));
+    const F half = Lanes::splat(0.5f);
+    const F threeHalves = Lanes::splat(1.5f);
+    const F guard = gather(&Voice::guard);
+    const float* w[kLanes];
+    // The single-precision sums give the double ones' floats on the grid,
+    // so a group with one voice off it takes the double sums for all.
+    bool grid = true;
+    auto windows = [&]() __attribute__((always_inline)) {
+        grid = true;
+        for (int32_t lane = 0; lane < kLanes; ++lane) {
+            w[lane] = lanes[lane]->window;
+            grid = grid && lanes[lane]->grid;
+        }
+    };
+    windows();
+    // Where the block reads the file's frames where they lie: each voice's
+    // frames from the first of the window it began in, and how far on the
+    // window it reads now begins.
+    const int16_t* plain[kLanes] = {};
+    I plainOffset {};
+    uint32_t plainMask = 0;
+    if constexpr (Lanes::kPlain)
+        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
+    I plainLanes {};
+    for (int32_t lane = 0; lane < kLanes; ++lane)
+        plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
+    // Each voice's four frames from its own index, turned into one vector
+    // per tap. Plain: from the file's 16-bit frames, `shift` frames further
+    // on (voices whose frames are not held read their windows).
+    auto framesOn = [&](const F& q, F& y, auto onGrid, auto plainTag, const I& shift)
+        __attribute__((always_inline)) {
+        const I whole = __builtin_convertvector(q, I);
+        const F t = q - __builtin_convertvector(whole, F);
+        F r[4];
+        if constexpr (decltype(plainTag)::value)
+            Lanes::rows(plainTag, plain, w, whole + plainOffset + shift, r);
+        else
+            Lanes::rows(w, whole, r);
+        F p[4];
+        turn(r[0], r[1], r[2], r[3], p);
+        vsStageTapSums<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves, guard, y);
+    };
+    auto frame = [&](const F& q) __attribute__((always_inline)) {
+        F y;
+        if (Quality == 2 && grid)
+            framesOn(q, y, std::true_type(), std::false_type(), I {});
+        else
+            framesOn(q, y, std::false_type(), std::false_type(), I {});
+        return y;
+    };
+    // The four samples' inputs, the group's grid asked once.
+    auto frames4 = [&](const F (&q)[4], F (&y)[4], auto plainTag, const I (&shift)[4])
+        __attribute__((always_inline)) {
+        if (Quality == 2 && grid) {
+            for (int32_t i = 0; i < 4; ++i)
+                framesOn(q[i], y[i], std::true_type(), plainTag, shift[i]);
+        } else {
+            for (int32_t i = 0; i < 4; ++i)
+                framesOn(q[i], y[i], std::false_type(), plainTag, shift[i]);
+        }
+    };
+    const int32_t shared = vsSpecialSharedOutputs(lanes);
+    // The gains hold for the block: on one pair of outputs the four samples
+    // are scaled and their levels taken one voice a lane, before the turn;
+    // the same products as mix4's, added voice after voice as mix4 adds
+    // them. Gains that hold still over amplitudes that move: each voice's
+    // four amplitudes turned into one vector per sample, the gains times
+    // them as mix4 takes them.
+    F flatLeft {};
+    F flatRight {};
+    F steadyLeft {};
+    F steadyRight {};
+    F most {};
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
+        if constexpr (Flat) {
+            flatLeft[lane] = lanes[lane]->flatLeft[0];
+            flatRight[lane] = lanes[lane]->flatRight[0];
+        } else {
+            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane] = lanes[lane]->steadyRight[0];
+        }
+    }
+    auto mixFlat = [&](int32_t j, const F* x, auto equal) __attribute__((always_inline)) {
+        F gainLeft[4];
+        F gainRight[4];
+        if constexpr (Flat) {
+            for (int32_t i = 0; i < 4; ++i) {
+                gainLeft[i] = flatLeft;
+                gainRight[i] = flatRight;
+            }
+        } else {
+            const float* runs[kLanes];
+            for (int32_t lane = 0; lane < kLanes; ++lane)
+                runs[lane] = lanes[lane]->k.dcaRun + j;
+            F r[4];
+            Lanes::rows(runs, I {}, r);
+            F e[4];
+            turn(r[0], r[1], r[2], r[3], e);
+            for (int32_t i = 0; i < 4; ++i) {
+                gainLeft[i] = steadyLeft * e[i];
+                gainRight[i] = steadyRight * e[i];
+            }
+        }
+        F l[4];
+        F r[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            l[i] = x[i] * gainLeft[i];
+            most = Lanes::max(Lanes::magnitude(l[i]), most);
+            if constexpr (!decltype(equal)::value) {
+                r[i] = x[i] * gainRight[i];
+                most = Lanes::max(Lanes::magnitude(r[i]), most);
+            }
+        }
+        F yl[4];
+        F yr[4];
+        turn(l[0], l[1], l[2], l[3], yl);
+        if constexpr (!decltype(equal)::value)
+            turn(r[0], r[1], r[2], r[3], yr);
+        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
+        VsStageFloat4 right = vsStageLoad(a.outRight + j);
+        for (int32_t lane = 0; lane < kLanes; ++lane) {
+            const VsStageFloat4 one = Lanes::voice(yl, lane);
+            left += one;
+            if constexpr (decltype(equal)::value)
+                right += one;
+            else
+                right += Lanes::voice(yr, lane);
+        }
+        vsStageStore(a.outLeft + j, left);
+        vsStageStore(a.outRight + j, right);
+    };
+    VsSpecialTicks<Voice, size_t(kLanes)> ticks {lanes};
+    const int32_t n = deferred[0].k.frames;
+    int32_t j = 0;
+    // The windows each voice moved on while it read the file's frames.
+    I plainWindows {};
+    auto samples = [&](auto plainTag) __attribute__((always_inline)) {
+        for (; j + 4 <= n; j += 4) {
+            const F q1 = pos + steps;
+            const F q2 = q1 + steps;
+            const F q3 = q2 + steps;
+            // The step is never negative: the last position inside puts all
+            // four there, and no window needs a refill.
+            const int32_t inside = Lanes::mask(q3 < length);
+            const bool steady = !Filtered || j + 3 < ticks.due;
+            if (!steady)
+                ticks.catchUp(j);
+            F s[4];
+            if (!decltype(plainTag)::value && inside == kAll && steady) {
+                if constexpr (Quality == 2) {
+                    // The longer Catmull-Rom sums: each sample's inputs are
+                    // made one filter step ahead, so they overlap its chain.
+                    const F x0 = frame(pos);
+                    const F x1 = frame(q1);
+                    s[0] = step(x0);
+                    const F x2 = frame(q2);
+                    s[1] = step(x1);
+                    const F x3 = frame(q3);
+                    s[2] = step(x2);
+                    s[3] = step(x3);
+                } else {
+                    // Each sample's inputs go to the filter as they are made.
+                    s[0] = step(frame(pos));
+                    s[1] = step(frame(q1));
+                    s[2] = step(frame(q2));
+                    s[3] = step(frame(q3));
+                }
+                pos = q3 + steps;
+            } else {
+                F in[4];
+                F next = q3 + steps;
+                if constexpr (decltype(plainTag)::value) {
+                    // A voice whose frames are held reads on past its
+                    // window's end into the next one there, its position
+                    // counted in it; the others take their refills as below
+                    // (their samples past the end read here are replaced).
+                    if (inside != kAll) {
+                        const auto c = vsSpecialCrossing<F, I>({pos, q1, q2, q3}, steps, length, next);
+                        frames4(c.at, in, plainTag,
+                            {c.shift[0] & plainLanes, c.shift[1] & plainLanes, c.shift[2] & plainLanes,
+                                c.shift[3] & plainLanes});
+                        plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
+                        plainWindows -= c.moved & plainLanes;
+                        const uint32_t refilled = ~uint32_t(inside) & ~plainMask & kAll;
+                        if (refilled != 0) {
+                            vsSpecialPastWindows(lanes, ~refilled & kAll, {pos, q1, q2, q3}, length, in, next);
+                            windows();
+                        }
+                    } else {
+                        frames4({pos, q1, q2, q3}, in, plainTag, {});
+                    }
+                } else if (inside != kAll) {
+                    // The samples before a window's end read their old
+                    // window (the lanes past it read inside it and are
+                    // replaced); from there a voice takes its samples one by
+                    // one through its refill, as input4 does.
+                    const F zero {};
+                    frames4({pos < length ? pos : zero, q1 < length ? q1 : zero, q2 < length ? q2 : zero,
+                                q3 < length ? q3 : zero},
+                        in, plainTag, {});
+                    vsSpecialPastWindows(lanes, uint32_t(inside), {pos, q1, q2, q3}, length, in, next);
+                    windows();
+                } else {
+                    frames4({pos, q1, q2, q3}, in, plainTag, {});
+                }
+                pos = next;
+                if (steady) {
+                    for (int32_t i = 0; i < 4; ++i)
+                        s[i] = step(in[i]);
+                } else {
+                    const auto due = ticks.dueInFour();
+                    for (int32_t i = 0; i < 4; ++i) {
+                        if (vsSpecialFollow(lanes, due[i], j + i)) {
+                            damping = gather(&Voice::damping);
+                            frequency = gather(&Voice::frequency);
+                        }
+                        s[i] = step(in[i]);
+                    }
+                    ticks.passedFour(due);
+                }
+            }
+            if (shared == 2) {
+                mixFlat(j, s, std::true_type());
+            } else if (shared == 1) {
+                mixFlat(j, s, std::false_type());
+            } else {
+                F y[4];
+                turn(s[0], s[1], s[2], s[3], y);
+                for (int32_t lane = 0; lane < kLanes; ++lane)
+                    lanes[lane]->mix4(j, Lanes::voice(y, lane));
+            }
+        }
+    };
+    // Voices that step two frames a sample or more spend more on their
+    // windows' refills than on their sums: they read the file's frames
+    // where they lie.
+    if (plainMask != 0) {
+        if constexpr (Lanes::kPlain)
+            samples(std::true_type());
+    } else {
+        samples(std::false_type());
+    }
+    ticks.catchUp(j);
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
+        Voice& v = *lanes[lane];
+        v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
+        v.pos = pos[lane];
+        v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
+        if (plainMask & (1u << lane))
+            v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
+    }
+    for (; j < n; ++j) {
+        for (Voice* v : lanes) {
+            v->refill();
+            v->fits(j, n);
+            v->single(j);
+        }
+    }
+    for (int32_t lane = 0; lane < kLanes; ++lane)
+        lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
+}
