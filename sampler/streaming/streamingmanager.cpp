@@ -306,10 +306,11 @@ int32_t DsMgrFile::Manager::getOpenFileCount()
 
 void DsMgrFile::Manager::notePagesCached()
 {
-    // Pairs with the waiter's count before its look at the cache: either it
-    // sees the page or it is counted here.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (pageWaiters.load(std::memory_order_relaxed) == 0) return;
+    // A read-modify-write, so it pairs with the waiter's count before its
+    // look at the cache: either the waiter sees the page or it is counted
+    // here. (A fence would do on the processor, but the race checker cannot
+    // follow fences.)
+    if (pageWaiters.fetch_add(0, std::memory_order_seq_cst) == 0) return;
     {
         std::lock_guard<std::mutex> hold(arrivalLock);
         cachedCount.fetch_add(1, std::memory_order_release);
