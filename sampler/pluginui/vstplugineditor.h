@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/engine/cplugin.h"
+#include "sampler/pluginbase/cplugin.h"
 #include "sampler/pluginui/uplugineditor.h"
 
 #include <cstdint>
