@@ -75,5 +75,4 @@ private:
 };
 
 // The instrument's parameters made on the proxy, for the callers of its header.
-#include "sampler/pluginui/vstamountparameter.h"
 #include "sampler/pluginui/vstsamplerparameter.h"

@@ -40,3 +40,6 @@ protected:
     // Copies the focus program for undo before a key or velocity bound changes.
     void saveBoundsForUndo();
 };
+
+// The amount parameter made on this one, for the callers of its header.
+#include "sampler/pluginui/vstamountparameter.h"
