@@ -220,8 +220,6 @@ void GApplication::performStartupAction(int32_t index)
     }
 }
 
-// ---- menus
-
 UMenuBar* GApplication::createMenuBar()
 {
     UMenuBar* bar = UApplication::createMenuBar();
@@ -323,8 +321,6 @@ void GApplication::setKeyCommandEditorOpener(EditorOpener opener)
     gapplicationKeyEditorOpener = opener;
 }
 
-// ---- action processors and the Edit menu
-
 GActionProcessor* GApplication::getDefaultActionProcessor() const
 {
     if (focusProcessor)
@@ -423,8 +419,6 @@ void GApplication::updateUndoRedoItems(UMenuBar* bar, GActionProcessor* processo
     }
 }
 
-// ---- settings
-
 void GApplication::setAutoSave(bool state)
 {
     if (state == autoSave)
@@ -456,8 +450,6 @@ bool GApplication::removeDocument(GDocument* document)
 {
     return document && documents.remove(document);
 }
-
-// ---- messages
 
 int32_t GApplication::receiveMessage(FMessage* message)
 {
@@ -593,8 +585,6 @@ int32_t GApplication::interpret(FMessage* /*message*/, GAction* action, bool che
     }
     return 0;
 }
-
-// ---- documents
 
 bool GApplication::runSaveDialog(GDocument* /*document*/, FNPath& path)
 {

@@ -37,8 +37,6 @@ bool gToolPopupConsidering = false;
 
 } // namespace
 
-// ---- The tool set ----
-
 bool GEditController::collectTools(CmContainer& list, bool includeHidden)
 {
     list.ownership = CmContainer::kNotOwned;
@@ -189,8 +187,6 @@ URadioGroup* GEditController::createToolGroup(const FTypes::Rect& rect)
     return group;
 }
 
-// ---- Tool commands ----
-
 bool GEditController::interpretToolCommand(GAction* action, bool checkOnly)
 {
     CmLinkedList tools;
@@ -325,8 +321,6 @@ int32_t GEditController::rightMouseClick(FMessage* message)
     gToolPopupConsidering = false;
     return 1;
 }
-
-// ---- Context menus ----
 
 namespace {
 

@@ -78,8 +78,6 @@ int32_t GFolderViewer::columnCount() const
     return columns ? columns->getCount() : 1;
 }
 
-// ---- Rows ----
-
 GTreeIterator* GFolderViewer::createRowIterator()
 {
     GTree* tree = getTree();
@@ -175,8 +173,6 @@ bool GFolderViewer::focusParent()
 {
     return treeViewer && treeViewer->focusParent();
 }
-
-// ---- Following the tree viewer ----
 
 void GFolderViewer::followTreeViewer()
 {
@@ -338,8 +334,6 @@ int32_t GFolderViewer::receiveMessage(FMessage* message)
     return GTreeViewerBase::receiveMessage(message);
 }
 
-// ---- Drawing ----
-
 bool GFolderViewer::draw(const FTypes::Rect& update)
 {
     if (!informer)
@@ -451,8 +445,6 @@ void GFolderViewer::redrawEntry(UDrawPort&, GTreeEntry* entry, bool erase, bool 
         redrawRow(position, erase, plain);
 }
 
-// ---- Selection ----
-
 void GFolderViewer::selectEntry(const GTreePosition& position, const FTypes::Rect&, bool exclusive)
 {
     GTreeEntry* entry = position.entry;
@@ -492,8 +484,6 @@ void GFolderViewer::deselectEntry(const GTreePosition& position, const FTypes::R
     if (getSelection()->remove(position.entry) && isAttached())
         redrawRow(position, true, true);
 }
-
-// ---- Input ----
 
 void GFolderViewer::openFolder(GTreeEntry* entry)
 {

@@ -34,42 +34,12 @@ public:
     virtual void onManipulation(GManipulator* /*manipulator*/, const UPoint& /*where*/) {}
 };
 
-// Keeps the cross-hair on the manipulated point (in the outermost viewer).
-class GCrossHairCursorManipHook : public GManipulationHook
-{
-    CM_DECLARE_CLASS_UNREGISTERED(GCrossHairCursorManipHook, GManipulationHook)
-public:
-    GCrossHairCursorManipHook() = default;
-    GCrossHairCursorManipHook(const GCrossHairCursorManipHook&) = default;
-    void onManipulation(GManipulator* manipulator, const UPoint& where) override;
-};
-
 // The text a string-feedback label shows for a point.
 class IManipulationTextProvider
 {
 public:
     virtual ~IManipulationTextProvider() = default;
     virtual bool getText(UView* view, const UPoint& where, FString& text) = 0;
-};
-
-// A label next to the mouse with the provider's text for the point.
-class GStringFeedbackManipHook : public GManipulationHook
-{
-    CM_DECLARE_CLASS_UNREGISTERED(GStringFeedbackManipHook, GManipulationHook)
-public:
-    GStringFeedbackManipHook(IManipulationTextProvider* provider = nullptr, bool owned = false);
-    // Shares the provider without owning it.
-    GStringFeedbackManipHook(const GStringFeedbackManipHook& other);
-    GStringFeedbackManipHook& operator=(const GStringFeedbackManipHook&) = delete;
-    ~GStringFeedbackManipHook() override;
-    void onManipulation(GManipulator* manipulator, const UPoint& where) override;
-
-    const URect& getLabelRect() const { return labelRect; }
-
-private:
-    IManipulationTextProvider* provider;
-    bool owned;
-    URect labelRect;
 };
 
 // One mouse gesture in a viewer from the press to the release: a tool makes
@@ -143,35 +113,6 @@ public:
     virtual bool wasPerformed() const { return phase > 0; }
 };
 
-// Hands every mouse step to the viewer, which changes its objects at once.
-class GDirectManipulator : public GManipulator
-{
-    CM_DECLARE_IDENTITY(GDirectManipulator, GManipulator)
-public:
-    enum : int32_t {
-        kScroll = 0x1,
-        kFreeVertical = 0x2,
-        kFreeHorizontal = 0x4,
-        kSnap = 0x8,
-        kAxisLock = 0x10,
-    };
-
-    GDirectManipulator() = default;
-    GDirectManipulator(GViewer* viewer, const UPoint& press, int32_t options, int32_t userValue);
-    GDirectManipulator(const GDirectManipulator& other) = default;
-    GDirectManipulator* clone() const override { return new GDirectManipulator(*this); }
-
-    bool track() override;
-
-    int32_t getOptions() const { return options; }
-    int32_t getUserValue() const { return userValue; }
-
-private:
-    int32_t userValue = 0;
-    int32_t options = 0;
-    UPoint offset;
-};
-
 // A rubber band from the press point; on release the objects inside are
 // selected, or toggled while Command is held.
 class GSelectManipulator : public GManipulator
@@ -192,30 +133,6 @@ public:
 private:
     URubberBand* band = nullptr;
     bool ownsBand = false;
-};
-
-// A line from the press point to the mouse, committed as "Edit" /
-// "LineManipulation" with "Start" (the left end) and "End".
-class GLineManipulator : public GManipulator
-{
-    CM_DECLARE_IDENTITY(GLineManipulator, GManipulator)
-public:
-    GLineManipulator() = default;
-    GLineManipulator(GViewer* viewer, const UPoint& press);
-    GLineManipulator(const GLineManipulator& other) = default;
-    GLineManipulator* clone() const override { return new GLineManipulator(*this); }
-
-    bool track() override;
-    bool perform() override;
-    virtual bool isVerticalOnly() { return false; }
-
-    UPoint getStartPoint() const;
-    UPoint getEndPoint() const;
-
-private:
-    UPoint endPoint;
-    UPoint offset;
-    URect limit;
 };
 
 // Drags edges of an object (and of the selected ones) with rubber bands;
@@ -270,3 +187,9 @@ private:
     CmArray additional;
     CmArray* bands = nullptr;
 };
+
+// The hooks and kinds made on these, for the callers of this header.
+#include "framework/editor/gcrosshaircursormaniphook.h"
+#include "framework/editor/gdirectmanipulator.h"
+#include "framework/editor/glinemanipulator.h"
+#include "framework/editor/gstringfeedbackmaniphook.h"

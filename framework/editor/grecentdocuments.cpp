@@ -152,8 +152,6 @@ bool GRecentDocumentPaths::loadAttributes(FAttributes& list)
     return true;
 }
 
-// ---- the application's recent-document menus
-
 GRecentDocumentPaths& GApplication::getRecentDocumentPaths()
 {
     static GRecentDocumentPaths recent;

@@ -23,7 +23,6 @@ namespace {
 // Carries the reloaded current folder from a reload's busy notice to the next.
 GTreeEntry* gTreeViewerPendingFolder = nullptr;
 
-
 } // namespace
 
 GTreeViewer::GTreeViewer() = default;
@@ -59,8 +58,6 @@ uint32_t GTreeViewer::parseStyleWords(const char* text, uint32_t bits)
             bits |= w.bit;
     return bits;
 }
-
-// ---- Rows ----
 
 GTreeIterator* GTreeViewer::createRowIterator()
 {
@@ -136,8 +133,6 @@ int32_t GTreeViewer::countLineRows(GTreeEntry* entry, bool limitToLastChild)
     }
     return rows;
 }
-
-// ---- Drawing ----
 
 void GTreeViewer::drawDisclosure(UDrawPort& port, const FTypes::Point& p, bool expanded)
 {
@@ -299,8 +294,6 @@ void GTreeViewer::deselectEntry(const GTreePosition& position, const FTypes::Rec
     drawEntry(port, rect, position.entry, false, true);
     GTreeInformer::drawingSelection = false;
 }
-
-// ---- Focus, current folder and selection ----
 
 void GTreeViewer::setCurrentFolder(GTreeEntry* entry)
 {
@@ -521,8 +514,6 @@ void GTreeViewer::editFocus()
     toggleFocusExpansion();
 }
 
-// ---- Clicks ----
-
 bool GTreeViewer::clickExpander(const FTypes::Point& p, const GTreePosition& position)
 {
     GTree* tree = getTree();
@@ -708,8 +699,6 @@ void GTreeViewer::openFolder(GTreeEntry* entry, bool force)
     }
 }
 
-// ---- Change notices ----
-
 void GTreeViewer::update(CmObject* sender, int32_t message)
 {
     GTree* tree = getTree();
@@ -764,66 +753,4 @@ void GTreeViewer::update(CmObject* sender, int32_t message)
         return;
     }
     GTreeViewerBase::update(sender, message);
-}
-
-// ---- Scroll views ----
-
-GTreeViewBase::GTreeViewBase(const FTypes::Rect& frame, uint64_t scrollStyle, int32_t barSize)
-    : UScrollView(frame, scrollStyle | 0x80, nullptr, barSize)
-{
-}
-
-void GTreeViewBase::setup(bool header)
-{
-    resetBounds();
-    if (!header)
-        return;
-    GTreeViewerBase* viewer = getViewer();
-    if (!viewer)
-        return;
-    UColumnList* list = viewer->getColumns();
-    if (!list) {
-        list = new UColumnList(3);
-        viewer->setColumns(list);
-        list->decRef();
-    }
-    int32_t height = getScheme() ? getScheme()->getMetric(15) : 16;
-    if (height <= 0)
-        height = 16;
-    setHeaderView(new UColumnView(FTypes::Rect(0, 0, getWidth(), height), list, viewer));
-}
-
-bool GTreeViewBase::setColumns(UColumnList* list)
-{
-    if (auto* header = cmCast<UColumnView>(getHeaderView()))
-        header->setColumnList(list);
-    GTreeViewerBase* viewer = getViewer();
-    return viewer && viewer->setColumns(list);
-}
-
-GTreeEntry* GTreeViewBase::getCurrentFolder() const
-{
-    auto* viewer = cmCast<GTreeViewer>(getClientView());
-    return viewer ? viewer->getCurrentFolder() : nullptr;
-}
-
-bool GTreeViewBase::onParentResized(const FTypes::Rect& oldBounds)
-{
-    const bool answer = UScrollView::onParentResized(oldBounds);
-    if (isAttached())
-        if (GTreeViewerBase* viewer = getViewer())
-            viewer->updateContentSize(false, oldBounds.getHeight() != getHeight());
-    return answer;
-}
-
-GTreeView::GTreeView(const FTypes::Rect& frame, GTreeInformer* informer, uint32_t style, uint64_t scrollStyle,
-                     int32_t barSize)
-    : GTreeViewBase(frame,
-                    scrollStyle | ((style & GTreeViewerBase::kHeader) ? uint64_t(UScrollView::kHeader) : 0u)
-                        | ((style & GTreeViewerBase::kTransparent) ? uint64_t(UScrollView::kNoBitCopy) : 0u),
-                    barSize)
-{
-    auto* viewer = new GTreeViewer(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), informer, style);
-    setContentView(viewer);
-    setup(style & GTreeViewerBase::kHeader);
 }

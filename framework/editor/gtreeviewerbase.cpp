@@ -141,8 +141,6 @@ bool GTreeViewerBase::onAttach(UView* parent)
     return result;
 }
 
-// ---- Geometry and positions ----
-
 void GTreeViewerBase::getExpanderRect(const FTypes::Point& p, FTypes::Rect& out)
 {
     out = FTypes::Rect(p.x + 5 - 19, p.y + 3, p.x + 14 - 19, p.y + 12);
@@ -312,8 +310,6 @@ void GTreeViewerBase::expandAll(bool expand)
     }
 }
 
-// ---- Change notices ----
-
 void GTreeViewerBase::update(CmObject* sender, int32_t message)
 {
     GTree* tree = getTree();
@@ -414,8 +410,6 @@ void GTreeViewerBase::commitRename(UView* owner)
         if (auto* v = cmCast<UView>(informer->getViewer(i)); v && (v != this || whole))
             v->redraw();
 }
-
-// ---- Drawing ----
 
 void GTreeViewerBase::fillBackground(UDrawPort& port, const FTypes::Rect& r)
 {
@@ -630,8 +624,6 @@ void GTreeViewerBase::drawRowLines(UDrawPort& port, const FTypes::Rect& r)
     }
 }
 
-// ---- Focus and selection ----
-
 void GTreeViewerBase::onFocus()
 {
     if (focus && !(style & kMovingCellEditor) && !isUpdateDeferred() && informer) {
@@ -781,8 +773,6 @@ bool GTreeViewerBase::getSelectionBounds(GSelection* s, FTypes::Rect& out)
     return true;
 }
 
-// ---- Mouse over ----
-
 bool GTreeViewerBase::onMouseMove(const FTypes::Point& p)
 {
     if ((style & kTellMouseOver) && informer) {
@@ -805,8 +795,6 @@ bool GTreeViewerBase::onMouseLeave(const FTypes::Point&)
         informer->mouseOverEntry(nullptr, -1, -1);
     return true;
 }
-
-// ---- Keys ----
 
 void GTreeViewerBase::setTypeAhead(bool on)
 {
@@ -967,8 +955,6 @@ bool GTreeViewerBase::handleKey(const UKeyCode& key)
     }
 }
 
-// ---- Type-ahead ----
-
 namespace {
 
 const char* gTreeViewerTypeAheadName(GTree* tree, GTreeViewerTypeAhead* walk)
@@ -1040,8 +1026,6 @@ void GTreeViewerBase::select(int32_t index, void*& context)
     }
     context = nullptr;
 }
-
-// ---- Messages and Edit commands ----
 
 int32_t GTreeViewerBase::receiveMessage(FMessage* message)
 {
@@ -1273,8 +1257,6 @@ void GTreeViewerBase::createFolder(GTreeEntry* parent)
     }
 }
 
-// ---- In-place editing ----
-
 void GTreeViewerBase::releaseEntry(GTreeEntry* entry)
 {
     if (!entry)
@@ -1431,8 +1413,6 @@ bool GTreeViewerBase::renameEntry(GTreeEntry* entry)
     FTypes::Rect r;
     return entry && getPositionRect(position, r) && beginRename(entry, r);
 }
-
-// ---- Drag and drop ----
 
 void GTreeViewerBase::collectDragged(UDragPack* pack, CmContainer& objects)
 {
@@ -1634,8 +1614,6 @@ bool GTreeViewerBase::dropPack(const FTypes::Point& p, CmObject* drag)
     pack->setDropResult(2);
     return true;
 }
-
-// ---- Tracking, dragging, sizes ----
 
 bool GTreeViewerBase::clickSubview(const FTypes::Point& p)
 {

@@ -106,8 +106,6 @@ bool UsageProfiler::loadAttributes(FAttributes& list)
     return true;
 }
 
-// ---- the application's counting
-
 const char* GApplication::getUsageProfileAddress()
 {
     return BRISEL_USAGE_PROFILE_ADDRESS;

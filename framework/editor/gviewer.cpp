@@ -19,8 +19,6 @@
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 
-// ---- The viewer ----
-
 GViewer::GViewer() = default;
 
 GViewer::GViewer(const FTypes::Rect& frame, GModel* m)
@@ -354,8 +352,6 @@ bool GViewer::onDetach(UView* parent)
     return UView::onDetach(parent);
 }
 
-// ---- Cross-hair ----
-
 bool GViewer::showCrossHair(const UPoint& where, CmObject* context, bool verticalOnly, bool noPropagate)
 {
     if (findEnclosingViewer(this))
@@ -418,8 +414,6 @@ void GViewer::drawCrossHair(const FTypes::Rect& update)
         crossHair->draw(update);
 }
 
-// ---- Edit commands ----
-
 int32_t GViewer::canInterpretEdit(FMessage* message)
 {
     auto* action = cmCast<GAction>(message->getObject("Action"));
@@ -444,8 +438,6 @@ int32_t GViewer::receiveMessage(FMessage* message)
         return canInterpretEdit(message);
     return 0;
 }
-
-// ---- Drag and drop ----
 
 namespace {
 

@@ -140,67 +140,6 @@ FFileArchiveNode* FFileArchiveNode::firstChild() const
     return static_cast<FFileArchiveNode*>(children.at(0));
 }
 
-// ---- iterator
-
-FFileArchiveIterator::FFileArchiveIterator() = default;
-
-FFileArchiveIterator::FFileArchiveIterator(FFileArchive* owner, FPath* folderPath)
-    : FFileIterator(folderPath)
-    , archive(owner)
-{
-    if (FFileArchiveNode* folderNode = archive ? archive->findNode(folderPath) : nullptr)
-        iterator = new CmILinkedListIterator(folderNode->getChildren());
-}
-
-FFileArchiveIterator::~FFileArchiveIterator()
-{
-    delete iterator;
-}
-
-void FFileArchiveIterator::reset()
-{
-    if (iterator)
-        iterator->first();
-}
-
-FPath* FFileArchiveIterator::current()
-{
-    auto* node = iterator ? static_cast<FFileArchiveNode*>(iterator->current()) : nullptr;
-    if (!node)
-        return nullptr;
-    archive->getNodePath(node, path);
-    return &path;
-}
-
-FPath* FFileArchiveIterator::next()
-{
-    FPath* answer = current();
-    if (answer)
-        iterator->next();
-    return answer;
-}
-
-// ---- sub-streams
-
-FFileArchiveSubStream::FFileArchiveSubStream(FStream* handle, bool own, int64_t start, int64_t length)
-    : FStreamProxy(handle, start, length, 1)
-    , ownHandle(own)
-{
-    if (handle && !own)
-        handle->incRef();
-}
-
-FFileArchiveSubStream::~FFileArchiveSubStream()
-{
-    FStream* handle = getInnerStream();
-    if (!handle)
-        return;
-    if (ownHandle && gFileSystem)
-        gFileSystem->closeStream(handle);
-    else
-        handle->release();
-}
-
 // ---- archive
 
 FFileArchive::FFileArchive(FPath* archivePath)

@@ -1,6 +1,8 @@
 #pragma once
 #include "framework/base/cmilinkedlist.h"
 #include "framework/core/fuid.h"
+#include "framework/files/ffilearchiveiterator.h"
+#include "framework/files/ffilearchivesubstream.h"
 #include "framework/files/ffilesystem.h"
 #include "framework/files/fpath.h"
 #include "framework/files/fstreamproxy.h"
@@ -75,53 +77,6 @@ private:
 };
 
 class FFileArchive;
-
-// The entries of one folder of an archive, deleted ones included. The path
-// answered belongs to the iterator and is valid until the next step.
-class FFileArchiveIterator : public FFileIterator
-{
-public:
-    FFileArchiveIterator();
-    FFileArchiveIterator(FFileArchive* archive, FPath* folder);
-    FFileArchiveIterator(const FFileArchiveIterator&) = delete;
-    FFileArchiveIterator& operator=(const FFileArchiveIterator&) = delete;
-    ~FFileArchiveIterator() override;
-
-    FPath* current() override;
-    FPath* next() override;
-    void reset() override;
-
-    FFileArchiveIterator* clone() const override { return nullptr; }
-    CM_DECLARE_IDENTITY(FFileArchiveIterator, FFileIterator)
-    FClassRegistry::FClassWrapper* getClass() const override { return &classInfo; }
-    static FClassRegistry::FClassWrapper classInfo;
-
-private:
-    FFileArchive* archive = nullptr;
-    CmILinkedListIterator* iterator = nullptr; // none when the folder was not found
-    FPath path;
-};
-
-// A window onto an entry's bytes in the archive file. Over a handle of its
-// own it closes that handle through the native file system when it goes;
-// over the archive's shared stream it holds a reference on it, so a stream
-// kept after the archive closed reads nothing instead of freed memory.
-class FFileArchiveSubStream : public FStreamProxy
-{
-public:
-    FFileArchiveSubStream(FStream* handle, bool ownHandle, int64_t start, int64_t length);
-    FFileArchiveSubStream(const FFileArchiveSubStream&) = delete;
-    FFileArchiveSubStream& operator=(const FFileArchiveSubStream&) = delete;
-    ~FFileArchiveSubStream() override;
-
-    bool ownsHandle() const { return ownHandle; }
-
-    FFileArchiveSubStream* clone() const override { return nullptr; }
-    CM_DECLARE_IDENTITY(FFileArchiveSubStream, FStreamProxy)
-
-private:
-    bool ownHandle;
-};
 
 // A file system whose files live inside one archive file, held as a tree of
 // nodes. Entries are read through window streams on the archive file; files

@@ -115,15 +115,6 @@ FResourceEntry* resourceEntryOf(CmObject* o)
 
 } // namespace
 
-// ---- entries
-
-FResourceEntry::FResourceEntry(int32_t flags)
-    : entryFlags(flags)
-{
-}
-
-// ---- archive
-
 FResourceArchive::FResourceArchive(FPath* archivePath)
     : FFileArchive(archivePath)
 {
@@ -486,8 +477,6 @@ bool FResourceArchive::writeEntryData(FStream* source, FResourceEntry* entry, IP
     return ok;
 }
 
-// ---- tags and settings
-
 int32_t FResourceArchive::versionOfTag(const char* tag4)
 {
     if (!tag4)
@@ -555,8 +544,6 @@ bool FResourceArchive::getReportErrors()
 {
     return resourceReportErrors;
 }
-
-// ---- file type and start-up
 
 FFileType* FResourceArchive::getResourceFileType()
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/core/ftypesstring.h"
+#include "sampler/browser/archivecategorynode.h"
 #include "sampler/browser/browsernodefilter.h"
 #include "sampler/browserbase/browsernode.h"
 #include "sampler/browserbase/importitems.h"
@@ -42,26 +43,6 @@ private:
     ArchiveInfoCache* archiveList = nullptr;
     bool showCategories = true;
     std::string settingsGroup;
-};
-
-// One program category of the archives; lists the archive programs of it.
-class ArchiveCategoryNode : public BrowserNode
-{
-public:
-    ArchiveCategoryNode(BrowserNode* parent, int32_t categoryValue);
-    ArchiveCategoryNode* clone() const override { return new ArchiveCategoryNode(*this); }
-
-    void getSubNodes(CmContainer& out) override;
-    // The icon of the value's category number.
-    UBitmap* getIcon() const override;
-    // The filter's category and subcategory (16 bits each, negative: any).
-    bool acceptsCategory(int32_t category, int32_t subcategory, bool offersPrograms) const;
-    int32_t getCategoryValue() const { return categoryValue; }
-
-    CM_DECLARE_IDENTITY(ArchiveCategoryNode, BrowserNode)
-
-private:
-    int32_t categoryValue = 0;
 };
 
 // A folder inside a mounted content archive.

@@ -119,34 +119,6 @@ bool AudioFileNode::performImport(CmContainer& pending, CmContainer& rest, Impor
     return loadSelectedNodes(pending, rest, options);
 }
 
-// ---------------------------------------------------------------- sample lists
-
-void KadriScriptNode::getSubNodes(CmContainer& out)
-{
-    VstSampler* sampler = importSamplerOf(this);
-    if (!loadedProgram && sampler && path) {
-        FTypes::String text;
-        path->getFullPath(text);
-        auto* program = new VstSamplerPatch(sampler, sampler->getSamplePool(), nullptr, getName());
-        if (auto* native = cmCast<FNPath>(path)) {
-            VstPathFromFNPath list(*native);
-            readSampleList(list, program, false, false);
-        }
-        loadedProgram = program;
-    }
-    if (!loadedProgram) return;
-    for (int32_t i = 0; i < loadedProgram->getSampleCount(); ++i) {
-        char name[80] = {};
-        loadedProgram->getSample(i)->getName(name);
-        out.add(new VstSampleNode(this, name, i));
-    }
-}
-
-bool KadriScriptNode::performImport(CmContainer& pending, CmContainer& rest, ImportOptions& options)
-{
-    return loadSelectedNodes(pending, rest, options);
-}
-
 // ---------------------------------------------------------------- groove files
 
 ZeroXFileNode::ZeroXFileNode(BrowserNode* parent, FPath* path)

@@ -351,8 +351,6 @@ std::string usfFolderText(const FNPath& folder)
 
 } // namespace
 
-// ---------------------------------------------------------------- hooks
-
 void UsfImportJob::setSpaceQuery(SpaceQuery query) { gUsfSpaceQuery = query ? query : usfDefaultSpace; }
 bool UsfImportJob::querySpace(const std::string& folder, uint64_t& freeBytes)
 {
@@ -364,8 +362,6 @@ void UsfImportJob::setProgressFactory(ProgressFactory factory)
 {
     gUsfProgressFactory = factory ? factory : usfDefaultProgress;
 }
-
-// ---------------------------------------------------------------- job
 
 UsfImportJob::UsfImportJob(UsfImport* importer, VstSampler* sampler, int32_t fileTypeCode)
     : sampler(sampler), importer(importer), fileTypeCode(fileTypeCode)
@@ -542,8 +538,6 @@ bool UsfImportJob::finish(bool ok)
     programsExhausted = false;
     return ok;
 }
-
-// ---------------------------------------------------------------- runs
 
 bool UsfImportJob::importNodeList(VstSamplerPatch* patch, CmContainer& nodes, IProgressHook* step)
 {
@@ -778,8 +772,6 @@ int32_t UsfImportJob::convertTree(VstSamplerPatch* patch, UsfProg* node, IProgre
     }
     return made;
 }
-
-// ---------------------------------------------------------------- conversion
 
 namespace {
 
@@ -1192,8 +1184,6 @@ bool UsfImportJob::convertZoneAudio(
 }
 
 
-// ---------------------------------------------------------------- sample files
-
 bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel, bool stereo, int32_t start,
     int32_t& end, int32_t loopStart, int32_t loopEnd, const char* zoneName, const char* nodeName)
 {
@@ -1452,8 +1442,6 @@ int32_t UsfImportJob::readFrames(UsfVoice* voice, int32_t channel, UsfStream* st
     }
     return result;
 }
-
-// ---------------------------------------------------------------- preview
 
 bool UsfImportJob::playPreview(UsfVoice* voice, float start, float volume, int32_t flag)
 {

@@ -1,7 +1,7 @@
 #include "sampler/engine/voicer.h"
 
 #include "sampler/engine/voice.h"
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 
 #include <algorithm>
 #include <cmath>

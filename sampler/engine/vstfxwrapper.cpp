@@ -1,6 +1,6 @@
 #include "sampler/engine/vstfxwrapper.h"
 
-#include "sampler/engine/cplugin.h"
+#include "sampler/pluginbase/cplugin.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "framework/base/cmtlockfreequeue.h"
-#include "sampler/engine/cplugin.h"
+#include "sampler/pluginbase/cplugin.h"
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstpath.h"

@@ -2,7 +2,7 @@
 
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vsmidicontroller.h"
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"

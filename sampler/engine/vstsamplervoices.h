@@ -2,7 +2,7 @@
 #include "framework/base/cmtlockfreequeue.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/voicer.h"
-#include "sampler/engine/vsmidievent.h"
+#include "sampler/pluginbase/vsmidievent.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
 

@@ -26,16 +26,6 @@ const char* const kPresetStoreImportQuestion
     = "Additional preset files found, do you want to import presets?\n\n(Please note that the files will be "
       "deleted after import!)";
 
-// Length of text cut to at most max bytes without splitting a UTF-8 sequence.
-size_t presetStoreCutLength(const char* text, size_t max)
-{
-    size_t n = strnlen(text, max + 1);
-    if (n <= max) return n;
-    n = max;
-    while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
-    return n;
-}
-
 bool presetStoreHasXmlExtension(const char* name)
 {
     const char* dot = strrchr(name, '.');
@@ -50,37 +40,6 @@ std::string presetStoreFolderPart(const std::string& path)
 }
 
 } // namespace
-
-// ---- items
-
-CPresetItem::CPresetItem(const char* text, CPresetObject* o, int32_t f)
-    : object(o)
-    , flags(f)
-{
-    setName(text);
-}
-
-CPresetItem::~CPresetItem()
-{
-    delete object;
-}
-
-void CPresetItem::setName(const char* text)
-{
-    if (!text) text = "";
-    size_t n = presetStoreCutLength(text, kNameChars);
-    memcpy(name, text, n);
-    name[n] = 0;
-}
-
-void CPresetItem::setObject(CPresetObject* newObject)
-{
-    if (newObject == object) return;
-    delete object;
-    object = newObject;
-}
-
-// ---- store
 
 CPresetStore::CPresetStore()
 {
@@ -189,8 +148,6 @@ const char* CPresetStore::presetItemName(int32_t row, int32_t position)
     CPresetItem* item = getItem(row, position);
     return item ? item->getName() : nullptr;
 }
-
-// ---- reading
 
 bool PresetParser::onElement(const char* name, bool isEmpty, int32_t count, const char* const* names,
                              const char* const* values)
@@ -329,8 +286,6 @@ bool CPresetStore::loadFolder(const char* folder, const char* mainFileName)
     return result;
 }
 
-// ---- writing
-
 void PresetWriter::appendEscaped(std::string& out, const char* text)
 {
     if (!text) return;
@@ -427,8 +382,6 @@ bool CPresetStore::save(const char* path)
     pendingImports.clear();
     return true;
 }
-
-// ---- process start and end
 
 void CPresetStore::registerStandardCategories(CPresetCreator midiControllerCreator)
 {

@@ -139,8 +139,6 @@ void VstSample::setOverlapCount(int32_t count)
     overlapCount = std::clamp(count, 0, kMaxOverlapCount);
 }
 
-// ---------------------------------------------------------------- audio
-
 void VstSample::notifyStreamChanged()
 {
     if (stream) stream->setPlayRange((state & kStateWholeSample) != 0, true);
@@ -386,8 +384,6 @@ void VstSample::setStartRange(int32_t frames)
     setOffsets(sampleStart, sampleEnd, std::clamp(frames, 0, int32_t(kMaxStartRange)));
 }
 
-// ---------------------------------------------------------------- loops
-
 void VstSample::setLoopSet(int32_t set)
 {
     if (set != 0 && set != 1) return;
@@ -472,8 +468,6 @@ void VstSample::resetLoopsAndOffsets()
     sampleStart = 0;
     sampleEnd = 0;
 }
-
-// ---------------------------------------------------------------- ranges
 
 void VstSample::setKeyRange(int32_t low, int32_t high)
 {
@@ -570,8 +564,6 @@ void VstSample::markTriggerVelocities(uint8_t table[128]) const
 {
     vstSampleMarkTrigger(*this, table, 121);
 }
-
-// ---------------------------------------------------------------- modulation
 
 void VstSample::rebuildActiveRows()
 {
@@ -827,8 +819,6 @@ void VstSample::getInfoText(FTypes::String* text, bool withRoot, bool withFile) 
         }
     }
 }
-
-// ---------------------------------------------------------------- copies
 
 VstSample* VstSample::clone() const
 {

@@ -154,8 +154,6 @@ VstSamplerPatch* VstSamplerPatch::getProgramPatch()
     return p;
 }
 
-// ---------------------------------------------------------------- zones
-
 void VstSamplerPatch::addSample(VstSample* zone)
 {
     if (!zone || zoneCount >= kMaxZones) return;
@@ -558,8 +556,6 @@ void VstSamplerPatch::setFolderFlag(uint32_t bit, bool on, bool recursive)
             children[c]->setFolderFlag(bit, on, true);
 }
 
-// ---------------------------------------------------------------- children
-
 VstSamplerPatch* VstSamplerPatch::newFolder()
 {
     if (childCount >= kMaxChildren) return nullptr;
@@ -751,8 +747,6 @@ void VstSamplerPatch::resetToDefaults(bool notify)
     programGain = 1.0f;
 }
 
-// ---------------------------------------------------------------- audio
-
 void VstSamplerPatch::unloadAllSamples(bool notify, bool markUnloaded)
 {
     for (int32_t c = 0; c < childCount; ++c)
@@ -847,8 +841,6 @@ bool VstSamplerPatch::reloadSelectedSamples(bool applyRange, bool applyRoot, boo
     return true;
 }
 
-// ---------------------------------------------------------------- selection and muting
-
 void VstSamplerPatch::removeAll(bool notify)
 {
     delete alternate;
@@ -933,8 +925,6 @@ void VstSamplerPatch::setRootKeyOfSelected(int32_t key)
         if (zone->isSelected()) zone->rootKey = std::clamp(key, 0, 127);
     patchChanged(false);
 }
-
-// ---------------------------------------------------------------- flags and program-level objects
 
 bool VstSamplerPatch::setMarked(bool on)
 {
@@ -1074,8 +1064,6 @@ void VstSamplerPatch::cleanNames()
     }
 }
 
-// ---------------------------------------------------------------- copies
-
 VstSamplerPatch* VstSamplerPatch::clone() const
 {
     VstSamplerPatch* copy = new VstSamplerPatch(sampler, pool, nullptr, "Default");
@@ -1092,57 +1080,4 @@ void VstSamplerPatch::copyFrom(const VstSamplerPatch& source)
     if (sampler) sampler->setCopying(true);
     read(buffer);
     if (sampler) sampler->setCopying(false);
-}
-
-// ---------------------------------------------------------------- zone walk
-
-namespace {
-
-void vstPatchResetWalk(VstSamplerPatch* patch)
-{
-    patch->walkCursor = 0;
-    for (int32_t i = 0; i < patch->childCount; ++i) {
-        patch->children[i]->walkPosition = i + 1;
-        vstPatchResetWalk(patch->children[i]);
-    }
-}
-
-} // namespace
-
-VstPatchSampleIterator::VstPatchSampleIterator(VstSamplerPatch* start)
-    : top(start)
-    , current(start)
-    , parent(nullptr)
-{
-    if (!top) return;
-    vstPatchResetWalk(top);
-    top->walkPosition = 0;
-    // Descend to the first leaf: children come before a patch's own zones.
-    while (current->childCount > 0) {
-        parent = current;
-        current = current->children[0];
-    }
-}
-
-VstSample* VstPatchSampleIterator::next()
-{
-    while (current) {
-        if (current->walkCursor < current->zoneCount) return current->zones[current->walkCursor++];
-        if (current == top) {
-            current = nullptr;
-            break;
-        }
-        // Next sibling's subtree, else the parent's own zones.
-        VstSamplerPatch* up = current->parent;
-        const int32_t nextIndex = current->walkPosition; // 1-based position = index of the next sibling
-        if (up && nextIndex < up->childCount) {
-            current = up->children[nextIndex];
-            while (current->childCount > 0)
-                current = current->children[0];
-        } else {
-            current = up;
-        }
-        parent = current ? current->parent : nullptr;
-    }
-    return nullptr;
 }

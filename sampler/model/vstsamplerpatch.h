@@ -1,6 +1,7 @@
 #pragma once
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/vstplugobject.h"
+#include "sampler/model/vstpatchsampleiterator.h"
 
 #include <cstdint>
 #include <vector>
@@ -283,18 +284,4 @@ private:
     bool readChunk(VstFileStream& stream, int32_t depth);
     bool writeChunk(VstFileStream& stream, int32_t depth);
     bool readBody(VstFileStream& stream, int32_t version, int64_t chunkStart, int32_t depth);
-};
-
-// Walks every zone of a tree, depth first, children before a patch's own
-// zones. Keeps its cursors in the patches: one walk per tree at a time.
-class VstPatchSampleIterator
-{
-public:
-    explicit VstPatchSampleIterator(VstSamplerPatch* top);
-    VstSample* next();
-
-private:
-    VstSamplerPatch* top;
-    VstSamplerPatch* current;
-    VstSamplerPatch* parent;
 };

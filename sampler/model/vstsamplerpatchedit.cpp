@@ -226,8 +226,6 @@ bool vstPatchEditFileCategory(const VstPath& path, int16_t category[2], bool wri
 
 } // namespace
 
-// ---------------------------------------------------------------- key maps
-
 void VstSamplerPatch::expandKeyRanges(bool update)
 {
     if (update) vstPatchEditSnapshot(this);
@@ -370,8 +368,6 @@ void VstSamplerPatch::setRootKeys(int32_t mode, bool update)
     if (update) vstPatchEditFollowUp(this);
 }
 
-// ---------------------------------------------------------------- sorts
-
 void VstSamplerPatch::sortByPitch()
 {
     for (int32_t c = 0; c < childCount; ++c)
@@ -394,8 +390,6 @@ void VstSamplerPatch::sortByName()
     for (int32_t i = 0; i < zoneCount; ++i)
         zones[i]->position = i;
 }
-
-// ---------------------------------------------------------------- merge
 
 void VstSamplerPatch::mergeFrom(const VstSamplerPatch& source, int32_t targetKey, bool takeName)
 {
@@ -450,8 +444,6 @@ void VstSamplerPatch::mergeFrom(const VstSamplerPatch& source, int32_t targetKey
         }
     }
 }
-
-// ---------------------------------------------------------------- imports
 
 VstSample* VstSamplerPatch::importFile(
     const VstPath& path, VstZoneRanges& ranges, bool applyFileInfo, int32_t& count, bool merge)
@@ -537,8 +529,6 @@ int32_t VstSamplerPatch::importXml(const char* text, int32_t length, const VstZo
     return 1;
 }
 
-// ---------------------------------------------------------------- search and replace
-
 void VstSamplerPatch::searchAndReplace(const char* find, const char* replace, bool inNames, bool selectedOnly,
     std::vector<const VstPath*>& done, std::vector<VstSample*>& skipped)
 {
@@ -596,8 +586,6 @@ void VstSamplerPatch::searchAndReplace(const char* find, const char* replace, bo
         it = skipped.erase(it);
     }
 }
-
-// ---------------------------------------------------------------- collecting samples
 
 namespace {
 
@@ -666,8 +654,6 @@ bool VstSamplerPatch::collectSamples(const VstPath& folder, VstPathMap& pathMap,
     return !(progress && progress->isCanceled());
 }
 
-// ---------------------------------------------------------------- program effect parameters
-
 void VstSamplerPatch::setEffectParameter(int32_t index, float value)
 {
     if (index < 355 || index > 411) return;
@@ -727,8 +713,6 @@ void VstSamplerPatch::getEffectParameterName(int32_t index, char* text, int32_t 
             std::snprintf(text, size_t(size), "%d:FX Active", int(slot + 1));
     }
 }
-
-// ---------------------------------------------------------------- program file category
 
 bool VstSamplerPatch::accessProgramFileCategory(const VstPath& path, int16_t category[2], bool write)
 {

@@ -194,8 +194,6 @@ void appendFooter(std::string& out)
 
 } // namespace VstExchangeXml
 
-// ---------------------------------------------------------------- reader
-
 VstSamplerXMLParser::VstSamplerXMLParser(VstSamplerPatch* target, const char* text, int32_t length,
     const VstZoneRanges* given, bool merge)
     : XmlSmallTokenizer(text, length)

@@ -2,8 +2,8 @@
 #include "platform/aukit/component.h"
 #include "platform/aukit/unithost.h"
 #include "platform/vst2/vst2.h"
-#include "sampler/engine/cplugin.h"
-#include "sampler/engine/vsmidievent.h"
+#include "sampler/pluginbase/cplugin.h"
+#include "sampler/pluginbase/vsmidievent.h"
 
 #include <cstdint>
 #include <memory>

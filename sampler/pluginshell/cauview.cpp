@@ -1,7 +1,7 @@
 #include "sampler/pluginshell/cauview.h"
 
 #include "platform/aukit/musicdevice.h"
-#include "sampler/engine/cplugin.h"
+#include "sampler/pluginbase/cplugin.h"
 #include "sampler/pluginshell/pluginmodule.h"
 
 #include <algorithm>

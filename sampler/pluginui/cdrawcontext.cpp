@@ -71,52 +71,6 @@ UPolygon widgetPolygon(const UPoint* points, int32_t count)
 
 } // namespace
 
-// ---- CBitmap ----
-
-CBitmap::CBitmap(UBitmap* bitmap)
-    : bitmap(bitmap)
-{
-    if (bitmap)
-        bitmap->incRef();
-}
-
-CBitmap::~CBitmap()
-{
-    if (bitmap)
-        bitmap->decRef();
-}
-
-CBitmap* CBitmap::newFromName(const char* name)
-{
-    UIWizard* wizard = UIWizard::getInstance();
-    UIDescription* description = wizard ? wizard->getDescription() : nullptr;
-    UBitmap* found = description && name ? description->getBitmap(name) : nullptr;
-    return found ? new CBitmap(found) : nullptr;
-}
-
-CBitmap* CBitmap::newFromResource(int32_t number)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "%d", number);
-    if (CBitmap* skin = newFromName(name))
-        return skin;
-    auto* resource = new UBitmapResource(number);
-    auto* wrapper = new CBitmap(resource);
-    // The wrapper holds the only reference.
-    resource->decRef();
-    return wrapper;
-}
-
-void CBitmap::draw(CDrawContext* context, const URect& rect, const UPoint& offset)
-{
-    if (!bitmap || !context || !context->device)
-        return;
-    const FTypes::Rect source(offset.x, offset.y, offset.x + rect.getWidth(), offset.y + rect.getHeight());
-    context->device->drawBitmapPart(bitmap, source, rect, 4);
-}
-
-// ---- CDrawContext ----
-
 CDrawContext::CDrawContext(UView* view)
     : view(view)
 {
@@ -357,37 +311,3 @@ void CDrawContext::getMouseLocation(UPoint& where)
 int32_t CDrawContext::isDoubleClick() { return gController && gController->isDoubleClick() ? 1 : 0; }
 
 int32_t CDrawContext::isDragStart() { return gController && gController->checkDragStart() ? 1 : 0; }
-
-// ---- COffscreenContext ----
-
-COffscreenContext::COffscreenContext(UView* owner, int32_t width, int32_t height, const CColor& background)
-{
-    (void)owner;
-    bitmap = new UDIBitmap(UPoint(width, height), 32);
-    device = new UOffscreen(bitmap);
-    device->setBrush(UBrush(UColor::fromRGB(background.packedRGB())));
-    device->fillRect(FTypes::Rect(0, 0, width, height));
-}
-
-COffscreenContext::~COffscreenContext()
-{
-    if (device)
-        device->release();
-    device = nullptr;
-    if (bitmap)
-        bitmap->decRef();
-    bitmap = nullptr;
-}
-
-void COffscreenContext::copyFrom(CDrawContext* destination, const URect& destRect, const UPoint& offset)
-{
-    // The offscreen's drawing is complete in the bitmap once it goes.
-    if (device)
-        device->release();
-    device = nullptr;
-    if (destination && destination->device) {
-        const FTypes::Rect source(offset.x, offset.y, offset.x + destRect.getWidth(), offset.y + destRect.getHeight());
-        destination->device->drawBitmapPart(bitmap, source, destRect, 4);
-    }
-    device = new UOffscreen(bitmap);
-}

@@ -57,32 +57,6 @@ public:
 
 class CDrawContext;
 
-// A toolkit bitmap a widget draws; null draws nothing.
-class CBitmap : public CmObject
-{
-    CM_DECLARE_IDENTITY(CBitmap, CmObject)
-public:
-    // Retains the bitmap.
-    explicit CBitmap(UBitmap* bitmap);
-    ~CBitmap() override;
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-    CBitmap* clone() const override { return new CBitmap(bitmap); }
-
-    // The skin's bitmap of that name; null when the skin has none.
-    static CBitmap* newFromName(const char* name);
-    // The skin's bitmap named by the number, else the bundle's numbered image.
-    static CBitmap* newFromResource(int32_t number);
-
-    // The part (0, 0, width, height) of the rectangle, moved by the offset,
-    // into the rectangle.
-    void draw(CDrawContext* context, const URect& rect, const UPoint& offset = UPoint(0, 0));
-    UBitmap* getBitmap() const { return bitmap; }
-
-private:
-    UBitmap* bitmap;
-};
-
 // The bits of CDrawContext::getMouseButtons: the buttons held, then the
 // modifier keys.
 enum CButtonState : int32_t {
@@ -169,21 +143,6 @@ protected:
     int32_t fontId = 0;
 };
 
-// A context over a bitmap of its own, transferred into another context in
-// one bitmap draw.
-class COffscreenContext : public CDrawContext
-{
-    CM_DECLARE_IDENTITY(COffscreenContext, CDrawContext)
-public:
-    // The owner is not used; the bitmap starts filled with the background.
-    COffscreenContext(UView* owner, int32_t width, int32_t height, const CColor& background = colorBlack);
-    ~COffscreenContext() override;
-
-    // The part (0, 0, width, height) of the destination rectangle, moved by
-    // the offset, into the rectangle. The device starts afresh afterwards.
-    void copyFrom(CDrawContext* destination, const URect& destRect, const UPoint& offset = UPoint(0, 0));
-    UBitmap* getBitmap() const { return bitmap; }
-
-private:
-    UBitmap* bitmap = nullptr;
-};
+// The bitmap and the offscreen context, for the callers of the context's header.
+#include "sampler/pluginui/cbitmap.h"
+#include "sampler/pluginui/coffscreencontext.h"

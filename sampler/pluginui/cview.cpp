@@ -234,62 +234,6 @@ bool CView::onDetach(UView* parent)
     return UView::onDetach(parent);
 }
 
-// ---- CControl ----
-
-CControl::CControl(const URect& rect, CControlListener* listener, int32_t tag, CBitmap* background)
-    : CView(rect)
-    , listener(listener)
-    , tag(tag)
-    , background(background)
-{
-    if (background)
-        background->incRef();
-}
-
-CControl::CControl(const CControl& other)
-    : CView(other.size)
-    , listener(other.listener)
-    , tag(other.tag)
-    , value(other.value)
-    , minimum(other.minimum)
-    , maximum(other.maximum)
-    , wheelStep(other.wheelStep)
-    , background(other.background)
-    , backgroundOffset(other.backgroundOffset)
-{
-    if (background)
-        background->incRef();
-}
-
-CControl::~CControl()
-{
-    if (background)
-        background->decRef();
-}
-
-void CControl::runIdle()
-{
-    if (getFrameView())
-        CFrame::runIdle();
-}
-
-void CControl::bounceValue()
-{
-    if (value > maximum)
-        value = maximum;
-    else if (value < minimum)
-        value = minimum;
-}
-
-void CControl::setBackground(CBitmap* bitmap)
-{
-    if (bitmap)
-        bitmap->incRef();
-    if (background)
-        background->decRef();
-    background = bitmap;
-}
-
 // ---- CFrame ----
 
 CFrame::CFrame(const URect& rect)
@@ -366,47 +310,6 @@ int32_t CFrame::receiveMessage(FMessage* message)
     if (message && std::strcmp(message->getName(), "Idle") == 0)
         redrawDirty();
     return CView::receiveMessage(message);
-}
-
-// ---- CDelegatingControl ----
-
-CDelegatingControl::CDelegatingControl(const URect& rect, IController* controller)
-    : CView(rect)
-    , controller(controller)
-{
-}
-
-int32_t CDelegatingControl::notify(CView* sender, const char* message)
-{
-    if (!controller)
-        return 0;
-    FMessage m(message ? message : "");
-    m.setObject("Sender", sender, 0);
-    return controller->notify(&m);
-}
-
-// ---- CEditor ----
-
-CEditor::CEditor(const URect& rect, int32_t unused, VstSampler* sampler, CControlListener* forwardListener)
-    : CView(rect)
-    , forwardListener(forwardListener)
-    , sampler(sampler)
-{
-    (void)unused;
-}
-
-void CEditor::valueChanged(CControl* control)
-{
-    if (forwardListener)
-        forwardListener->valueChanged(control);
-}
-
-int32_t CEditor::trackMouse(CmObject* callback, CDrawContext* context, const UPoint& where)
-{
-    (void)callback;
-    (void)context;
-    (void)where;
-    return 0;
 }
 
 // ---- value mappings ----

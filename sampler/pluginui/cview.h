@@ -83,48 +83,6 @@ protected:
     bool dirty = false;
 };
 
-// A widget with a plain float value and range, a tag, a background bitmap
-// and a listener that subclasses tell of changes.
-class CControl : public CView
-{
-public:
-    CControl(const URect& size, CControlListener* listener = nullptr, int32_t tag = 0, CBitmap* background = nullptr);
-    CControl(const CControl& other);
-    ~CControl() override;
-
-    // One idle pass of the controller, so the frame redraws while a drag runs.
-    virtual void runIdle();
-    // Stores the value: no redraw, no notice, no bounds.
-    virtual void setValue(float v) { value = v; }
-    virtual float getValue() const { return value; }
-    // Into minimum..maximum, without a notice.
-    virtual void bounceValue();
-
-    void setBackground(CBitmap* bitmap);
-    CBitmap* getBackgroundBitmap() const { return background; }
-    int32_t getTag() const { return tag; }
-    CControlListener* getListener() const { return listener; }
-    void setListener(CControlListener* l) { listener = l; }
-    float getMin() const { return minimum; }
-    float getMax() const { return maximum; }
-    void setMin(float v) { minimum = v; }
-    void setMax(float v) { maximum = v; }
-    float getWheelStep() const { return wheelStep; }
-    void setWheelStep(float v) { wheelStep = v; }
-    const UPoint& getBackgroundOffset() const { return backgroundOffset; }
-    void setBackgroundOffset(const UPoint& p) { backgroundOffset = p; }
-
-protected:
-    CControlListener* listener;
-    int32_t tag;
-    float value = 0.0f;
-    float minimum = 0.0f;
-    float maximum = 1.0f;
-    float wheelStep = 0.1f;
-    CBitmap* background;
-    UPoint backgroundOffset;
-};
-
 // The top of a widget tree: on every idle pass it redraws the widgets below
 // it that are marked dirty.
 class CFrame : public CView
@@ -159,36 +117,6 @@ private:
     std::vector<CView*> widgets;
 };
 
-// A container whose widgets' notifications reach its controller as messages
-// named by their text, with the widget as "Sender".
-class CDelegatingControl : public CView
-{
-public:
-    CDelegatingControl(const URect& size, IController* controller);
-    int32_t notify(CView* sender, const char* message) override;
-    IController* getController() const { return controller; }
-
-private:
-    IController* controller;
-};
-
-// A widget that is also a listener: what its controls report goes on to the
-// forward listener.
-class CEditor : public CView, public CControlListener
-{
-public:
-    CEditor(const URect& size, int32_t unused, VstSampler* sampler, CControlListener* forwardListener);
-    void valueChanged(CControl* control) override;
-    // A drag loop of a subclass; 0 here.
-    virtual int32_t trackMouse(CmObject* callback, CDrawContext* context, const UPoint& where);
-    VstSampler* getSampler() const { return sampler; }
-
-protected:
-    CControlListener* forwardListener;
-    VstSampler* sampler;
-    void* user = nullptr;
-};
-
 // 0..1 onto min..max: max at 1 and above, else
 // min + floor(v * (max - min) + 0.99999); below 0 goes below min.
 int32_t denormalizeToInt(float v, int32_t min, int32_t max);
@@ -196,3 +124,8 @@ int32_t denormalizeToInt(float v, int32_t min, int32_t max);
 float normalizeFromInt(int32_t value, int32_t min, int32_t max);
 // Milliseconds of the process's clock, by its 60-per-second tick count.
 uint32_t getTickMilliseconds();
+
+// The widgets made on the view, for the callers of its header.
+#include "sampler/pluginui/ccontrol.h"
+#include "sampler/pluginui/cdelegatingcontrol.h"
+#include "sampler/pluginui/ceditor.h"

@@ -21,7 +21,6 @@
 
 CM_IMPLEMENT_CLASS_ABSTRACT(UHostView, UView)
 CM_IMPLEMENT_CLASS_ABSTRACT(UDrawContext, CmObject)
-CM_IMPLEMENT_CLASS_ABSTRACT(UHostPolygon, CmObject)
 
 namespace {
 
@@ -554,24 +553,4 @@ void UDrawContext::drawBitmapAlpha(FUnknown* bitmap, const ViewRect* source, con
 {
     if (auto* b = cmCast<UBitmap>(bitmap); b && source && destination)
         port->drawBitmapAlpha(b, hostRectOf(*source), hostRectOf(*destination), alpha, 6);
-}
-
-// ---- UHostPolygon ----
-
-int32_t UHostPolygon::queryInterface(const FUID& iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (iid == IPolygon::iid) {
-        addRef();
-        *obj = static_cast<IPolygon*>(this);
-        return kResultOk;
-    }
-    return CmObject::queryInterface(iid, obj);
-}
-
-void UHostPolygon::addPoint(const ViewPoint* point)
-{
-    if (point)
-        polygon.addPoint(FTypes::Point(point->x, point->y));
 }

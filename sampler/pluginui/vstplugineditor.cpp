@@ -62,36 +62,6 @@ void VSTPluginEditor::setEditorSize(const URect& rect)
         child->setSize(FTypes::Point(rect.getWidth(), rect.getHeight()));
 }
 
-// ---- VSTPluginApplication ----
-
-VSTPluginApplication::VSTPluginApplication(const char* name)
-    : UPluginApplication(name)
-{
-    instances.reserve(10);
-}
-
-VSTPluginApplication::~VSTPluginApplication() = default;
-
-void VSTPluginApplication::addInstance(VstSampler* instrument)
-{
-    if (instances.size() == instances.capacity())
-        instances.reserve(instances.size() + 10);
-    instances.push_back(instrument);
-}
-
-void VSTPluginApplication::removeInstance(VstSampler* instrument)
-{
-    auto found = std::find(instances.begin(), instances.end(), instrument);
-    if (found != instances.end())
-        instances.erase(found);
-}
-
-void VSTPluginApplication::hostIdle()
-{
-    // The instrument has no host-idle work of its own: its engine is
-    // serviced by the module's idle timer.
-}
-
 void setFileSystem(FVstFileSystem* fileSystem) { vstPluginFileSystem = fileSystem; }
 
 FVstFileSystem* getFileSystem() { return vstPluginFileSystem; }

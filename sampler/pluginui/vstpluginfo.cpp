@@ -64,8 +64,6 @@ void pluginInfoGetId(FAttributes& list, const char* key, FUID& out)
 
 } // namespace
 
-// ---- VSTPluginInfo::WebLink ----
-
 VSTPluginInfo::WebLink::WebLink(const char* title, const char* url)
     : title(title ? title : "")
     , url(url ? url : "")
@@ -95,8 +93,6 @@ bool VSTPluginInfo::WebLink::loadAttributes(FAttributes& list)
     pluginInfoGetText(list, "url", url);
     return true;
 }
-
-// ---- VSTPluginInfo ----
 
 VSTPluginInfo::VSTPluginInfo(const VSTPluginInfo& other)
     : CmObject(other)

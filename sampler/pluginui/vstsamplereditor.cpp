@@ -7,26 +7,6 @@
 
 #include <memory>
 
-// ---- BriselChildWindow ----
-
-BriselChildWindow::BriselChildWindow(uint64_t hostWindow, const FTypes::Rect& frame, VstSamplerEditor* editor,
-                                     uint32_t style, const char* title)
-    : UChildWindow(hostWindow, frame, style, title)
-    , editor(editor)
-{
-}
-
-void BriselChildWindow::redrawWindow(bool flag)
-{
-    if (editor && editor->updatesSuspended()) {
-        setUpdateDeferred(true);
-        return;
-    }
-    UChildWindow::redrawWindow(flag);
-}
-
-// ---- VstSamplerEditor ----
-
 VstSamplerEditor::VstSamplerEditor(VstSampler* instrument)
     : VSTPluginEditor(instrument)
 {

@@ -54,30 +54,6 @@ private:
     GActionStackView* owner;
 };
 
-// The list of the steps with the position line. Moving the line undoes or
-// redoes every step it passes, one at a time.
-class GActionStackView : public UView
-{
-    CM_DECLARE_IDENTITY(GActionStackView, UView)
-public:
-    GActionStackView(const FTypes::Rect& frame, GActionProcessor* processor);
-    GActionStackView(const GActionStackView& other) = delete;
-    GActionStackView& operator=(const GActionStackView&) = delete;
-    GActionStackView* clone() const override { return nullptr; }
-
-    GActionStackDef* getDef() const { return def; }
-    GActionStackTable* getTable() const { return table; }
-    void setPosition(int32_t row);
-    void setPositionIfShown(int32_t row);
-    // While a button is held: the line follows the pointer to the nearest row border.
-    void trackMouse();
-
-private:
-    GActionProcessor* processor = nullptr;
-    GActionStackDef* def = nullptr;
-    GActionStackTable* table = nullptr;
-};
-
 // The modal "Edit History" dialog over a processor's stacks; "Edit" /
 // "History" closes it again.
 class GActionStackDialog : public UModalDialog
@@ -103,3 +79,6 @@ private:
     GActionProcessor* processor = nullptr;
     GActionStackView* view = nullptr;
 };
+
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/app/gactionstackview.h"

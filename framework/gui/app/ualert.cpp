@@ -526,32 +526,3 @@ void UCustomAlert::insertContent(UAlert* target, UView* content)
     target->sizeToFit(m, m);
     target->setNoChildLayout(false);
 }
-
-// ---- The host service ----
-
-int32_t UAlertImp::queryInterface(const FUID& id, void** obj)
-{
-    if (id == FUnknown::iid || id == IAlert::iid) {
-        *obj = static_cast<IAlert*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-UAlertImp& UAlertImp::get()
-{
-    static UAlertImp instance;
-    return instance;
-}
-
-namespace {
-
-FUnknown* uAlertImpFactory()
-{
-    return &UAlertImp::get();
-}
-
-[[maybe_unused]] const bool gUAlertImpRegistered = (FHostClasses::registerClass(IAlert::iid, &uAlertImpFactory), true);
-
-} // namespace

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-CM_IMPLEMENT_CLASS(UFileFilter, CmObject)
 CM_IMPLEMENT_CLASS(UTextFilter, UFileFilter)
 CM_IMPLEMENT_CLASS(UConverter, CmObject)
 
@@ -61,65 +60,6 @@ void uConverterAddObjectFilter(CmObject* filter)
 }
 
 } // namespace
-
-// ---- UFileFilter ----
-
-UFileFilter::UFileFilter() = default;
-
-UFileFilter::UFileFilter(FStream* stream, const char* className, const FFileType& fileType)
-    : stream(stream)
-    , fileType(fileType)
-    , className(className ? className : "")
-{
-}
-
-UFileFilter::UFileFilter(const UFileFilter& other)
-    : CmObject(other)
-    , stream(other.stream)
-    , fileType(other.fileType)
-    , className(other.className)
-{
-}
-
-bool UFileFilter::accepts(CmObject* object) const
-{
-    return object && object->isTypeOf(className.text());
-}
-
-bool UFileFilter::exportObject(CmObject* object, FPath* path)
-{
-    if (!canWrite() || !gFileSystem)
-        return false;
-    FPath* chosen = path;
-    if (!chosen) {
-        FTypes::String title(translateLiteral("Export"));
-        title.append(" ").append(fileType.getName());
-        chosen = gFileSystem->chooseSaveFileOfType(title.text(), &fileType, nullptr);
-        if (!chosen)
-            return false;
-    } else {
-        chosen->incRef();
-    }
-    bool ok = false;
-    if (FStream* out = gFileSystem->openWrite(chosen, 0)) {
-        setStream(out);
-        try {
-            ok = write(object);
-        } catch (...) {
-            ok = false;
-        }
-        setStream(nullptr);
-        gFileSystem->closeStream(out);
-    }
-    if (!ok) {
-        FTypes::String text(translateLiteral("Could not export"));
-        text.append(" ").append(chosen->getName());
-        UAlert::show(text.text());
-        gFileSystem->deleteFile(chosen);
-    }
-    chosen->release();
-    return ok;
-}
 
 // ---- UTextFilter ----
 

@@ -221,35 +221,3 @@ platform::ui::CursorImage UCursor::toCursorImage() const
     image.toPixels(out.pixels);
     return out;
 }
-
-// ---- UCursorView ----
-
-UCursorView::UCursorView(const FTypes::Rect& frameRect, UCursor* cursor, const char* name)
-    : UView(frameRect, name)
-    , cursor(cursor)
-{
-    if (cursor)
-        cursor->incRef();
-}
-
-UCursorView::UCursorView(const UCursorView& other)
-    : UView(other)
-    , cursor(other.cursor)
-{
-    if (cursor)
-        cursor->incRef();
-}
-
-UCursorView::~UCursorView()
-{
-    if (cursor)
-        cursor->release();
-}
-
-bool UCursorView::onMouseEnter(const FTypes::Point&)
-{
-    if (!cursor || !gController)
-        return false;
-    cursor->incRef();
-    return gController->setCursor(cursor, this);
-}

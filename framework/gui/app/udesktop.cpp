@@ -22,9 +22,7 @@
 #include <algorithm>
 #include <cstring>
 
-CM_IMPLEMENT_CLASS(UWindowPlane, UView)
 CM_IMPLEMENT_CLASS(UDesktop, UWindow)
-CM_IMPLEMENT_CLASS(UDocWindow, UWindow)
 
 UDesktop* gDesktop = nullptr;
 
@@ -49,66 +47,6 @@ void uDesktopRegisterHostClass()
 FStartupRegistration uDesktopHostClass(uDesktopRegisterHostClass);
 
 } // namespace
-
-// ---- UWindowPlane ----
-
-UWindowPlane::UWindowPlane(const FTypes::Rect& r)
-    : UView(r, "")
-{
-}
-
-UWindowPlane::UWindowPlane(const UWindowPlane& other)
-    : UView(other)
-{
-}
-
-bool UWindowPlane::addView(UView* view)
-{
-    auto* window = cmCast<UWindow>(view);
-    if (!window)
-        return false;
-    bool known = std::find(windows.begin(), windows.end(), window) != windows.end();
-    windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
-    windows.insert(windows.begin(), window);
-    if (!known)
-        UWindowServices::get().windowListChanged();
-    return true;
-}
-
-bool UWindowPlane::removeView(UView* view)
-{
-    auto it = std::find(windows.begin(), windows.end(), view);
-    if (it == windows.end())
-        return false;
-    windows.erase(it);
-    UWindowServices::get().windowListChanged();
-    return true;
-}
-
-bool UWindowPlane::moveToTop(UView* view)
-{
-    auto it = std::find(windows.begin(), windows.end(), view);
-    if (it == windows.end())
-        return false;
-    std::rotate(windows.begin(), it, it + 1);
-    return true;
-}
-
-bool UWindowPlane::moveToBottom(UView* view)
-{
-    auto it = std::find(windows.begin(), windows.end(), view);
-    if (it == windows.end())
-        return false;
-    std::rotate(it, it + 1, windows.end());
-    return true;
-}
-
-bool UWindowPlane::containsWindow(const UWindow* window) const
-{
-    return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
-// ---- UDesktop ----
 
 UDesktop::UDesktop()
 {
@@ -341,8 +279,6 @@ int32_t UDesktop::getMouseValueAndName(FUnknown** out, FTypes::String* name)
     return 0;
 }
 
-// ---- Screens ----
-
 int32_t UDesktop::getDisplayCount()
 {
     displayCount = int32_t(platform::ui::backend().getDisplays().size());
@@ -439,8 +375,6 @@ bool UDesktop::moveIntoScreen(const FTypes::Point& p, FTypes::Rect& r, int32_t m
     }
     return false;
 }
-
-// ---- Lookups ----
 
 UWindow* UDesktop::findWindowAt(const FTypes::Point& global)
 {
@@ -605,41 +539,4 @@ bool UDesktop::closeAll()
         }
     }
     return true;
-}
-
-// ---- UDocWindow ----
-
-UDocWindow::UDocWindow(const FTypes::Rect& r, uint32_t windowStyle, const char* title)
-    : UWindow(r.getWidth() > 0 && r.getHeight() > 0 ? r : FTypes::Rect(50, 50, 500, 400), title, windowStyle)
-{
-    if (gDesktop)
-        setUserState(gDesktop->getMainScreenArea());
-    createPlatformWindow();
-    resetBounds();
-    UWindow::updateFrameFromPlatform();
-    UWindow::resetBounds();
-    if (gController)
-        gController->addDocumentWindow(this);
-}
-
-UDocWindow::~UDocWindow()
-{
-    removeAllViews();
-}
-
-bool UDocWindow::select()
-{
-    if (gDesktop && gController && gDesktop->getTopPlaneView() != this) {
-        gDesktop->getTopPlane()->moveToTop(this);
-        gController->setLastActiveWindow(this, true);
-    }
-    bringToFront();
-    return true;
-}
-
-bool UDocWindow::createPlatformWindow()
-{
-    bool made = UWindow::createPlatformWindow();
-    UView::resetBounds();
-    return made;
 }

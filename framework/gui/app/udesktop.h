@@ -1,5 +1,7 @@
 #pragma once
 #include "framework/core/funknown.h"
+#include "framework/gui/app/udocwindow.h"
+#include "framework/gui/app/uwindowplane.h"
 #include "framework/gui/views/uwindow.h"
 
 #include <cstdint>
@@ -37,35 +39,6 @@ public:
 
 protected:
     ~IDesktop2() = default;
-};
-
-// One kind of top-level window: a list of windows, the front one first. It
-// only keeps the list; the controller orders, shows and highlights the
-// windows of the windowing layer. The windows stay roots of their own trees.
-class UWindowPlane : public UView
-{
-public:
-    UWindowPlane() = default;
-    explicit UWindowPlane(const FTypes::Rect& frame);
-    // The copy starts with no windows: it holds none of them.
-    UWindowPlane(const UWindowPlane& other);
-
-    // Windows only; the window goes to the front.
-    bool addView(UView* window) override;
-    bool removeView(UView* window) override;
-    bool moveToTop(UView* window) override;
-    bool moveToBottom(UView* window) override;
-
-    bool containsWindow(const UWindow* window) const;
-    UWindow* getFrontWindow() const { return windows.empty() ? nullptr : windows.front(); }
-    UWindow* getBackWindow() const { return windows.empty() ? nullptr : windows.back(); }
-    const std::vector<UWindow*>& getWindows() const { return windows; }
-    int32_t countWindows() const { return int32_t(windows.size()); }
-
-    CM_DECLARE_CLASS(UWindowPlane, UView)
-
-private:
-    std::vector<UWindow*> windows;
 };
 
 // The root of the window hierarchy: five planes (pop-ups, modal windows,
@@ -172,24 +145,3 @@ private:
 
 // The desktop while the controller lives; null before and after.
 extern UDesktop* gDesktop;
-
-// The ordinary document window: lives in the document plane.
-class UDocWindow : public UWindow
-{
-public:
-    UDocWindow() = default;
-    // An empty frame becomes (50, 50, 500, 400). The window is made on the
-    // windowing layer and put in front of the document plane.
-    UDocWindow(const FTypes::Rect& frame, uint32_t style, const char* title);
-    UDocWindow(const UDocWindow& other) = default;
-    ~UDocWindow() override;
-
-    virtual bool select();
-    virtual bool deselect() { return true; }
-    bool createPlatformWindow() override;
-
-    CM_DECLARE_CLASS(UDocWindow, UWindow)
-
-private:
-    void* data = nullptr; // kept for subclasses
-};

@@ -120,54 +120,7 @@ protected:
     ~UHostApplication() = default;
 };
 
-// The host context: the application's services and the host classes. One
-// static instance, not counted.
-class UPluginContext : public UHostApplication, public FHostClasses
-{
-public:
-    int32_t queryInterface(const FUID& iid, void** obj) override;
-    int32_t addRef() override { return 1; }
-    int32_t release() override { return 1; }
-
-    static UPluginContext& get();
-
-private:
-    UPluginContext() = default;
-    ~UPluginContext() = default;
-};
-
-// The menu-bar service: needs an application of the editor framework
-// ("GApplication") with a menu bar; otherwise it declines with 4.
-class UHostMenuBar : public CmObject, public IHostMenuBar
-{
-public:
-    UHostMenuBar() = default;
-    UHostMenuBar(const UHostMenuBar& other);
-
-    int32_t queryInterface(const FUID& iid, void** obj) override;
-    int32_t addRef() override { return incRef(); }
-    int32_t release() override { return decRef(); }
-
-    int32_t addMenuItem(uint64_t tag, const char* menuTitle, int32_t itemFlags, int32_t separator,
-                        const char* category, const char* name) override;
-    int32_t removeMenuItems(uint64_t tag) override;
-
-    // The insertion index of the p-th separator of the menu; -1 to append.
-    static int32_t separatorIndex(UMenu* menu, int32_t position);
-
-    CM_DECLARE_CLASS(UHostMenuBar, CmObject)
-};
-
-// Identity and order of objects handed around as interfaces. One static
-// instance, not counted.
-class UComparer : public IComparer
-{
-public:
-    int32_t queryInterface(const FUID& iid, void** obj) override;
-    int32_t addRef() override { return 1; }
-    int32_t release() override { return 1; }
-    int32_t isSame(FUnknown* a, FUnknown* b) override;
-    int32_t compare(FUnknown* a, FUnknown* b, int32_t* order) override;
-
-    static UComparer& get();
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/app/ucomparer.h"
+#include "framework/gui/app/uhostmenubar.h"
+#include "framework/gui/app/uplugincontext.h"

@@ -286,18 +286,3 @@ bool UCrossHairView::onMouseLeave(const FTypes::Point&)
     mouseLeft();
     return true;
 }
-
-// ---- Preference ----
-
-void CCursorWidthValue::toString(FTypes::String& text) const
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d", 2 * getValue() - 1);
-    text = buffer;
-}
-
-void CCursorWidthValue::fromString(const char* text)
-{
-    int32_t t = text ? int32_t(std::strtol(text, nullptr, 10)) : 0;
-    setValue((t - 1) / 2 + 1);
-}

@@ -14,8 +14,6 @@
 
 #include <cstring>
 
-// ---- word tables
-
 const UIWord kTemplateButtonWords[] = { { "ok", 0x1 }, { "cancel", 0x2 } };
 const UIWord kWindowPresetWords[] = {
     { "windowstyle", 0xff }, { "panelstyle", 0xd2 }, { "dialogstyle", 0x400f2 }, { "skinstyle", 0x10008200 },
@@ -349,8 +347,6 @@ void kindReadColorAttribute(const UIAttributes& list, UColor*& out)
 
 } // namespace
 
-// ---- shared readers of custom control classes
-
 int32_t parseSwitchStyle(const char* text)
 {
     if (!text)
@@ -385,8 +381,6 @@ bool parseJustifyAttribute(const UIAttributes& list, int32_t& bits)
     bits = std::strcmp(text, "center") == 0 ? 0 : parseWordFlags(text, kJustifyWords, uiWordCount(kJustifyWords));
     return true;
 }
-
-// ---- template, control, custom view, graphics, link
 
 FTemplateNode::~FTemplateNode()
 {
@@ -550,8 +544,6 @@ using LinkViewFields = UINodeFields<FLinkViewNode>;
 constexpr LinkViewFields::Field kLinkViewFields[] = { LinkViewFields::translated(&FLinkViewNode::link, "href", 0) };
 UI_NODE_FIELD_IO(FLinkViewNode, FViewNode, kLinkViewFields)
 
-// ---- layout containers
-
 using AlignViewFields = UINodeFields<FAlignViewNode>;
 constexpr AlignViewFields::Field kAlignViewFields[] = {
     // Centred both ways without words.
@@ -708,8 +700,6 @@ constexpr ScrollDisplayFields::Field kScrollDisplayFields[] = {
 };
 UI_NODE_FIELD_IO(FScrollDisplayNode, FViewNode, kScrollDisplayFields)
 
-// ---- lists, text views, path selectors, progress bars
-
 using ListBoxFields = UINodeFields<FListBoxNode>;
 constexpr ListBoxFields::Field kListBoxFields[] = {
     // Adds to the style a matrix view starts with.
@@ -768,8 +758,6 @@ constexpr ProgressBarFields::Field kProgressBarFields[] = {
     ProgressBarFields::givenFlags(&FProgressBarNode::style, kProgressStyleWords, "style"),
 };
 UI_NODE_FIELD_IO(FProgressBarNode, FViewNode, kProgressBarFields)
-
-// ---- buttons, switches, check boxes, radio groups
 
 using HelpButtonFields = UINodeFields<FHelpButtonNode>;
 constexpr HelpButtonFields::Field kHelpButtonFields[]
@@ -849,8 +837,6 @@ constexpr RadioGroupFields::Field kRadioGroupFields[] = {
 };
 UI_NODE_FIELD_IO(FRadioGroupNode, FViewNode, kRadioGroupFields)
 
-// ---- scroll bars, sliders, knobs
-
 using ScrollBarFields = UINodeFields<FScrollBarNode>;
 constexpr ScrollBarFields::Field kScrollBarFields[] = {
     ScrollBarFields::custom(&FScrollBarNode::style, "style",
@@ -922,8 +908,6 @@ constexpr KnobFields::Field kKnobFields[] = {
     KnobFields::flags(&FKnobNode::style, kKnobStyleWords, "style", 0),
 };
 UI_NODE_FIELD_IO(FKnobNode, FViewNode, kKnobFields)
-
-// ---- text displays and edits
 
 namespace {
 
@@ -1094,8 +1078,6 @@ constexpr LabelFields::Field kLabelFields[] = {
 };
 UI_NODE_FIELD_IO(FLabelNode, FViewNode, kLabelFields)
 
-// ---- images and bitmap displays
-
 using ImageFields = UINodeFields<FImageNode>;
 constexpr ImageFields::Field kImageFields[] = {
     ImageFields::text(&FImageNode::bitmap, "bitmap", 1),
@@ -1120,8 +1102,6 @@ constexpr BitmapDisplayFields::Field kBitmapDisplayFields[] = {
     BitmapDisplayFields::flags(&FBitmapDisplayNode::style, kBitmapDisplayStyleWords, "style", 1),
 };
 UI_NODE_FIELD_IO(FBitmapDisplayNode, FViewNode, kBitmapDisplayFields)
-
-// ---- columns and customisation
 
 using ColumnListFields = UINodeFields<FColumnListNode>;
 constexpr ColumnListFields::Field kColumnListFields[] = {

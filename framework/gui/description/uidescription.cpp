@@ -44,74 +44,6 @@ FPath* descriptionFilePath(const char* text)
 
 } // namespace
 
-// ---- FSkinNode
-
-FTagNode* FSkinNode::section(FTagNode*& cache, int32_t type)
-{
-    if (cache)
-        return cache;
-    for (FTagNode* child : children)
-        if (child->getType() == type)
-            return cache = child;
-    cache = createTagNode(type);
-    addChild(cache);
-    return cache;
-}
-
-FTagNode* FSkinNode::getHeader()
-{
-    return section(header, FHeaderNode::kType);
-}
-
-FTagNode* FSkinNode::getResources()
-{
-    return section(resources, FResourcesNode::kType);
-}
-
-FTagNode* FSkinNode::getScheme()
-{
-    return section(scheme, FSchemeNode::kType);
-}
-
-FTagNode* FSkinNode::getTemplates()
-{
-    return section(templates, FTemplatesNode::kType);
-}
-
-FTagNode* FSkinNode::getScripts()
-{
-    return section(scripts, FScriptsNode::kType);
-}
-
-FTagNode* FSkinNode::getDefinitions()
-{
-    return section(definitions, FDefinitionsNode::kType);
-}
-
-void FSkinNode::replaceHeader(FTagNode* node)
-{
-    if (header) {
-        removeChild(header);
-        delete header;
-    }
-    header = node;
-    if (node)
-        addChild(node);
-}
-
-void FSkinNode::replaceScheme(FTagNode* node)
-{
-    if (scheme) {
-        removeChild(scheme);
-        delete scheme;
-    }
-    scheme = node;
-    if (node)
-        addChild(node);
-}
-
-// ---- UIDescription
-
 UIDescription::UIDescription()
     : root(new FSkinNode)
 {
@@ -424,8 +356,6 @@ void UIDescription::applyScheme(UScheme* scheme)
         }
     }
 }
-
-// ---- resources
 
 bool UIDescription::fileExists(const char* text) const
 {

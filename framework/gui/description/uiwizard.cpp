@@ -178,8 +178,6 @@ WizardSkinLoader wizardSkinLoader;
 
 } // namespace
 
-// ---- life
-
 UIWizard::UIWizard()
 {
     if (!gCurrentWizard)
@@ -236,8 +234,6 @@ UIDescription* UIWizard::getDescription()
         description = new UIDescription;
     return description;
 }
-
-// ---- loading
 
 FFileSystem* UIWizard::openSkinFileSystem(FPath* skinPath, FPath& innerPath)
 {
@@ -487,8 +483,6 @@ int32_t UIWizard::receiveMessage(FMessage* message)
     return 0;
 }
 
-// ---- dependents
-
 void UIWizard::notifySkinDependents()
 {
     // A dependent may come or go while it is told.
@@ -519,8 +513,6 @@ void UIWizard::reportValidationError()
     text.append(errorContext);
     UAlert::show(text.text());
 }
-
-// ---- symbols and conditions
 
 void UIWizard::define(const char* symbol)
 {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-CM_IMPLEMENT_CLASS(UDibPalette, UAbstractPalette)
 CM_IMPLEMENT_CLASS(UBitmapFileHandler, UGraphicFileHandler)
 
 namespace {
@@ -69,44 +68,6 @@ struct BmpHeader
 
 } // namespace
 
-// ---- UDibPalette ----
-
-UDibPalette::UDibPalette(int32_t count)
-{
-    if (count > 0)
-        entries.assign(size_t(count), 0);
-}
-
-uint32_t UDibPalette::getColor(int32_t index) const
-{
-    return index >= 0 && index < getSize() ? entries[size_t(index)] : 0;
-}
-
-bool UDibPalette::isValid(int32_t index, UColor& out) const
-{
-    if (index < 0 || index >= getSize())
-        return false;
-    uint32_t c = entries[size_t(index)];
-    out.setRGB(c);
-    return true;
-}
-
-int32_t UDibPalette::findColor(uint32_t packed) const
-{
-    for (size_t i = 0; i < entries.size(); i++)
-        if (entries[i] == packed)
-            return int32_t(i);
-    return -1;
-}
-
-void UDibPalette::setEntry(int32_t index, uint32_t packed)
-{
-    if (index >= 0 && index < getSize())
-        entries[size_t(index)] = packed;
-}
-
-// ---- Registration ----
-
 const FFileType& getBitmapFileType()
 {
     return bmpFileType();
@@ -136,8 +97,6 @@ int32_t getDibRowBytes(int32_t depth, int32_t width)
     bytes = (bytes + 3) / 4 * 4;
     return bytes < 0 || bytes > INT32_MAX ? 0 : int32_t(bytes);
 }
-
-// ---- UBitmapFileHandler ----
 
 UBitmapFileHandler::UBitmapFileHandler(const UBitmapFileHandler& other)
     : UGraphicFileHandler(other)

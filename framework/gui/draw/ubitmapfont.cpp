@@ -226,23 +226,3 @@ void UBitmapFont::drawString(const char* text, UDrawDevice* port, const URect& r
     else
         drawGlyphsInRect(text, port, r, flags, offset, mode);
 }
-
-// ---- UFormatBitmapFont ----
-
-UFormatBitmapFont::UFormatBitmapFont(const char* text, const FTypes::Rect& rect, const UFont& font,
-                                     UBitmapFont* bitmapFont)
-    : UFormatString(text, rect, font)
-    , bitmapFont(bitmapFont)
-{
-}
-
-void UFormatBitmapFont::getStringExtent(const char* text, FTypes::Rect& out)
-{
-    out.set(0, 0, bitmapFont->getStringWidth(text), bitmapFont->getHeight());
-}
-
-void UFormatBitmapFont::drawLine(UDrawDevice* port, const char* text, const FTypes::Rect& r, int32_t alignment,
-                                 int32_t option)
-{
-    bitmapFont->drawString(text, port, URect(r), alignment, option, UBitmap::kModeCopy);
-}

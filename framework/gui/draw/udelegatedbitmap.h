@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/uiconbitmap.h"
 
 #include <cstdint>
 
@@ -37,28 +38,6 @@ protected:
     UBitmap* delegate;
 };
 
-// A rectangular part of the delegate, in the delegate's pixels; drawing into
-// the section draws into that part.
-class UBitmapSection : public UDelegatedBitmap
-{
-public:
-    UBitmapSection(UBitmap* delegate, const URect& section);
-    UBitmapSection(const UBitmapSection& other) = default;
-
-    const URect& getSection() const { return section; }
-
-    URect& getRect(URect& out) override;
-    int32_t getWidth() override { return section.getWidth(); }
-    int32_t getHeight() override { return section.getHeight(); }
-    bool copyFromBitmap(UBitmap* source, const URect& sourceRect, const URect& destRect, int16_t mode) override;
-    bool copyFromDevice(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode) override;
-    bool drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode) override;
-
-    CM_DECLARE_CLASS_UNREGISTERED(UBitmapSection, UDelegatedBitmap)
-
-    URect section;
-};
-
 // The delegate as a nine-slice picture: the frame outside the centre stays
 // unscaled at the destination's edges; edges and centre stretch, or with
 // flags 1 tile downwards (left, right, centre) and with flags 2 across (top,
@@ -88,25 +67,5 @@ public:
     bool tileHorizontally;
 };
 
-// A picture standing for a file or a kind of item, drawn centred in the
-// destination at the source rectangle's size (smaller when the destination
-// is). Without an icon it draws as a plain bitmap of its size.
-class UIconBitmap : public UBitmap
-{
-public:
-    // The icon is held with a reference; 128 x 128 unless a size is given.
-    explicit UIconBitmap(UBitmap* icon);
-    UIconBitmap(const UPoint& size, UBitmap* icon);
-    UIconBitmap(const UIconBitmap& other);
-    ~UIconBitmap() override;
-
-    UBitmap* getIcon() const { return icon; }
-
-    bool drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode) override;
-    // Where the icon is drawn for that source in that destination.
-    static URect iconRect(const URect& sourceRect, const URect& destRect);
-
-    CM_DECLARE_CLASS_UNREGISTERED(UIconBitmap, UBitmap)
-
-    UBitmap* icon;
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/draw/ubitmapsection.h"

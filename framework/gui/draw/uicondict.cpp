@@ -19,51 +19,6 @@
 #include <string>
 #include <vector>
 
-// ---- Entries ----
-
-UIconEntry::UIconEntry(CmObject* k, UBitmap* icon, int16_t index)
-    : key(k)
-{
-    icons[index ? 1 : 0] = icon;
-}
-
-UIconEntry::UIconEntry(const UIconEntry& other)
-    : CmILink()
-    , key(other.key)
-{
-    if (key)
-        key->incRef();
-    for (int i = 0; i < 2; ++i)
-        if ((icons[i] = other.icons[i]) != nullptr)
-            icons[i]->incRef();
-}
-
-UIconEntry::~UIconEntry()
-{
-    if (key)
-        key->decRef();
-    for (UBitmap* icon : icons)
-        if (icon)
-            icon->decRef();
-}
-
-UBitmap* UIconEntry::getIcon(int16_t index) const
-{
-    return icons[index ? 1 : 0];
-}
-
-void UIconEntry::setIcon(int16_t index, UBitmap* icon)
-{
-    UBitmap*& slot = icons[index ? 1 : 0];
-    if (slot == icon)
-        return;
-    if (slot)
-        slot->decRef();
-    slot = icon;
-}
-
-// ---- Our own icons ----
-
 namespace {
 
 int32_t gIconDictSystemRequests = 0;
@@ -195,8 +150,6 @@ int32_t getSystemIconRequests()
 {
     return gIconDictSystemRequests;
 }
-
-// ---- The dictionary ----
 
 UIconDict::UIconDict()
     : folderIcon(newThemeIconBitmap({ "folder" }))

@@ -1,4 +1,5 @@
 #pragma once
+#include "framework/gui/draw/iskindependent.h"
 #include "framework/gui/draw/ubitmap.h"
 
 #include <string>
@@ -6,25 +7,6 @@
 
 class FPath;
 class UBitmapCollection;
-
-// An object that follows the skin: told after a new skin is in force. Made
-// registered with the skin builder (through USkinServices); a copy made with
-// the protected constructor stays unregistered. Main thread only.
-class ISkinDependent
-{
-public:
-    ISkinDependent();
-    ISkinDependent(const ISkinDependent&) = delete;
-    ISkinDependent& operator=(const ISkinDependent&) = delete;
-    virtual ~ISkinDependent();
-
-    virtual void skinChanged() = 0;
-    // A second notice that nothing sends through the builder's list.
-    virtual void skinNoticeReserved() {}
-
-protected:
-    explicit ISkinDependent(bool registerNow);
-};
 
 // What the skin-bound objects below need of the skin builder, which lives
 // above this layer and installs itself here. Without one, dependents are not
@@ -88,65 +70,6 @@ public:
     std::string name;
 };
 
-// An ordered set of bitmaps with a current one. The collection owns one
-// reference of every bitmap handed to it; the current one is not counted
-// again. Main thread only.
-class UBitmapCollection : public CmObject
-{
-public:
-    UBitmapCollection() = default;
-    // Takes over the caller's reference; the first becomes current.
-    explicit UBitmapCollection(UBitmap* first);
-    // Resource bitmaps of the numbers of a list that ends at the first 0.
-    UBitmapCollection(const int32_t* numbers, const FPath* module);
-    // Resource bitmaps first, first + 1, ... first + count - 1.
-    UBitmapCollection(int32_t first, int32_t count, const FPath* module);
-    // The same bitmaps, each with a reference of its own, and the same current one.
-    UBitmapCollection(const UBitmapCollection& other);
-    UBitmapCollection& operator=(const UBitmapCollection&) = delete;
-    ~UBitmapCollection() override;
-
-    virtual bool isValid() const { return true; }
-    // Takes over the caller's reference.
-    virtual bool appendBitmap(UBitmap* bitmap);
-    virtual bool addResource(int32_t number, const FPath* module);
-    // Outside 0 ... count - 1 there is no current bitmap; true either way.
-    virtual bool select(int32_t index);
-    virtual int32_t getCount() const;
-    virtual UBitmap* getCurrent() const;
-    virtual UBitmap* getAt(int32_t index) const;
-
-    CM_DECLARE_CLASS(UBitmapCollection, CmObject)
-
-protected:
-    std::vector<UBitmap*> bitmaps;
-    UBitmap* current = nullptr;
-};
-
-// The skin's collection of a name. Empty until the first skin-change notice,
-// then the skin's collection of that name (or none) at every notice. The name
-// is not copied and must outlive the object.
-class USkinBitmapCollection : public UBitmapCollection, public ISkinDependent
-{
-public:
-    explicit USkinBitmapCollection(const char* name);
-    USkinBitmapCollection(const USkinBitmapCollection& other);
-    ~USkinBitmapCollection() override;
-
-    bool isValid() const override { return skinCollection != nullptr; }
-    bool appendBitmap(UBitmap* bitmap) override;
-    bool addResource(int32_t number, const FPath* module) override;
-    bool select(int32_t index) override;
-    int32_t getCount() const override;
-    UBitmap* getCurrent() const override;
-    UBitmap* getAt(int32_t index) const override;
-
-    void skinChanged() override;
-
-    UBitmapCollection* getSkinCollection() const { return skinCollection; }
-
-    CM_DECLARE_CLASS_UNREGISTERED(USkinBitmapCollection, UBitmapCollection)
-
-    UBitmapCollection* skinCollection = nullptr; // counted
-    const char* name;
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/draw/ubitmapcollection.h"
+#include "framework/gui/draw/uskinbitmapcollection.h"

@@ -140,8 +140,6 @@ const UDriverSceneRegistration driverImagesView(
         root->release();
     });
 
-// ---- Animations of the event scripts ----
-
 // Draws what the animation shows at each refresh, as a window's redraw
 // would, and logs it.
 class DriverImagesRecorder : public UPhysicalDrawDevice

@@ -60,19 +60,5 @@ private:
     UMatrixView* listView = nullptr;
 };
 
-// The matrix definition of the dialog's list: a check box and the title per column.
-class UColumnsDef : public UMatrixDef
-{
-public:
-    explicit UColumnsDef(UColumnsController* controller)
-        : controller(controller)
-    {
-    }
-    UColumnsDef* clone() const override { return new UColumnsDef(*this); }
-    bool drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_t column, int32_t row) override;
-    bool onCellClick(const FTypes::Rect& rect, int32_t column, int32_t row, bool byKey) override;
-    bool selectRow(int32_t row) override;
-
-private:
-    UColumnsController* controller;
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/lists/ucolumnsdef.h"

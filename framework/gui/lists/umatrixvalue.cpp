@@ -12,37 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-CM_IMPLEMENT_CLASS(UPlugColDef, CmObject)
 CM_IMPLEMENT_CLASS(UMatrixValue, UValue)
-
-// ---- UPlugColDef ----
-
-UPlugColDef::UPlugColDef(const char* name, int32_t style, int32_t justification, UBitmap* bitmap)
-    : name(name ? name : "")
-    , style(style)
-    , justification(justification)
-    , bitmap(bitmap)
-{
-    if (bitmap)
-        bitmap->addRef();
-}
-
-UPlugColDef::UPlugColDef(const UPlugColDef& other)
-    : CmObject(other)
-    , name(other.name)
-    , style(other.style)
-    , justification(other.justification)
-    , bitmap(other.bitmap)
-{
-    if (bitmap)
-        bitmap->addRef();
-}
-
-UPlugColDef::~UPlugColDef()
-{
-    if (bitmap)
-        bitmap->release();
-}
 
 // ---- UPlugMatrixDef ----
 

@@ -205,41 +205,6 @@ protected:
     UBitmap* icon = nullptr;
 };
 
-// An entry that tells its target when it is chosen and asks it whether it can
-// be. The target is counted only with kOwnsTarget.
-class UCommandMenuItem : public UMenuItem
-{
-    CM_DECLARE_CLASS_UNREGISTERED(UCommandMenuItem, UMenuItem)
-public:
-    explicit UCommandMenuItem(const char* title = nullptr, int32_t tag = 0, CmObject* target = nullptr,
-                              UBitmap* icon = nullptr, int32_t flags = 0);
-    UCommandMenuItem(const UCommandMenuItem& other);
-
-    bool isSeparator() const override;
-    void setChecked(bool state) override;
-    void setTarget(CmObject* target, bool owned = false) override;
-    CmObject* getTarget() const override { return target; }
-    int32_t getTag() const override { return tag; }
-    void setTag(int32_t t) override { tag = t; }
-    void setKey(const UKeyCode& key) override;
-    bool getKey(UKeyCode& out) const override;
-    // With kFixedEnabling the enabled bit; else the target's answer to
-    // "MenuCanSelect": 1 yes, 100 the enabled bit, anything else no.
-    bool canSelect() override;
-    // Sends "MenuSelect" to the target, enabled or not.
-    bool select() override;
-    void attach() override {}
-    void detach() override {}
-
-protected:
-    ~UCommandMenuItem() override;
-
-private:
-    CmObject* target = nullptr;
-    int32_t tag;
-    UKeyCode key;
-};
-
 // A menu: an entry that owns an ordered list of entries (one reference
 // each), and so a tree of submenus. While attached it has a platform menu
 // that mirrors its attached items. Main thread.
@@ -336,22 +301,6 @@ private:
 // Gives each item a distinct access letter from its title.
 void assignMnemonics(CmArray& items);
 
-// Wraps a plug-in's menu target so that an item can hold it as its target.
-class UPluginMenuTarget : public CmObject
-{
-    CM_DECLARE_IDENTITY(UPluginMenuTarget, CmObject)
-public:
-    explicit UPluginMenuTarget(IPlugMenuTarget* target);
-    UPluginMenuTarget(const UPluginMenuTarget&) = delete;
-    UPluginMenuTarget& operator=(const UPluginMenuTarget&) = delete;
-    UPluginMenuTarget* clone() const override { return nullptr; }
-
-    int32_t receiveMessage(FMessage* message) override;
-    IPlugMenuTarget* getInterface() const { return target; }
-
-protected:
-    ~UPluginMenuTarget() override;
-
-private:
-    IPlugMenuTarget* target;
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/lists/ucommandmenuitem.h"
+#include "framework/gui/lists/upluginmenutarget.h"

@@ -363,7 +363,6 @@ bool UMenuBar::updateMenuForId(int32_t menuId)
     return true;
 }
 
-// ---------------------------------------------------------------------------
 // The window menu
 
 int32_t UMenuBar::receiveMessage(FMessage* message)

@@ -19,7 +19,6 @@
 #include <cstring>
 
 CM_IMPLEMENT_CLASS(UOptionMenu, UTextDisplay)
-CM_IMPLEMENT_CLASS(UOptionToggle, UTextDisplay)
 
 namespace {
 
@@ -141,8 +140,6 @@ void UOptionMenu::setMenu(UMenu* menu)
     menuValue->release();
 }
 
-// ---- Geometry ----
-
 void UOptionMenu::resetBounds()
 {
     if (style & (kRollover | kInvisible)) {
@@ -209,8 +206,6 @@ URect UOptionMenu::getArrowRect() const
     }
     return r;
 }
-
-// ---- Drawing ----
 
 void UOptionMenu::drawArrowGlyph(UDrawDevice& port, const FTypes::Rect& r, int32_t direction)
 {
@@ -359,8 +354,6 @@ UFont* UOptionMenu::getFont()
     shared.setVariant(0);
     return &shared;
 }
-
-// ---- Mouse, keys, wheel ----
 
 bool UOptionMenu::onMouseEnter(const FTypes::Point&)
 {
@@ -599,8 +592,6 @@ void UOptionMenu::onBlur()
     }
 }
 
-// ---- Helpers shared with other controls ----
-
 UMenu* UOptionMenu::buildValueMenu(UValue* v, CmObject* target, bool flag, bool noCheck)
 {
     auto* menu = new UMenu(nullptr);
@@ -665,38 +656,4 @@ int32_t UOptionMenu::popupValueMenu(const FTypes::Point& where, UValue* v, bool 
     }
     menu->release();
     return answer;
-}
-
-// ---- UOptionToggle ----
-
-UOptionToggle::UOptionToggle(const FTypes::Rect& r, int32_t s, UValue* v, const char* title, int32_t width)
-    : UTextDisplay(r, s, v ? v : static_cast<UValue*>(new UIntValue(0, 1)), title, width)
-{
-    if (!v)
-        value->release();
-    sizeToFit(0, 0);
-    resetBounds();
-}
-
-bool UOptionToggle::onMouseDown(const FTypes::Point&)
-{
-    if (!value || !value->isEnabled())
-        return true;
-    const bool bracket = value->hasEditBracket();
-    if (bracket)
-        value->beginEdit();
-    if (value->getValue() >= value->getMax())
-        value->setValueNotify(value->getMin());
-    else if (value->getMode() == UValue::kModeTwoState)
-        value->setValueNotify(value->getMax());
-    else
-        value->increment();
-    if (bracket) {
-        redraw();
-        UWindowServices& services = UWindowServices::get();
-        while ((services.getMouseButtons() & UInputState::kPrimaryButton) && services.trackIdle()) {
-        }
-        value->endEdit();
-    }
-    return true;
 }

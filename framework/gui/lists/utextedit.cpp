@@ -15,7 +15,6 @@
 
 CM_IMPLEMENT_CLASS(UTextEditCell, CmObject)
 CM_IMPLEMENT_CLASS(UTextEdit, UTextDisplay)
-CM_IMPLEMENT_CLASS(UPasswordDisplay, UTextEdit)
 
 namespace {
 
@@ -523,39 +522,4 @@ void UTextEdit::getText(FTypes::String& out)
 void UTextEdit::setText(const char* t)
 {
     cell.setText(t);
-}
-
-// ---- UPasswordDisplay ----
-
-UPasswordDisplay::UPasswordDisplay(const FTypes::Rect& r, int32_t s, UValue* v, const char* title, int32_t width)
-    : UTextEdit(r, s, v, title, width)
-{
-    cell.setFlag(UTextEditCell::kPassword, true);
-}
-
-UPasswordDisplay::UPasswordDisplay(const FTypes::Rect& r, int32_t s, const char* t, const char* title,
-                                   int32_t width)
-    : UTextEdit(r, s, t, title, width)
-{
-    cell.setFlag(UTextEditCell::kPassword, true);
-}
-
-UPasswordDisplay::UPasswordDisplay()
-{
-    cell.setFlag(UTextEditCell::kPassword, true);
-}
-
-void UPasswordDisplay::getText(FTypes::String& out)
-{
-    UTextEdit::getText(out);
-    if (style & kImmediate)
-        out.assign('*', out.length());
-}
-
-void UPasswordDisplay::drawText(UDrawPort& port, const FTypes::Rect& r)
-{
-    const int32_t saved = style;
-    style |= kImmediate;
-    UTextDisplay::drawText(port, r);
-    style = saved;
 }

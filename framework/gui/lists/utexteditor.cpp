@@ -30,9 +30,7 @@
 #include <memory>
 #include <string>
 
-CM_IMPLEMENT_CLASS(UTextEditorBuffer, CmBuffer)
 CM_IMPLEMENT_CLASS(UTextEditorValue, UValue)
-CM_IMPLEMENT_CLASS(UKeywordList, CmObject)
 CM_IMPLEMENT_CLASS(UTextEditorView, UControl)
 CM_IMPLEMENT_CLASS(UTextEditorArea, UView)
 
@@ -219,90 +217,6 @@ bool UTextEditServices::getClipboardText(FString& out)
     return true;
 }
 
-// ---- UTextEditorBuffer ----
-
-UTextEditorBuffer::UTextEditorBuffer(const UTextEditorBuffer& other)
-    : CmBuffer(other)
-    , cursor(other.cursor)
-{
-}
-
-const char* UTextEditorBuffer::getText() const
-{
-    return getData() && getFillSize() > 0 ? reinterpret_cast<const char*>(getData()) : "";
-}
-
-void UTextEditorBuffer::setText(const char* text)
-{
-    rewind();
-    putText(text ? text : "");
-    putChar(0);
-}
-
-void UTextEditorBuffer::updateView()
-{
-    if (view)
-        view->setText(getText());
-}
-
-int32_t UTextEditorBuffer::updateFromView()
-{
-    if (!view)
-        return cursor;
-    view->getText(*this);
-    cursor = view->getCursor();
-    return cursor;
-}
-
-bool UTextEditorBuffer::store(FArchive& archive) const
-{
-    // What is stored is what the screen shows.
-    if (view)
-        view->getText(const_cast<UTextEditorBuffer&>(*this));
-    FStream* stream = archive.getStream();
-    if (!stream || !CmBuffer::store(archive))
-        return false;
-    bool ok = stream->writeInt32(cursor);
-    ok = stream->writeInt32(0) && ok;
-    ok = stream->writeInt32(0) && ok;
-    return ok && archive.getError() == 0;
-}
-
-bool UTextEditorBuffer::load(FArchive& archive)
-{
-    FStream* stream = archive.getStream();
-    if (!stream || !CmBuffer::load(archive))
-        return false;
-    int32_t spare = 0;
-    if (!stream->readInt32(cursor) || !stream->readInt32(spare) || !stream->readInt32(spare))
-        return false;
-    updateView();
-    return true;
-}
-
-bool UTextEditorBuffer::storeAttributes(FAttributes& list) const
-{
-    if (view)
-        view->getText(const_cast<UTextEditorBuffer&>(*this));
-    list.setBinary("Data", getData(), int32_t(getFillSize()), true);
-    list.setIntAttribute("Cursor", cursor);
-    return true;
-}
-
-bool UTextEditorBuffer::loadAttributes(FAttributes& list)
-{
-    const uint32_t n = list.getBinarySize("Data");
-    if (n > 0) {
-        setSize(n);
-        list.getBinary("Data", getData(), n);
-        setFillSize(n);
-        // A text always ends with its zero, whatever the list held.
-        getData()[n - 1] = 0;
-    }
-    list.getInt("Cursor", cursor);
-    return true;
-}
-
 // ---- UTextEditorValue ----
 
 UTextEditorValue::UTextEditorValue(UTextEditorBuffer* b)
@@ -345,45 +259,6 @@ void UTextEditorValue::fromString(const char* text)
 {
     if (buffer && buffer->getView())
         buffer->getView()->setText(text);
-}
-
-// ---- UKeywordList ----
-
-UKeywordList::UKeywordList()
-    : color(18)
-{
-    words.ownership = CmContainer::kTakesOver;
-}
-
-UKeywordList::UKeywordList(const char* const* list)
-    : UKeywordList()
-{
-    for (const char* const* p = list; p && *p; ++p)
-        addWord(*p);
-}
-
-UKeywordList::UKeywordList(const UKeywordList& other)
-    : CmObject(other)
-    , color(other.color)
-{
-    words.ownership = CmContainer::kTakesOver;
-    for (CmHashTableIterator it(other.words); !it.isDone();)
-        if (auto* s = cmCast<CmString>(it.next()))
-            addWord(s->text());
-}
-
-void UKeywordList::addWord(const char* word)
-{
-    if (word)
-        words.add(new CmString(word));
-}
-
-bool UKeywordList::isKeyword(const char* word) const
-{
-    if (!word || !*word)
-        return false;
-    CmString key(word);
-    return words.contains(&key);
 }
 
 // ---- UTextEditorView ----

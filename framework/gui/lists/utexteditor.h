@@ -6,6 +6,8 @@
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/ufont.h"
+#include "framework/gui/lists/ukeywordlist.h"
+#include "framework/gui/lists/utexteditorbuffer.h"
 #include "framework/gui/values/uvalue.h"
 
 #include <cstdint>
@@ -41,45 +43,6 @@ public:
     }
 };
 
-// The document of a text editor: 8-bit text stored with its terminating zero
-// (the fill position counts it) and a caret offset. At most one view shows
-// it at a time; the link is not counted. Main thread.
-class UTextEditorBuffer : public CmBuffer
-{
-public:
-    UTextEditorBuffer() = default;
-    // The copy is shown by no view.
-    UTextEditorBuffer(const UTextEditorBuffer& other);
-
-    // Buffer form, then the cursor and two zeros.
-    bool store(FArchive& archive) const override;
-    bool load(FArchive& archive) override;
-    // "Data" (the bytes with their zero) and "Cursor".
-    bool storeAttributes(FAttributes& list) const override;
-    bool loadAttributes(FAttributes& list) override;
-
-    // The text; "" for a buffer never filled.
-    const char* getText() const;
-    void setText(const char* text);
-
-    // The bound view shows the buffer's text.
-    void updateView();
-    // Takes the bound view's text and selection start; answers the cursor.
-    int32_t updateFromView();
-
-    UTextEditorView* getView() const { return view; }
-    void setView(UTextEditorView* v) { view = v; }
-    void clearView() { view = nullptr; }
-    int32_t getCursor() const { return cursor; }
-    void setCursor(int32_t c) { cursor = c; }
-
-    CM_DECLARE_CLASS(UTextEditorBuffer, CmBuffer)
-
-private:
-    UTextEditorView* view = nullptr;
-    int32_t cursor = 0;
-};
-
 // The value that carries a text editor buffer, so that the editor fits the
 // value and control model.
 class UTextEditorValue : public UValue
@@ -104,28 +67,6 @@ public:
 
 private:
     UTextEditorBuffer* buffer = nullptr;
-};
-
-// Words drawn in a colour of their own.
-class UKeywordList : public CmObject
-{
-public:
-    UKeywordList();
-    // The words up to the first null entry; a null array adds none.
-    explicit UKeywordList(const char* const* words);
-    UKeywordList(const UKeywordList& other);
-
-    void addWord(const char* word);
-    bool isKeyword(const char* word) const;
-    int32_t getCount() const { return words.getCount(); }
-    const UColor& getColor() const { return color; }
-    void setColor(const UColor& c) { color = c; }
-
-    CM_DECLARE_CLASS(UKeywordList, CmObject)
-
-private:
-    UColor color;
-    CmHashTable words { 20 };
 };
 
 // The multi-line plain-text editor control. It edits the text of its value

@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <cstring>
 
-CM_IMPLEMENT_CLASS(UExtCustomSettingsItem, UCustomSettingsItem)
-CM_IMPLEMENT_CLASS(UCustomSettingsGroup, CmObject)
 CM_IMPLEMENT_CLASS(UExtCustomViewSettings, UCustomViewSettings)
 
 namespace {
@@ -98,50 +96,6 @@ FTemplateNode* itemTemplate(UExtCustomSettingsItem* item)
 }
 
 } // namespace
-
-// ---- UExtCustomSettingsItem
-
-UExtCustomSettingsItem::UExtCustomSettingsItem(const char* name, const char* title, uint16_t style,
-                                               const char* condition, const char* groupName, const char* command,
-                                               const UKeyCode& key)
-    : UCustomSettingsItem(name, title, condition, style, 0)
-    , groupName(groupName)
-    , command(command)
-    , key(key)
-    , visibleValue(new UValue)
-{
-    visibleValue->setTag(kVisibleTag);
-}
-
-UExtCustomSettingsItem::UExtCustomSettingsItem(const UExtCustomSettingsItem& other)
-    : UCustomSettingsItem(other)
-    , groupName(other.groupName)
-    , command(other.command)
-    , key(other.key)
-    , visibleValue(new UValue)
-{
-    visibleValue->setTag(kVisibleTag);
-    visibleValue->setValue(other.visibleValue ? other.visibleValue->getValue() : 0);
-}
-
-UExtCustomSettingsItem::~UExtCustomSettingsItem()
-{
-    if (visibleValue) {
-        visibleValue->setTarget(nullptr, kVisibleTag);
-        visibleValue->release();
-    }
-}
-
-// ---- UCustomSettingsGroup
-
-UCustomSettingsGroup::UCustomSettingsGroup(const char* name, const char* parentName, uint16_t style,
-                                           int32_t attachment)
-    : name(name)
-    , parentName(parentName)
-    , attachment(attachment)
-    , style(style)
-{
-}
 
 // ---- UExtCustomViewSettings
 
@@ -595,63 +549,6 @@ int32_t UExtCustomViewSettings::receiveMessage(FMessage* message)
     if (message->isName("Interpret"))
         return interpret(message, true);
     return UCustomViewSettings::receiveMessage(message);
-}
-
-// ---- UFloatingItemController
-
-UFloatingItemController::UFloatingItemController(UExtCustomViewSettings* s)
-    : UDelegatingController(s)
-    , settings(s)
-    , windowController(new UWindowController)
-{
-    windowController->setOwner(this);
-    if (settings)
-        settings->addDependent(this);
-}
-
-UFloatingItemController::~UFloatingItemController()
-{
-    windowController->setOwner(nullptr);
-    windowController->release();
-    if (settings)
-        settings->removeDependent(this);
-}
-
-int32_t UFloatingItemController::notify(FMessage* message)
-{
-    if (message && message->isName("ContextMenu") && settings)
-        if (auto* context = cmCast<UContextMenu>(message->getObject("ContextMenu"))) {
-            if (auto* layouts = dynamic_cast<UCustomViewLayouts*>(settings->getLayoutsOwner()))
-                context->appendItem(layouts->buildMenu());
-            context->appendItem(settings->buildMenu());
-        }
-    return UDelegatingController::notify(message);
-}
-
-bool UFloatingItemController::checkCondition(const char* term)
-{
-    if (term && strcmp(term, "isFloatingItem") == 0)
-        return true;
-    return UDelegatingController::checkCondition(term);
-}
-
-IController* UFloatingItemController::getController(const char* name)
-{
-    if (name && strcmp(name, "floating") == 0)
-        return windowController;
-    return UDelegatingController::getController(name);
-}
-
-void UFloatingItemController::update(CmObject* sender, int32_t message)
-{
-    if (sender != settings || message != 2)
-        return;
-    settings->removeDependent(this);
-    settings = nullptr;
-    setDelegate(nullptr);
-    if (gDesktop)
-        if (UWindow* window = gDesktop->findWindowByController(this))
-            window->postClose();
 }
 
 // ---- UCustomGroupView

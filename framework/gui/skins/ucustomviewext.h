@@ -1,6 +1,8 @@
 #pragma once
 #include "framework/gui/draw/ukeycode.h"
+#include "framework/gui/skins/ucustomsettingsgroup.h"
 #include "framework/gui/skins/ucustomviewsettings.h"
+#include "framework/gui/skins/uextcustomsettingsitem.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/urowcolumn.h"
 
@@ -9,57 +11,6 @@
 
 class UCustomGroupView;
 class UWindowController;
-
-// An item of the extended form: its group, the view or floating window it
-// has while shown, its command and key, and the value ("customview.visible."
-// and its name) that shows and hides it.
-class UExtCustomSettingsItem : public UCustomSettingsItem
-{
-public:
-    static constexpr int32_t kVisibleTag = 10000;
-
-    UExtCustomSettingsItem() = default;
-    UExtCustomSettingsItem(const char* name, const char* title, uint16_t style, const char* condition,
-                           const char* groupName, const char* command, const UKeyCode& key);
-    UExtCustomSettingsItem(const UExtCustomSettingsItem& other);
-    ~UExtCustomSettingsItem() override;
-
-    bool isSizable() const { return flags & kSizable; }
-    bool isFloating() const { return flags & kFloating; }
-    UValue* getVisibleValue() const { return visibleValue; }
-
-    CM_DECLARE_CLASS(UExtCustomSettingsItem, UCustomSettingsItem)
-
-public:
-    FString groupName;
-    UView* itemView = nullptr;
-    FString command;
-    UKeyCode key;
-    UValue* visibleValue = nullptr;
-};
-
-// A row or column of the extended form, nested in its parent group.
-class UCustomSettingsGroup : public CmObject
-{
-public:
-    enum : uint16_t { kVertical = 0x1 };
-
-    UCustomSettingsGroup() = default;
-    UCustomSettingsGroup(const char* name, const char* parentName, uint16_t style, int32_t attachment);
-    UCustomSettingsGroup(const UCustomSettingsGroup& other) = default;
-
-    const char* getName() const { return name.text(); }
-    bool isVertical() const { return style & kVertical; }
-
-    CM_DECLARE_CLASS(UCustomSettingsGroup, CmObject)
-
-public:
-    FString name;
-    FString parentName;
-    int32_t attachment = 0;
-    uint16_t style = 0;
-    UCustomGroupView* groupView = nullptr;
-};
 
 // The extended form: groups of items arranged in rows and columns, floating
 // items in windows of their own, a visibility value per item, item names as
@@ -114,36 +65,6 @@ private:
     int32_t interpret(FMessage* message, bool perform);
 
     bool handlesCommands = false;
-};
-
-// The controller of a floating item's window: answers "isFloatingItem" and
-// "floating", adds the customise menu to the window's context menu and
-// passes everything else on to the settings. Closes its window when the
-// settings go.
-class UFloatingItemController : public CmObject, public UDelegatingController
-{
-public:
-    explicit UFloatingItemController(UExtCustomViewSettings* settings = nullptr);
-    UFloatingItemController(const UFloatingItemController&) = delete;
-    UFloatingItemController& operator=(const UFloatingItemController&) = delete;
-    ~UFloatingItemController() override;
-    UFloatingItemController* clone() const override { return nullptr; }
-
-    void attach() override { incRef(); }
-    void detach() override { decRef(); }
-    CmObject* getObject() override { return this; }
-    int32_t notify(FMessage* message) override;
-    bool checkCondition(const char* term) override;
-    IController* getController(const char* name) override;
-    void update(CmObject* sender, int32_t message) override;
-
-    UExtCustomViewSettings* getSettings() const { return settings; }
-
-    CM_DECLARE_IDENTITY(UFloatingItemController, CmObject)
-
-private:
-    UExtCustomViewSettings* settings = nullptr;
-    UWindowController* windowController = nullptr;
 };
 
 // A row or column of a group of the extended form. Its size along the axis
@@ -207,3 +128,6 @@ private:
     bool separators = false;
     void showSplitterCursor(const FTypes::Point& p);
 };
+
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/skins/ufloatingitemcontroller.h"

@@ -89,23 +89,5 @@ private:
     IController* controller = nullptr;
 };
 
-// A custom view whose settings are the layout the user chose among the
-// layouts; its context menu offers the "Layout" menu as well.
-class UExtCustomView : public UCustomView
-{
-public:
-    // The layouts gain a reference.
-    UExtCustomView(UCustomViewLayouts* layouts, IController* controller, const FTypes::Rect& frame);
-    UExtCustomView(const UExtCustomView&) = delete;
-    UExtCustomView& operator=(const UExtCustomView&) = delete;
-    ~UExtCustomView() override;
-    UExtCustomView* clone() const override { return nullptr; }
-
-    int32_t receiveMessage(FMessage* message) override;
-    UCustomViewLayouts* getLayouts() const { return layouts; }
-
-    CM_DECLARE_IDENTITY(UExtCustomView, UCustomView)
-
-private:
-    UCustomViewLayouts* layouts = nullptr;
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/skins/uextcustomview.h"

@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-CM_IMPLEMENT_CLASS(UCustomSettingsItem, CmObject)
 CM_IMPLEMENT_CLASS(UCustomViewSettings, CmObject)
 
 namespace {
@@ -47,21 +46,6 @@ CmObject* makeSkinCustomSettings(UIDescription* description, FTagNode* node)
     = (UIDescription::setCustomSettingsMaker(&makeSkinCustomSettings), true);
 
 } // namespace
-
-// ---- UCustomSettingsItem
-
-UCustomSettingsItem::UCustomSettingsItem(const char* name, const char* title, const char* condition, uint16_t style,
-                                         int16_t group)
-    : name(name)
-    , title(title)
-    , condition(condition)
-    , group(group)
-    , flags(style)
-    , declaredHidden(style & kHidden)
-{
-}
-
-// ---- UCustomViewSettings
 
 UCustomViewSettings::UCustomViewSettings(const char* name, const char* title)
     : name(name)
@@ -87,7 +71,6 @@ UCustomViewSettings::UCustomViewSettings(const UCustomViewSettings& other)
     if (delegate)
         delegate->attach();
 }
-
 
 UCustomViewSettings::~UCustomViewSettings()
 {
@@ -421,8 +404,6 @@ void UCustomViewSettings::customViewRemoved(UCustomView* shown)
     setView(nullptr, nullptr);
 }
 
-// ---- moving items
-
 namespace {
 
 void moveItemsNextTo(std::vector<UCustomSettingsItem*>& list, UCustomSettingsItem* anchor,
@@ -455,8 +436,6 @@ void UCustomViewSettings::moveItemsAfter(UCustomSettingsItem* anchor, const std:
 {
     moveItemsNextTo(items, anchor, moved, true);
 }
-
-// ---- the customise menu
 
 const char* customizeViewText()
 {

@@ -141,8 +141,6 @@ int32_t UWindow::queryInterface(const FUID& id, void** obj)
     return UView::queryInterface(id, obj);
 }
 
-// ---- Creation, showing, hiding ----
-
 bool UWindow::createPlatformWindow()
 {
     if (platformWindow)
@@ -327,8 +325,6 @@ void UWindow::setName(const char* text)
     }
     services.windowListChanged();
 }
-
-// ---- Focus, controllers, menu bar, children, listeners ----
 
 void UWindow::setController(IController* c)
 {
@@ -524,8 +520,6 @@ void UWindow::getMousePosition(FTypes::Point& p)
     p.y -= frame.top;
 }
 
-// ---- Messages ----
-
 void UWindow::notifyController(FMessage* m)
 {
     if (controller)
@@ -584,8 +578,6 @@ int32_t UWindow::receiveMessage(FMessage* m)
             return v->receiveMessage(m);
     return UView::receiveMessage(m);
 }
-
-// ---- Drawing ----
 
 bool UWindow::invalidRect(const FTypes::Rect& r)
 {
@@ -877,8 +869,6 @@ void UWindow::redrawWindow(bool)
     drawEvent(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()));
 }
 
-// ---- Activation, clicks, keys ----
-
 bool UWindow::activate(bool b)
 {
     UWindowServices::get().setActiveWindow(this, b);
@@ -1007,8 +997,6 @@ bool UWindow::onKeyUp(const UKeyCode& k)
     return UView::onKeyUp(k);
 }
 
-// ---- Size changes ----
-
 bool UWindow::onParentResized(const FTypes::Rect& oldBounds)
 {
     UWindowServices::get().endTextInput();
@@ -1110,8 +1098,6 @@ bool UWindow::handlePlatformEvent(const platform::ui::Event& e)
     }
 }
 
-// ---- Closing ----
-
 void UWindow::setCloseWhileModal(bool state)
 {
     gWindowCloseWhileModal = state;
@@ -1212,8 +1198,6 @@ bool UWindow::postClose()
     gMessenger->post(static_cast<CmObject*>(this), new FMessage("closeWindow"));
     return true;
 }
-
-// ---- Stored state ----
 
 bool UWindow::remembersState() const
 {
@@ -1360,32 +1344,4 @@ void UWindow::setLiveResize(bool s)
 bool UWindow::getLiveResize()
 {
     return gWindowLiveResize;
-}
-
-// ---- UDeferredUpdate ----
-
-UDeferredUpdate::UDeferredUpdate(UWindow* w)
-    : window(w)
-{
-    if (window) {
-        window->incRef();
-        wasDeferred = window->isUpdateDeferred();
-        window->setUpdateDeferred(true);
-    }
-}
-
-UDeferredUpdate::UDeferredUpdate(UView* view)
-    : UDeferredUpdate(view ? view->getWindow() : nullptr)
-{
-}
-
-UDeferredUpdate::~UDeferredUpdate()
-{
-    if (!window)
-        return;
-    if (!wasDeferred) {
-        window->setUpdateDeferred(false);
-        window->redrawWindow(true);
-    }
-    window->decRef();
 }

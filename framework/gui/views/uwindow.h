@@ -2,6 +2,7 @@
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/views/iwindow.h"
+#include "framework/gui/views/udeferredupdate.h"
 #include "framework/gui/views/uview.h"
 #include "framework/gui/views/uwindowshape.h"
 
@@ -332,21 +333,4 @@ protected:
     std::vector<UScreen*> screens;
     bool inDrawEvent = false;
     bool immediateDrawing = false;
-};
-
-// Defers the window's drawing for its lifetime; when updates were not
-// deferred before, the window is drawn once at the end.
-class UDeferredUpdate
-{
-public:
-    explicit UDeferredUpdate(UWindow* window);
-    // The view's window; nothing when it has none.
-    explicit UDeferredUpdate(UView* view);
-    ~UDeferredUpdate();
-    UDeferredUpdate(const UDeferredUpdate&) = delete;
-    UDeferredUpdate& operator=(const UDeferredUpdate&) = delete;
-
-private:
-    UWindow* window = nullptr;
-    bool wasDeferred = true;
 };

@@ -66,52 +66,6 @@ protected:
     ~IWindowManager() = default;
 };
 
-// Wraps a component's factory interface; registers like any factory.
-class UPlugWindowFactory : public UWindowFactory
-{
-    CM_DECLARE_IDENTITY(UPlugWindowFactory, UWindowFactory)
-public:
-    // Holds a reference to the interface.
-    explicit UPlugWindowFactory(IPlugWindowFactory* factory);
-    UPlugWindowFactory(const UPlugWindowFactory& other);
-    ~UPlugWindowFactory() override;
-    UPlugWindowFactory* clone() const override { return new UPlugWindowFactory(*this); }
-
-    const char* getFactoryId() override;
-    // The window's name equals the id.
-    bool isFactoryOf(UWindow* window) override;
-    bool includeInLayouts(UWindow* window, CmObject* context) override;
-    UWindow* createWindow(CmObject* context) override;
-    // Only a window the component manages is stored.
-    bool storeWindowState(UWindow* window, FAttributes& state, CmObject* context) override;
-
-    IPlugWindowFactory* getPlugFactory() const { return plugFactory; }
-
-private:
-    IPlugWindowFactory* plugFactory = nullptr;
-};
-
-// The plug-in face of the one window manager; instances keep no state.
-class UPlugWindowManager : public IWindowManager, public CmObject
-{
-    CM_DECLARE_CLASS(UPlugWindowManager, CmObject)
-public:
-    UPlugWindowManager() = default;
-    UPlugWindowManager(const UPlugWindowManager&)
-        : IWindowManager()
-        , CmObject()
-    {
-    }
-    ~UPlugWindowManager() override = default;
-
-    // The host-class registry's maker for IWindowManager's id.
-    static FUnknown* create();
-
-    int32_t queryInterface(const FUID& iid, void** obj) override;
-    int32_t addRef() override { return CmObject::addRef(); }
-    int32_t release() override { return CmObject::release(); }
-
-    // The new wrapper keeps the registration's creation reference until removed.
-    int32_t addWindowFactory(IPlugWindowFactory* factory) override;
-    int32_t removeWindowFactory(IPlugWindowFactory* factory) override;
-};
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/windows/uplugwindowfactory.h"
+#include "framework/gui/windows/uplugwindowmanager.h"

@@ -117,8 +117,6 @@ int32_t managerNumberAfter(const char* text, size_t skip)
 
 } // namespace
 
-// ---- lifetime ----
-
 UWindowManager::UWindowManager() = default;
 
 UWindowManager::UWindowManager(const UWindowManager& other)
@@ -261,8 +259,6 @@ void UWindowManager::forgetCurrentLayout()
     setModified();
 }
 
-// ---- factories ----
-
 bool UWindowManager::addFactory(UWindowFactory* factory)
 {
     if (!factory)
@@ -299,8 +295,6 @@ UWindowFactory* UWindowManager::findFactoryForWindow(UWindow* window) const
             return factory;
     return nullptr;
 }
-
-// ---- menus ----
 
 UMenu* UWindowManager::createWorkspacesMenu()
 {
@@ -394,8 +388,6 @@ void UWindowManager::updateMenus()
     }
     changed(1);
 }
-
-// ---- layouts ----
 
 UWindowLayout* UWindowManager::getLayout(int32_t index)
 {
@@ -610,8 +602,6 @@ int32_t UWindowManager::indexOfID(int32_t id, bool inWorkspaces)
     return -1;
 }
 
-// ---- workspaces ----
-
 UWindowLayout* UWindowManager::getWorkspace(int32_t index) const
 {
     return index >= 0 && index < getWorkspaceCount() ? workspaces[size_t(index)] : nullptr;
@@ -795,8 +785,6 @@ void UWindowManager::resetWorkspaces(UWindowLayoutList* list)
     updateMenus();
 }
 
-// ---- storage ----
-
 bool UWindowManager::storeLayouts(FAttributes& list, const UWindowLayoutList& source)
 {
     for (UWindowLayout* layout : source)
@@ -974,8 +962,6 @@ UWindowLayout* UWindowManager::readLayout(FArchive& archive)
     clearList(list);
     return result;
 }
-
-// ---- commands ----
 
 int32_t UWindowManager::receiveMessage(FMessage* message)
 {

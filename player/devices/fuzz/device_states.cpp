@@ -3,6 +3,7 @@
 // write must succeed on whatever was accepted.
 #include "framework/files/farchive.h"
 #include "framework/files/fmemorystream.h"
+#include "player/devices/phostpresets.h"
 #include "player/devices/ppresetbank.h"
 #include "player/devices/pstudio.h"
 

@@ -7,6 +7,7 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uintvalue.h"
 #include "player/devices/pdevicenode.h"
+#include "player/devices/phostpresets.h"
 #include "player/devices/ppresetbank.h"
 #include "player/devicesui/ppresetchoice.h"
 

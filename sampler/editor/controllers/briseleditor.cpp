@@ -108,48 +108,6 @@ bool BriselEditorWindow::drawBackground(const FTypes::Rect& r)
     return true;
 }
 
-// ---- VsTrackBall ----
-
-VsTrackBall::VsTrackBall(const URect& size, CControlListener* listener, int32_t tag)
-    : CControl(size, listener, tag)
-{
-}
-
-void VsTrackBall::setPosition(float px, float py)
-{
-    x = px;
-    y = py;
-    setDirty(true);
-}
-
-void VsTrackBall::moveTo(float px, float py)
-{
-    setPosition(px, py);
-    if (listener)
-        listener->valueChanged(this);
-}
-
-void VsTrackBall::setBitmapNames(const char* background, const char* handle)
-{
-    backgroundName = background ? background : "";
-    handleName = handle ? handle : "";
-    setDirty(true);
-}
-
-void VsTrackBall::draw(CDrawContext* context)
-{
-    if (context) {
-        const CRect& r = getSize();
-        context->setFillColor(CColor{40, 40, 40, 255});
-        context->fillRect(r);
-        const int32_t hx = r.left + int32_t(x * float(r.right - r.left - 6));
-        const int32_t hy = r.top + int32_t(y * float(r.bottom - r.top - 6));
-        context->setFillColor(CColor{230, 230, 230, 255});
-        context->fillRect(CRect(hx, hy, hx + 6, hy + 6));
-    }
-    CView::draw(context);
-}
-
 // ---- BriselEditor ----
 
 BriselEditor::BriselEditor(VstSampler* instrument)
@@ -341,8 +299,6 @@ void BriselEditor::buildOutputMenu(UMenu* menu, int32_t kind, int32_t baseTag)
     }
 }
 
-// ---- window ----
-
 bool BriselEditor::canHostResize()
 {
     VstSampler* sampler = getSampler();
@@ -513,8 +469,6 @@ void BriselEditor::selectPage(int32_t index)
     }
 }
 
-// ---- IController ----
-
 CmObject* BriselEditor::findValue(const char* name)
 {
     if (!name || !*name)
@@ -637,8 +591,6 @@ bool BriselEditor::checkCondition(const char* condition)
         return !canHostResize();
     return !std::strcmp(condition, "RAMSaveOption");
 }
-
-// ---- reactions ----
 
 void BriselEditor::update(CmObject* sender, int32_t message)
 {
@@ -1293,8 +1245,6 @@ void BriselEditor::sendTrackBall(int32_t bendLsb, int32_t bendMsb, int32_t modul
     sampler->queuePitchBend(sampler->getFocusChannel(), bendMsb * 128 + bendLsb);
     sampler->queueController(sampler->getFocusChannel(), 1, modulation);
 }
-
-// ---- idle ----
 
 int32_t BriselEditor::receiveMessage(FMessage* message)
 {

@@ -166,7 +166,7 @@ public:
     static void reportDiskReadError();
     static int32_t getDiskErrorCountdown();
 
-    // ---- commands ----
+    // Commands.
     // The three key-command tables (68, 50 and 34 rows).
     static const GCommandManager::KeyCommandEntry* getKeyCommandTable(int32_t table, int32_t& count);
     // The start-up function: the command manager's commands and bindings
@@ -304,7 +304,7 @@ protected:
     // commands' object, then releases it.
     bool popupContextMenu(UMenu* menu, VstSamplerPatch* program, VstSample* zone);
 public:
-    // ---- imports ----
+    // Imports.
     // The program menu's import: asks for files, then for the target or the
     // mapping; false when the user cancelled a question.
     bool importSamples(VstSamplerPatch* target, VstZoneRanges& range, bool clear);
@@ -326,7 +326,7 @@ public:
         (void)name;
         (void)cancel;
     }
-    // ---- program operations ----
+    // Program operations.
     // Splits the focus program's zones (not those of hidden folders) at a
     // key (mode 0) or a velocity (mode 2); answers how many were split.
     int32_t splitZones(int32_t key, int32_t velocity, int32_t mode);
@@ -345,7 +345,7 @@ public:
     // while the editor's window is open (a bank loading without a window,
     // as in a render or a host restoring a song, loads unchanged).
     int32_t askOutputConfiguration(int32_t mono, int32_t stereo, int32_t surround) override;
-    // ---- program and bank files ----
+    // Program and bank files.
     // The program or folder as a program file the user names; archive
     // saves a copy, with its samples copied beside the file.
     bool saveProgram(VstSamplerPatch* patch, bool archive, bool withSamples);
@@ -381,7 +381,7 @@ public:
     bool exportContentFile(bool loadedOnly);
     bool exportContentFileTo(const std::string& path, bool loadedOnly);
 
-    // ---- missing samples ----
+    // Missing samples.
     static constexpr int32_t kSearchStages = 5;
     static const char* const kSearchStageNames[kSearchStages];
     // Asks for a folder and searches it (and its sub-folders) for the
@@ -411,7 +411,7 @@ public:
     static bool isOutOfMemoryNoticePending();
     static void resetOutOfMemoryNotice();
 
-    // ---- more program operations ----
+    // More program operations.
     // The zones of the program (folders first) whose files are missing; each
     // file once in the list. Answers the number of such zones.
     int32_t collectMissingFiles(VstSamplerPatch* program, std::vector<std::string>& files);
@@ -530,41 +530,6 @@ private:
     } spiral;
 };
 
-// The pitch-bend and modulation pad: a widget control with a position x, y
-// (0..1 each) that tells its listener when the position changes.
-class VsTrackBall : public CControl, public ITrackBallView
-{
-public:
-    VsTrackBall(const URect& size, CControlListener* listener, int32_t tag);
-
-    void setPosition(float x, float y);
-    float getX() const { return x; }
-    float getY() const { return y; }
-    // The user moved it: stored and told to the listener.
-    void moveTo(float x, float y);
-    void setBitmapNames(const char* background, const char* handle);
-    const char* getBackgroundName() const { return backgroundName; }
-    const char* getHandleName() const { return handleName; }
-    void draw(CDrawContext* context) override;
-
-    double getBallX() const override { return x; }
-    double getBallY() const override { return y; }
-    void setBallPosition(double px, double py) override { setPosition(float(px), float(py)); }
-    void setSelectEditLook(bool on) override
-    {
-        if (on)
-            setBitmapNames("", "bmTrackBallGlow");
-        else
-            setBitmapNames("bmTrackBallRedBack", "bmTrackBallGlow2");
-    }
-
-private:
-    float x = 0.5f;
-    float y = 0.5f;
-    const char* backgroundName = "";
-    const char* handleName = "";
-};
-
 // The editor's window: a key goes to the command manager first, then to the
 // window's own key handling as it came in. It does not erase before drawing
 // (its style says so); it paints the skin's "editorBack" under its views
@@ -578,3 +543,6 @@ public:
     bool onKeyDown(const UKeyCode& key) override;
     bool drawBackground(const FTypes::Rect& r) override;
 };
+
+// The track ball the editor's pages show, for the callers of this header.
+#include "sampler/editor/controllers/vstrackball.h"

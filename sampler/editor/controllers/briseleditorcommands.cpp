@@ -310,8 +310,6 @@ void briselSetKeySwitch(VstSample* zone, int32_t key)
 
 } // namespace
 
-// ---- key commands ----
-
 const GCommandManager::KeyCommandEntry* BriselEditor::getKeyCommandTable(int32_t table, int32_t& count)
 {
     switch (table) {
@@ -368,8 +366,6 @@ bool BriselEditorWindow::onKeyDown(const UKeyCode& key)
     return BriselChildWindow::onKeyDown(key);
 }
 
-// ---- messages ----
-
 int32_t BriselEditor::notify(FMessage* message)
 {
     if (!message)
@@ -413,8 +409,6 @@ int32_t BriselEditor::handleInterpret(FMessage* message)
     interpretRunning = false;
     return answer;
 }
-
-// ---- the command handler ----
 
 void BriselEditor::notice(int32_t code) { static_cast<UPluginEditor*>(this)->changed(code); }
 
@@ -710,8 +704,6 @@ bool BriselEditor::keyZoneCommand(const char* category, const char* name)
     return false;
 }
 
-// ---- Global ----
-
 bool BriselEditor::globalCommand(const char* category, const char* name)
 {
     if (!briselIs(category, "Global"))
@@ -805,8 +797,6 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         }
     return false;
 }
-
-// ---- menus ----
 
 UMenuItem* BriselEditor::addCommandItem(UMenu* menu, const char* category, const char* name, const char* title,
                                         int32_t index)
@@ -1233,8 +1223,6 @@ bool BriselEditor::showWaveSampleMenu(VstSample* zone)
     return popupContextMenu(menu, nullptr, zone);
 }
 
-// ---- program commands ----
-
 bool BriselEditor::programCommand(VstSamplerPatch* patch, const char* category, const char* name)
 {
     VstSampler* sampler = getSampler();
@@ -1517,8 +1505,6 @@ void BriselEditor::createKeySwitches(VstSamplerPatch* patch, bool perFolder)
     notice(IVsEditor::kNotifySampleChanged);
 }
 
-// ---- sample commands ----
-
 bool BriselEditor::sampleCommand(VstSample* zone, const char* category, const char* name)
 {
     VstSampler* sampler = getSampler();
@@ -1715,8 +1701,6 @@ bool BriselEditor::replaceSampleFile(VstSample* zone, bool locate, bool keepRang
     return true;
 }
 
-// ---- keyboard ----
-
 void BriselEditor::buildKeyMenu(UMenu* menu, int32_t key, int32_t velocity, std::vector<VstSample*>& zones)
 {
     VstSampler* sampler = getSampler();
@@ -1845,8 +1829,6 @@ void BriselEditor::setSelectedRootKey(int32_t key)
     sampler->patchChanged(program, false);
     changeCode(IVsEditor::kNotifySampleChanged);
 }
-
-// ---- external editor ----
 
 bool BriselEditor::findExternalEditor()
 {

@@ -56,8 +56,6 @@ struct BriselSchemesHookInstaller
 
 void registerBriselControlClasses() { UIWizard::registerControlClass("patterntext", &briselPatternText); }
 
-// ---- BriselScheme ----
-
 BriselScheme::BriselScheme() = default;
 
 BriselScheme::~BriselScheme() = default;
@@ -139,32 +137,4 @@ UScheme* BriselScheme::getDialogInstance()
 {
     getInstance();
     return UScheme::getDialogScheme();
-}
-
-// ---- BriselDialogScheme ----
-
-BriselDialogScheme::BriselDialogScheme(UScheme* parent)
-    : UDialogScheme(parent)
-{
-}
-
-const UColor& BriselDialogScheme::getColor(int32_t index) const
-{
-    return index == kDialogBrush ? brush.getColor() : UDialogScheme::getColor(index);
-}
-
-UBrush& BriselDialogScheme::getBrush(int32_t index)
-{
-    return index == kDialogBrush ? brush : UDialogScheme::getBrush(index);
-}
-
-UFont& BriselDialogScheme::getFont(int32_t index)
-{
-    return index == kDialogFont ? font : UDialogScheme::getFont(index);
-}
-
-UView* BriselDialogScheme::createControl(int32_t kind, const FTypes::Rect& frame, int32_t style, UValue* value,
-                                         const char* title)
-{
-    return UScheme::createControl(kind, frame, style, value, title);
 }

@@ -85,30 +85,6 @@ VstSamplesPool* optionsPool(BriselEditor* editor)
 
 // ---------------------------------------------------------------------------
 
-SystemMemoryInfo::SystemMemoryInfo()
-{
-    const long page = sysconf(_SC_PAGESIZE);
-    pageSize = page > 0 ? uint64_t(page) : 4096;
-    platform::sys::MemoryFigures figures;
-    if (platform::sys::memoryFigures(figures))
-        totalBytes = uint64_t(figures.total);
-}
-
-bool SystemMemoryInfo::update()
-{
-    platform::sys::MemoryFigures f;
-    if (!platform::sys::memoryFigures(f) || f.total <= 0)
-        return true;
-    totalBytes = uint64_t(f.free + f.inactive + f.activeWired);
-    freeBytes = uint64_t(f.free);
-    freeAndInactiveBytes = totalBytes - uint64_t(f.activeWired);
-    usedFraction = float(totalBytes - freeBytes) / float(totalBytes);
-    activeFraction = float(f.activeWired) / float(totalBytes);
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-
 DiskStreamingOptionsController::DiskStreamingOptionsController(BriselEditor* e)
     : editor(e)
 {

@@ -2,6 +2,7 @@
 #include "framework/gui/lists/umatrixdef.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/editor/controllers/iidletimerinstaller.h"
+#include "sampler/editor/controllers/systemmemoryinfo.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/voicedata/ipresetlist.h"
 
@@ -12,21 +13,6 @@ class UMenu;
 class UMatrixView;
 class VsMidiControllerMap;
 class VsMidiControllerReceiver;
-
-// Physical and free memory of the machine; a failed read keeps the last
-// figures.
-struct SystemMemoryInfo
-{
-    SystemMemoryInfo();
-    bool update();
-
-    uint64_t totalBytes = 0;
-    uint64_t freeBytes = 0;
-    uint64_t freeAndInactiveBytes = 0;
-    uint64_t pageSize = 0;
-    float usedFraction = 0.0f;
-    float activeFraction = 0.0f;
-};
 
 // The disk-streaming section of the options page: preload time, memory
 // limits and page size, applied on the next idle pass.

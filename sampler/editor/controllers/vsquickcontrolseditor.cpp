@@ -318,22 +318,6 @@ int32_t VsModControllerValue::receiveMessage(FMessage* message)
 
 // ---------------------------------------------------------------------------
 
-VsParamTypeValue::VsParamTypeValue()
-    : UIntDefValue(0, 1, 0)
-{
-}
-
-void VsParamTypeValue::toString(FTypes::String& text) const { text = getValue() ? "Switch" : "Knob"; }
-
-VsParamModeValue::VsParamModeValue()
-    : UIntDefValue(0, 1, 0)
-{
-}
-
-void VsParamModeValue::toString(FTypes::String& text) const { text = getValue() ? "Relative" : "Absolute"; }
-
-// ---------------------------------------------------------------------------
-
 // Both ends of a quick control's curve stay at the corners.
 constexpr int32_t kParamCurveEditorOptions = 2;
 

@@ -2,6 +2,8 @@
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ufloatvalue.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
+#include "sampler/editor/controllers/vsparammodevalue.h"
+#include "sampler/editor/controllers/vsparamtypevalue.h"
 #include "sampler/model/vstparamstructure.h"
 #include "sampler/pluginui/vstparameterproxy.h"
 #include "sampler/voicedata/ipresetlist.h"
@@ -132,21 +134,6 @@ private:
     int32_t lastSeen = -1;
     bool changedFlag = false;
     bool sending = false;
-};
-
-// The two texts of a quick control's type and mode.
-class VsParamTypeValue : public UIntDefValue
-{
-public:
-    VsParamTypeValue();
-    void toString(FTypes::String& text) const override;
-};
-
-class VsParamModeValue : public UIntDefValue
-{
-public:
-    VsParamModeValue();
-    void toString(FTypes::String& text) const override;
 };
 
 // A quick control's assignment menu ("select%d"): before the menu shows, the

@@ -21,8 +21,6 @@ const char* const kFocusNames[VsTopEditor::kFocusCount] = {
 
 } // namespace
 
-// ---- VsTopEditor ----
-
 VsTopEditor::VsTopEditor(BriselEditor* editor)
     : editor(editor)
 {
@@ -58,37 +56,4 @@ void VsTopEditor::forgetViews()
 {
     for (UView*& v : views)
         v = nullptr;
-}
-
-// ---- VsToolTipDisplay ----
-
-bool VsToolTipDisplay::composeText(UView* view, FTypes::String& text)
-{
-    if (!view || !view->isKindOf("UControl"))
-        return false;
-    UValue* value = static_cast<UControl*>(view)->getValue();
-    if (!value || value->isTypeOf("UValue"))
-        return false;
-    FTypes::String valueText;
-    value->toString(valueText);
-    if (valueText.isEmpty())
-        return false;
-    FTypes::String tip;
-    view->getTooltip(tip, FTypes::Point());
-    if (value->isTypeOf("UMenuValue"))
-        text = tip;
-    else
-        text.printf("%s [%s]", tip.text(), valueText.text());
-    return true;
-}
-
-void VsToolTipDisplay::updateText(const FTypes::Point& p)
-{
-    FTypes::String text;
-    if (composeText(getTrackedView(), text)) {
-        if (UStringValue* tip = getTipValue())
-            tip->fromString(text.text());
-        return;
-    }
-    UToolTipDisplay::updateText(p);
 }

@@ -9,28 +9,6 @@
 #include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/briselschemes.h"
 
-// ---- PanelItem ----
-
-PanelItem::PanelItem(VstPanelController* owner, const char* name, IController* controller, uint32_t windowStyle)
-    : stateValue(new UValue)
-    , name(name)
-    , controller(controller)
-    , windowStyle(windowStyle ? windowStyle : kDefaultWindowStyle)
-    , owner(owner)
-{
-    if (controller)
-        controller->attach();
-}
-
-PanelItem::~PanelItem()
-{
-    if (controller)
-        controller->detach();
-    stateValue->release();
-}
-
-// ---- VstPanelController ----
-
 VstPanelController::~VstPanelController()
 {
     closeAllPanels(true);

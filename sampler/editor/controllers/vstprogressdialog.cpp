@@ -90,35 +90,3 @@ void VstProgressDialog::show()
     if (dialog)
         dialog->show();
 }
-
-// ---- VstProgressCopyHook
-
-bool VstProgressCopyHook::isCanceled() const
-{
-    return IProgressHook::isCanceled() || (progress && progress->isCancelled());
-}
-
-void VstProgressCopyHook::setText(const char* text)
-{
-    if (progress)
-        progress->setStatusText(text);
-}
-
-void VstProgressCopyHook::setMin(int32_t n)
-{
-    if (progress)
-        progress->setMin(n);
-}
-
-void VstProgressCopyHook::setMax(int32_t n)
-{
-    if (progress)
-        progress->setMax(n);
-}
-
-void VstProgressCopyHook::setValue(int32_t n)
-{
-    value = n;
-    if (progress)
-        progress->setValue(n);
-}

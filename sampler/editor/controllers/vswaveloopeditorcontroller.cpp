@@ -692,8 +692,6 @@ bool VsWaveLoopEditorController::doCommand(const char* category, const char* nam
     return false;
 }
 
-// ---- commands ----
-
 void VsWaveLoopEditorController::selectLoop(int32_t n, bool zoom)
 {
     VstSample* zone = focusedZone();

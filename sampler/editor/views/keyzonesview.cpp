@@ -262,8 +262,6 @@ void KeyZonesView::rangeRect(const VstKeyRange& range, CRect& out) const
                 int32_t(laneToX(range.keyHigh + 1)), int32_t(velocityToY(range.velocityLow)));
 }
 
-// ---- drawing ----
-
 void KeyZonesView::draw(CDrawContext* context)
 {
     if (!strip) {
@@ -602,8 +600,6 @@ void KeyZonesView::redraw()
     editorviews::markDirty(this);
     invalidate();
 }
-
-// ---- editing ----
 
 VstSample* KeyZonesView::findZoneAt(VstSamplerPatch*& patch, int32_t key, int32_t velocity) const
 {
@@ -1235,8 +1231,6 @@ void KeyZonesView::rubberBand(CDrawContext* context, VstSample* pressZone, VstSa
     tipMode = kTipNone;
 }
 
-// ---- hover, tooltips ----
-
 bool KeyZonesView::onMouseEnter(const FTypes::Point& p)
 {
     (void)p;
@@ -1349,8 +1343,6 @@ void KeyZonesView::getTooltip(FTypes::String& out, const FTypes::Point& p)
     }
     out = tooltipText.c_str();
 }
-
-// ---- drops ----
 
 bool KeyZonesView::onDrop(void** paths, int32_t count, int32_t type, const UPoint& where)
 {

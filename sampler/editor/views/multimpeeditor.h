@@ -34,20 +34,5 @@ protected:
     int32_t selected = 1;
 };
 
-// The two envelopes over the attack part of the zone's waveform.
-class WaveMultiMPEEditor : public MultiMPEEditor
-{
-public:
-    WaveMultiMPEEditor(const URect& size, CControlListener* listener, int32_t tag, int32_t envelopeCount,
-                       CBitmap* background, int32_t options);
-
-    void drawWave(CDrawContext* context) override;
-    void setWaveSource(IWavePeakSource* source) override;
-    IWavePeakSource* getWaveSource() const { return wave; }
-    // The rectangle the waveform was last drawn in (empty when none was).
-    const CRect& getWaveRect() const { return waveRect; }
-
-private:
-    IWavePeakSource* wave = nullptr;
-    CRect waveRect;
-};
+// The wave editor's variant, for the callers of this header.
+#include "sampler/editor/views/wavemultimpeeditor.h"

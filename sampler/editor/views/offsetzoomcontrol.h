@@ -52,20 +52,5 @@ protected:
 // grey without one), light top-left and dark bottom-right edges.
 void drawBevelBox(CDrawContext* context, const CRect& rect, bool pressed, const CColor* color);
 
-// The bar drawn with the skin's scroll-bar images: 8 the track, 9 the thumb's
-// middle, 10 and 11 its ends.
-class CBitmapOffsetZoomControl : public COffsetZoomControl
-{
-public:
-    CBitmapOffsetZoomControl(const URect& size, CControlListener* listener, int32_t tag,
-                             UBitmapCollection* collection);
-    ~CBitmapOffsetZoomControl() override;
-    CBitmapOffsetZoomControl(const CBitmapOffsetZoomControl&) = delete;
-    CBitmapOffsetZoomControl& operator=(const CBitmapOffsetZoomControl&) = delete;
-
-    void draw(CDrawContext* context) override;
-    UBitmapCollection* getCollection() const { return collection; }
-
-private:
-    UBitmapCollection* collection;
-};
+// The bitmap variant, for the callers of this header.
+#include "sampler/editor/views/cbitmapoffsetzoomcontrol.h"

@@ -309,8 +309,6 @@ void VsListView::scrollToProgram(VstSamplerPatch* patch)
     tellListener();
 }
 
-// ---- drawing ----
-
 void VsListView::line(CDrawContext* context, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     context->drawLine(x0 + size.left, y0 + size.top, x1 + size.left, y1 + size.top);
@@ -480,8 +478,6 @@ void VsListView::drawZoneRow(CDrawContext* context, VstSamplerPatch* patch, VstS
     context->drawString(name, listToParent(label, size), 0, 1);
     context->setFont(font, 0, 0);
 }
-
-// ---- clicks ----
 
 void VsListView::onFocus()
 {
@@ -731,8 +727,6 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
     }
     selectionClick(patch, zoneIndex, buttons);
 }
-
-// ---- the drop side ----
 
 void VsListView::stopDragTimer()
 {

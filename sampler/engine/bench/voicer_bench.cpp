@@ -3,7 +3,7 @@
 // block walk, in 64-frame blocks with a few events each.
 #include "sampler/engine/voice.h"
 #include "sampler/engine/voicer.h"
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 
 #include <cstdint>
 #include <new>

@@ -1,5 +1,5 @@
 #pragma once
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 

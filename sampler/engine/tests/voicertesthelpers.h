@@ -1,7 +1,7 @@
 #pragma once
 #include "sampler/engine/voice.h"
 #include "sampler/engine/voicer.h"
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 
 #include <string>
 #include <vector>

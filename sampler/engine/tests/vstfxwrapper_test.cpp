@@ -1,4 +1,4 @@
-#include "sampler/engine/cplugin.h"
+#include "sampler/pluginbase/cplugin.h"
 #include "sampler/engine/vstfxwrapper.h"
 #include "sampler/voicedata/vseffect.h"
 

@@ -122,8 +122,6 @@ UsfImportAdv::~UsfImportAdv()
         inflateEnd(&inflater->stream);
 }
 
-// ---- source shortcuts
-
 bool UsfImportAdv::readSource(void* buffer, int32_t itemSize, int64_t count)
 {
     return data != nullptr && data->readItems(buffer, itemSize, count);
@@ -196,8 +194,6 @@ void UsfImportAdv::setFormat(int32_t code, const char* name, int32_t version)
     formatVersion = version;
 }
 
-// ---- chunk walker
-
 void UsfImportAdv::resetChunks(bool padToEven)
 {
     padChunks = padToEven;
@@ -267,8 +263,6 @@ void UsfImportAdv::seekChunkStart()
     if (data != nullptr)
         data->seekAbsolute(chunkStart);
 }
-
-// ---- XML reader
 
 void UsfImportAdv::beginXml(int64_t position)
 {
@@ -578,8 +572,6 @@ int32_t UsfImportAdv::getAttributeInt(int32_t i) const
     return static_cast<int32_t>(x);
 }
 
-// ---- paths and files
-
 int32_t UsfImportAdv::splitPath(const char* path)
 {
     pathPartCount = 0;
@@ -737,8 +729,6 @@ void UsfImportAdv::addFileIfMatching(const char* fileName)
     }
 }
 
-// ---- navigation of the file importers
-
 int32_t UsfImportAdv::GetRootCount()
 {
     if (volumes.getCount() == 0) {
@@ -800,8 +790,6 @@ const char* UsfImportAdv::GetFileName(int32_t index)
 {
     return index >= 0 && index < files.getCount() ? files.get(index) : nullptr;
 }
-
-// ---- texts and numbers
 
 void UsfImportAdv::trimRight(char* text)
 {
@@ -891,8 +879,6 @@ int32_t UsfImportAdv::roundToInt(double x)
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(r);
 }
-
-// ---- log dumps
 
 void UsfImportAdv::logTree(UsfNode* node, const char* title)
 {

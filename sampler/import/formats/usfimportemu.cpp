@@ -48,8 +48,6 @@ UsfImportEmu::UsfImportEmu(UsfData* source)
 
 UsfImportEmu::~UsfImportEmu() = default;
 
-// ---- the disk
-
 bool UsfImportEmu::mountEmuDisk()
 {
     openFolderIndex = -1;
@@ -202,8 +200,6 @@ void UsfImportEmu::forgetBank()
     bankStart = 0;
     bankEnd = 0;
 }
-
-// ---- banks
 
 bool UsfImportEmu::readInSlot(int64_t position, void* buffer, int32_t bytes)
 {
@@ -509,8 +505,6 @@ int32_t UsfImportEmu::loadEiiiPreset(int32_t index, UsfBank* bank)
     }
     return kUsfOk;
 }
-
-// ---- samples
 
 int32_t UsfImportEmu::sampleOfChannel(int32_t channel) const
 {

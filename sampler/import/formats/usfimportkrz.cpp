@@ -58,8 +58,6 @@ UsfImportKrz::UsfImportKrz(UsfData* source)
 
 UsfImportKrz::~UsfImportKrz() = default;
 
-// ---- navigation
-
 bool UsfImportKrz::ScanDisk()
 {
     if (fileMode)
@@ -110,8 +108,6 @@ int64_t UsfImportKrz::fileBytes()
         return 0;
     return fileMode ? data->getSourceSize() : getCurrentFileSize();
 }
-
-// ---- opening a file
 
 int32_t UsfImportKrz::OpenFile(const char* path)
 {
@@ -280,8 +276,6 @@ void UsfImportKrz::addSampleObject(ObjectEntry& entry, const char* name)
         }
     }
 }
-
-// ---- sounds and samples
 
 int32_t UsfImportKrz::rateCorrection(int64_t rate)
 {
@@ -520,8 +514,6 @@ int32_t UsfImportKrz::ReadSampleData(UsfSamp* sample, int16_t* buffer, int32_t s
         return 0;
     return count;
 }
-
-// ---- programs
 
 const char* UsfImportKrz::GetProgramName(int32_t index)
 {

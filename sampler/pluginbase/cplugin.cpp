@@ -1,4 +1,4 @@
-#include "sampler/engine/cplugin.h"
+#include "sampler/pluginbase/cplugin.h"
 
 #include "framework/base/cmnumber.h"
 #include "platform/aukit/component.h"

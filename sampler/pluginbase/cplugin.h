@@ -1,8 +1,8 @@
 #pragma once
 #include "framework/base/cmtlockfreequeue.h"
 #include "platform/aukit/musicdevice.h"
-#include "sampler/engine/vsmidievent.h"
-#include "sampler/engine/vstplugtypes.h"
+#include "sampler/pluginbase/vsmidievent.h"
+#include "sampler/pluginbase/vstplugtypes.h"
 
 #include <cstdint>
 #include <memory>
