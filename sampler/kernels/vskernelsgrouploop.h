@@ -112,7 +112,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         const I whole = __builtin_convertvector(q, I);
         const F t = q - __builtin_convertvector(whole, F);
         F r[4];
-        if constexpr (decltype(plainTag)::value)
+        if constexpr (decltype(plainTag)::value != kVsSpecialPlainNone)
             Lanes::rows(plainTag, plain, w, whole + plainOffset + shift, r);
         else
             Lanes::rows(w, whole, r);
@@ -123,9 +123,9 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     auto frame = [&](const F& q) __attribute__((always_inline)) {
         F y;
         if (Quality == 2 && grid)
-            framesOn(q, y, std::true_type(), std::false_type(), I {});
+            framesOn(q, y, std::true_type(), VsSpecialPlainTag<kVsSpecialPlainNone>(), I {});
         else
-            framesOn(q, y, std::false_type(), std::false_type(), I {});
+            framesOn(q, y, std::false_type(), VsSpecialPlainTag<kVsSpecialPlainNone>(), I {});
         return y;
     };
     // The four samples' inputs, the group's grid asked once.
@@ -215,6 +215,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // The windows each voice moved on while it read the file's frames.
     I plainWindows {};
     auto samples = [&](auto plainTag) __attribute__((always_inline)) {
+        constexpr VsSpecialPlainLanes held = decltype(plainTag)::value;
         for (; j + 4 <= n; j += 4) {
             const F q1 = pos + steps;
             const F q2 = q1 + steps;
@@ -226,7 +227,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             if (!steady)
                 ticks.catchUp(j);
             F s[4];
-            if (!decltype(plainTag)::value && inside == kAll && steady) {
+            if (held == kVsSpecialPlainNone && inside == kAll && steady) {
                 if constexpr (Quality == 2) {
                     // The longer Catmull-Rom sums: each sample's inputs are
                     // made one filter step ahead, so they overlap its chain.
@@ -249,7 +250,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             } else {
                 F in[4];
                 F next = q3 + steps;
-                if constexpr (decltype(plainTag)::value) {
+                if constexpr (held != kVsSpecialPlainNone) {
                     // A voice whose frames are held reads on past its
                     // window's end into the next one there, its position
                     // counted in it; the others take their refills as below
@@ -261,10 +262,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                                 c.shift[3] & plainLanes});
                         plainOffset += c.moved & plainLanes & VstSamplerVoice::kWindowLength;
                         plainWindows -= c.moved & plainLanes;
-                        const uint32_t refilled = ~uint32_t(inside) & ~plainMask & kAll;
-                        if (refilled != 0) {
-                            vsSpecialPastWindows(lanes, ~refilled & kAll, {pos, q1, q2, q3}, length, in, next);
-                            windows();
+                        if constexpr (held == kVsSpecialPlainSome) {
+                            const uint32_t refilled = ~uint32_t(inside) & ~plainMask & kAll;
+                            if (refilled != 0) {
+                                vsSpecialPastWindows(lanes, ~refilled & kAll, {pos, q1, q2, q3}, length, in, next);
+                                windows();
+                            }
                         }
                     } else {
                         frames4({pos, q1, q2, q3}, in, plainTag, {});
@@ -314,11 +317,16 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // Voices that step two frames a sample or more spend more on their
     // windows' refills than on their sums: they read the file's frames
     // where they lie.
-    if (plainMask != 0) {
+    // Every voice holding its frames (the usual case) leaves out the test a
+    // row and the other voices' refills.
+    if (plainMask == uint32_t(kAll)) {
         if constexpr (Lanes::kPlain)
-            samples(std::true_type());
+            samples(VsSpecialPlainTag<kVsSpecialPlainAll>());
+    } else if (plainMask != 0) {
+        if constexpr (Lanes::kPlain)
+            samples(VsSpecialPlainTag<kVsSpecialPlainSome>());
     } else {
-        samples(std::false_type());
+        samples(VsSpecialPlainTag<kVsSpecialPlainNone>());
     }
     ticks.catchUp(j);
     for (int32_t lane = 0; lane < kLanes; ++lane) {

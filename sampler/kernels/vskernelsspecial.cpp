@@ -1065,6 +1065,17 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
     return held;
 }
 
+// Which of a group's voices read the file's frames where they lie: none,
+// some (the others read their windows) or all of them.
+enum VsSpecialPlainLanes : int32_t
+{
+    kVsSpecialPlainNone,
+    kVsSpecialPlainSome,
+    kVsSpecialPlainAll
+};
+template <VsSpecialPlainLanes P>
+using VsSpecialPlainTag = std::integral_constant<VsSpecialPlainLanes, P>;
+
 // The vectors of a group's loop at one width; Plain: it reads the file's
 // frames where they lie (vskernelsgrouploop.h).
 template <typename Float, typename Int, bool Plain>
@@ -1150,12 +1161,20 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
 
     // The same from the file's frames for the pairs of voices that hold them
     // (the plain form: only the wide loop reads them).
-    static void rows(std::true_type, const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at,
-        F (&r)[4])
+    static void rows(VsSpecialPlainTag<kVsSpecialPlainSome>, const int16_t* const (&plain)[8],
+        const float* const (&from)[8], const I& at, F (&r)[4])
     {
         for (int32_t i = 0; i < 4; ++i)
             r[i] = plain[i] ? pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
                             : pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
+    }
+
+    // Every voice holds its frames: no test a row.
+    static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>, const int16_t* const (&plain)[8],
+        const float* const (&)[8], const I& at, F (&r)[4])
+    {
+        for (int32_t i = 0; i < 4; ++i)
+            r[i] = pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]));
     }
 
     static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
