@@ -54,6 +54,13 @@ std::string runTool(const std::vector<std::string>& args, const std::string& dis
     return text;
 }
 
+// Without reaping it: the fixture waits for its status.
+bool running(pid_t child)
+{
+    siginfo_t info {};
+    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 // An X server of our own without a window manager; its display, or empty.
 // What the server wrote is kept, for a test that finds it unusable.
 class VirtualDisplay
@@ -123,19 +130,13 @@ public:
         std::ifstream said(log);
         std::stringstream text;
         text << said.rdbuf();
-        return "xdpyinfo cannot connect to " + name + "; the server " + (running() ? "runs" : "has ended")
+        return "xdpyinfo cannot connect to " + name + "; the server " + (server > 0 && running(server) ? "runs" : "has ended")
                + " and said:\n" + text.str();
     }
 
     std::string name;
 
 private:
-    bool running() const
-    {
-        siginfo_t info {};
-        return server > 0 && waitid(P_PID, id_t(server), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    }
-
     pid_t server = -1;
     std::string log;
 };
@@ -172,13 +173,6 @@ std::string mainWindow(const std::set<std::string>& windows, const std::string& 
     if (area)
         *area = largest;
     return main;
-}
-
-// Without reaping it: the fixture waits for its status.
-bool running(pid_t child)
-{
-    siginfo_t info {};
-    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 } // namespace
