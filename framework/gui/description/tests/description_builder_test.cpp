@@ -37,8 +37,9 @@ void builderRegisterStandIns()
     if (done)
         return;
     done = true;
-    for (const char* name : { "TestControl", "UTextEditorView" })
-        UIWizard::registerControlClass(name, &builderStandIn);
+    // Only for a class no layer has: a stand-in stays registered for the
+    // rest of the process and would shadow the real class in later tests.
+    UIWizard::registerControlClass("TestControl", &builderStandIn);
 }
 
 UView* findNamed(UView* root, const char* name)
@@ -149,12 +150,9 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
                                    "UAlternateView", "UExpandView", "UTabView", "UExtensibleView", "UHoverPad",
                                    "UPathSelectorView", "UGraphicsView", "UCustomView" })
         EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
-    // Links and text editors come from their own layers' classes; until
-    // those exist the test's stand-ins make them.
-    for (const auto& [standIn, className] : { std::pair { "made link", "ULinkView" },
-                                              std::pair { "made te", "UTextEditorView" } })
-        EXPECT_TRUE(findNamed(built.view, standIn) || dump.find(std::string(className) + " ") != std::string::npos)
-            << className << "\n" << dump;
+    // Links and text editors come from their own layers' classes.
+    for (const char* className : { "ULinkView", "UTextEditorView" })
+        EXPECT_NE(dump.find(std::string(className) + " "), std::string::npos) << className << "\n" << dump;
     // The table over the matrix value, with the column of its "columns" node.
     UMatrixView* table = built.matrix->getDefinition()->getView();
     ASSERT_NE(table, nullptr);
