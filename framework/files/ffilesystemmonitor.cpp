@@ -18,11 +18,22 @@ std::mutex monitorLock;
 FNMonitor* theMonitor = nullptr;
 bool monitorShutDown = false;
 
-// The monitor goes when the defaults are saved with their hooks at shut-down.
-struct MonitorSaveHook
+// The monitor goes when the defaults are saved with their hooks at a
+// session's end, and may come again once a next session has loaded them.
+void allowMonitorAgain()
 {
-    MonitorSaveHook() { addDefaultsSaveHook(&FNMonitor::shutDown); }
-} monitorSaveHook;
+    std::lock_guard<std::mutex> guard(monitorLock);
+    monitorShutDown = false;
+}
+
+struct MonitorSessionHooks
+{
+    MonitorSessionHooks()
+    {
+        addDefaultsSaveHook(&FNMonitor::shutDown);
+        addDefaultsLoadedHook(&allowMonitorAgain);
+    }
+} monitorSessionHooks;
 
 FNPath* nativeCopy(const FPath* path)
 {

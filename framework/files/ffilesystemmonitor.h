@@ -108,7 +108,8 @@ class FNMonitor : public CmObject
 public:
     // The monitor, made on first use; null once it was shut down.
     static FNMonitor* get();
-    // Releases the monitor for good: no notices and no monitor after it.
+    // Releases the monitor: no notices and no monitor after it, until the
+    // defaults are loaded again (a next session).
     static void shutDown();
     // Releases the monitor; the next get makes a new one. (CmObject's release
     // takes the plain name.)
