@@ -97,6 +97,31 @@ public:                                                                         
     bool read(FStream& stream) override;                                                                               \
     bool write(FStream& stream) const override;
 
+// A node kind that adds nothing to its base but its identity.
+#define UI_NODE_KIND(Name, Base, Id)                                                                                   \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        UI_DECLARE_NODE(Name, Base, Id)                                                                                \
+    }
+
+// A node kind that only adds fields (the members after the id, with their
+// defaults), read and stored through the kind's field table.
+#define UI_FIELD_NODE_KIND(Name, Base, Id, ...)                                                                        \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        UI_DECLARE_FIELD_NODE(Name, Base, Id)                                                                          \
+        __VA_ARGS__                                                                                                    \
+    }
+
+// A field kind that is valid only where the condition over its fields holds.
+#define UI_VALID_FIELD_NODE_KIND(Name, Base, Id, valid, ...)                                                           \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        UI_DECLARE_FIELD_NODE(Name, Base, Id)                                                                          \
+        bool isValid() const override { return valid; }                                                                \
+        __VA_ARGS__                                                                                                    \
+    }
+
 // A node of the skin description: one per element. A node owns its children
 // and is owned by its parent (the root by its UIDescription); not counted.
 // Main thread only.
