@@ -33,6 +33,7 @@ enum class UINodeSyntax : uint8_t {
     flags, // the words of a table, 0 when missing
     givenFlags,
     choice, // one word of a table, 0 when missing or unknown
+    givenChoice, // 0 when unknown
     point, // "x,y", kept when malformed
     color, // kept when malformed
     attach, // edge attachment words
@@ -166,6 +167,11 @@ template <class Node> struct UINodeFields
     static constexpr Field choice(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
     {
         return standard(UINodeSyntax::choice, m, name, record, words, int32_t(N));
+    }
+    template <class M, size_t N>
+    static constexpr Field givenChoice(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::givenChoice, m, name, record, words, int32_t(N));
     }
     template <class M> static constexpr Field point(M m, const char* name, int32_t record = -1)
     {

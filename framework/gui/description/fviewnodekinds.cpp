@@ -231,13 +231,6 @@ void kindReadGivenChoice(FTagNode& tagNode, const UIAttributes& list, const char
     if (const char* text = list.findAttribute(name)) node.*F = parseWordChoice(text, Words, uiWordCount(Words), 0);
 }
 
-template <class Node, auto F, const auto& Words>
-void kindWriteChoice(const FTagNode& tagNode, UIAttributes& list, const char* name)
-{
-    const auto& node = static_cast<const Node&>(tagNode);
-    list.setAttribute(name, writeWordChoice(node.*F, Words, uiWordCount(Words)));
-}
-
 // The "just" words against the kind's default.
 template <class Node, auto F, int32_t Default>
 void kindReadJust(FTagNode& tagNode, const UIAttributes& list, const char* name)
@@ -284,50 +277,40 @@ void kindResolveSpacing(FViewNode* node, UPoint& position, UPoint& size, FString
     expression = "";
 }
 
-bool kindReadBrush(FStream& stream, UBrush*& brush)
+const UColor* kindBackgroundColor(const UBrush* brush)
+{
+    return brush ? &brush->color : nullptr;
+}
+
+const UColor* kindBackgroundColor(const UColor* color)
+{
+    return color;
+}
+
+// A mark, then the colour when there is one.
+template <class T> bool kindReadBackground(FStream& stream, T*& background)
 {
     int32_t has = 0;
     if (!stream.readInt32(has))
         return false;
-    delete brush;
-    brush = nullptr;
-    if (has == 1) {
-        UColor color;
-        if (!UINodeStream::readColor(stream, color))
-            return false;
-        brush = new UBrush(color);
-    }
+    delete background;
+    background = nullptr;
+    if (has != 1)
+        return true;
+    UColor color;
+    if (!UINodeStream::readColor(stream, color))
+        return false;
+    background = new T(color);
     return true;
 }
 
-bool kindWriteBrush(FStream& stream, const UBrush* brush)
+template <class T> bool kindWriteBackground(FStream& stream, const T* background)
 {
-    if (!stream.writeInt32(brush ? 1 : 0))
-        return false;
-    return !brush || UINodeStream::writeColor(stream, brush->color);
-}
-
-bool kindReadColor(FStream& stream, UColor*& color)
-{
-    int32_t has = 0;
-    if (!stream.readInt32(has))
-        return false;
-    delete color;
-    color = nullptr;
-    if (has == 1) {
-        color = new UColor;
-        if (!UINodeStream::readColor(stream, *color))
-            return false;
-    }
-    return true;
-}
-
-bool kindWriteColor(FStream& stream, const UColor* color)
-{
+    const UColor* color = kindBackgroundColor(background);
     return stream.writeInt32(color ? 1 : 0) && (!color || UINodeStream::writeColor(stream, *color));
 }
 
-void kindReadBrushAttribute(const UIAttributes& list, UBrush*& brush)
+void kindReadBackgroundAttribute(const UIAttributes& list, UBrush*& brush)
 {
     delete brush;
     brush = nullptr;
@@ -336,13 +319,38 @@ void kindReadBrushAttribute(const UIAttributes& list, UBrush*& brush)
         brush = new UBrush(color);
 }
 
-void kindReadColorAttribute(const UIAttributes& list, UColor*& out)
+void kindReadBackgroundAttribute(const UIAttributes& list, UColor*& out)
 {
     UColor color;
     if (list.getColorAttribute("bgcolor", color)) {
         delete out;
         out = new UColor(color);
     }
+}
+
+// "bgcolor" of the kinds that own an optional brush or colour, stored as a
+// mark and the colour; read as the kind reads it, by default as a colour
+// attribute.
+template <class Node>
+constexpr typename UINodeFields<Node>::Field kindBackground(int32_t record, UINodeFieldEntry::ReadText readText = nullptr)
+{
+    using Fields = UINodeFields<Node>;
+    if (!readText)
+        readText = [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            kindReadBackgroundAttribute(l, static_cast<Node&>(tagNode).background);
+        };
+    return Fields::storedAs(
+        Fields::custom("bgcolor", readText,
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                kindWriteColor(l, a, kindBackgroundColor(static_cast<const Node&>(tagNode).background));
+            }),
+        record,
+        [](FTagNode& tagNode, FStream& stream) {
+            return kindReadBackground(stream, static_cast<Node&>(tagNode).background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            return kindWriteBackground(stream, static_cast<const Node&>(tagNode).background);
+        });
 }
 
 } // namespace
@@ -636,38 +644,22 @@ UI_NODE_FIELD_IO(FExpandViewNode, FViewNode, kExpandViewFields)
 
 using FrameDecorFields = UINodeFields<FFrameDecorNode>;
 constexpr FrameDecorFields::Field kFrameDecorFields[] = {
-    FrameDecorFields::custom(&FFrameDecorNode::style, "style",
-        kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>,
-        kindWriteChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>, 0),
+    FrameDecorFields::givenChoice(&FFrameDecorNode::style, kDecorStyleWords, "style", 0),
     // Read, never written.
     FrameDecorFields::custom(&FFrameDecorNode::mode, "mode",
         kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::mode, kDecorModeWords>, nullptr, 2),
-    FrameDecorFields::storedAs(
-        FrameDecorFields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
-                auto& n = static_cast<FFrameDecorNode&>(tagNode);
-                if (const char* text = l.findAttribute(a)) {
-                    n.bgcolor = text;
-                    UColor color;
-                    if (UISyntax::parseColor(text, color)) {
-                        delete n.background;
-                        n.background = new UBrush(color);
-                    }
-                }
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
-                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
-            }),
-        1,
-        [](FTagNode& tagNode, FStream& stream) {
+    // The text is kept; the brush only changes with a colour.
+    kindBackground<FFrameDecorNode>(1,
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FFrameDecorNode&>(tagNode);
-            return kindReadBrush(stream, n.background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
-            return kindWriteBrush(stream, n.background);
+            if (const char* text = l.findAttribute(a)) {
+                n.bgcolor = text;
+                UColor color;
+                if (UISyntax::parseColor(text, color)) {
+                    delete n.background;
+                    n.background = new UBrush(color);
+                }
+            }
         }),
 };
 UI_NODE_FIELD_IO(FFrameDecorNode, FViewNode, kFrameDecorFields)
@@ -719,37 +711,15 @@ constexpr TextViewFields::Field kTextViewFields[] = {
 };
 UI_NODE_FIELD_IO(FTextViewNode, FViewNode, kTextViewFields)
 
-// "bgcolor" of the kinds that own an optional colour.
-template <class Node> constexpr typename UINodeFields<Node>::Field kindBackgroundColor(int32_t record)
-{
-    using Fields = UINodeFields<Node>;
-    return Fields::storedAs(
-        Fields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
-                kindReadColorAttribute(l, static_cast<Node&>(tagNode).background);
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                kindWriteColor(l, a, static_cast<const Node&>(tagNode).background);
-            }),
-        record,
-        [](FTagNode& tagNode, FStream& stream) {
-            return kindReadColor(stream, static_cast<Node&>(tagNode).background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            return kindWriteColor(stream, static_cast<const Node&>(tagNode).background);
-        });
-}
-
 constexpr UINodeFields<FTextEditorNode>::Field kTextEditorFields[] = {
     UINodeFields<FTextEditorNode>::givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
-    kindBackgroundColor<FTextEditorNode>(1),
+    kindBackground<FTextEditorNode>(1),
 };
 UI_NODE_FIELD_IO(FTextEditorNode, FViewNode, kTextEditorFields)
 
 constexpr UINodeFields<FPathSelectorNode>::Field kPathSelectorFields[] = {
     UINodeFields<FPathSelectorNode>::givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
-    kindBackgroundColor<FPathSelectorNode>(1),
+    kindBackground<FPathSelectorNode>(1),
 };
 UI_NODE_FIELD_IO(FPathSelectorNode, FViewNode, kPathSelectorFields)
 
@@ -828,9 +798,7 @@ UI_NODE_FIELD_IO(FCheckBoxNode, FViewNode, kCheckBoxFields)
 
 using RadioGroupFields = UINodeFields<FRadioGroupNode>;
 constexpr RadioGroupFields::Field kRadioGroupFields[] = {
-    RadioGroupFields::custom(&FRadioGroupNode::align, "align",
-        kindReadGivenChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>,
-        kindWriteChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>, 0),
+    RadioGroupFields::givenChoice(&FRadioGroupNode::align, kRadioAlignWords, "align", 0),
     RadioGroupFields::givenFlags(&FRadioGroupNode::style, kRadioStyleWords, "style", 2),
     RadioGroupFields::givenText(&FRadioGroupNode::bitmaps, "bitmaps", 3),
     RadioGroupFields::givenInteger(&FRadioGroupNode::spacing, "spacing", 1),
@@ -839,9 +807,7 @@ UI_NODE_FIELD_IO(FRadioGroupNode, FViewNode, kRadioGroupFields)
 
 using ScrollBarFields = UINodeFields<FScrollBarNode>;
 constexpr ScrollBarFields::Field kScrollBarFields[] = {
-    ScrollBarFields::custom(&FScrollBarNode::style, "style",
-        kindReadGivenChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>,
-        kindWriteChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>, 0),
+    ScrollBarFields::givenChoice(&FScrollBarNode::style, kScrollBarStyleWords, "style", 0),
     ScrollBarFields::givenText(&FScrollBarNode::bitmaps, "bitmaps", 1),
 };
 UI_NODE_FIELD_IO(FScrollBarNode, FViewNode, kScrollBarFields)
@@ -959,26 +925,7 @@ constexpr TextDisplayFields::Field kTextDisplayFields[] = {
             l.setAttribute(a, text.text());
         },
         1),
-    TextDisplayFields::storedAs(
-        TextDisplayFields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
-                auto& n = static_cast<FTextDisplayNode&>(tagNode);
-                kindReadBrushAttribute(l, n.background);
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
-                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
-            }),
-        2,
-        [](FTagNode& tagNode, FStream& stream) {
-            auto& n = static_cast<FTextDisplayNode&>(tagNode);
-            return kindReadBrush(stream, n.background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
-            return kindWriteBrush(stream, n.background);
-        }),
+    kindBackground<FTextDisplayNode>(2),
     TextDisplayFields::givenInteger(&FTextDisplayNode::displayWidth, "displaywidth", 3),
     TextDisplayFields::givenText(&FTextDisplayNode::units, "units", 4),
 };
