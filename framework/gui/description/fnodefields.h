@@ -253,3 +253,14 @@ template <class Node> struct UINodeFields
     {                                                                                                                  \
         return Base::write(stream) && UINodeFieldIO::write(*this, stream, std::begin(table), std::end(table));         \
     }
+
+// A kind's field table and its four operations, after its base's: the
+// fields are given by the makers of UINodeFields<Node>, without the prefix.
+#define UI_NODE_FIELD_TABLE(Node, Base, ...)                                                                           \
+    namespace {                                                                                                        \
+    struct Node##FieldTable : UINodeFields<Node>                                                                       \
+    {                                                                                                                  \
+        static constexpr Field list[] = { __VA_ARGS__ };                                                               \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    UI_NODE_FIELD_IO(Node, Base, Node##FieldTable::list)
