@@ -346,35 +346,12 @@ const char* FAnimationNode::getClassName() const
 
 bool FAnimationNode::read(FStream& stream)
 {
-    if (!FTagNode::read(stream) || !stream.readInt16(mode))
-        return false;
-    int32_t count = 0;
-    if (!stream.readInt32(count) || count < 0)
-        return false;
-    delete attributes;
-    attributes = new UIAttributes;
-    for (int32_t i = 0; i < count; ++i) {
-        FString n;
-        FString v;
-        if (!UINodeStream::readText(stream, n) || !UINodeStream::readText(stream, v))
-            return false;
-        attributes->pairs.push_back({ n, v });
-    }
-    return true;
+    return FTagNode::read(stream) && stream.readInt16(mode) && UINodeStream::readAttributes(stream, attributes, true);
 }
 
 bool FAnimationNode::write(FStream& stream) const
 {
-    if (!FTagNode::write(stream) || !stream.writeInt16(mode))
-        return false;
-    if (!attributes)
-        return stream.writeInt32(0);
-    if (!stream.writeInt32(attributes->getCount()))
-        return false;
-    for (const UIAttributes::Pair& p : attributes->pairs)
-        if (!UINodeStream::writeText(stream, p.name.text()) || !UINodeStream::writeText(stream, p.value.text()))
-            return false;
-    return true;
+    return FTagNode::write(stream) && stream.writeInt16(mode) && UINodeStream::writeAttributes(stream, attributes);
 }
 
 FBitmapFontNode::~FBitmapFontNode()

@@ -78,6 +78,11 @@ bool readRect(FStream& stream, URect& out);
 bool writeRect(FStream& stream, const URect& r);
 bool readPoint(FStream& stream, UPoint& out);
 bool writePoint(FStream& stream, const UPoint& p);
+// A count, then each attribute's name and value; none for a missing list.
+// Reading replaces the list; a repeated name is kept as a pair of its own
+// or, without keepRepeats, replaces the earlier value.
+bool readAttributes(FStream& stream, UIAttributes*& list, bool keepRepeats);
+bool writeAttributes(FStream& stream, const UIAttributes* list);
 } // namespace UINodeStream
 
 // Identity of a node class: its type id (its index in the tag table), the

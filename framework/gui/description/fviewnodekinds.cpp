@@ -479,30 +479,12 @@ void FControlNode::writeAttributes(UIAttributes& list) const
 
 bool FControlNode::read(FStream& stream)
 {
-    int32_t count = 0;
-    if (!FViewNode::read(stream) || !stream.readInt32(count) || count < 0)
-        return false;
-    delete attributes;
-    attributes = new UIAttributes;
-    for (int32_t i = 0; i < count; ++i) {
-        FString name;
-        FString value;
-        if (!UINodeStream::readText(stream, name) || !UINodeStream::readText(stream, value))
-            return false;
-        attributes->setAttribute(name.text(), value.text());
-    }
-    return true;
+    return FViewNode::read(stream) && UINodeStream::readAttributes(stream, attributes, false);
 }
 
 bool FControlNode::write(FStream& stream) const
 {
-    if (!FViewNode::write(stream) || !stream.writeInt32(attributes ? attributes->getCount() : 0))
-        return false;
-    for (int32_t i = 0; attributes && i < attributes->getCount(); ++i)
-        if (!UINodeStream::writeText(stream, attributes->at(i).name.text())
-            || !UINodeStream::writeText(stream, attributes->at(i).value.text()))
-            return false;
-    return true;
+    return FViewNode::write(stream) && UINodeStream::writeAttributes(stream, attributes);
 }
 
 bool FControlNode::getAttribute(const char* attributeName, FString& out) const
