@@ -110,9 +110,7 @@ void FCommentNode::writeAttributes(UIAttributes& list) const
     list.setAttribute("comment", name.text());
 }
 
-using InfoFields = UINodeFields<FInfoNode>;
-constexpr InfoFields::Field kInfoFields[] = { InfoFields::text(&FInfoNode::value, "value", 0) };
-UI_NODE_FIELD_IO(FInfoNode, FTagNode, kInfoFields)
+UI_NODE_FIELD_TABLE(FInfoNode, FTagNode, text(&FInfoNode::value, "value", 0))
 
 void FIncludeNode::readAttributes(const UIAttributes& list)
 {
@@ -131,9 +129,8 @@ void FIncludeNode::writeAttributes(UIAttributes& list) const
 
 // ---- resources
 
-using ResFields = UINodeFields<FResNode>;
-constexpr ResFields::Field kResFields[] = {
-    ResFields::custom(
+UI_NODE_FIELD_TABLE(FResNode, FTagNode,
+    custom(
         &FResNode::path, "path",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FResNode&>(tagNode);
@@ -145,9 +142,7 @@ constexpr ResFields::Field kResFields[] = {
             UISyntax::writePath(text, n.path.text());
             l.setAttribute(a, text.text());
         },
-        0),
-};
-UI_NODE_FIELD_IO(FResNode, FTagNode, kResFields)
+        0))
 
 bool FResNode::isReference() const
 {
@@ -241,12 +236,11 @@ bool FBitmapNode::write(FStream& stream) const
     return stream.writeInt32(kBitmapMarker) && writeBitmapRecord(&stream, loaded, 0);
 }
 
-using FilmStripFields = UINodeFields<FFilmStripNode>;
-constexpr FilmStripFields::Field kFilmStripFields[] = {
-    FilmStripFields::integer(&FFilmStripNode::framecount, 0, "framecount", 0),
-    FilmStripFields::integer(&FFilmStripNode::defaultframe, 0, "defaultframe", 1),
-    FilmStripFields::choice(&FFilmStripNode::framealign, frameAlignWords, "framealign", 2),
-    FilmStripFields::custom(
+UI_NODE_FIELD_TABLE(FFilmStripNode, FBitmapNode,
+    integer(&FFilmStripNode::framecount, 0, "framecount", 0),
+    integer(&FFilmStripNode::defaultframe, 0, "defaultframe", 1),
+    choice(&FFilmStripNode::framealign, frameAlignWords, "framealign", 2),
+    custom(
         &FFilmStripNode::interval, "interval",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FFilmStripNode&>(tagNode);
@@ -257,14 +251,11 @@ constexpr FilmStripFields::Field kFilmStripFields[] = {
             const auto& n = static_cast<const FFilmStripNode&>(tagNode);
             l.setIntAttribute(a, n.interval);
         },
-        3),
-};
-UI_NODE_FIELD_IO(FFilmStripNode, FBitmapNode, kFilmStripFields)
+        3))
 
-using DynamicBitmapFields = UINodeFields<FDynamicBitmapNode>;
-constexpr DynamicBitmapFields::Field kDynamicBitmapFields[] = {
-    DynamicBitmapFields::givenFlags(&FDynamicBitmapNode::style, dynamicStyleWords, "style", 0),
-    DynamicBitmapFields::custom(
+UI_NODE_FIELD_TABLE(FDynamicBitmapNode, FBitmapNode,
+    givenFlags(&FDynamicBitmapNode::style, dynamicStyleWords, "style", 0),
+    custom(
         &FDynamicBitmapNode::center, "center",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FDynamicBitmapNode&>(tagNode);
@@ -277,14 +268,9 @@ constexpr DynamicBitmapFields::Field kDynamicBitmapFields[] = {
                 UISyntax::clampSub(n.center.bottom, n.center.top));
             l.setAttribute(a, text.text());
         },
-        1),
-};
-UI_NODE_FIELD_IO(FDynamicBitmapNode, FBitmapNode, kDynamicBitmapFields)
+        1))
 
-using ThemeBitmapFields = UINodeFields<FThemeBitmapNode>;
-constexpr ThemeBitmapFields::Field kThemeBitmapFields[]
-    = { ThemeBitmapFields::text(&FThemeBitmapNode::group, "group", 0) };
-UI_NODE_FIELD_IO(FThemeBitmapNode, FBitmapNode, kThemeBitmapFields)
+UI_NODE_FIELD_TABLE(FThemeBitmapNode, FBitmapNode, text(&FThemeBitmapNode::group, "group", 0))
 
 FCollectionNode::~FCollectionNode()
 {
@@ -292,9 +278,8 @@ FCollectionNode::~FCollectionNode()
         collection->release();
 }
 
-using SectionFields = UINodeFields<FSectionNode>;
-constexpr SectionFields::Field kSectionFields[] = {
-    SectionFields::custom(
+UI_NODE_FIELD_TABLE(FSectionNode, FBitmapNode,
+    custom(
         &FSectionNode::rect, "rect",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FSectionNode&>(tagNode);
@@ -306,9 +291,7 @@ constexpr SectionFields::Field kSectionFields[] = {
             text.printf("%d,%d,%d,%d", n.rect.left, n.rect.top, n.rect.right, n.rect.bottom);
             l.setAttribute(a, text.text());
         },
-        0),
-};
-UI_NODE_FIELD_IO(FSectionNode, FBitmapNode, kSectionFields)
+        0))
 
 FCursorNode::~FCursorNode()
 {
@@ -363,35 +346,12 @@ const char* FAnimationNode::getClassName() const
 
 bool FAnimationNode::read(FStream& stream)
 {
-    if (!FTagNode::read(stream) || !stream.readInt16(mode))
-        return false;
-    int32_t count = 0;
-    if (!stream.readInt32(count) || count < 0)
-        return false;
-    delete attributes;
-    attributes = new UIAttributes;
-    for (int32_t i = 0; i < count; ++i) {
-        FString n;
-        FString v;
-        if (!UINodeStream::readText(stream, n) || !UINodeStream::readText(stream, v))
-            return false;
-        attributes->pairs.push_back({ n, v });
-    }
-    return true;
+    return FTagNode::read(stream) && stream.readInt16(mode) && UINodeStream::readAttributes(stream, attributes, true);
 }
 
 bool FAnimationNode::write(FStream& stream) const
 {
-    if (!FTagNode::write(stream) || !stream.writeInt16(mode))
-        return false;
-    if (!attributes)
-        return stream.writeInt32(0);
-    if (!stream.writeInt32(attributes->getCount()))
-        return false;
-    for (const UIAttributes::Pair& p : attributes->pairs)
-        if (!UINodeStream::writeText(stream, p.name.text()) || !UINodeStream::writeText(stream, p.value.text()))
-            return false;
-    return true;
+    return FTagNode::write(stream) && stream.writeInt16(mode) && UINodeStream::writeAttributes(stream, attributes);
 }
 
 FBitmapFontNode::~FBitmapFontNode()
@@ -401,16 +361,13 @@ FBitmapFontNode::~FBitmapFontNode()
     delete fallbackFont;
 }
 
-using BitmapFontFields = UINodeFields<FBitmapFontNode>;
-constexpr BitmapFontFields::Field kBitmapFontFields[] = {
-    BitmapFontFields::text(&FBitmapFontNode::bitmapName, "bitmap", 0),
-    BitmapFontFields::text(&FBitmapFontNode::chars, "chars", 1),
-    BitmapFontFields::text(&FBitmapFontNode::charwidth, "charwidth", 4),
-    BitmapFontFields::integer(&FBitmapFontNode::columns, 1, "columns", 2),
-    BitmapFontFields::integer(&FBitmapFontNode::givenwidth, 0, "givenwidth", 3),
-    BitmapFontFields::text(&FBitmapFontNode::fallback, "fallback", 5),
-};
-UI_NODE_FIELD_IO(FBitmapFontNode, FTagNode, kBitmapFontFields)
+UI_NODE_FIELD_TABLE(FBitmapFontNode, FTagNode,
+    text(&FBitmapFontNode::bitmapName, "bitmap", 0),
+    text(&FBitmapFontNode::chars, "chars", 1),
+    text(&FBitmapFontNode::charwidth, "charwidth", 4),
+    integer(&FBitmapFontNode::columns, 1, "columns", 2),
+    integer(&FBitmapFontNode::givenwidth, 0, "givenwidth", 3),
+    text(&FBitmapFontNode::fallback, "fallback", 5))
 
 void FBitmapFontNode::parseCharWidths(UBitmapFont* target) const
 {
@@ -477,28 +434,19 @@ FShapeNode::~FShapeNode()
         shape->release();
 }
 
-using AreaFields = UINodeFields<FAreaNode>;
-constexpr AreaFields::Field kAreaFields[] = {
-    AreaFields::text(&FAreaNode::bitmapName, "bitmap", 1),
-    AreaFields::point(&FAreaNode::offset, "offset", 2),
-    AreaFields::attach(&FAreaNode::attach, "attach", 0),
-};
-UI_NODE_FIELD_IO(FAreaNode, FTagNode, kAreaFields)
+UI_NODE_FIELD_TABLE(FAreaNode, FTagNode,
+    text(&FAreaNode::bitmapName, "bitmap", 1),
+    point(&FAreaNode::offset, "offset", 2),
+    attach(&FAreaNode::attach, "attach", 0))
 
-using PresetFields = UINodeFields<FPresetNode>;
-constexpr PresetFields::Field kPresetFields[]
-    = { PresetFields::flags(&FPresetNode::flags, presetFlagWords, "flags", 0) };
-UI_NODE_FIELD_IO(FPresetNode, FResNode, kPresetFields)
+UI_NODE_FIELD_TABLE(FPresetNode, FResNode, flags(&FPresetNode::flags, presetFlagWords, "flags", 0))
 
 // ---- the scheme's entries
 
-using ColorFields = UINodeFields<FColorNode>;
-constexpr ColorFields::Field kColorFields[] = { ColorFields::color(&FColorNode::color, "value", 0) };
-UI_NODE_FIELD_IO(FColorNode, FTagNode, kColorFields)
+UI_NODE_FIELD_TABLE(FColorNode, FTagNode, color(&FColorNode::color, "value", 0))
 
-using SizeFields = UINodeFields<FSizeNode>;
-constexpr SizeFields::Field kSizeFields[] = {
-    SizeFields::custom(
+UI_NODE_FIELD_TABLE(FSizeNode, FTagNode,
+    custom(
         &FSizeNode::value, "value",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FSizeNode&>(tagNode);
@@ -511,18 +459,15 @@ constexpr SizeFields::Field kSizeFields[] = {
             const auto& n = static_cast<const FSizeNode&>(tagNode);
             l.setIntAttribute(a, n.value);
         },
-        0),
-};
-UI_NODE_FIELD_IO(FSizeNode, FTagNode, kSizeFields)
+        0))
 
-using FontFields = UINodeFields<FFontNode>;
-constexpr FontFields::Field kFontFields[] = {
-    FontFields::text(&FFontNode::face, "face", 0),
-    FontFields::givenInteger(&FFontNode::size, "size", 1),
-    FontFields::flags(&FFontNode::style, fontStyleWords, "style", 2),
+UI_NODE_FIELD_TABLE(FFontNode, FTagNode,
+    text(&FFontNode::face, "face", 0),
+    givenInteger(&FFontNode::size, "size", 1),
+    flags(&FFontNode::style, fontStyleWords, "style", 2),
     // Stored in 16 bits.
-    FontFields::storedAs(
-        FontFields::custom(
+    storedAs(
+        custom(
             "mode",
             [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
                 auto& n = static_cast<FFontNode&>(tagNode);
@@ -545,9 +490,7 @@ constexpr FontFields::Field kFontFields[] = {
             const auto& n = static_cast<const FFontNode&>(tagNode);
             return stream.writeInt16(int16_t(n.mode));
         }),
-    FontFields::color(&FFontNode::color, "color", 4),
-};
-UI_NODE_FIELD_IO(FFontNode, FTagNode, kFontFields)
+    color(&FFontNode::color, "color", 4))
 
 namespace {
 
@@ -641,17 +584,16 @@ void FFontNode::setFromFont(const UFont& font)
 
 // ---- frames
 
-using FrameFields = UINodeFields<FFrameNode>;
-constexpr FrameFields::Field kFrameFields[] = {
-    FrameFields::givenInteger(&FFrameNode::width, "width", 0),
-    FrameFields::givenInteger(&FFrameNode::height, "height", 1),
-    FrameFields::custom(
+UI_NODE_FIELD_TABLE(FFrameNode, FTagNode,
+    givenInteger(&FFrameNode::width, "width", 0),
+    givenInteger(&FFrameNode::height, "height", 1),
+    custom(
         &FFrameNode::margin, "margin", readMetric<&FFrameNode::margin>, writeInteger<&FFrameNode::margin>, 2),
-    FrameFields::custom(
+    custom(
         &FFrameNode::spacing, "spacing", readMetric<&FFrameNode::spacing>, writeInteger<&FFrameNode::spacing>, 3),
-    FrameFields::attach(&FFrameNode::attach, "attach"),
+    attach(&FFrameNode::attach, "attach"),
     // The two lowest bits are not the frame's own.
-    FrameFields::custom(
+    custom(
         &FFrameNode::style, "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FFrameNode&>(tagNode);
@@ -663,9 +605,7 @@ constexpr FrameFields::Field kFrameFields[] = {
             setWords(l, a, n.style, frameStyleWords, uiWordCount(frameStyleWords));
         },
         4),
-    FrameFields::translated(&FFrameNode::title, "title"),
-};
-UI_NODE_FIELD_IO(FFrameNode, FTagNode, kFrameFields)
+    translated(&FFrameNode::title, "title"))
 
 // ---- control flow
 
@@ -721,9 +661,6 @@ void FConditionNode::writeAttributes(UIAttributes& list) const
     list.setAttribute("condition", name.text());
 }
 
-using MutableFields = UINodeFields<FMutableNode>;
-constexpr MutableFields::Field kMutableFields[] = {
-    MutableFields::text(&FMutableNode::variable, "variable"),
-    MutableFields::text(&FMutableNode::setting, "setting"),
-};
-UI_NODE_FIELD_IO(FMutableNode, FTagNode, kMutableFields)
+UI_NODE_FIELD_TABLE(FMutableNode, FTagNode,
+    text(&FMutableNode::variable, "variable"),
+    text(&FMutableNode::setting, "setting"))

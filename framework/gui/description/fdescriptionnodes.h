@@ -25,16 +25,8 @@ class FCommentNode : public FTagNode
     void writeAttributes(UIAttributes& list) const override;
 };
 
-class FHeaderNode : public FTagNode
-{
-    UI_DECLARE_NODE(FHeaderNode, FTagNode, 3)
-};
-
-class FInfoNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FInfoNode, FTagNode, 4)
-    FString value;
-};
+UI_NODE_KIND(FHeaderNode, FTagNode, 3);
+UI_FIELD_NODE_KIND(FInfoNode, FTagNode, 4, FString value;);
 
 // The file path is kept in the name field.
 class FIncludeNode : public FTagNode
@@ -46,15 +38,8 @@ class FIncludeNode : public FTagNode
     FString condition;
 };
 
-class FTranslationsNode : public FIncludeNode
-{
-    UI_DECLARE_NODE(FTranslationsNode, FIncludeNode, 26)
-};
-
-class FResourcesNode : public FTagNode
-{
-    UI_DECLARE_NODE(FResourcesNode, FTagNode, 6)
-};
+UI_NODE_KIND(FTranslationsNode, FIncludeNode, 26);
+UI_NODE_KIND(FResourcesNode, FTagNode, 6);
 
 class FResNode : public FTagNode
 {
@@ -84,29 +69,10 @@ class FBitmapNode : public FResNode
     UBitmap* bitmap = nullptr; // counted
 };
 
-class FFilmStripNode : public FBitmapNode
-{
-    UI_DECLARE_FIELD_NODE(FFilmStripNode, FBitmapNode, 9)
-    bool isValid() const override { return !path.isEmpty() && framecount > 0; }
-
-    int32_t framecount = 0;
-    int32_t defaultframe = 0;
-    int32_t framealign = 0;
-    int32_t interval = 100;
-};
-
-class FDynamicBitmapNode : public FBitmapNode
-{
-    UI_DECLARE_FIELD_NODE(FDynamicBitmapNode, FBitmapNode, 10)
-    int32_t style = 0;
-    URect center;
-};
-
-class FThemeBitmapNode : public FBitmapNode
-{
-    UI_DECLARE_FIELD_NODE(FThemeBitmapNode, FBitmapNode, 11)
-    FString group;
-};
+UI_VALID_FIELD_NODE_KIND(FFilmStripNode, FBitmapNode, 9, !path.isEmpty() && framecount > 0, int32_t framecount = 0;
+    int32_t defaultframe = 0; int32_t framealign = 0; int32_t interval = 100;);
+UI_FIELD_NODE_KIND(FDynamicBitmapNode, FBitmapNode, 10, int32_t style = 0; URect center;);
+UI_FIELD_NODE_KIND(FThemeBitmapNode, FBitmapNode, 11, FString group;);
 
 class FCollectionNode : public FTagNode
 {
@@ -116,13 +82,7 @@ class FCollectionNode : public FTagNode
     UBitmapCollection* collection = nullptr; // counted
 };
 
-class FSectionNode : public FBitmapNode
-{
-    UI_DECLARE_FIELD_NODE(FSectionNode, FBitmapNode, 13)
-    bool isValid() const override { return !path.isEmpty() && !rect.isEmpty(); }
-
-    URect rect;
-};
+UI_VALID_FIELD_NODE_KIND(FSectionNode, FBitmapNode, 13, !path.isEmpty() && !rect.isEmpty(), URect rect;);
 
 class FCursorNode : public FResNode
 {
@@ -174,110 +134,28 @@ class FShapeNode : public FTagNode
     UComplexWindowShape* shape = nullptr; // counted
 };
 
-class FAreaNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FAreaNode, FTagNode, 19)
-    bool isValid() const override { return !bitmapName.isEmpty(); }
-
-    FString bitmapName;
-    UPoint offset;
-    int32_t attach = 0;
-};
-
-class FPresetNode : public FResNode
-{
-    UI_DECLARE_FIELD_NODE(FPresetNode, FResNode, 20)
-    int32_t flags = 0;
-};
-
-class FSchemeNode : public FTagNode
-{
-    UI_DECLARE_NODE(FSchemeNode, FTagNode, 21)
-};
-
-class FColorNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FColorNode, FTagNode, 22)
-    UColor color;
-};
-
-class FSizeNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FSizeNode, FTagNode, 23)
-    int32_t value = 0;
-};
-
-class FScriptsNode : public FTagNode
-{
-    UI_DECLARE_NODE(FScriptsNode, FTagNode, 27)
-};
-
-class FDefinitionsNode : public FTagNode
-{
-    UI_DECLARE_NODE(FDefinitionsNode, FTagNode, 29)
-};
-
-class FDefinitionNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FDefinitionNode, FTagNode, 30)
-    int32_t value = 0;
-};
+UI_VALID_FIELD_NODE_KIND(FAreaNode, FTagNode, 19, !bitmapName.isEmpty(), FString bitmapName; UPoint offset;
+    int32_t attach = 0;);
+UI_FIELD_NODE_KIND(FPresetNode, FResNode, 20, int32_t flags = 0;);
+UI_NODE_KIND(FSchemeNode, FTagNode, 21);
+UI_FIELD_NODE_KIND(FColorNode, FTagNode, 22, UColor color;);
+UI_FIELD_NODE_KIND(FSizeNode, FTagNode, 23, int32_t value = 0;);
+UI_NODE_KIND(FScriptsNode, FTagNode, 27);
+UI_NODE_KIND(FDefinitionsNode, FTagNode, 29);
+UI_FIELD_NODE_KIND(FDefinitionNode, FTagNode, 30, int32_t value = 0;);
 
 // The items of a customisable view's settings.
-class FCustomSettingsNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FCustomSettingsNode, FTagNode, 31)
-    int32_t style = 0;
-    FString title;
-    FString category;
-};
+UI_FIELD_NODE_KIND(FCustomSettingsNode, FTagNode, 31, int32_t style = 0; FString title; FString category;);
+UI_FIELD_NODE_KIND(FCustomItemNode, FTagNode, 32, FString title; FString alternative; FString group; int32_t style = 0;
+    FString condition; FString command; FString shortcut;);
+UI_FIELD_NODE_KIND(FCustomGroupNode, FTagNode, 33, FString parentName; int32_t style = 0; int32_t attach = 0;);
+UI_NODE_KIND(FTemplatesNode, FTagNode, 34);
 
-class FCustomItemNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FCustomItemNode, FTagNode, 32)
-    FString title;
-    FString alternative;
-    FString group;
-    int32_t style = 0;
-    FString condition;
-    FString command;
-    FString shortcut;
-};
-
-class FCustomGroupNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FCustomGroupNode, FTagNode, 33)
-    FString parentName;
-    int32_t style = 0;
-    int32_t attach = 0;
-};
-
-class FTemplatesNode : public FTagNode
-{
-    UI_DECLARE_NODE(FTemplatesNode, FTagNode, 34)
-};
-
-class FFrameNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FFrameNode, FTagNode, 35)
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t margin = 0;
-    int32_t spacing = 0;
-    int32_t attach = 0;
-    mutable int32_t style = 0; // writing clears its two lowest bits
-    FString title;
-};
-
-class FFrameRowNode : public FFrameNode
-{
-    UI_DECLARE_NODE(FFrameRowNode, FFrameNode, 36)
-};
-
-class FFrameColNode : public FFrameNode
-{
-    UI_DECLARE_NODE(FFrameColNode, FFrameNode, 37)
-};
+// Writing a frame clears its style's two lowest bits.
+UI_FIELD_NODE_KIND(FFrameNode, FTagNode, 35, int32_t width = 0; int32_t height = 0; int32_t margin = 0;
+    int32_t spacing = 0; int32_t attach = 0; mutable int32_t style = 0; FString title;);
+UI_NODE_KIND(FFrameRowNode, FFrameNode, 36);
+UI_NODE_KIND(FFrameColNode, FFrameNode, 37);
 
 class FFontNode : public FTagNode
 {
@@ -307,10 +185,7 @@ class FVariantNode : public FTagNode
     void writeAttributes(UIAttributes& list) const override;
 };
 
-class FControllerNode : public FTagNode
-{
-    UI_DECLARE_NODE(FControllerNode, FTagNode, 40)
-};
+UI_NODE_KIND(FControllerNode, FTagNode, 40);
 
 // The value is kept in the data field.
 class FPropertyNode : public FTagNode
@@ -342,28 +217,7 @@ class FConditionNode : public FTagNode
     void writeAttributes(UIAttributes& list) const override;
 };
 
-class FMutableNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FMutableNode, FTagNode, 45)
-    FString variable;
-    FString setting;
-};
-
-class FColumnListNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FColumnListNode, FTagNode, 88)
-    int32_t style = 0;
-    FString autosave;
-};
-
-class FColumnNode : public FTagNode
-{
-    UI_DECLARE_FIELD_NODE(FColumnNode, FTagNode, 89)
-    FString title;
-    int32_t width = 0;
-    int32_t minwidth = 0;
-    FString tip;
-    int32_t style = 0;
-    int32_t just = 1;
-    int32_t disable = 0;
-};
+UI_FIELD_NODE_KIND(FMutableNode, FTagNode, 45, FString variable; FString setting;);
+UI_FIELD_NODE_KIND(FColumnListNode, FTagNode, 88, int32_t style = 0; FString autosave;);
+UI_FIELD_NODE_KIND(FColumnNode, FTagNode, 89, FString title; int32_t width = 0; int32_t minwidth = 0; FString tip;
+    int32_t style = 0; int32_t just = 1; int32_t disable = 0;);

@@ -57,6 +57,10 @@ void uiReadNodeField(FTagNode& node, const UIAttributes& list, const UINodeField
     case UINodeSyntax::choice:
         setNodeFieldInt(node, m, parseWordChoice(list.findAttribute(f.name), f.words, f.wordCount, 0));
         break;
+    case UINodeSyntax::givenChoice:
+        if (const char* t = list.findAttribute(f.name))
+            setNodeFieldInt(node, m, parseWordChoice(t, f.words, f.wordCount, 0));
+        break;
     case UINodeSyntax::point:
         list.getPointAttribute(f.name, node.*m.point);
         break;
@@ -94,6 +98,7 @@ void uiWriteNodeField(const FTagNode& node, UIAttributes& list, const UINodeFiel
         list.setAttribute(f.name, t.text());
         break;
     case UINodeSyntax::choice:
+    case UINodeSyntax::givenChoice:
         list.setAttribute(f.name, writeWordChoice(nodeFieldInt(node, m), f.words, f.wordCount));
         break;
     case UINodeSyntax::point:

@@ -33,6 +33,7 @@ enum class UINodeSyntax : uint8_t {
     flags, // the words of a table, 0 when missing
     givenFlags,
     choice, // one word of a table, 0 when missing or unknown
+    givenChoice, // 0 when unknown
     point, // "x,y", kept when malformed
     color, // kept when malformed
     attach, // edge attachment words
@@ -167,6 +168,11 @@ template <class Node> struct UINodeFields
     {
         return standard(UINodeSyntax::choice, m, name, record, words, int32_t(N));
     }
+    template <class M, size_t N>
+    static constexpr Field givenChoice(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
+    {
+        return standard(UINodeSyntax::givenChoice, m, name, record, words, int32_t(N));
+    }
     template <class M> static constexpr Field point(M m, const char* name, int32_t record = -1)
     {
         return standard(UINodeSyntax::point, m, name, record);
@@ -247,3 +253,14 @@ template <class Node> struct UINodeFields
     {                                                                                                                  \
         return Base::write(stream) && UINodeFieldIO::write(*this, stream, std::begin(table), std::end(table));         \
     }
+
+// A kind's field table and its four operations, after its base's: the
+// fields are given by the makers of UINodeFields<Node>, without the prefix.
+#define UI_NODE_FIELD_TABLE(Node, Base, ...)                                                                           \
+    namespace {                                                                                                        \
+    struct Node##FieldTable : UINodeFields<Node>                                                                       \
+    {                                                                                                                  \
+        static constexpr Field list[] = { __VA_ARGS__ };                                                               \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    UI_NODE_FIELD_IO(Node, Base, Node##FieldTable::list)

@@ -62,7 +62,4 @@ bool FScriptNode::write(FStream& stream) const
     return FTagNode::write(stream) && UINodeStream::writeText(stream, script.text());
 }
 
-using DefinitionFields = UINodeFields<FDefinitionNode>;
-constexpr DefinitionFields::Field kDefinitionFields[]
-    = { DefinitionFields::integer(&FDefinitionNode::value, 0, "value", 0) };
-UI_NODE_FIELD_IO(FDefinitionNode, FTagNode, kDefinitionFields)
+UI_NODE_FIELD_TABLE(FDefinitionNode, FTagNode, integer(&FDefinitionNode::value, 0, "value", 0))

@@ -443,6 +443,36 @@ bool UINodeStream::writePoint(FStream& stream, const UPoint& p)
     return stream.writeInt32(p.x) && stream.writeInt32(p.y);
 }
 
+bool UINodeStream::readAttributes(FStream& stream, UIAttributes*& list, bool keepRepeats)
+{
+    int32_t count = 0;
+    if (!stream.readInt32(count) || count < 0)
+        return false;
+    delete list;
+    list = new UIAttributes;
+    for (int32_t i = 0; i < count; ++i) {
+        FString name;
+        FString value;
+        if (!readText(stream, name) || !readText(stream, value))
+            return false;
+        if (keepRepeats)
+            list->pairs.push_back({ name, value });
+        else
+            list->setAttribute(name.text(), value.text());
+    }
+    return true;
+}
+
+bool UINodeStream::writeAttributes(FStream& stream, const UIAttributes* list)
+{
+    if (!stream.writeInt32(list ? list->getCount() : 0))
+        return false;
+    for (int32_t i = 0; list && i < list->getCount(); ++i)
+        if (!writeText(stream, list->at(i).name.text()) || !writeText(stream, list->at(i).value.text()))
+            return false;
+    return true;
+}
+
 FTagNode::~FTagNode()
 {
     for (FTagNode* child : children)

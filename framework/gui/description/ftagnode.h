@@ -78,6 +78,11 @@ bool readRect(FStream& stream, URect& out);
 bool writeRect(FStream& stream, const URect& r);
 bool readPoint(FStream& stream, UPoint& out);
 bool writePoint(FStream& stream, const UPoint& p);
+// A count, then each attribute's name and value; none for a missing list.
+// Reading replaces the list; a repeated name is kept as a pair of its own
+// or, without keepRepeats, replaces the earlier value.
+bool readAttributes(FStream& stream, UIAttributes*& list, bool keepRepeats);
+bool writeAttributes(FStream& stream, const UIAttributes* list);
 } // namespace UINodeStream
 
 // Identity of a node class: its type id (its index in the tag table), the
@@ -96,6 +101,31 @@ public:                                                                         
     void writeAttributes(UIAttributes& list) const override;                                                           \
     bool read(FStream& stream) override;                                                                               \
     bool write(FStream& stream) const override;
+
+// A node kind that adds nothing to its base but its identity.
+#define UI_NODE_KIND(Name, Base, Id)                                                                                   \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        UI_DECLARE_NODE(Name, Base, Id)                                                                                \
+    }
+
+// A node kind that only adds fields (the members after the id, with their
+// defaults), read and stored through the kind's field table.
+#define UI_FIELD_NODE_KIND(Name, Base, Id, ...)                                                                        \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        UI_DECLARE_FIELD_NODE(Name, Base, Id)                                                                          \
+        __VA_ARGS__                                                                                                    \
+    }
+
+// A field kind that is valid only where the condition over its fields holds.
+#define UI_VALID_FIELD_NODE_KIND(Name, Base, Id, valid, ...)                                                           \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+        UI_DECLARE_FIELD_NODE(Name, Base, Id)                                                                          \
+        bool isValid() const override { return valid; }                                                                \
+        __VA_ARGS__                                                                                                    \
+    }
 
 // A node of the skin description: one per element. A node owns its children
 // and is owned by its parent (the root by its UIDescription); not counted.

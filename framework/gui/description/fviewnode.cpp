@@ -33,10 +33,9 @@ bool viewIsOperator(char c)
 
 // ---- FViewNode
 
-using ViewFields = UINodeFields<FViewNode>;
-constexpr ViewFields::Field kViewFields[] = {
+UI_NODE_FIELD_TABLE(FViewNode, FTagNode,
     // Four numbers or a rectangle; anything else is an expression resolved later.
-    ViewFields::custom(
+    custom(
         "size",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FViewNode&>(tagNode);
@@ -63,14 +62,14 @@ constexpr ViewFields::Field kViewFields[] = {
                 text.printf("%d,%d,%d,%d", n.position.x, n.position.y, n.width, n.height);
             l.setAttribute(a, text.text());
         }),
-    ViewFields::stored(&FViewNode::position, 0),
-    ViewFields::stored(&FViewNode::width, 1),
-    ViewFields::stored(&FViewNode::height, 2),
-    ViewFields::attach(&FViewNode::attachment, "attach", 3),
-    ViewFields::givenTranslated(&FViewNode::title, "title", 4),
-    ViewFields::givenTranslated(&FViewNode::tip, "tip", 5),
-    ViewFields::givenText(&FViewNode::cursor, "cursor", 6),
-    ViewFields::custom(
+    stored(&FViewNode::position, 0),
+    stored(&FViewNode::width, 1),
+    stored(&FViewNode::height, 2),
+    attach(&FViewNode::attachment, "attach", 3),
+    givenTranslated(&FViewNode::title, "title", 4),
+    givenTranslated(&FViewNode::tip, "tip", 5),
+    givenText(&FViewNode::cursor, "cursor", 6),
+    custom(
         "focus",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FViewNode&>(tagNode);
@@ -79,9 +78,7 @@ constexpr ViewFields::Field kViewFields[] = {
         [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
             const auto& n = static_cast<const FViewNode&>(tagNode);
             l.setAttribute(a, n.noFocus ? "no" : "");
-        }),
-};
-UI_NODE_FIELD_IO(FViewNode, FTagNode, kViewFields)
+        }))
 
 bool FViewNode::resolve()
 {

@@ -49,14 +49,8 @@ class FViewNode : public FTagNode
 // The view kinds. Their own attributes are read where their views are
 // built; here they carry the base attributes and their fields' defaults.
 
-class FSeparatorViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FSeparatorViewNode, FViewNode, 41)
-    int32_t style = 0;
-    int32_t minTopLeft = 35;
-    int32_t minBottomRight = 35;
-    FString bitmap;
-};
+UI_FIELD_NODE_KIND(FSeparatorViewNode, FViewNode, 41, int32_t style = 0; int32_t minTopLeft = 35;
+    int32_t minBottomRight = 35; FString bitmap;);
 
 class FTemplateNode : public FViewNode
 {
@@ -95,28 +89,10 @@ class FControlNode : public FViewNode
     UIAttributes* attributes = nullptr; // owned
 };
 
-class FAlignViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FAlignViewNode, FViewNode, 49)
-    int32_t style = 3;
-};
-
-class FAlternateViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FAlternateViewNode, FViewNode, 50)
-    int32_t style = 0;
-};
-
-class FButtonNode : public FViewNode
-{
-    UI_DECLARE_NODE(FButtonNode, FViewNode, 51)
-};
-
-class FHelpButtonNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FHelpButtonNode, FViewNode, 52)
-    FString locator;
-};
+UI_FIELD_NODE_KIND(FAlignViewNode, FViewNode, 49, int32_t style = 3;);
+UI_FIELD_NODE_KIND(FAlternateViewNode, FViewNode, 50, int32_t style = 0;);
+UI_NODE_KIND(FButtonNode, FViewNode, 51);
+UI_FIELD_NODE_KIND(FHelpButtonNode, FViewNode, 52, FString locator;);
 
 class FSwitchNode : public FViewNode
 {
@@ -138,54 +114,15 @@ class FSwitchNode : public FViewNode
     FString onSwitchoff;
 };
 
-class FCheckBoxNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FCheckBoxNode, FViewNode, 54)
-    int32_t style = 0;
-    FString bitmap;
-};
-
-class FRadioButtonNode : public FViewNode
-{
-    UI_DECLARE_NODE(FRadioButtonNode, FViewNode, 55)
-};
-
-class FRadioGroupNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FRadioGroupNode, FViewNode, 56)
-    int32_t align = 0;
-    int32_t style = 0;
-    int32_t spacing = 0;
-    FString bitmaps;
-};
-
-class FScrollBarNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FScrollBarNode, FViewNode, 57)
-    int32_t style = 0;
-    FString bitmaps;
-};
-
-class FSliderNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FSliderNode, FViewNode, 58)
-    int32_t style = 8;
-    FString bitmap;
-    FString handle;
-    FString background;
-    UPoint offset;
-    UColor stripColor;
-};
-
-class FKnobNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FKnobNode, FViewNode, 59)
-    int32_t style = 0;
-    FString handle;
-    FString background;
-    FString bitmap;
-    UPoint offset;
-};
+UI_FIELD_NODE_KIND(FCheckBoxNode, FViewNode, 54, int32_t style = 0; FString bitmap;);
+UI_NODE_KIND(FRadioButtonNode, FViewNode, 55);
+UI_FIELD_NODE_KIND(FRadioGroupNode, FViewNode, 56, int32_t align = 0; int32_t style = 0; int32_t spacing = 0;
+    FString bitmaps;);
+UI_FIELD_NODE_KIND(FScrollBarNode, FViewNode, 57, int32_t style = 0; FString bitmaps;);
+UI_FIELD_NODE_KIND(FSliderNode, FViewNode, 58, int32_t style = 8; FString bitmap; FString handle; FString background;
+    UPoint offset; UColor stripColor;);
+UI_FIELD_NODE_KIND(FKnobNode, FViewNode, 59, int32_t style = 0; FString handle; FString background; FString bitmap;
+    UPoint offset;);
 
 class FTextDisplayNode : public FViewNode
 {
@@ -203,26 +140,10 @@ class FTextDisplayNode : public FViewNode
     FString units;
 };
 
-class FEditNode : public FTextDisplayNode
-{
-    UI_DECLARE_FIELD_NODE(FEditNode, FTextDisplayNode, 61)
-};
-
-class FValueBoxNode : public FTextDisplayNode
-{
-    UI_DECLARE_FIELD_NODE(FValueBoxNode, FTextDisplayNode, 62)
-};
-
-class FRationalBoxNode : public FTextDisplayNode
-{
-    UI_DECLARE_NODE(FRationalBoxNode, FTextDisplayNode, 63)
-};
-
-class FUpDownBoxNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FUpDownBoxNode, FViewNode, 64)
-    int32_t style = 0;
-};
+UI_FIELD_NODE_KIND(FEditNode, FTextDisplayNode, 61);
+UI_FIELD_NODE_KIND(FValueBoxNode, FTextDisplayNode, 62);
+UI_NODE_KIND(FRationalBoxNode, FTextDisplayNode, 63);
+UI_FIELD_NODE_KIND(FUpDownBoxNode, FViewNode, 64, int32_t style = 0;);
 
 class FOptionMenuNode : public FTextDisplayNode
 {
@@ -233,45 +154,12 @@ class FOptionMenuNode : public FTextDisplayNode
     URect popupRect;
 };
 
-class FOptionToggleNode : public FTextDisplayNode
-{
-    UI_DECLARE_NODE(FOptionToggleNode, FTextDisplayNode, 66)
-};
-
-class FBitmapTextDisplayNode : public FTextDisplayNode
-{
-    UI_DECLARE_FIELD_NODE(FBitmapTextDisplayNode, FTextDisplayNode, 67)
-    FString bitmapFont;
-};
-
-class FImageNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FImageNode, FViewNode, 68)
-    bool isValid() const override { return !bitmap.isEmpty(); }
-    FString bitmap;
-    int32_t style = 0;
-};
-
-class FLabelNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FLabelNode, FViewNode, 69)
-    int32_t just = 1;
-    int32_t style = 0;
-};
-
-class FTextViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FTextViewNode, FViewNode, 70)
-    int32_t just = 1;
-};
-
-class FExpandViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FExpandViewNode, FViewNode, 71)
-    int32_t style = 0;
-    FString expandTemplate;
-    FString id;
-};
+UI_NODE_KIND(FOptionToggleNode, FTextDisplayNode, 66);
+UI_FIELD_NODE_KIND(FBitmapTextDisplayNode, FTextDisplayNode, 67, FString bitmapFont;);
+UI_VALID_FIELD_NODE_KIND(FImageNode, FViewNode, 68, !bitmap.isEmpty(), FString bitmap; int32_t style = 0;);
+UI_FIELD_NODE_KIND(FLabelNode, FViewNode, 69, int32_t just = 1; int32_t style = 0;);
+UI_FIELD_NODE_KIND(FTextViewNode, FViewNode, 70, int32_t just = 1;);
+UI_FIELD_NODE_KIND(FExpandViewNode, FViewNode, 71, int32_t style = 0; FString expandTemplate; FString id;);
 
 class FRowColumnNode : public FViewNode
 {
@@ -284,30 +172,10 @@ class FRowColumnNode : public FViewNode
     FString spacingExpression;
 };
 
-class FRackViewNode : public FRowColumnNode
-{
-    UI_DECLARE_NODE(FRackViewNode, FRowColumnNode, 73)
-};
-
-class FBitmapScaleNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FBitmapScaleNode, FViewNode, 74)
-    bool isValid() const override { return !bitmap.isEmpty() && !background.isEmpty(); }
-    FString maximum;
-    int32_t style = 0;
-    FString bitmap;
-    FString background;
-    UPoint offset;
-    int32_t segmentSize = 1;
-};
-
-class FBitmapDisplayNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FBitmapDisplayNode, FViewNode, 75)
-    bool isValid() const override { return !bitmap.isEmpty(); }
-    FString bitmap;
-    int32_t style = 0;
-};
+UI_NODE_KIND(FRackViewNode, FRowColumnNode, 73);
+UI_VALID_FIELD_NODE_KIND(FBitmapScaleNode, FViewNode, 74, !bitmap.isEmpty() && !background.isEmpty(), FString maximum;
+    int32_t style = 0; FString bitmap; FString background; UPoint offset; int32_t segmentSize = 1;);
+UI_VALID_FIELD_NODE_KIND(FBitmapDisplayNode, FViewNode, 75, !bitmap.isEmpty(), FString bitmap; int32_t style = 0;);
 
 class FFrameDecorNode : public FViewNode
 {
@@ -319,43 +187,12 @@ class FFrameDecorNode : public FViewNode
     int32_t mode = 0;
 };
 
-class FMultiPaneNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FMultiPaneNode, FViewNode, 77)
-    int32_t style = 0;
-    int32_t tabWidth = -1;
-};
-
-class FListBoxNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FListBoxNode, FViewNode, 78)
-    int32_t style = 0;
-};
-
-class FProgressBarNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FProgressBarNode, FViewNode, 79)
-    int32_t style = 0;
-};
-
-class FBitmapRadioButtonNode : public FViewNode
-{
-    UI_DECLARE_NODE(FBitmapRadioButtonNode, FViewNode, 80)
-};
-
-class FGraphicsViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FGraphicsViewNode, FViewNode, 81)
-    bool isValid() const override { return !script.isEmpty(); }
-    FString script;
-};
-
-class FLinkViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FLinkViewNode, FViewNode, 82)
-    bool isValid() const override { return !link.isEmpty() || !name.isEmpty(); }
-    FString link;
-};
+UI_FIELD_NODE_KIND(FMultiPaneNode, FViewNode, 77, int32_t style = 0; int32_t tabWidth = -1;);
+UI_FIELD_NODE_KIND(FListBoxNode, FViewNode, 78, int32_t style = 0;);
+UI_FIELD_NODE_KIND(FProgressBarNode, FViewNode, 79, int32_t style = 0;);
+UI_NODE_KIND(FBitmapRadioButtonNode, FViewNode, 80);
+UI_VALID_FIELD_NODE_KIND(FGraphicsViewNode, FViewNode, 81, !script.isEmpty(), FString script;);
+UI_VALID_FIELD_NODE_KIND(FLinkViewNode, FViewNode, 82, !link.isEmpty() || !name.isEmpty(), FString link;);
 
 class FCustomViewNode : public FViewNode
 {
@@ -366,15 +203,8 @@ class FCustomViewNode : public FViewNode
     FString spacingExpression;
 };
 
-class FScrollDisplayNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FScrollDisplayNode, FViewNode, 84)
-    FString bitmapFont;
-    int32_t step = 1;
-    int32_t distance = 0;
-    FString modeValue;
-    int32_t rate = 150;
-};
+UI_FIELD_NODE_KIND(FScrollDisplayNode, FViewNode, 84, FString bitmapFont; int32_t step = 1; int32_t distance = 0;
+    FString modeValue; int32_t rate = 150;);
 
 class FTextEditorNode : public FViewNode
 {
@@ -392,27 +222,8 @@ class FPathSelectorNode : public FViewNode
     UColor* background = nullptr; // owned
 };
 
-class FMatrixViewNode : public FListBoxNode
-{
-    UI_DECLARE_NODE(FMatrixViewNode, FListBoxNode, 87)
-};
-
-class FExtensibleViewNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FExtensibleViewNode, FViewNode, 90)
-    bool isValid() const override { return !base.isEmpty() && !extension.isEmpty() && style != 0; }
-    int32_t style = 0;
-    FString base;
-    FString extension;
-};
-
-class FHoverPadNode : public FViewNode
-{
-    UI_DECLARE_FIELD_NODE(FHoverPadNode, FViewNode, 91)
-    int32_t style = 0;
-};
-
-class FSizeHandleNode : public FViewNode
-{
-    UI_DECLARE_NODE(FSizeHandleNode, FViewNode, 92)
-};
+UI_NODE_KIND(FMatrixViewNode, FListBoxNode, 87);
+UI_VALID_FIELD_NODE_KIND(FExtensibleViewNode, FViewNode, 90, !base.isEmpty() && !extension.isEmpty() && style != 0,
+    int32_t style = 0; FString base; FString extension;);
+UI_FIELD_NODE_KIND(FHoverPadNode, FViewNode, 91, int32_t style = 0;);
+UI_NODE_KIND(FSizeHandleNode, FViewNode, 92);

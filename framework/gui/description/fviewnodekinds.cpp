@@ -231,13 +231,6 @@ void kindReadGivenChoice(FTagNode& tagNode, const UIAttributes& list, const char
     if (const char* text = list.findAttribute(name)) node.*F = parseWordChoice(text, Words, uiWordCount(Words), 0);
 }
 
-template <class Node, auto F, const auto& Words>
-void kindWriteChoice(const FTagNode& tagNode, UIAttributes& list, const char* name)
-{
-    const auto& node = static_cast<const Node&>(tagNode);
-    list.setAttribute(name, writeWordChoice(node.*F, Words, uiWordCount(Words)));
-}
-
 // The "just" words against the kind's default.
 template <class Node, auto F, int32_t Default>
 void kindReadJust(FTagNode& tagNode, const UIAttributes& list, const char* name)
@@ -284,50 +277,40 @@ void kindResolveSpacing(FViewNode* node, UPoint& position, UPoint& size, FString
     expression = "";
 }
 
-bool kindReadBrush(FStream& stream, UBrush*& brush)
+const UColor* kindBackgroundColor(const UBrush* brush)
+{
+    return brush ? &brush->color : nullptr;
+}
+
+const UColor* kindBackgroundColor(const UColor* color)
+{
+    return color;
+}
+
+// A mark, then the colour when there is one.
+template <class T> bool kindReadBackground(FStream& stream, T*& background)
 {
     int32_t has = 0;
     if (!stream.readInt32(has))
         return false;
-    delete brush;
-    brush = nullptr;
-    if (has == 1) {
-        UColor color;
-        if (!UINodeStream::readColor(stream, color))
-            return false;
-        brush = new UBrush(color);
-    }
+    delete background;
+    background = nullptr;
+    if (has != 1)
+        return true;
+    UColor color;
+    if (!UINodeStream::readColor(stream, color))
+        return false;
+    background = new T(color);
     return true;
 }
 
-bool kindWriteBrush(FStream& stream, const UBrush* brush)
+template <class T> bool kindWriteBackground(FStream& stream, const T* background)
 {
-    if (!stream.writeInt32(brush ? 1 : 0))
-        return false;
-    return !brush || UINodeStream::writeColor(stream, brush->color);
-}
-
-bool kindReadColor(FStream& stream, UColor*& color)
-{
-    int32_t has = 0;
-    if (!stream.readInt32(has))
-        return false;
-    delete color;
-    color = nullptr;
-    if (has == 1) {
-        color = new UColor;
-        if (!UINodeStream::readColor(stream, *color))
-            return false;
-    }
-    return true;
-}
-
-bool kindWriteColor(FStream& stream, const UColor* color)
-{
+    const UColor* color = kindBackgroundColor(background);
     return stream.writeInt32(color ? 1 : 0) && (!color || UINodeStream::writeColor(stream, *color));
 }
 
-void kindReadBrushAttribute(const UIAttributes& list, UBrush*& brush)
+void kindReadBackgroundAttribute(const UIAttributes& list, UBrush*& brush)
 {
     delete brush;
     brush = nullptr;
@@ -336,13 +319,39 @@ void kindReadBrushAttribute(const UIAttributes& list, UBrush*& brush)
         brush = new UBrush(color);
 }
 
-void kindReadColorAttribute(const UIAttributes& list, UColor*& out)
+void kindReadBackgroundAttribute(const UIAttributes& list, UColor*& out)
 {
     UColor color;
     if (list.getColorAttribute("bgcolor", color)) {
         delete out;
         out = new UColor(color);
     }
+}
+
+// "bgcolor" of the kinds that own an optional brush or colour, stored as a
+// mark and the colour; read as the kind reads it, by default as a colour
+// attribute.
+template <class Node>
+constexpr typename UINodeFields<Node>::Field kindBackground(
+    int32_t record, UINodeFieldEntry::ReadText readText = nullptr)
+{
+    using Fields = UINodeFields<Node>;
+    if (!readText)
+        readText = [](FTagNode& tagNode, const UIAttributes& l, const char*) {
+            kindReadBackgroundAttribute(l, static_cast<Node&>(tagNode).background);
+        };
+    return Fields::storedAs(
+        Fields::custom("bgcolor", readText,
+            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
+                kindWriteColor(l, a, kindBackgroundColor(static_cast<const Node&>(tagNode).background));
+            }),
+        record,
+        [](FTagNode& tagNode, FStream& stream) {
+            return kindReadBackground(stream, static_cast<Node&>(tagNode).background);
+        },
+        [](const FTagNode& tagNode, FStream& stream) {
+            return kindWriteBackground(stream, static_cast<const Node&>(tagNode).background);
+        });
 }
 
 } // namespace
@@ -398,14 +407,13 @@ void FTemplateNode::setWindowShape(IWindowShape* shape)
     windowShape = shape;
 }
 
-using TemplateFields = UINodeFields<FTemplateNode>;
-constexpr TemplateFields::Field kTemplateFields[] = {
-    TemplateFields::givenText(&FTemplateNode::background, "background", 0),
-    TemplateFields::givenText(&FTemplateNode::shape, "shape", 1),
-    TemplateFields::givenText(&FTemplateNode::scheme, "scheme", 2),
+UI_NODE_FIELD_TABLE(FTemplateNode, FViewNode,
+    givenText(&FTemplateNode::background, "background", 0),
+    givenText(&FTemplateNode::shape, "shape", 1),
+    givenText(&FTemplateNode::scheme, "scheme", 2),
     // Stored in one byte.
-    TemplateFields::storedAs(
-        TemplateFields::givenFlags(&FTemplateNode::buttons, kTemplateButtonWords, "buttons"), 3,
+    storedAs(
+        givenFlags(&FTemplateNode::buttons, kTemplateButtonWords, "buttons"), 3,
         [](FTagNode& tagNode, FStream& stream) {
             auto& n = static_cast<FTemplateNode&>(tagNode);
             int8_t bits = 0;
@@ -418,7 +426,7 @@ constexpr TemplateFields::Field kTemplateFields[] = {
             return stream.writeInt8(int8_t(n.buttons));
         }),
     // A window preset word, then the window flag words.
-    TemplateFields::custom(
+    custom(
         &FTemplateNode::style, "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FTemplateNode&>(tagNode);
@@ -435,8 +443,8 @@ constexpr TemplateFields::Field kTemplateFields[] = {
             l.setAttribute(a, text.text());
         },
         4),
-    TemplateFields::givenFlags(&FTemplateNode::backgroundStyle, kImageStyleWords, "background-style"),
-    TemplateFields::custom(
+    givenFlags(&FTemplateNode::backgroundStyle, kImageStyleWords, "background-style"),
+    custom(
         "sizelimit",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FTemplateNode&>(tagNode);
@@ -451,9 +459,7 @@ constexpr TemplateFields::Field kTemplateFields[] = {
             if (r.left || r.top || r.right || r.bottom) text.printf("%d,%d,%d,%d", r.left, r.top, r.right, r.bottom);
             l.setAttribute(a, text.text());
         }),
-    TemplateFields::givenText(&FTemplateNode::help, "help", 5),
-};
-UI_NODE_FIELD_IO(FTemplateNode, FViewNode, kTemplateFields)
+    givenText(&FTemplateNode::help, "help", 5))
 
 void FControlNode::readAttributes(const UIAttributes& list)
 {
@@ -473,30 +479,12 @@ void FControlNode::writeAttributes(UIAttributes& list) const
 
 bool FControlNode::read(FStream& stream)
 {
-    int32_t count = 0;
-    if (!FViewNode::read(stream) || !stream.readInt32(count) || count < 0)
-        return false;
-    delete attributes;
-    attributes = new UIAttributes;
-    for (int32_t i = 0; i < count; ++i) {
-        FString name;
-        FString value;
-        if (!UINodeStream::readText(stream, name) || !UINodeStream::readText(stream, value))
-            return false;
-        attributes->setAttribute(name.text(), value.text());
-    }
-    return true;
+    return FViewNode::read(stream) && UINodeStream::readAttributes(stream, attributes, false);
 }
 
 bool FControlNode::write(FStream& stream) const
 {
-    if (!FViewNode::write(stream) || !stream.writeInt32(attributes ? attributes->getCount() : 0))
-        return false;
-    for (int32_t i = 0; attributes && i < attributes->getCount(); ++i)
-        if (!UINodeStream::writeText(stream, attributes->at(i).name.text())
-            || !UINodeStream::writeText(stream, attributes->at(i).value.text()))
-            return false;
-    return true;
+    return FViewNode::write(stream) && UINodeStream::writeAttributes(stream, attributes);
 }
 
 bool FControlNode::getAttribute(const char* attributeName, FString& out) const
@@ -517,17 +505,14 @@ bool FViewNode::parseJustify(const UIAttributes& list, int32_t& bits)
     return parseJustifyAttribute(list, bits);
 }
 
-using CustomViewFields = UINodeFields<FCustomViewNode>;
-constexpr CustomViewFields::Field kCustomViewFields[] = {
-    CustomViewFields::custom(
+UI_NODE_FIELD_TABLE(FCustomViewNode, FViewNode,
+    custom(
         "spacing",
         [](FTagNode& tagNode, const UIAttributes& l, const char*) {
             auto& n = static_cast<FCustomViewNode&>(tagNode);
             kindReadSpacing(l, n.spacingPosition, n.spacingSize, n.spacingExpression);
         },
-        nullptr),
-};
-UI_NODE_FIELD_IO(FCustomViewNode, FViewNode, kCustomViewFields)
+        nullptr))
 
 bool FCustomViewNode::resolve()
 {
@@ -535,45 +520,29 @@ bool FCustomViewNode::resolve()
     return FViewNode::resolve();
 }
 
-using GraphicsViewFields = UINodeFields<FGraphicsViewNode>;
-constexpr GraphicsViewFields::Field kGraphicsViewFields[]
-    = { GraphicsViewFields::text(&FGraphicsViewNode::script, "script", 0) };
-UI_NODE_FIELD_IO(FGraphicsViewNode, FViewNode, kGraphicsViewFields)
+UI_NODE_FIELD_TABLE(FGraphicsViewNode, FViewNode, text(&FGraphicsViewNode::script, "script", 0))
 
-using LinkViewFields = UINodeFields<FLinkViewNode>;
-constexpr LinkViewFields::Field kLinkViewFields[] = { LinkViewFields::translated(&FLinkViewNode::link, "href", 0) };
-UI_NODE_FIELD_IO(FLinkViewNode, FViewNode, kLinkViewFields)
+UI_NODE_FIELD_TABLE(FLinkViewNode, FViewNode, translated(&FLinkViewNode::link, "href", 0))
 
-using AlignViewFields = UINodeFields<FAlignViewNode>;
-constexpr AlignViewFields::Field kAlignViewFields[] = {
+UI_NODE_FIELD_TABLE(FAlignViewNode, FViewNode,
     // Centred both ways without words.
-    AlignViewFields::readingBy(
+    readingBy(
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FAlignViewNode&>(tagNode);
             int32_t bits = parseWordFlags(l.findAttribute(a), kAlignStyleWords, uiWordCount(kAlignStyleWords));
             n.style = bits ? bits : 3;
         },
-        AlignViewFields::flags(&FAlignViewNode::style, kAlignStyleWords, "style", 0)),
-};
-UI_NODE_FIELD_IO(FAlignViewNode, FViewNode, kAlignViewFields)
+        flags(&FAlignViewNode::style, kAlignStyleWords, "style", 0)))
 
-using AlternateViewFields = UINodeFields<FAlternateViewNode>;
-constexpr AlternateViewFields::Field kAlternateViewFields[] = {
-    AlternateViewFields::givenFlags(&FAlternateViewNode::style, kAlternateStyleWords, "style", 0),
-};
-UI_NODE_FIELD_IO(FAlternateViewNode, FViewNode, kAlternateViewFields)
+UI_NODE_FIELD_TABLE(FAlternateViewNode, FViewNode,
+    givenFlags(&FAlternateViewNode::style, kAlternateStyleWords, "style", 0))
 
-using HoverPadFields = UINodeFields<FHoverPadNode>;
-constexpr HoverPadFields::Field kHoverPadFields[] = {
-    HoverPadFields::givenFlags(&FHoverPadNode::style, kHoverPadStyleWords, "style", 0),
-};
-UI_NODE_FIELD_IO(FHoverPadNode, FViewNode, kHoverPadFields)
+UI_NODE_FIELD_TABLE(FHoverPadNode, FViewNode, givenFlags(&FHoverPadNode::style, kHoverPadStyleWords, "style", 0))
 
-using RowColumnFields = UINodeFields<FRowColumnNode>;
-constexpr RowColumnFields::Field kRowColumnFields[] = {
-    RowColumnFields::reserved(0),
-    RowColumnFields::givenFlags(&FRowColumnNode::style, kRowColumnStyleWords, "style", 1),
-    RowColumnFields::custom(
+UI_NODE_FIELD_TABLE(FRowColumnNode, FViewNode,
+    reserved(0),
+    givenFlags(&FRowColumnNode::style, kRowColumnStyleWords, "style", 1),
+    custom(
         "spacing",
         [](FTagNode& tagNode, const UIAttributes& l, const char*) {
             auto& n = static_cast<FRowColumnNode&>(tagNode);
@@ -585,10 +554,10 @@ constexpr RowColumnFields::Field kRowColumnFields[] = {
             text.printf("%d,%d,%d,%d", n.spacingPosition.x, n.spacingPosition.y, n.spacingSize.x, n.spacingSize.y);
             l.setAttribute(a, text.text());
         }),
-    RowColumnFields::stored(&FRowColumnNode::spacingPosition, 2),
-    RowColumnFields::stored(&FRowColumnNode::spacingSize, 3),
+    stored(&FRowColumnNode::spacingPosition, 2),
+    stored(&FRowColumnNode::spacingSize, 3),
     // A column's row height, a row's column width.
-    RowColumnFields::custom(
+    custom(
         &FRowColumnNode::cellSize, "colwidth",
         [](FTagNode& tagNode, const UIAttributes& l, const char*) {
             auto& n = static_cast<FRowColumnNode&>(tagNode);
@@ -598,9 +567,7 @@ constexpr RowColumnFields::Field kRowColumnFields[] = {
             const auto& n = static_cast<const FRowColumnNode&>(tagNode);
             l.setIntAttribute((n.style & 0x2) ? "rowheight" : "colwidth", n.cellSize);
         },
-        4),
-};
-UI_NODE_FIELD_IO(FRowColumnNode, FViewNode, kRowColumnFields)
+        4))
 
 bool FRowColumnNode::resolve()
 {
@@ -608,10 +575,9 @@ bool FRowColumnNode::resolve()
     return FViewNode::resolve();
 }
 
-using MultiPaneFields = UINodeFields<FMultiPaneNode>;
-constexpr MultiPaneFields::Field kMultiPaneFields[] = {
+UI_NODE_FIELD_TABLE(FMultiPaneNode, FViewNode,
     // Read as flags, written as the one word.
-    MultiPaneFields::custom(
+    custom(
         &FMultiPaneNode::style, "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FMultiPaneNode&>(tagNode);
@@ -622,147 +588,75 @@ constexpr MultiPaneFields::Field kMultiPaneFields[] = {
             l.setAttribute(a, writeWordChoice(n.style, kMultiPaneStyleWords, uiWordCount(kMultiPaneStyleWords)));
         },
         0),
-    MultiPaneFields::givenInteger(&FMultiPaneNode::tabWidth, "tabwidth", 1),
-};
-UI_NODE_FIELD_IO(FMultiPaneNode, FViewNode, kMultiPaneFields)
+    givenInteger(&FMultiPaneNode::tabWidth, "tabwidth", 1))
 
-using ExpandViewFields = UINodeFields<FExpandViewNode>;
-constexpr ExpandViewFields::Field kExpandViewFields[] = {
-    ExpandViewFields::givenFlags(&FExpandViewNode::style, kExpandStyleWords, "style", 0),
-    ExpandViewFields::givenText(&FExpandViewNode::expandTemplate, "expandtemplate", 1),
-    ExpandViewFields::givenText(&FExpandViewNode::id, "id", 2),
-};
-UI_NODE_FIELD_IO(FExpandViewNode, FViewNode, kExpandViewFields)
+UI_NODE_FIELD_TABLE(FExpandViewNode, FViewNode,
+    givenFlags(&FExpandViewNode::style, kExpandStyleWords, "style", 0),
+    givenText(&FExpandViewNode::expandTemplate, "expandtemplate", 1),
+    givenText(&FExpandViewNode::id, "id", 2))
 
-using FrameDecorFields = UINodeFields<FFrameDecorNode>;
-constexpr FrameDecorFields::Field kFrameDecorFields[] = {
-    FrameDecorFields::custom(&FFrameDecorNode::style, "style",
-        kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>,
-        kindWriteChoice<FFrameDecorNode, &FFrameDecorNode::style, kDecorStyleWords>, 0),
+UI_NODE_FIELD_TABLE(FFrameDecorNode, FViewNode,
+    givenChoice(&FFrameDecorNode::style, kDecorStyleWords, "style", 0),
     // Read, never written.
-    FrameDecorFields::custom(&FFrameDecorNode::mode, "mode",
+    custom(&FFrameDecorNode::mode, "mode",
         kindReadGivenChoice<FFrameDecorNode, &FFrameDecorNode::mode, kDecorModeWords>, nullptr, 2),
-    FrameDecorFields::storedAs(
-        FrameDecorFields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
-                auto& n = static_cast<FFrameDecorNode&>(tagNode);
-                if (const char* text = l.findAttribute(a)) {
-                    n.bgcolor = text;
-                    UColor color;
-                    if (UISyntax::parseColor(text, color)) {
-                        delete n.background;
-                        n.background = new UBrush(color);
-                    }
-                }
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
-                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
-            }),
-        1,
-        [](FTagNode& tagNode, FStream& stream) {
+    // The text is kept; the brush only changes with a colour.
+    kindBackground<FFrameDecorNode>(1,
+        [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FFrameDecorNode&>(tagNode);
-            return kindReadBrush(stream, n.background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            const auto& n = static_cast<const FFrameDecorNode&>(tagNode);
-            return kindWriteBrush(stream, n.background);
-        }),
-};
-UI_NODE_FIELD_IO(FFrameDecorNode, FViewNode, kFrameDecorFields)
+            if (const char* text = l.findAttribute(a)) {
+                n.bgcolor = text;
+                UColor color;
+                if (UISyntax::parseColor(text, color)) {
+                    delete n.background;
+                    n.background = new UBrush(color);
+                }
+            }
+        }))
 
-using SeparatorViewFields = UINodeFields<FSeparatorViewNode>;
-constexpr SeparatorViewFields::Field kSeparatorViewFields[] = {
-    SeparatorViewFields::givenFlags(&FSeparatorViewNode::style, kSeparatorStyleWords, "style", 0),
-    SeparatorViewFields::givenText(&FSeparatorViewNode::bitmap, "bitmap", 3),
-    SeparatorViewFields::givenInteger(&FSeparatorViewNode::minTopLeft, "min-topleft", 1),
-    SeparatorViewFields::givenInteger(&FSeparatorViewNode::minBottomRight, "min-bottomright", 2),
-};
-UI_NODE_FIELD_IO(FSeparatorViewNode, FViewNode, kSeparatorViewFields)
+UI_NODE_FIELD_TABLE(FSeparatorViewNode, FViewNode,
+    givenFlags(&FSeparatorViewNode::style, kSeparatorStyleWords, "style", 0),
+    givenText(&FSeparatorViewNode::bitmap, "bitmap", 3),
+    givenInteger(&FSeparatorViewNode::minTopLeft, "min-topleft", 1),
+    givenInteger(&FSeparatorViewNode::minBottomRight, "min-bottomright", 2))
 
-using ExtensibleViewFields = UINodeFields<FExtensibleViewNode>;
-constexpr ExtensibleViewFields::Field kExtensibleViewFields[] = {
+UI_NODE_FIELD_TABLE(FExtensibleViewNode, FViewNode,
     kindChoiceAndFlags<FExtensibleViewNode, &FExtensibleViewNode::style, kExtensiblePositionWords, kExtensibleFlagWords,
         0x78>(0),
-    ExtensibleViewFields::givenText(&FExtensibleViewNode::base, "base", 1),
-    ExtensibleViewFields::givenText(&FExtensibleViewNode::extension, "extension", 2),
-};
-UI_NODE_FIELD_IO(FExtensibleViewNode, FViewNode, kExtensibleViewFields)
+    givenText(&FExtensibleViewNode::base, "base", 1),
+    givenText(&FExtensibleViewNode::extension, "extension", 2))
 
-using ScrollDisplayFields = UINodeFields<FScrollDisplayNode>;
-constexpr ScrollDisplayFields::Field kScrollDisplayFields[] = {
-    ScrollDisplayFields::givenText(&FScrollDisplayNode::bitmapFont, "bitmapfont"),
-    ScrollDisplayFields::integer(&FScrollDisplayNode::step, 1, "step", 0),
-    ScrollDisplayFields::integer(&FScrollDisplayNode::distance, 0, "distance", 1),
-    ScrollDisplayFields::givenText(&FScrollDisplayNode::modeValue, "modeval", 3),
-    ScrollDisplayFields::integer(&FScrollDisplayNode::rate, 0, "rate", 2),
-};
-UI_NODE_FIELD_IO(FScrollDisplayNode, FViewNode, kScrollDisplayFields)
+UI_NODE_FIELD_TABLE(FScrollDisplayNode, FViewNode,
+    givenText(&FScrollDisplayNode::bitmapFont, "bitmapfont"),
+    integer(&FScrollDisplayNode::step, 1, "step", 0),
+    integer(&FScrollDisplayNode::distance, 0, "distance", 1),
+    givenText(&FScrollDisplayNode::modeValue, "modeval", 3),
+    integer(&FScrollDisplayNode::rate, 0, "rate", 2))
 
-using ListBoxFields = UINodeFields<FListBoxNode>;
-constexpr ListBoxFields::Field kListBoxFields[] = {
+UI_NODE_FIELD_TABLE(FListBoxNode, FViewNode,
     // Adds to the style a matrix view starts with.
-    ListBoxFields::readingBy(
+    readingBy(
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FListBoxNode&>(tagNode);
             n.style |= parseWordFlags(l.findAttribute(a), kListStyleWords, uiWordCount(kListStyleWords));
         },
-        ListBoxFields::flags(&FListBoxNode::style, kListStyleWords, "style", 0)),
-};
-UI_NODE_FIELD_IO(FListBoxNode, FViewNode, kListBoxFields)
+        flags(&FListBoxNode::style, kListStyleWords, "style", 0)))
 
-using TextViewFields = UINodeFields<FTextViewNode>;
-constexpr TextViewFields::Field kTextViewFields[] = {
-    TextViewFields::custom(&FTextViewNode::just, "just", kindReadJust<FTextViewNode, &FTextViewNode::just, 1>,
-        kindWriteJust<FTextViewNode, &FTextViewNode::just, 1>, 0),
-};
-UI_NODE_FIELD_IO(FTextViewNode, FViewNode, kTextViewFields)
+UI_NODE_FIELD_TABLE(FTextViewNode, FViewNode,
+    custom(&FTextViewNode::just, "just", kindReadJust<FTextViewNode, &FTextViewNode::just, 1>,
+        kindWriteJust<FTextViewNode, &FTextViewNode::just, 1>, 0))
 
-// "bgcolor" of the kinds that own an optional colour.
-template <class Node> constexpr typename UINodeFields<Node>::Field kindBackgroundColor(int32_t record)
-{
-    using Fields = UINodeFields<Node>;
-    return Fields::storedAs(
-        Fields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
-                kindReadColorAttribute(l, static_cast<Node&>(tagNode).background);
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                kindWriteColor(l, a, static_cast<const Node&>(tagNode).background);
-            }),
-        record,
-        [](FTagNode& tagNode, FStream& stream) {
-            return kindReadColor(stream, static_cast<Node&>(tagNode).background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            return kindWriteColor(stream, static_cast<const Node&>(tagNode).background);
-        });
-}
+UI_NODE_FIELD_TABLE(FTextEditorNode, FViewNode,
+    givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
+    kindBackground<FTextEditorNode>(1))
 
-constexpr UINodeFields<FTextEditorNode>::Field kTextEditorFields[] = {
-    UINodeFields<FTextEditorNode>::givenFlags(&FTextEditorNode::style, kTextEditorStyleWords, "style", 0),
-    kindBackgroundColor<FTextEditorNode>(1),
-};
-UI_NODE_FIELD_IO(FTextEditorNode, FViewNode, kTextEditorFields)
+UI_NODE_FIELD_TABLE(FPathSelectorNode, FViewNode,
+    givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
+    kindBackground<FPathSelectorNode>(1))
 
-constexpr UINodeFields<FPathSelectorNode>::Field kPathSelectorFields[] = {
-    UINodeFields<FPathSelectorNode>::givenFlags(&FPathSelectorNode::style, kPathSelectorStyleWords, "style", 0),
-    kindBackgroundColor<FPathSelectorNode>(1),
-};
-UI_NODE_FIELD_IO(FPathSelectorNode, FViewNode, kPathSelectorFields)
+UI_NODE_FIELD_TABLE(FProgressBarNode, FViewNode, givenFlags(&FProgressBarNode::style, kProgressStyleWords, "style"))
 
-using ProgressBarFields = UINodeFields<FProgressBarNode>;
-constexpr ProgressBarFields::Field kProgressBarFields[] = {
-    ProgressBarFields::givenFlags(&FProgressBarNode::style, kProgressStyleWords, "style"),
-};
-UI_NODE_FIELD_IO(FProgressBarNode, FViewNode, kProgressBarFields)
-
-using HelpButtonFields = UINodeFields<FHelpButtonNode>;
-constexpr HelpButtonFields::Field kHelpButtonFields[]
-    = { HelpButtonFields::givenText(&FHelpButtonNode::locator, "locator", 0) };
-UI_NODE_FIELD_IO(FHelpButtonNode, FViewNode, kHelpButtonFields)
+UI_NODE_FIELD_TABLE(FHelpButtonNode, FViewNode, givenText(&FHelpButtonNode::locator, "locator", 0))
 
 FString* FSwitchNode::getEventScript(int32_t index)
 {
@@ -777,27 +671,26 @@ bool FSwitchNode::hasEventScripts() const
     return false;
 }
 
-using SwitchFields = UINodeFields<FSwitchNode>;
-constexpr SwitchFields::Field kSwitchFields[] = {
+UI_NODE_FIELD_TABLE(FSwitchNode, FViewNode,
     kindChoiceAndFlags<FSwitchNode, &FSwitchNode::style, kSwitchModeWords, kSwitchFlagWords, 0xFF>(0),
-    SwitchFields::readingBy(
+    readingBy(
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FSwitchNode&>(tagNode);
             if (const char* text = l.findAttribute(a)) n.just = kindJustify(text, 0);
         },
-        SwitchFields::flags(&FSwitchNode::just, kJustifyWords, "just", 1)),
-    SwitchFields::givenText(&FSwitchNode::bitmap, "bitmap", 2),
-    SwitchFields::givenText(&FSwitchNode::icon, "icon", 3),
-    SwitchFields::givenText(&FSwitchNode::blink, "blink", 4),
-    SwitchFields::givenText(&FSwitchNode::onMouseover, "onMouseover"),
-    SwitchFields::givenText(&FSwitchNode::onMouseout, "onMouseout"),
-    SwitchFields::givenText(&FSwitchNode::onMousedown, "onMousedown"),
-    SwitchFields::givenText(&FSwitchNode::onMouseup, "onMouseup"),
-    SwitchFields::givenText(&FSwitchNode::onSwitchon, "onSwitchon"),
-    SwitchFields::givenText(&FSwitchNode::onSwitchoff, "onSwitchoff"),
+        flags(&FSwitchNode::just, kJustifyWords, "just", 1)),
+    givenText(&FSwitchNode::bitmap, "bitmap", 2),
+    givenText(&FSwitchNode::icon, "icon", 3),
+    givenText(&FSwitchNode::blink, "blink", 4),
+    givenText(&FSwitchNode::onMouseover, "onMouseover"),
+    givenText(&FSwitchNode::onMouseout, "onMouseout"),
+    givenText(&FSwitchNode::onMousedown, "onMousedown"),
+    givenText(&FSwitchNode::onMouseup, "onMouseup"),
+    givenText(&FSwitchNode::onSwitchon, "onSwitchon"),
+    givenText(&FSwitchNode::onSwitchoff, "onSwitchoff"),
     // The record holds no offset; the scripts follow a mark, all six or none.
-    SwitchFields::storedAs(
-        SwitchFields::point(&FSwitchNode::offset, "offset"), 5,
+    storedAs(
+        point(&FSwitchNode::offset, "offset"), 5,
         [](FTagNode& tagNode, FStream& stream) {
             auto& n = static_cast<FSwitchNode&>(tagNode);
             int32_t scripts = 0;
@@ -815,41 +708,25 @@ constexpr SwitchFields::Field kSwitchFields[] = {
                 if (!UINodeStream::writeText(stream, const_cast<FSwitchNode&>(n).getEventScript(i)->text()))
                     return false;
             return true;
-        }),
-};
-UI_NODE_FIELD_IO(FSwitchNode, FViewNode, kSwitchFields)
+        }))
 
-using CheckBoxFields = UINodeFields<FCheckBoxNode>;
-constexpr CheckBoxFields::Field kCheckBoxFields[] = {
+UI_NODE_FIELD_TABLE(FCheckBoxNode, FViewNode,
     kindChoiceAndFlags<FCheckBoxNode, &FCheckBoxNode::style, kCheckBoxModeWords, kCheckBoxFlagWords, 1>(0),
-    CheckBoxFields::givenText(&FCheckBoxNode::bitmap, "bitmap", 1),
-};
-UI_NODE_FIELD_IO(FCheckBoxNode, FViewNode, kCheckBoxFields)
+    givenText(&FCheckBoxNode::bitmap, "bitmap", 1))
 
-using RadioGroupFields = UINodeFields<FRadioGroupNode>;
-constexpr RadioGroupFields::Field kRadioGroupFields[] = {
-    RadioGroupFields::custom(&FRadioGroupNode::align, "align",
-        kindReadGivenChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>,
-        kindWriteChoice<FRadioGroupNode, &FRadioGroupNode::align, kRadioAlignWords>, 0),
-    RadioGroupFields::givenFlags(&FRadioGroupNode::style, kRadioStyleWords, "style", 2),
-    RadioGroupFields::givenText(&FRadioGroupNode::bitmaps, "bitmaps", 3),
-    RadioGroupFields::givenInteger(&FRadioGroupNode::spacing, "spacing", 1),
-};
-UI_NODE_FIELD_IO(FRadioGroupNode, FViewNode, kRadioGroupFields)
+UI_NODE_FIELD_TABLE(FRadioGroupNode, FViewNode,
+    givenChoice(&FRadioGroupNode::align, kRadioAlignWords, "align", 0),
+    givenFlags(&FRadioGroupNode::style, kRadioStyleWords, "style", 2),
+    givenText(&FRadioGroupNode::bitmaps, "bitmaps", 3),
+    givenInteger(&FRadioGroupNode::spacing, "spacing", 1))
 
-using ScrollBarFields = UINodeFields<FScrollBarNode>;
-constexpr ScrollBarFields::Field kScrollBarFields[] = {
-    ScrollBarFields::custom(&FScrollBarNode::style, "style",
-        kindReadGivenChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>,
-        kindWriteChoice<FScrollBarNode, &FScrollBarNode::style, kScrollBarStyleWords>, 0),
-    ScrollBarFields::givenText(&FScrollBarNode::bitmaps, "bitmaps", 1),
-};
-UI_NODE_FIELD_IO(FScrollBarNode, FViewNode, kScrollBarFields)
+UI_NODE_FIELD_TABLE(FScrollBarNode, FViewNode,
+    givenChoice(&FScrollBarNode::style, kScrollBarStyleWords, "style", 0),
+    givenText(&FScrollBarNode::bitmaps, "bitmaps", 1))
 
-using SliderFields = UINodeFields<FSliderNode>;
-constexpr SliderFields::Field kSliderFields[] = {
+UI_NODE_FIELD_TABLE(FSliderNode, FViewNode,
     // The direction words, then the flag words.
-    SliderFields::custom(
+    custom(
         &FSliderNode::style, "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FSliderNode&>(tagNode);
@@ -868,46 +745,41 @@ constexpr SliderFields::Field kSliderFields[] = {
             l.setAttribute(a, text.text());
         },
         0),
-    SliderFields::givenText(&FSliderNode::handle, "handle", 1),
-    SliderFields::givenText(&FSliderNode::background, "background", 2),
-    SliderFields::givenText(&FSliderNode::bitmap, "bitmap"),
-    SliderFields::point(&FSliderNode::offset, "offset", 3),
-    SliderFields::color(&FSliderNode::stripColor, "stripcolor", 4),
-};
-UI_NODE_FIELD_IO(FSliderNode, FViewNode, kSliderFields)
+    givenText(&FSliderNode::handle, "handle", 1),
+    givenText(&FSliderNode::background, "background", 2),
+    givenText(&FSliderNode::bitmap, "bitmap"),
+    point(&FSliderNode::offset, "offset", 3),
+    color(&FSliderNode::stripColor, "stripcolor", 4))
 
-using KnobFields = UINodeFields<FKnobNode>;
-constexpr KnobFields::Field kKnobFields[] = {
+UI_NODE_FIELD_TABLE(FKnobNode, FViewNode,
     // Read into the knobs' shared mode, never written.
-    KnobFields::custom(
+    custom(
         "knobmode",
         [](FTagNode&, const UIAttributes& l, const char* a) {
             if (const char* text = l.findAttribute(a))
                 gKnobMode = int16_t(parseWordChoice(text, kKnobModeWords, uiWordCount(kKnobModeWords), 0));
         },
         nullptr),
-    KnobFields::givenText(&FKnobNode::bitmap, "bitmap", 3),
-    KnobFields::readingBy(
+    givenText(&FKnobNode::bitmap, "bitmap", 3),
+    readingBy(
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FKnobNode&>(tagNode);
             if (n.bitmap.isEmpty()) kindReadText(l, a, n.handle);
         },
-        KnobFields::givenText(&FKnobNode::handle, "handle", 1)),
-    KnobFields::readingBy(
+        givenText(&FKnobNode::handle, "handle", 1)),
+    readingBy(
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FKnobNode&>(tagNode);
             if (n.bitmap.isEmpty()) kindReadText(l, a, n.background);
         },
-        KnobFields::givenText(&FKnobNode::background, "background", 2)),
-    KnobFields::readingBy(
+        givenText(&FKnobNode::background, "background", 2)),
+    readingBy(
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FKnobNode&>(tagNode);
             if (n.bitmap.isEmpty()) l.getPointAttribute(a, n.offset);
         },
-        KnobFields::point(&FKnobNode::offset, "offset", 4)),
-    KnobFields::flags(&FKnobNode::style, kKnobStyleWords, "style", 0),
-};
-UI_NODE_FIELD_IO(FKnobNode, FViewNode, kKnobFields)
+        point(&FKnobNode::offset, "offset", 4)),
+    flags(&FKnobNode::style, kKnobStyleWords, "style", 0))
 
 namespace {
 
@@ -928,9 +800,8 @@ template <class Node, const auto& Words> constexpr typename UINodeFields<Node>::
 
 } // namespace
 
-using TextDisplayFields = UINodeFields<FTextDisplayNode>;
-constexpr TextDisplayFields::Field kTextDisplayFields[] = {
-    TextDisplayFields::custom(
+UI_NODE_FIELD_TABLE(FTextDisplayNode, FViewNode,
+    custom(
         &FTextDisplayNode::style, "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FTextDisplayNode&>(tagNode);
@@ -942,7 +813,7 @@ constexpr TextDisplayFields::Field kTextDisplayFields[] = {
         },
         0),
     // Against the kind's own default.
-    TextDisplayFields::custom(
+    custom(
         &FTextDisplayNode::just, "just",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FTextDisplayNode&>(tagNode);
@@ -959,30 +830,9 @@ constexpr TextDisplayFields::Field kTextDisplayFields[] = {
             l.setAttribute(a, text.text());
         },
         1),
-    TextDisplayFields::storedAs(
-        TextDisplayFields::custom(
-            "bgcolor",
-            [](FTagNode& tagNode, const UIAttributes& l, const char*) {
-                auto& n = static_cast<FTextDisplayNode&>(tagNode);
-                kindReadBrushAttribute(l, n.background);
-            },
-            [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
-                const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
-                kindWriteColor(l, a, n.background ? &n.background->color : nullptr);
-            }),
-        2,
-        [](FTagNode& tagNode, FStream& stream) {
-            auto& n = static_cast<FTextDisplayNode&>(tagNode);
-            return kindReadBrush(stream, n.background);
-        },
-        [](const FTagNode& tagNode, FStream& stream) {
-            const auto& n = static_cast<const FTextDisplayNode&>(tagNode);
-            return kindWriteBrush(stream, n.background);
-        }),
-    TextDisplayFields::givenInteger(&FTextDisplayNode::displayWidth, "displaywidth", 3),
-    TextDisplayFields::givenText(&FTextDisplayNode::units, "units", 4),
-};
-UI_NODE_FIELD_IO(FTextDisplayNode, FViewNode, kTextDisplayFields)
+    kindBackground<FTextDisplayNode>(2),
+    givenInteger(&FTextDisplayNode::displayWidth, "displaywidth", 3),
+    givenText(&FTextDisplayNode::units, "units", 4))
 
 void FTextDisplayNode::writeStyle(UIAttributes& list, const UIWord* extra, int32_t extraCount) const
 {
@@ -995,16 +845,12 @@ void FTextDisplayNode::writeStyle(UIAttributes& list, const UIWord* extra, int32
     list.setAttribute("style", text.text());
 }
 
-constexpr UINodeFields<FEditNode>::Field kEditFields[] = { kindExtraTextStyle<FEditNode, kEditStyleWords>() };
-UI_NODE_FIELD_IO(FEditNode, FTextDisplayNode, kEditFields)
+UI_NODE_FIELD_TABLE(FEditNode, FTextDisplayNode, kindExtraTextStyle<FEditNode, kEditStyleWords>())
 
-constexpr UINodeFields<FValueBoxNode>::Field kValueBoxFields[]
-    = { kindExtraTextStyle<FValueBoxNode, kValueBoxStyleWords>() };
-UI_NODE_FIELD_IO(FValueBoxNode, FTextDisplayNode, kValueBoxFields)
+UI_NODE_FIELD_TABLE(FValueBoxNode, FTextDisplayNode, kindExtraTextStyle<FValueBoxNode, kValueBoxStyleWords>())
 
-using OptionMenuFields = UINodeFields<FOptionMenuNode>;
-constexpr OptionMenuFields::Field kOptionMenuFields[] = {
-    OptionMenuFields::custom(
+UI_NODE_FIELD_TABLE(FOptionMenuNode, FTextDisplayNode,
+    custom(
         "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FOptionMenuNode&>(tagNode);
@@ -1017,7 +863,7 @@ constexpr OptionMenuFields::Field kOptionMenuFields[] = {
             const auto& n = static_cast<const FOptionMenuNode&>(tagNode);
             n.writeStyle(l, kOptionMenuStyleWords, uiWordCount(kOptionMenuStyleWords));
         }),
-    OptionMenuFields::custom(
+    custom(
         "popup-size",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FOptionMenuNode&>(tagNode);
@@ -1036,14 +882,11 @@ constexpr OptionMenuFields::Field kOptionMenuFields[] = {
             FTypes::String text;
             text.printf("%d,%d,%d,%d", r.left, r.top, r.getWidth(), r.getHeight());
             l.setAttribute(a, text.text());
-        }),
-};
-UI_NODE_FIELD_IO(FOptionMenuNode, FTextDisplayNode, kOptionMenuFields)
+        }))
 
-using BitmapTextDisplayFields = UINodeFields<FBitmapTextDisplayNode>;
-constexpr BitmapTextDisplayFields::Field kBitmapTextDisplayFields[] = {
+UI_NODE_FIELD_TABLE(FBitmapTextDisplayNode, FTextDisplayNode,
     // The display's words, then one rotation word.
-    BitmapTextDisplayFields::custom(
+    custom(
         "style",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FBitmapTextDisplayNode&>(tagNode);
@@ -1060,54 +903,35 @@ constexpr BitmapTextDisplayFields::Field kBitmapTextDisplayFields[] = {
             text.append(rotation);
             l.setAttribute(a, text.text());
         }),
-    BitmapTextDisplayFields::givenText(&FBitmapTextDisplayNode::bitmapFont, "bitmapfont", 0),
-};
-UI_NODE_FIELD_IO(FBitmapTextDisplayNode, FTextDisplayNode, kBitmapTextDisplayFields)
+    givenText(&FBitmapTextDisplayNode::bitmapFont, "bitmapfont", 0))
 
-using UpDownBoxFields = UINodeFields<FUpDownBoxNode>;
-constexpr UpDownBoxFields::Field kUpDownBoxFields[] = {
-    UpDownBoxFields::flags(&FUpDownBoxNode::style, kUpDownStyleWords, "style", 0),
-};
-UI_NODE_FIELD_IO(FUpDownBoxNode, FViewNode, kUpDownBoxFields)
+UI_NODE_FIELD_TABLE(FUpDownBoxNode, FViewNode, flags(&FUpDownBoxNode::style, kUpDownStyleWords, "style", 0))
 
-using LabelFields = UINodeFields<FLabelNode>;
-constexpr LabelFields::Field kLabelFields[] = {
-    LabelFields::custom(&FLabelNode::just, "just", kindReadJust<FLabelNode, &FLabelNode::just, 1>,
+UI_NODE_FIELD_TABLE(FLabelNode, FViewNode,
+    custom(&FLabelNode::just, "just", kindReadJust<FLabelNode, &FLabelNode::just, 1>,
         kindWriteJust<FLabelNode, &FLabelNode::just, 1>, 1),
-    LabelFields::flags(&FLabelNode::style, kLabelStyleWords, "style", 0),
-};
-UI_NODE_FIELD_IO(FLabelNode, FViewNode, kLabelFields)
+    flags(&FLabelNode::style, kLabelStyleWords, "style", 0))
 
-using ImageFields = UINodeFields<FImageNode>;
-constexpr ImageFields::Field kImageFields[] = {
-    ImageFields::text(&FImageNode::bitmap, "bitmap", 1),
-    ImageFields::flags(&FImageNode::style, kImageStyleWords, "style", 0),
-};
-UI_NODE_FIELD_IO(FImageNode, FViewNode, kImageFields)
+UI_NODE_FIELD_TABLE(FImageNode, FViewNode,
+    text(&FImageNode::bitmap, "bitmap", 1),
+    flags(&FImageNode::style, kImageStyleWords, "style", 0))
 
-using BitmapScaleFields = UINodeFields<FBitmapScaleNode>;
-constexpr BitmapScaleFields::Field kBitmapScaleFields[] = {
-    BitmapScaleFields::givenText(&FBitmapScaleNode::maximum, "maximum", 2),
-    BitmapScaleFields::flags(&FBitmapScaleNode::style, kBitmapScaleStyleWords, "style", 0),
-    BitmapScaleFields::text(&FBitmapScaleNode::bitmap, "bitmap", 3),
-    BitmapScaleFields::givenInteger(&FBitmapScaleNode::segmentSize, "segmentsize", 1),
-    BitmapScaleFields::text(&FBitmapScaleNode::background, "background", 4),
-    BitmapScaleFields::point(&FBitmapScaleNode::offset, "offset", 5),
-};
-UI_NODE_FIELD_IO(FBitmapScaleNode, FViewNode, kBitmapScaleFields)
+UI_NODE_FIELD_TABLE(FBitmapScaleNode, FViewNode,
+    givenText(&FBitmapScaleNode::maximum, "maximum", 2),
+    flags(&FBitmapScaleNode::style, kBitmapScaleStyleWords, "style", 0),
+    text(&FBitmapScaleNode::bitmap, "bitmap", 3),
+    givenInteger(&FBitmapScaleNode::segmentSize, "segmentsize", 1),
+    text(&FBitmapScaleNode::background, "background", 4),
+    point(&FBitmapScaleNode::offset, "offset", 5))
 
-using BitmapDisplayFields = UINodeFields<FBitmapDisplayNode>;
-constexpr BitmapDisplayFields::Field kBitmapDisplayFields[] = {
-    BitmapDisplayFields::text(&FBitmapDisplayNode::bitmap, "bitmap", 0),
-    BitmapDisplayFields::flags(&FBitmapDisplayNode::style, kBitmapDisplayStyleWords, "style", 1),
-};
-UI_NODE_FIELD_IO(FBitmapDisplayNode, FViewNode, kBitmapDisplayFields)
+UI_NODE_FIELD_TABLE(FBitmapDisplayNode, FViewNode,
+    text(&FBitmapDisplayNode::bitmap, "bitmap", 0),
+    flags(&FBitmapDisplayNode::style, kBitmapDisplayStyleWords, "style", 1))
 
-using ColumnListFields = UINodeFields<FColumnListNode>;
-constexpr ColumnListFields::Field kColumnListFields[] = {
-    ColumnListFields::flags(&FColumnListNode::style, kColumnListWords, "style"),
+UI_NODE_FIELD_TABLE(FColumnListNode, FTagNode,
+    flags(&FColumnListNode::style, kColumnListWords, "style"),
     // Written only when given.
-    ColumnListFields::custom(
+    custom(
         "autosave",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FColumnListNode&>(tagNode);
@@ -1116,22 +940,19 @@ constexpr ColumnListFields::Field kColumnListFields[] = {
         [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
             const auto& n = static_cast<const FColumnListNode&>(tagNode);
             if (!n.autosave.isEmpty()) l.setAttribute(a, n.autosave.text());
-        }),
-};
-UI_NODE_FIELD_IO(FColumnListNode, FTagNode, kColumnListFields)
+        }))
 
-using ColumnFields = UINodeFields<FColumnNode>;
-constexpr ColumnFields::Field kColumnFields[] = {
-    ColumnFields::givenTranslated(&FColumnNode::title, "title"),
-    ColumnFields::custom(
+UI_NODE_FIELD_TABLE(FColumnNode, FTagNode,
+    givenTranslated(&FColumnNode::title, "title"),
+    custom(
         "just", kindReadJust<FColumnNode, &FColumnNode::just, 1>, kindWriteJust<FColumnNode, &FColumnNode::just, 1>),
-    ColumnFields::givenInteger(&FColumnNode::width, "width"),
-    ColumnFields::givenInteger(&FColumnNode::minwidth, "minwidth"),
-    ColumnFields::givenTranslated(&FColumnNode::tip, "tip"),
+    givenInteger(&FColumnNode::width, "width"),
+    givenInteger(&FColumnNode::minwidth, "minwidth"),
+    givenTranslated(&FColumnNode::tip, "tip"),
     // A kind word in the low half.
     kindChoiceAndFlags<FColumnNode, &FColumnNode::style, kColumnKindWords, kColumnFlagWords, 0xFFFF>(),
     // A bitmap column keeps its bitmap in the data field.
-    ColumnFields::custom(
+    custom(
         "bitmap",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FColumnNode&>(tagNode);
@@ -1141,28 +962,22 @@ constexpr ColumnFields::Field kColumnFields[] = {
             const auto& n = static_cast<const FColumnNode&>(tagNode);
             if ((n.style & 0xFFFF) == 0x10) l.setAttribute(a, n.data.text());
         }),
-    ColumnFields::givenFlags(&FColumnNode::disable, kColumnListWords, "disable"),
-};
-UI_NODE_FIELD_IO(FColumnNode, FTagNode, kColumnFields)
+    givenFlags(&FColumnNode::disable, kColumnListWords, "disable"))
 
-using CustomSettingsFields = UINodeFields<FCustomSettingsNode>;
-constexpr CustomSettingsFields::Field kCustomSettingsFields[] = {
-    CustomSettingsFields::givenText(&FCustomSettingsNode::title, "title", 1),
-    CustomSettingsFields::flags(&FCustomSettingsNode::style, kCustomSettingsWords, "style", 0),
-    CustomSettingsFields::givenText(&FCustomSettingsNode::category, "category", 2),
-};
-UI_NODE_FIELD_IO(FCustomSettingsNode, FTagNode, kCustomSettingsFields)
+UI_NODE_FIELD_TABLE(FCustomSettingsNode, FTagNode,
+    givenText(&FCustomSettingsNode::title, "title", 1),
+    flags(&FCustomSettingsNode::style, kCustomSettingsWords, "style", 0),
+    givenText(&FCustomSettingsNode::category, "category", 2))
 
-using CustomItemFields = UINodeFields<FCustomItemNode>;
-constexpr CustomItemFields::Field kCustomItemFields[] = {
-    CustomItemFields::givenTranslated(&FCustomItemNode::title, "title", 1),
-    CustomItemFields::flags(&FCustomItemNode::style, kCustomItemWords, "style", 0),
-    CustomItemFields::givenText(&FCustomItemNode::group, "group", 2),
-    CustomItemFields::givenText(&FCustomItemNode::condition, "condition", 3),
-    CustomItemFields::givenText(&FCustomItemNode::command, "command"),
-    CustomItemFields::givenText(&FCustomItemNode::alternative, "alternative"),
+UI_NODE_FIELD_TABLE(FCustomItemNode, FTagNode,
+    givenTranslated(&FCustomItemNode::title, "title", 1),
+    flags(&FCustomItemNode::style, kCustomItemWords, "style", 0),
+    givenText(&FCustomItemNode::group, "group", 2),
+    givenText(&FCustomItemNode::condition, "condition", 3),
+    givenText(&FCustomItemNode::command, "command"),
+    givenText(&FCustomItemNode::alternative, "alternative"),
     // Kept in the key code's own spelling.
-    CustomItemFields::custom(
+    custom(
         "shortcut",
         [](FTagNode& tagNode, const UIAttributes& l, const char* a) {
             auto& n = static_cast<FCustomItemNode&>(tagNode);
@@ -1177,14 +992,9 @@ constexpr CustomItemFields::Field kCustomItemFields[] = {
         [](const FTagNode& tagNode, UIAttributes& l, const char* a) {
             const auto& n = static_cast<const FCustomItemNode&>(tagNode);
             l.setAttribute(a, n.shortcut.text());
-        }),
-};
-UI_NODE_FIELD_IO(FCustomItemNode, FTagNode, kCustomItemFields)
+        }))
 
-using CustomGroupFields = UINodeFields<FCustomGroupNode>;
-constexpr CustomGroupFields::Field kCustomGroupFields[] = {
-    CustomGroupFields::givenText(&FCustomGroupNode::parentName, "parent", 1),
-    CustomGroupFields::flags(&FCustomGroupNode::style, kCustomGroupWords, "style", 0),
-    CustomGroupFields::attach(&FCustomGroupNode::attach, "attach"),
-};
-UI_NODE_FIELD_IO(FCustomGroupNode, FTagNode, kCustomGroupFields)
+UI_NODE_FIELD_TABLE(FCustomGroupNode, FTagNode,
+    givenText(&FCustomGroupNode::parentName, "parent", 1),
+    flags(&FCustomGroupNode::style, kCustomGroupWords, "style", 0),
+    attach(&FCustomGroupNode::attach, "attach"))
