@@ -22,6 +22,9 @@ public:
     void last() override;
 
 protected:
+    // The list reads where an iterator over it stands.
+    friend List;
+
     const List& list() const { return *static_cast<const List*>(container); }
 
     Node* node = nullptr;
