@@ -9,7 +9,7 @@ struct CmDLinkedListNode
     CmDLinkedListNode* previous = nullptr;
 };
 
-template class CmChainIterator<CmDLinkedList, CmDLinkedListNode>;
+template class CmCursorIterator<CmDLinkedList, CmChainCursor<CmDLinkedList, CmDLinkedListNode>>;
 template class CmChainList<CmDLinkedList, CmDLinkedListNode, CmDLinkedListIterator>;
 
 CmDLinkedListNode* CmDLinkedList::stepForward(const Node* node) const
@@ -107,9 +107,9 @@ CmDLinkedListNode* CmDLinkedList::iteratorNode(const CmIterator& iterator) const
 {
     // Only an iterator over this very list names one of our nodes.
     const auto* it = dynamic_cast<const CmDLinkedListIterator*>(&iterator);
-    if (!it || &it->list() != this)
+    if (!it || &it->owner() != this)
         return nullptr;
-    return it->node;
+    return it->cursor.node;
 }
 
 bool CmDLinkedList::insertAt(int32_t position, CmObject* element)

@@ -37,7 +37,7 @@ protected:
     bool removeElement(CmObject* element);
 
 private:
-    template <class, class, class> friend class CmChainIterator;
+    template <class, class, class> friend struct CmChainCursor;
     template <class, class, class, class> friend class CmChainList;
     using Node = CmDLinkedListNode;
 
@@ -51,5 +51,5 @@ private:
     void releaseAll();
 };
 
-extern template class CmChainIterator<CmDLinkedList, CmDLinkedListNode>;
+extern template class CmCursorIterator<CmDLinkedList, CmChainCursor<CmDLinkedList, CmDLinkedListNode>>;
 extern template class CmChainList<CmDLinkedList, CmDLinkedListNode, CmDLinkedListIterator>;

@@ -103,7 +103,7 @@ public:
     CmILink* removeLast();
 
 private:
-    template <class, class, class> friend class CmChainIterator;
+    template <class, class, class> friend struct CmChainCursor;
     template <class, class, class, class> friend class CmChainList;
 
     CmILink* stepForward(const CmILink* link) const { return following(link); }
@@ -168,7 +168,7 @@ public:
     bool prependList(CmIDLinkedList& other);
 
 private:
-    template <class, class, class> friend class CmChainIterator;
+    template <class, class, class> friend struct CmChainCursor;
     template <class, class, class, class> friend class CmChainList;
 
     CmIDLink* stepForward(const CmIDLink* link) const { return link == tail ? nullptr : link->next; }

@@ -12,7 +12,7 @@ struct CmLinkedListNode
     CmObject* element = nullptr;
 };
 
-template class CmChainIterator<CmLinkedList, CmLinkedListNode>;
+template class CmCursorIterator<CmLinkedList, CmChainCursor<CmLinkedList, CmLinkedListNode>>;
 template class CmChainList<CmLinkedList, CmLinkedListNode, CmLinkedListIterator>;
 
 CmLinkedListNode* CmLinkedList::stepForward(const Node* node) const

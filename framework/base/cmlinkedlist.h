@@ -41,7 +41,7 @@ public:
     bool removeElement(CmObject* element);
 
 private:
-    template <class, class, class> friend class CmChainIterator;
+    template <class, class, class> friend struct CmChainCursor;
     template <class, class, class, class> friend class CmChainList;
     using Node = CmLinkedListNode;
 
@@ -57,7 +57,7 @@ private:
     void releaseAll();
 };
 
-extern template class CmChainIterator<CmLinkedList, CmLinkedListNode>;
+extern template class CmCursorIterator<CmLinkedList, CmChainCursor<CmLinkedList, CmLinkedListNode>>;
 extern template class CmChainList<CmLinkedList, CmLinkedListNode, CmLinkedListIterator>;
 
 // First in, first out: put at the tail, get from the head.
