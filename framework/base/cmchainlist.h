@@ -11,7 +11,7 @@
 // the elements' isEqual; an intrusive list (Stored = its link class) chains
 // the links themselves, and its container searches are hooks that find
 // nothing (its own are hasEqual, findEqual and countEqual).
-// A list gives linkBefore and linkAfter (after null into an empty list; both
+// A list gives stepBack, linkBefore and linkAfter (after null into an empty list; both
 // retain by the mode) and iteratorNode (the node the iterator stands on, or
 // null). A plain list also gives unlink (frees the node, releases nothing),
 // removeElement and releaseAll; an intrusive one removeLink and walk.
@@ -98,6 +98,9 @@ protected:
     Node* nodeEqual(const CmObject* object) const;
     Node* nodeHolding(const CmObject* element) const;
     Node* nodeAt(int32_t position) const;
+    // The walk's step through `next`; an intrusive list steps as it likes.
+    Node* stepForward(const Node* node) const
+        requires(!kIntrusive);
     // Beside a node of the list; false when either is missing.
     bool linkBeside(Node* at, Stored* element, bool before);
 
@@ -248,6 +251,13 @@ CM_CHAIN_LIST_MEMBER
 Node* CmChainList<List, Node, Iterator, Stored>::nodeAt(int32_t position) const
 {
     return chain().at(position, size);
+}
+
+CM_CHAIN_LIST_MEMBER
+Node* CmChainList<List, Node, Iterator, Stored>::stepForward(const Node* node) const
+    requires(!kIntrusive)
+{
+    return node->next;
 }
 
 CM_CHAIN_LIST_MEMBER

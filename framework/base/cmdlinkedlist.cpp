@@ -12,11 +12,6 @@ struct CmDLinkedListNode
 template class CmCursorIterator<CmDLinkedList, CmChainCursor<CmDLinkedList, CmDLinkedListNode>>;
 template class CmChainList<CmDLinkedList, CmDLinkedListNode, CmDLinkedListIterator>;
 
-CmDLinkedListNode* CmDLinkedList::stepForward(const Node* node) const
-{
-    return node->next;
-}
-
 CmDLinkedListNode* CmDLinkedList::stepBack(const Node* node) const
 {
     return node->previous;

@@ -41,7 +41,6 @@ private:
     template <class, class, class, class> friend class CmChainList;
     using Node = CmDLinkedListNode;
 
-    Node* stepForward(const Node* node) const;
     Node* stepBack(const Node* node) const;
 
     void linkBefore(Node* at, CmObject* element);

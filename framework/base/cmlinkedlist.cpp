@@ -15,11 +15,6 @@ struct CmLinkedListNode
 template class CmCursorIterator<CmLinkedList, CmChainCursor<CmLinkedList, CmLinkedListNode>>;
 template class CmChainList<CmLinkedList, CmLinkedListNode, CmLinkedListIterator>;
 
-CmLinkedListNode* CmLinkedList::stepForward(const Node* node) const
-{
-    return node->next;
-}
-
 CmLinkedListNode* CmLinkedList::stepBack(const Node* node) const
 {
     return node == head ? nullptr : nodeBefore(node);
