@@ -206,36 +206,9 @@ bool CmArray::remove(CmObject* element)
     return i >= 0 && removeAt(i);
 }
 
-bool CmArray::removeCurrent(CmIterator& iterator)
-{
-    int32_t i = getIndex(iterator);
-    return i >= 0 && removeAt(i);
-}
-
-bool CmArray::removeAt(int32_t position)
-{
-    return storage.removeAt(*this, position);
-}
-
-void CmArray::removeAll()
-{
-    storage.releaseAll(*this);
-}
-
-CmObject* CmArray::at(int32_t position) const
-{
-    return storage.at(position);
-}
-
 int32_t CmArray::getIndex(const CmObject* object) const
 {
     return storage.indexOfEqual(object);
-}
-
-int32_t CmArray::getIndex(const CmIterator& iterator) const
-{
-    // The iterator is not asked about an empty array.
-    return storage.count == 0 ? -1 : storage.indexOfPointer(iterator.current());
 }
 
 int32_t CmArray::getIndexOfPointer(const CmObject* object) const
@@ -256,11 +229,6 @@ bool CmArray::contains(const CmObject* object) const
 bool CmArray::containsPointer(const CmObject* object) const
 {
     return getIndexOfPointer(object) >= 0;
-}
-
-int32_t CmArray::countOf(const CmObject* object) const
-{
-    return storage.countOf(object);
 }
 
 CmIterator* CmArray::newIterator() const

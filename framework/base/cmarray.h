@@ -33,15 +33,10 @@ public:
     bool add(CmObject* element) override;
     // By address: the first slot holding the very object.
     bool remove(CmObject* element) override;
-    bool removeCurrent(CmIterator& iterator) override;
-    bool removeAt(int32_t position) override;
-    void removeAll() override;
-    CmObject* at(int32_t position) const override;
     // These ask each element's isEqual with the object.
     CmObject* lookup(const CmObject* object) const override;
     bool contains(const CmObject* object) const override;
     bool containsPointer(const CmObject* object) const override;
-    int32_t countOf(const CmObject* object) const override;
     CmIterator* newIterator() const override;
 
     bool insertAt(int32_t position, CmObject* element);
@@ -57,7 +52,7 @@ public:
     bool swap(int32_t a, int32_t b);
 
     int32_t getIndex(const CmObject* object) const;
-    int32_t getIndex(const CmIterator& iterator) const;
+    using CmSlotContainer::getIndex;
     int32_t getIndexOfPointer(const CmObject* object) const;
     // Where the sorted insertions put the object (see addSorted); -1 for null.
     int32_t findInsertPosition(const CmObject* object, int32_t low, int32_t high) const;

@@ -78,52 +78,28 @@ CmBTreeNode* CmBTreeNode::split(int32_t order, CmObject*& middle)
     return BTreeOps::split(this, order, middle);
 }
 
-CmBTreeIterator::CmBTreeIterator(const CmBTree& walked)
-    : CmIterator(&walked)
-{
-    first();
-}
+template class CmCursorIterator<CmBTree, CmBTreeCursor>;
 
-const CmBTree& CmBTreeIterator::tree() const
+void CmBTreeCursor::first(const CmBTree& tree)
 {
-    return *static_cast<const CmBTree*>(container);
-}
-
-void CmBTreeIterator::first()
-{
-    CmBTreeNode* root = tree().root;
-    node = root ? BTreeOps::leftmostLeaf(root) : nullptr;
+    node = tree.root ? BTreeOps::leftmostLeaf(tree.root) : nullptr;
     index = 0;
 }
 
-void CmBTreeIterator::last()
+void CmBTreeCursor::last(const CmBTree& tree)
 {
-    CmBTreeNode* root = tree().root;
-    node = root ? BTreeOps::rightmostNode(root) : nullptr;
+    node = tree.root ? BTreeOps::rightmostNode(tree.root) : nullptr;
     index = node ? node->count - 1 : 0;
 }
 
-CmObject* CmBTreeIterator::current() const
+void CmBTreeCursor::forward(const CmBTree&)
 {
-    return node ? node->keys[index] : nullptr;
-}
-
-CmObject* CmBTreeIterator::next()
-{
-    if (!node)
-        return nullptr;
-    CmObject* e = node->keys[index];
     BTreeOps::stepForward(node, index);
-    return e;
 }
 
-CmObject* CmBTreeIterator::previous()
+void CmBTreeCursor::back(const CmBTree&)
 {
-    if (!node)
-        return nullptr;
-    CmObject* e = node->keys[index];
     BTreeOps::stepBack(node, index);
-    return e;
 }
 
 CmBTree::CmBTree(int32_t order)

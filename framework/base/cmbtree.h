@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmassociation.h"
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmcursoriterator.h"
 #include "framework/base/cmdictionaryof.h"
 
 #include <cstdint>
@@ -42,27 +43,24 @@ struct CmBTreeNode
     CmBTreeNode** children;   // order + 1 slots, all null in a leaf
 };
 
+// Where a walk stands in a tree: a node and a key position in it.
+struct CmBTreeCursor
+{
+    CmBTreeNode* node = nullptr;
+    int32_t index = 0;
+
+    void first(const CmBTree& tree);
+    void last(const CmBTree& tree);
+    // In order, across nodes.
+    void forward(const CmBTree& tree);
+    void back(const CmBTree& tree);
+    CmObject* element() const { return node->keys[index]; }
+};
+
 // Walks a tree in ascending order; starts on the smallest element. Holds no
 // reference and has no guard against changes: after removeCurrent it may only
 // be repositioned (first, last) or deleted.
-class CmBTreeIterator : public CmIterator
-{
-public:
-    explicit CmBTreeIterator(const CmBTree& tree);
-
-    bool isDone() const override { return node == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
-
-private:
-    const CmBTree& tree() const;
-
-    CmBTreeNode* node = nullptr;
-    int32_t index = 0;
-};
+using CmBTreeIterator = CmCursorIterator<CmBTree, CmBTreeCursor>;
 
 // An ordered container of CmObject pointers: a B-tree kept in the order of the
 // elements' own compare (always asked of the element being placed or sought,
@@ -118,7 +116,7 @@ protected:
     void destroyNode(CmBTreeNode* node);
 
 private:
-    friend class CmBTreeIterator;
+    friend struct CmBTreeCursor;
 
     static CmBTreeNode* findPointerIn(CmBTreeNode* node, const CmObject* element, int32_t& index);
 
@@ -129,6 +127,8 @@ private:
 // A B-tree of associations ordered by key, with unique keys. Keys, values and
 // associations follow the rules of CmDictionary (cmdictionary.h).
 // One thread at a time.
+extern template class CmCursorIterator<CmBTree, CmBTreeCursor>;
+
 class CmBTreeDictionary : public CmDictionaryOf<CmBTree, CmBTreeIterator>
 {
     CM_DECLARE_CLASS(CmBTreeDictionary, CmBTree)

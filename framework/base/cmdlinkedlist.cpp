@@ -1,7 +1,5 @@
 #include "framework/base/cmdlinkedlist.h"
 
-#include "framework/base/cmlistwalk.h"
-
 CM_IMPLEMENT_CLASS(CmDLinkedList, CmContainer)
 
 struct CmDLinkedListNode
@@ -11,25 +9,8 @@ struct CmDLinkedListNode
     CmDLinkedListNode* previous = nullptr;
 };
 
-namespace {
-
-using DListWalk = CmListWalk<CmDLinkedListNode>;
-
-} // namespace
-
-template class CmChainIterator<CmDLinkedList, CmDLinkedListNode>;
-
-CmDLinkedListIterator::CmDLinkedListIterator(const CmDLinkedList& walked)
-    : CmChainIterator(walked)
-{
-}
-
-CmDLinkedListIterator::~CmDLinkedListIterator() = default;
-
-CmDLinkedListNode* CmDLinkedList::stepForward(const Node* node) const
-{
-    return node->next;
-}
+template class CmCursorIterator<CmDLinkedList, CmChainCursor<CmDLinkedList, CmDLinkedListNode>>;
+template class CmChainList<CmDLinkedList, CmDLinkedListNode, CmDLinkedListIterator>;
 
 CmDLinkedListNode* CmDLinkedList::stepBack(const Node* node) const
 {
@@ -37,7 +18,7 @@ CmDLinkedListNode* CmDLinkedList::stepBack(const Node* node) const
 }
 
 CmDLinkedList::CmDLinkedList(const CmDLinkedList& other)
-    : CmContainer()
+    : CmChainList(other)
 {
     copyFrom(other);
 }
@@ -117,78 +98,13 @@ void CmDLinkedList::unlink(Node* node)
     delete node;
 }
 
-CmDLinkedListNode* CmDLinkedList::nodeHolding(const CmObject* element) const
-{
-    return DListWalk { head }.findPointer(element);
-}
-
-CmDLinkedListNode* CmDLinkedList::nodeAt(int32_t position) const
-{
-    return DListWalk { head }.at(position, size);
-}
-
 CmDLinkedListNode* CmDLinkedList::iteratorNode(const CmIterator& iterator) const
 {
     // Only an iterator over this very list names one of our nodes.
     const auto* it = dynamic_cast<const CmDLinkedListIterator*>(&iterator);
-    if (!it || &it->list() != this)
+    if (!it || &it->owner() != this)
         return nullptr;
-    return it->node;
-}
-
-bool CmDLinkedList::append(CmObject* element)
-{
-    if (!element)
-        return false;
-    linkAfter(tail, element);
-    return true;
-}
-
-bool CmDLinkedList::prepend(CmObject* element)
-{
-    if (!element)
-        return false;
-    if (!head)
-        linkAfter(nullptr, element);
-    else
-        linkBefore(head, element);
-    return true;
-}
-
-bool CmDLinkedList::insertBefore(const CmObject* reference, CmObject* element)
-{
-    Node* n = element ? DListWalk { head }.findEqual(reference) : nullptr;
-    if (!n)
-        return false;
-    linkBefore(n, element);
-    return true;
-}
-
-bool CmDLinkedList::insertAfter(const CmObject* reference, CmObject* element)
-{
-    Node* n = element ? DListWalk { head }.findEqual(reference) : nullptr;
-    if (!n)
-        return false;
-    linkAfter(n, element);
-    return true;
-}
-
-bool CmDLinkedList::insertBefore(const CmIterator& iterator, CmObject* element)
-{
-    Node* n = head ? iteratorNode(iterator) : nullptr;
-    if (!n || !element)
-        return false;
-    linkBefore(n, element);
-    return true;
-}
-
-bool CmDLinkedList::insertAfter(const CmIterator& iterator, CmObject* element)
-{
-    Node* n = head ? iteratorNode(iterator) : nullptr;
-    if (!n || !element)
-        return false;
-    linkAfter(n, element);
-    return true;
+    return it->cursor.node;
 }
 
 bool CmDLinkedList::insertAt(int32_t position, CmObject* element)
@@ -197,17 +113,6 @@ bool CmDLinkedList::insertAt(int32_t position, CmObject* element)
     if (!n || !element)
         return false;
     linkBefore(n, element);
-    return true;
-}
-
-bool CmDLinkedList::replaceAt(int32_t position, CmObject* element)
-{
-    Node* n = nodeAt(position);
-    if (!n || !element)
-        return false;
-    CmObject* old = n->element;
-    n->element = element;
-    releaseElement(old);
     return true;
 }
 
@@ -221,79 +126,4 @@ bool CmDLinkedList::removeElement(CmObject* element)
     unlink(n);
     releaseElement(element);
     return true;
-}
-
-bool CmDLinkedList::remove(CmObject* element)
-{
-    return removeElement(element);
-}
-
-bool CmDLinkedList::removeCurrent(CmIterator& iterator)
-{
-    return removeElement(iterator.current());
-}
-
-bool CmDLinkedList::removeAt(int32_t position)
-{
-    return removeElement(at(position));
-}
-
-void CmDLinkedList::removeAll()
-{
-    releaseAll();
-}
-
-CmObject* CmDLinkedList::removeFirst()
-{
-    if (!head)
-        return nullptr;
-    CmObject* e = head->element;
-    unlink(head);
-    return e;
-}
-
-CmObject* CmDLinkedList::removeLast()
-{
-    if (!tail)
-        return nullptr;
-    CmObject* e = tail->element;
-    unlink(tail);
-    return e;
-}
-
-CmObject* CmDLinkedList::at(int32_t position) const
-{
-    Node* n = nodeAt(position);
-    return n ? n->element : nullptr;
-}
-
-CmObject* CmDLinkedList::lookup(const CmObject* object) const
-{
-    Node* n = DListWalk { head }.findEqual(object);
-    return n ? n->element : nullptr;
-}
-
-bool CmDLinkedList::contains(const CmObject* object) const
-{
-    return lookup(object) != nullptr;
-}
-
-int32_t CmDLinkedList::countOf(const CmObject* object) const
-{
-    return DListWalk { head }.countEqual(object);
-}
-
-int32_t CmDLinkedList::getIndex(const CmObject* object) const
-{
-    return DListWalk { head }.indexOfEqual(object);
-}
-
-int32_t CmDLinkedList::getIndex(const CmIterator& iterator) const
-{
-    return DListWalk { head }.indexOfPointer(iterator.current());
-}
-
-CmIterator* CmDLinkedList::newIterator() const
-{
-    return new CmDLinkedListIterator(*this);
 }

@@ -20,20 +20,10 @@ using Chain = CmListWalk<CmHashNode>;
 
 } // namespace
 
-CmHashTableIterator::CmHashTableIterator(const CmHashTable& walked)
-    : CmIterator(&walked)
-{
-    first();
-}
+template class CmCursorIterator<CmHashTable, CmHashCursor>;
 
-const CmHashTable& CmHashTableIterator::table() const
+void CmHashCursor::first(const CmHashTable& t)
 {
-    return *static_cast<const CmHashTable*>(container);
-}
-
-void CmHashTableIterator::first()
-{
-    const CmHashTable& t = table();
     node = nullptr;
     for (bucket = 0; bucket < t.size; ++bucket)
         if (t.buckets[bucket].count != 0) {
@@ -42,9 +32,8 @@ void CmHashTableIterator::first()
         }
 }
 
-void CmHashTableIterator::last()
+void CmHashCursor::last(const CmHashTable& t)
 {
-    const CmHashTable& t = table();
     node = nullptr;
     for (bucket = t.size - 1; bucket >= 0; --bucket)
         if (t.buckets[bucket].count != 0) {
@@ -53,46 +42,36 @@ void CmHashTableIterator::last()
         }
 }
 
-CmObject* CmHashTableIterator::next()
+void CmHashCursor::forward(const CmHashTable& t)
 {
-    if (!node)
-        return nullptr;
-    CmObject* e = node->element;
     node = node->next;
-    if (!node) {
-        const CmHashTable& t = table();
-        while (++bucket < t.size)
-            if (t.buckets[bucket].count != 0) {
-                node = t.buckets[bucket].head;
-                break;
-            }
-    }
-    return e;
+    if (node)
+        return;
+    while (++bucket < t.size)
+        if (t.buckets[bucket].count != 0) {
+            node = t.buckets[bucket].head;
+            return;
+        }
 }
 
-CmObject* CmHashTableIterator::previous()
+void CmHashCursor::back(const CmHashTable& t)
 {
-    if (!node)
-        return nullptr;
-    CmObject* e = node->element;
-    const CmHashTable& t = table();
     CmHashNode* head = t.buckets[bucket].head;
-    if (node == head) {
-        node = nullptr;
-        while (--bucket >= 0)
-            if (t.buckets[bucket].count != 0) {
-                node = t.buckets[bucket].tail;
-                break;
-            }
-    } else {
+    if (node != head) {
         node = Chain { head }.before(node);
+        return;
     }
-    return e;
+    node = nullptr;
+    while (--bucket >= 0)
+        if (t.buckets[bucket].count != 0) {
+            node = t.buckets[bucket].tail;
+            return;
+        }
 }
 
-CmObject* CmHashTableIterator::current() const
+CmObject* CmHashCursor::element() const
 {
-    return node ? node->element : nullptr;
+    return node->element;
 }
 
 CmHashTable::CmHashTable(int32_t bucketCount)

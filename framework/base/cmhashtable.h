@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/base/cmassociation.h"
 #include "framework/base/cmcontainer.h"
+#include "framework/base/cmcursoriterator.h"
 #include "framework/base/cmdictionaryof.h"
 
 #include <cstdint>
@@ -17,26 +18,23 @@ struct CmHashBucket
     CmHashNode* tail = nullptr;
 };
 
-// Walks a table bucket by bucket, each chain in insertion order. Not told of
-// changes: after removeCurrent it may only be repositioned or deleted.
-class CmHashTableIterator : public CmIterator
+// Where a walk stands in a table: a bucket and a node of its chain.
+struct CmHashCursor
 {
-public:
-    explicit CmHashTableIterator(const CmHashTable& table);
-
-    bool isDone() const override { return node == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override;
-    void first() override;
-    void last() override;
-
-private:
-    const CmHashTable& table() const;
-
     int32_t bucket = 0;
     CmHashNode* node = nullptr;
+
+    void first(const CmHashTable& table);
+    void last(const CmHashTable& table);
+    // Through the chain, then on to the next bucket that holds any.
+    void forward(const CmHashTable& table);
+    void back(const CmHashTable& table);
+    CmObject* element() const;
 };
+
+// Walks a table bucket by bucket, each chain in insertion order. Not told of
+// changes: after removeCurrent it may only be repositioned or deleted.
+using CmHashTableIterator = CmCursorIterator<CmHashTable, CmHashCursor>;
 
 // A table of CmObject pointers spread over a fixed number of buckets by each
 // element's hash and searched by the stored elements' isEqual. Equal elements
@@ -87,7 +85,7 @@ protected:
     bool removeElement(CmObject* element);
 
 private:
-    friend class CmHashTableIterator;
+    friend struct CmHashCursor;
 
     void makeBuckets(int32_t n);
     void freeChains(bool release);
@@ -95,6 +93,8 @@ private:
     int32_t elementCount = 0;
     CmHashBucket* buckets = nullptr;
 };
+
+extern template class CmCursorIterator<CmHashTable, CmHashCursor>;
 
 // A hash table of associations with unique keys, hashed and matched by key.
 // Keys, values and associations follow the rules of CmDictionary

@@ -23,79 +23,11 @@ CmIDLink* asIDLink(CmObject* o)
 
 } // namespace
 
-// Each list brings its own linkBefore and linkAfter, which retain and count.
-struct CmIListOps
-{
-    template <class List, class Link>
-    static bool append(List& list, Link* link)
-    {
-        if (!link)
-            return false;
-        list.linkAfter(list.tail, link);
-        return true;
-    }
-    template <class List, class Link>
-    static bool prepend(List& list, Link* link)
-    {
-        if (!link)
-            return false;
-        if (!list.head)
-            list.linkAfter(nullptr, link);
-        else
-            list.linkBefore(list.head, link);
-        return true;
-    }
-    // Around a link of the list; false when either is missing.
-    template <class List, class Link>
-    static bool insertBefore(List& list, Link* at, Link* link)
-    {
-        if (!at || !link)
-            return false;
-        list.linkBefore(at, link);
-        return true;
-    }
-    template <class List, class Link>
-    static bool insertAfter(List& list, Link* at, Link* link)
-    {
-        if (!at || !link)
-            return false;
-        list.linkAfter(at, link);
-        return true;
-    }
-    // The container's remove: only a list whose contains finds the link
-    // unlinks it.
-    template <class Link, class List>
-    static bool remove(List& list, CmObject* object)
-    {
-        Link* l = cmCast<Link>(object);
-        return l && list.head && list.contains(l) && list.removeLink(l);
-    }
-    // Empties the list before any release, then releases the links by the
-    // mode. Mode 0 does not touch them: their owners may have freed them.
-    template <class List>
-    static void releaseAll(List& list)
-    {
-        auto* l = list.head;
-        const auto* last = list.tail;
-        list.head = list.tail = nullptr;
-        list.size = 0;
-        if (list.ownership != CmContainer::kTakesOver && list.ownership != CmContainer::kRetains)
-            return;
-        while (l) {
-            auto* following = l == last ? nullptr : l->getNext();
-            list.releaseElement(l);
-            l = following;
-        }
-    }
-};
-
-CmILinkedListIterator::CmILinkedListIterator(const CmILinkedList& walked)
-    : CmChainIterator(walked)
-{
-}
+template class CmChainList<CmILinkedList, CmILink, CmILinkedListIterator, CmILink>;
+template class CmChainList<CmIDLinkedList, CmIDLink, CmIDLinkedListIterator, CmIDLink>;
 
 CmILinkedList::CmILinkedList(const CmILinkedList& other)
-    : CmContainer()
+    : CmChainList(other)
 {
     copyFrom(other);
 }
@@ -147,7 +79,7 @@ CmILink* CmILinkedList::predecessorOf(const CmILink* link) const
     return walk().find([&](CmILink* l) { return l->next == link && l != tail; });
 }
 
-CmILink* CmILinkedList::iteratorLink(const CmIterator& iterator) const
+CmILink* CmILinkedList::iteratorNode(const CmIterator& iterator) const
 {
     CmILink* l = asILink(iterator.current());
     return walk().findPointer(l) ? l : nullptr;
@@ -179,44 +111,19 @@ void CmILinkedList::linkBefore(CmILink* at, CmILink* link)
     ++size;
 }
 
-bool CmILinkedList::add(CmObject* link)
-{
-    return append(asILink(link));
-}
-
-bool CmILinkedList::append(CmILink* link)
-{
-    return CmIListOps::append(*this, link);
-}
-
-bool CmILinkedList::prepend(CmILink* link)
-{
-    return CmIListOps::prepend(*this, link);
-}
-
 bool CmILinkedList::insertBefore(const CmObject* reference, CmILink* link)
 {
-    return CmIListOps::insertBefore(*this, findEqual(reference), link);
+    return linkBeside(findEqual(reference), link, true);
 }
 
 bool CmILinkedList::insertAfter(const CmObject* reference, CmILink* link)
 {
-    return CmIListOps::insertAfter(*this, findEqual(reference), link);
-}
-
-bool CmILinkedList::insertBefore(const CmIterator& iterator, CmILink* link)
-{
-    return CmIListOps::insertBefore(*this, iteratorLink(iterator), link);
-}
-
-bool CmILinkedList::insertAfter(const CmIterator& iterator, CmILink* link)
-{
-    return CmIListOps::insertAfter(*this, iteratorLink(iterator), link);
+    return linkBeside(findEqual(reference), link, false);
 }
 
 bool CmILinkedList::insertAt(int32_t position, CmILink* link)
 {
-    return CmIListOps::insertBefore(*this, asILink(CmILinkedList::at(position)), link);
+    return linkBeside(asILink(CmILinkedList::at(position)), link, true);
 }
 
 bool CmILinkedList::replaceAt(int32_t position, CmILink* link)
@@ -264,26 +171,6 @@ bool CmILinkedList::removeLink(CmILink* link)
     return true;
 }
 
-bool CmILinkedList::remove(CmObject* link)
-{
-    return CmIListOps::remove<CmILink>(*this, link);
-}
-
-bool CmILinkedList::removeCurrent(CmIterator& iterator)
-{
-    return removeLink(asILink(iterator.current()));
-}
-
-bool CmILinkedList::removeAt(int32_t position)
-{
-    return removeLink(asILink(at(position)));
-}
-
-bool CmILinkedList::removeEqual(CmILink* link)
-{
-    return link && hasEqual(link) && removeLink(link);
-}
-
 CmILink* CmILinkedList::removeFirst()
 {
     CmILink* l = head;
@@ -314,68 +201,8 @@ CmILink* CmILinkedList::removeLast()
     return l;
 }
 
-void CmILinkedList::removeAll()
-{
-    CmIListOps::releaseAll(*this);
-}
-
-CmObject* CmILinkedList::at(int32_t position) const
-{
-    return walk().at(position, size);
-}
-
-CmObject* CmILinkedList::lookup(const CmObject*) const
-{
-    return nullptr;
-}
-
-bool CmILinkedList::contains(const CmObject*) const
-{
-    return false;
-}
-
-int32_t CmILinkedList::countOf(const CmObject*) const
-{
-    return 0;
-}
-
-bool CmILinkedList::hasEqual(const CmObject* object) const
-{
-    return findEqual(object) != nullptr;
-}
-
-CmILink* CmILinkedList::findEqual(const CmObject* object) const
-{
-    return walk().findEqual(object);
-}
-
-int32_t CmILinkedList::countEqual(const CmObject* object) const
-{
-    return walk().countEqual(object);
-}
-
-int32_t CmILinkedList::getIndex(const CmObject* object) const
-{
-    return walk().indexOfEqual(object);
-}
-
-int32_t CmILinkedList::getIndex(const CmIterator& iterator) const
-{
-    return walk().indexOfPointer(iterator.current());
-}
-
-CmIterator* CmILinkedList::newIterator() const
-{
-    return new CmILinkedListIterator(*this);
-}
-
-CmIDLinkedListIterator::CmIDLinkedListIterator(const CmIDLinkedList& walked)
-    : CmChainIterator(walked)
-{
-}
-
 CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other)
-    : CmContainer()
+    : CmChainList(other)
 {
     copyFrom(other);
 }
@@ -455,46 +282,21 @@ void CmIDLinkedList::unlink(CmIDLink* link)
     --size;
 }
 
-CmIDLink* CmIDLinkedList::iteratorLink(const CmIterator& iterator) const
+CmIDLink* CmIDLinkedList::iteratorNode(const CmIterator& iterator) const
 {
     CmIDLink* l = asIDLink(iterator.current());
     return passesMembership(l) ? l : nullptr;
 }
 
-bool CmIDLinkedList::add(CmObject* link)
-{
-    return append(asIDLink(link));
-}
-
-bool CmIDLinkedList::append(CmIDLink* link)
-{
-    return CmIListOps::append(*this, link);
-}
-
-bool CmIDLinkedList::prepend(CmIDLink* link)
-{
-    return CmIListOps::prepend(*this, link);
-}
-
 bool CmIDLinkedList::insertBefore(CmIDLink* reference, CmIDLink* link)
 {
     // The reference is read only when there is a link to insert.
-    return link && passesMembership(reference) && CmIListOps::insertBefore(*this, reference, link);
+    return link && passesMembership(reference) && linkBeside(reference, link, true);
 }
 
 bool CmIDLinkedList::insertAfter(CmIDLink* reference, CmIDLink* link)
 {
-    return link && passesMembership(reference) && CmIListOps::insertAfter(*this, reference, link);
-}
-
-bool CmIDLinkedList::insertBefore(const CmIterator& iterator, CmIDLink* link)
-{
-    return CmIListOps::insertBefore(*this, iteratorLink(iterator), link);
-}
-
-bool CmIDLinkedList::insertAfter(const CmIterator& iterator, CmIDLink* link)
-{
-    return CmIListOps::insertAfter(*this, iteratorLink(iterator), link);
+    return link && passesMembership(reference) && linkBeside(reference, link, false);
 }
 
 bool CmIDLinkedList::insertAt(int32_t position, CmIDLink* link)
@@ -555,26 +357,6 @@ bool CmIDLinkedList::removeLink(CmIDLink* link)
     return true;
 }
 
-bool CmIDLinkedList::remove(CmObject* link)
-{
-    return CmIListOps::remove<CmIDLink>(*this, link);
-}
-
-bool CmIDLinkedList::removeCurrent(CmIterator& iterator)
-{
-    return removeLink(asIDLink(iterator.current()));
-}
-
-bool CmIDLinkedList::removeAt(int32_t position)
-{
-    return removeLink(asIDLink(at(position)));
-}
-
-bool CmIDLinkedList::removeEqual(CmIDLink* link)
-{
-    return link && hasEqual(link) && removeLink(link);
-}
-
 CmIDLink* CmIDLinkedList::removeFirst()
 {
     CmIDLink* l = head;
@@ -601,11 +383,6 @@ CmIDLink* CmIDLinkedList::removeLast()
         head = nullptr;
     --size;
     return l;
-}
-
-void CmIDLinkedList::removeAll()
-{
-    CmIListOps::releaseAll(*this);
 }
 
 bool CmIDLinkedList::takeOver(CmIDLinkedList& other)
@@ -659,54 +436,4 @@ bool CmIDLinkedList::appendList(CmIDLinkedList& other)
 bool CmIDLinkedList::prependList(CmIDLinkedList& other)
 {
     return join(other, Join::Before);
-}
-
-CmObject* CmIDLinkedList::at(int32_t position) const
-{
-    return walk().at(position, size);
-}
-
-CmObject* CmIDLinkedList::lookup(const CmObject*) const
-{
-    return nullptr;
-}
-
-bool CmIDLinkedList::contains(const CmObject*) const
-{
-    return false;
-}
-
-int32_t CmIDLinkedList::countOf(const CmObject*) const
-{
-    return 0;
-}
-
-bool CmIDLinkedList::hasEqual(const CmObject* object) const
-{
-    return findEqual(object) != nullptr;
-}
-
-CmIDLink* CmIDLinkedList::findEqual(const CmObject* object) const
-{
-    return walk().findEqual(object);
-}
-
-int32_t CmIDLinkedList::countEqual(const CmObject* object) const
-{
-    return walk().countEqual(object);
-}
-
-int32_t CmIDLinkedList::getIndex(const CmObject* object) const
-{
-    return walk().indexOfEqual(object);
-}
-
-int32_t CmIDLinkedList::getIndex(const CmIterator& iterator) const
-{
-    return walk().indexOfPointer(iterator.current());
-}
-
-CmIterator* CmIDLinkedList::newIterator() const
-{
-    return new CmIDLinkedListIterator(*this);
 }

@@ -1,14 +1,12 @@
 #pragma once
 #include "framework/base/cmchainiterator.h"
-#include "framework/base/cmcontainer.h"
+#include "framework/base/cmchainlist.h"
 #include "framework/base/cmlistwalk.h"
 
 #include <cstdint>
 
 class CmILinkedList;
 class CmIDLinkedList;
-// What the two lists do alike over their own links (cmilinkedlist.cpp).
-struct CmIListOps;
 
 // An element of a singly linked intrusive list: it carries its own next link,
 // so it can be in at most one such list at a time. Derived classes end their
@@ -53,18 +51,10 @@ private:
 };
 
 // Walks a singly linked intrusive list; previous walks from the head.
-class CmILinkedListIterator : public CmChainIterator<CmILinkedList, CmILink, CmNodeItself>
-{
-public:
-    explicit CmILinkedListIterator(const CmILinkedList& list);
-};
+using CmILinkedListIterator = CmChainIterator<CmILinkedList, CmILink, CmNodeItself>;
 
 // Walks a doubly linked intrusive list in either direction.
-class CmIDLinkedListIterator : public CmChainIterator<CmIDLinkedList, CmIDLink, CmNodeItself>
-{
-public:
-    explicit CmIDLinkedListIterator(const CmIDLinkedList& list);
-};
+using CmIDLinkedListIterator = CmChainIterator<CmIDLinkedList, CmIDLink, CmNodeItself>;
 
 // The removal contract of both intrusive lists:
 //   removeLink(link)   unlinks that very link and releases it by the mode.
@@ -84,7 +74,7 @@ public:
 // A singly linked intrusive list of CmILink objects. Appending does not clear
 // the new link's next: append only links that are in no list (new ones, or
 // ones handed back by a removal). One thread at a time.
-class CmILinkedList : public CmContainer
+class CmILinkedList : public CmChainList<CmILinkedList, CmILink, CmILinkedListIterator, CmILink>
 {
     CM_DECLARE_CLASS(CmILinkedList, CmContainer)
 public:
@@ -94,27 +84,14 @@ public:
     CmILinkedList& operator=(const CmILinkedList& other);
     ~CmILinkedList() override;
 
-    bool add(CmObject* link) override;
-    bool remove(CmObject* link) override;
-    bool removeCurrent(CmIterator& iterator) override;
-    bool removeAt(int32_t position) override;
-    void removeAll() override;
-    CmObject* at(int32_t position) const override;
-    CmObject* lookup(const CmObject* object) const override;
-    bool contains(const CmObject* object) const override;
-    int32_t countOf(const CmObject* object) const override;
-    CmIterator* newIterator() const override;
     // Under mode 1 the clones enter with a clear link.
     void copyFrom(const CmContainer& other) override;
 
-    bool append(CmILink* link);
-    bool prepend(CmILink* link);
+    using CmChainList::insertAfter;
+    using CmChainList::insertBefore;
     // Before / after the first link equal to the reference.
     bool insertBefore(const CmObject* reference, CmILink* link);
     bool insertAfter(const CmObject* reference, CmILink* link);
-    // Before / after the iterator's current link.
-    bool insertBefore(const CmIterator& iterator, CmILink* link);
-    bool insertAfter(const CmIterator& iterator, CmILink* link);
     // Before the link at the position, 0 to count - 1.
     bool insertAt(int32_t position, CmILink* link);
     // Positions 1 to count - 1 only; the new link is stored as given (no
@@ -122,19 +99,12 @@ public:
     bool replaceAt(int32_t position, CmILink* link);
 
     bool removeLink(CmILink* link);
-    bool removeEqual(CmILink* link);
     CmILink* removeFirst();
     CmILink* removeLast();
 
-    bool hasEqual(const CmObject* object) const;
-    CmILink* findEqual(const CmObject* object) const;
-    int32_t countEqual(const CmObject* object) const;
-    int32_t getIndex(const CmObject* object) const;
-    int32_t getIndex(const CmIterator& iterator) const;
-
 private:
-    template <class, class, class> friend class CmChainIterator;
-    friend struct CmIListOps;
+    template <class, class, class> friend struct CmChainCursor;
+    template <class, class, class, class> friend class CmChainList;
 
     CmILink* stepForward(const CmILink* link) const { return following(link); }
     CmILink* stepBack(const CmILink* link) const { return link == head ? nullptr : predecessorOf(link); }
@@ -150,17 +120,14 @@ private:
     CmListWalk<CmILink, Following, CmNodeItself> walk() const { return { head, { this } }; }
     CmILink* predecessorOf(const CmILink* link) const;
     // The iterator's current link when it is in this list, else null.
-    CmILink* iteratorLink(const CmIterator& iterator) const;
+    CmILink* iteratorNode(const CmIterator& iterator) const;
     void linkAfter(CmILink* at, CmILink* link);
     void linkBefore(CmILink* at, CmILink* link);
-
-    CmILink* head = nullptr;
-    CmILink* tail = nullptr;
 };
 
 // A doubly linked intrusive list of CmIDLink objects; it can be kept sorted
 // with insertSorted. One thread at a time.
-class CmIDLinkedList : public CmContainer
+class CmIDLinkedList : public CmChainList<CmIDLinkedList, CmIDLink, CmIDLinkedListIterator, CmIDLink>
 {
     CM_DECLARE_CLASS(CmIDLinkedList, CmContainer)
 public:
@@ -170,26 +137,11 @@ public:
     CmIDLinkedList& operator=(const CmIDLinkedList& other);
     ~CmIDLinkedList() override;
 
-    bool add(CmObject* link) override;
-    bool remove(CmObject* link) override;
-    bool removeCurrent(CmIterator& iterator) override;
-    bool removeAt(int32_t position) override;
-    // Modes 1 and 2 release every link; mode 0 leaves the links untouched.
-    void removeAll() override;
-    CmObject* at(int32_t position) const override;
-    CmObject* lookup(const CmObject* object) const override;
-    bool contains(const CmObject* object) const override;
-    int32_t countOf(const CmObject* object) const override;
-    CmIterator* newIterator() const override;
-
-    bool append(CmIDLink* link);
-    bool prepend(CmIDLink* link);
+    using CmChainList::insertAfter;
+    using CmChainList::insertBefore;
     // Around a link of this list.
     bool insertBefore(CmIDLink* reference, CmIDLink* link);
     bool insertAfter(CmIDLink* reference, CmIDLink* link);
-    // Around the iterator's current link.
-    bool insertBefore(const CmIterator& iterator, CmIDLink* link);
-    bool insertAfter(const CmIterator& iterator, CmIDLink* link);
     // 0 prepends, count appends, between inserts before the link there.
     bool insertAt(int32_t position, CmIDLink* link);
     // Ascending by the new link's compare with the stored ones: after its
@@ -201,7 +153,6 @@ public:
     bool replaceAt(int32_t position, CmIDLink* link);
 
     bool removeLink(CmIDLink* link);
-    bool removeEqual(CmIDLink* link);
     // The returned link's next still names the new head.
     CmIDLink* removeFirst();
     // The returned link's previous still names the new tail.
@@ -216,15 +167,9 @@ public:
     bool appendList(CmIDLinkedList& other);
     bool prependList(CmIDLinkedList& other);
 
-    bool hasEqual(const CmObject* object) const;
-    CmIDLink* findEqual(const CmObject* object) const;
-    int32_t countEqual(const CmObject* object) const;
-    int32_t getIndex(const CmObject* object) const;
-    int32_t getIndex(const CmIterator& iterator) const;
-
 private:
-    template <class, class, class> friend class CmChainIterator;
-    friend struct CmIListOps;
+    template <class, class, class> friend struct CmChainCursor;
+    template <class, class, class, class> friend class CmChainList;
 
     CmIDLink* stepForward(const CmIDLink* link) const { return link == tail ? nullptr : link->next; }
     CmIDLink* stepBack(const CmIDLink* link) const { return link == head ? nullptr : link->previous; }
@@ -235,7 +180,7 @@ private:
     void linkBefore(CmIDLink* at, CmIDLink* link);
     void linkAfter(CmIDLink* at, CmIDLink* link);
     void unlink(CmIDLink* link);
-    CmIDLink* iteratorLink(const CmIterator& iterator) const;
+    CmIDLink* iteratorNode(const CmIterator& iterator) const;
     struct Next
     {
         CmIDLink* operator()(const CmIDLink* link) const { return link->getNext(); }
@@ -244,7 +189,7 @@ private:
     // takeOver, appendList and prependList: where the other's links go.
     enum class Join { Replace, Behind, Before };
     bool join(CmIDLinkedList& other, Join where);
-
-    CmIDLink* head = nullptr;
-    CmIDLink* tail = nullptr;
 };
+
+extern template class CmChainList<CmILinkedList, CmILink, CmILinkedListIterator, CmILink>;
+extern template class CmChainList<CmIDLinkedList, CmIDLink, CmIDLinkedListIterator, CmIDLink>;

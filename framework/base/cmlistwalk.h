@@ -127,8 +127,21 @@ void cmChainAppend(Node*& head, Node*& tail, Node* node)
     tail = node;
 }
 
-// Takes the first node holding the very element out of a singly linked chain
-// with a head and a tail; null when none holds it. The caller frees the node.
+// Takes a node out of a singly linked chain with a head and a tail, given the
+// node before it (null for the head). The caller frees the node.
+template <class Node>
+void cmChainDetach(Node*& head, Node*& tail, Node* before, Node* node)
+{
+    if (before)
+        before->next = node->next;
+    else
+        head = node->next;
+    if (tail == node)
+        tail = before;
+}
+
+// Takes the first node holding the very element out of the chain; null when
+// none holds it. The caller frees the node.
 template <class Node>
 Node* cmChainUnlink(Node*& head, Node*& tail, const CmObject* element)
 {
@@ -138,14 +151,8 @@ Node* cmChainUnlink(Node*& head, Node*& tail, const CmObject* element)
         before = n;
         n = n->next;
     }
-    if (!n)
-        return nullptr;
-    if (before)
-        before->next = n->next;
-    else
-        head = n->next;
-    if (tail == n)
-        tail = before;
+    if (n)
+        cmChainDetach(head, tail, before, n);
     return n;
 }
 

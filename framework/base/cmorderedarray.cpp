@@ -98,12 +98,6 @@ int32_t CmOrderedArray::getIndex(const CmObject* object) const
     return mid;
 }
 
-int32_t CmOrderedArray::getIndex(const CmIterator& iterator) const
-{
-    // The iterator is not asked about an empty array.
-    return storage.count == 0 ? -1 : storage.indexOfPointer(iterator.current());
-}
-
 bool CmOrderedArray::remove(CmObject* element)
 {
     if (!element || storage.count == 0)
@@ -126,27 +120,6 @@ bool CmOrderedArray::removePointer(CmObject* object)
     return i >= 0 && removeAt(i);
 }
 
-bool CmOrderedArray::removeCurrent(CmIterator& iterator)
-{
-    int32_t i = getIndex(iterator);
-    return i >= 0 && removeAt(i);
-}
-
-bool CmOrderedArray::removeAt(int32_t position)
-{
-    return storage.removeAt(*this, position);
-}
-
-void CmOrderedArray::removeAll()
-{
-    storage.releaseAll(*this);
-}
-
-CmObject* CmOrderedArray::at(int32_t position) const
-{
-    return storage.at(position);
-}
-
 CmObject* CmOrderedArray::lookup(const CmObject* object) const
 {
     return storage.at(getIndex(object));
@@ -155,11 +128,6 @@ CmObject* CmOrderedArray::lookup(const CmObject* object) const
 bool CmOrderedArray::contains(const CmObject* object) const
 {
     return getIndex(object) >= 0;
-}
-
-int32_t CmOrderedArray::countOf(const CmObject* object) const
-{
-    return storage.countOf(object);
 }
 
 CmIterator* CmOrderedArray::newIterator() const

@@ -29,13 +29,8 @@ public:
     bool add(CmObject* element) override;
     // The first element from getIndex on that is equal to the object.
     bool remove(CmObject* element) override;
-    bool removeCurrent(CmIterator& iterator) override;
-    bool removeAt(int32_t position) override;
-    void removeAll() override;
-    CmObject* at(int32_t position) const override;
     CmObject* lookup(const CmObject* object) const override;
     bool contains(const CmObject* object) const override;
-    int32_t countOf(const CmObject* object) const override;
     CmIterator* newIterator() const override;
 
     // The first slot from getIndex on that holds the very object.
@@ -43,7 +38,7 @@ public:
     // The first of the run of elements equal to the object, or -1. Below three
     // elements it asks isEqual instead of compare.
     int32_t getIndex(const CmObject* object) const;
-    int32_t getIndex(const CmIterator& iterator) const;
+    using CmSlotContainer::getIndex;
     // After every element equal to the object; -1 for null or a full array.
     int32_t findInsertPosition(const CmObject* object) const;
 

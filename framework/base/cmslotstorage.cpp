@@ -177,3 +177,35 @@ CmSlotContainer::~CmSlotContainer()
     storage.releaseAll(*this);
     storage.free(size);
 }
+
+bool CmSlotContainer::removeCurrent(CmIterator& iterator)
+{
+    int32_t i = getIndex(iterator);
+    return i >= 0 && removeAt(i);
+}
+
+bool CmSlotContainer::removeAt(int32_t position)
+{
+    return storage.removeAt(*this, position);
+}
+
+void CmSlotContainer::removeAll()
+{
+    storage.releaseAll(*this);
+}
+
+CmObject* CmSlotContainer::at(int32_t position) const
+{
+    return storage.at(position);
+}
+
+int32_t CmSlotContainer::countOf(const CmObject* object) const
+{
+    return storage.countOf(object);
+}
+
+int32_t CmSlotContainer::getIndex(const CmIterator& iterator) const
+{
+    // The iterator is not asked about an empty array.
+    return storage.count == 0 ? -1 : storage.indexOfPointer(iterator.current());
+}

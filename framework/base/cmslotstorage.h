@@ -85,10 +85,11 @@ private:
     int32_t index = 0;
 };
 
-// The lifetime and growth that CmArray and CmOrderedArray share over their
-// slot block; not a registered class of its own. A copy takes the other's
-// grow delta and capacity, a copy of any container is fixed (delta 0) and
-// exactly as large; the elements come through the owner's copyFrom.
+// The lifetime, growth and removals by position that CmArray and
+// CmOrderedArray share over their slot block; not a registered class of its
+// own. A copy takes the other's grow delta and capacity, a copy of any
+// container is fixed (delta 0) and exactly as large; the elements come
+// through the owner's copyFrom.
 class CmSlotContainer : public CmContainer
 {
 public:
@@ -96,6 +97,15 @@ public:
 
     int32_t getCount() const override { return storage.count; }
     bool isEmpty() const override { return storage.count == 0; }
+    // The slot that holds the iterator's current element.
+    bool removeCurrent(CmIterator& iterator) override;
+    bool removeAt(int32_t position) override;
+    void removeAll() override;
+    CmObject* at(int32_t position) const override;
+    // Over every element, by its isEqual.
+    int32_t countOf(const CmObject* object) const override;
+    // The first slot holding the very object the iterator stands on.
+    int32_t getIndex(const CmIterator& iterator) const;
     // Elements beyond a smaller capacity are released by the mode; 0 frees the slots.
     bool resize(int32_t newCapacity) { return storage.resize(*this, size, newCapacity); }
     int32_t getGrowDelta() const { return growDelta; }

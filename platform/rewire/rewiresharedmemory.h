@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/sys/byteorder.h"
 #include "platform/thread/namedsemaphore.h"
 
 #include <cstddef>
@@ -24,20 +25,16 @@ constexpr int32_t kDefaultEvents = 1024;
 constexpr int32_t kMixerMidiEventType = 10;
 
 // Four-character codes: the big-endian reading of the characters.
-constexpr uint32_t rewireCode(const char (&c)[5])
-{
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8)
-           | uint32_t(uint8_t(c[3]));
-}
+using sys::fourCharCode;
 // Messages on channel 0: a 12-byte header (signature, code, total size, each
 // 32 bits in the machine's order) and the payload.
-constexpr uint32_t kMessageSignature = rewireCode("RMsg");
-constexpr uint32_t kPanelReady = rewireCode("rInf");
-constexpr uint32_t kAudioInfo = rewireCode("AInf");
-constexpr uint32_t kPanelPrepared = rewireCode("pRdy");
-constexpr uint32_t kDriverMode = rewireCode("drvM");
-constexpr uint32_t kQuit = rewireCode("quit");
-constexpr uint32_t kPanelKilled = rewireCode("pKil");
+constexpr uint32_t kMessageSignature = fourCharCode("RMsg");
+constexpr uint32_t kPanelReady = fourCharCode("rInf");
+constexpr uint32_t kAudioInfo = fourCharCode("AInf");
+constexpr uint32_t kPanelPrepared = fourCharCode("pRdy");
+constexpr uint32_t kDriverMode = fourCharCode("drvM");
+constexpr uint32_t kQuit = fourCharCode("quit");
+constexpr uint32_t kPanelKilled = fourCharCode("pKil");
 constexpr int32_t kMessageHeaderBytes = 12;
 constexpr int32_t kAudioInfoBytes = 20;
 

@@ -103,14 +103,10 @@ void AIFFFileHandler::doubleToExtended(double value, uint8_t b[10])
 
 bool AIFFFileHandler::readHeader()
 {
-    VstFileStream& s = *stream;
     AudioFile& o = owner;
     o.instrument.reset();
-    s.rewind();
-    s.setBigEndian(true);
+    VstFileStream& s = newHeaderStream(true);
     o.sampleFormat = AudioFile::kSignedInteger;
-    o.bigEndian = 1;
-    o.formatFlags = 0;
     const int64_t fileSize = s.getSize();
 
     bool haveComm = false, haveSsnd = false, haveMark = false, haveInst = false;
@@ -297,13 +293,9 @@ bool AIFFFileHandler::writeSlices()
 
 bool AIFFFileHandler::writeHeader()
 {
-    VstFileStream& s = *stream;
+    VstFileStream& s = newHeaderStream(true);
     AudioFile& o = owner;
     const AudioFileInstrument& in = o.instrument;
-    s.rewind();
-    s.setBigEndian(true);
-    o.bigEndian = 1;
-    o.formatFlags = 0;
     const int32_t loops = in.loopsToWrite();
     const bool isFloat = o.isFloatData();
     const int32_t sliceCount = int32_t(std::min<size_t>(sliceInfo.slices.size(), 65535));
@@ -341,11 +333,9 @@ bool AIFFFileHandler::writeHeader()
 
 bool AIFFFileHandler::updateHeader()
 {
-    VstFileStream& s = *stream;
+    VstFileStream& s = headerStream(true);
     AudioFile& o = owner;
     const AudioFileInstrument& in = o.instrument;
-    s.rewind();
-    s.setBigEndian(true);
     const int64_t dataBytes = o.frames * o.frameSize;
     const int64_t pad = dataBytes & 1;
     if (pad) {

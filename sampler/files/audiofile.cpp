@@ -38,6 +38,20 @@ AudioFileHandler::~AudioFileHandler()
         stream->release();
 }
 
+VstFileStream& AudioFileHandler::headerStream(bool bigEndian)
+{
+    stream->rewind();
+    stream->setBigEndian(bigEndian);
+    return *stream;
+}
+
+VstFileStream& AudioFileHandler::newHeaderStream(bool bigEndian)
+{
+    owner.bigEndian = bigEndian ? 1 : 0;
+    owner.formatFlags = 0;
+    return headerStream(bigEndian);
+}
+
 bool AudioFileHandler::open(int32_t mode)
 {
     if (!stream) {

@@ -64,6 +64,12 @@ public:
     int32_t getFileTypeCode() const { return fileTypeCode; }
 
 protected:
+    // Rewinds to the header and sets the stream's byte order.
+    VstFileStream& headerStream(bool bigEndian);
+    // The same for a header read or written anew: the owner takes the byte
+    // order and starts with no format flags.
+    VstFileStream& newHeaderStream(bool bigEndian);
+
     AudioFile& owner;
     VstFileStream* stream = nullptr;
     bool headerRead = false;

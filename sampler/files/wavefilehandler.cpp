@@ -36,14 +36,10 @@ WaveFileHandler::WaveFileHandler(AudioFile& o)
 
 bool WaveFileHandler::readHeader()
 {
-    VstFileStream& s = *stream;
     AudioFile& o = owner;
     AudioFileInstrument& in = o.instrument;
     in.reset();
-    s.rewind();
-    s.setBigEndian(false);
-    o.bigEndian = 0;
-    o.formatFlags = 0;
+    VstFileStream& s = newHeaderStream(false);
     const int64_t fileSize = s.getSize();
 
     bool haveFmt = false, haveData = false, haveSmpl = false, haveInst = false;
@@ -172,13 +168,9 @@ bool WaveFileHandler::readHeader()
 
 bool WaveFileHandler::writeHeader()
 {
-    VstFileStream& s = *stream;
+    VstFileStream& s = newHeaderStream(false);
     AudioFile& o = owner;
     const AudioFileInstrument& in = o.instrument;
-    s.rewind();
-    s.setBigEndian(false);
-    o.bigEndian = 0;
-    o.formatFlags = 0;
     const int32_t loops = in.loopsToWrite();
     const int32_t riffSize = loops > 0 ? 80 + 24 * loops : 36;
     const int16_t blockAlign = int16_t(o.channels * ((o.bitsPerSample + 7) / 8));
@@ -211,10 +203,8 @@ bool WaveFileHandler::writeHeader()
 
 bool WaveFileHandler::updateHeader()
 {
-    VstFileStream& s = *stream;
+    VstFileStream& s = headerStream(false);
     AudioFile& o = owner;
-    s.rewind();
-    s.setBigEndian(false);
     const int16_t blockAlign = int16_t(o.channels * ((o.bitsPerSample + 7) / 8));
     const uint32_t rate = uint32_t(std::lround(o.sampleRate));
     const bool isFloat = o.isFloatData();

@@ -7,6 +7,7 @@
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/stepenvelope.h"
 #include "sampler/voicedata/xfadeenvelope.h"
+#include "platform/sys/byteorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kZoneChunkTag = ('B' << 24) | ('r' << 16) | ('S' << 8) | 'm';
+constexpr int32_t kZoneChunkTag = int32_t(platform::sys::fourCharCode("BrSm"));
 constexpr int32_t kZoneChunkHugeGroup = 1000000;
 // Shaping sources stored in the chunk's block of eight, as indices of the shaping array.
 constexpr int32_t kZoneChunkShaping[8] = { 0, 1, 2, 3, 5, 6, 7, 8 };

@@ -13,6 +13,7 @@
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
+#include "platform/sys/byteorder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1016,7 +1017,7 @@ bool vstPatchPresetFile(const VstPath& path, IVstSamplerHost* sampler, int32_t k
     const bool ok = file.readInt32(magic) && file.readInt32(size) && file.readInt32(fxKind)
         && file.readInt32(version) && file.readInt32(id);
     file.close();
-    return ok && magic == (('C' << 24) | ('c' << 16) | ('n' << 8) | 'K') && fxKind == kind && sampler
+    return ok && magic == int32_t(platform::sys::fourCharCode("CcnK")) && fxKind == kind && sampler
         && sampler->isAcceptedPluginId(id);
 }
 
@@ -1035,12 +1036,12 @@ void vstPatchTrim(char* text)
 
 bool VstSamplerPatch::isProgramFile(const VstPath& path, IVstSamplerHost* sampler)
 {
-    return vstPatchPresetFile(path, sampler, ('F' << 24) | ('P' << 16) | ('C' << 8) | 'h');
+    return vstPatchPresetFile(path, sampler, int32_t(platform::sys::fourCharCode("FPCh")));
 }
 
 bool VstSamplerPatch::isBankFile(const VstPath& path, IVstSamplerHost* sampler)
 {
-    return vstPatchPresetFile(path, sampler, ('F' << 24) | ('B' << 16) | ('C' << 8) | 'h');
+    return vstPatchPresetFile(path, sampler, int32_t(platform::sys::fourCharCode("FBCh")));
 }
 
 void VstSamplerPatch::cleanNames()

@@ -10,6 +10,7 @@
 #include "sampler/voicedata/voicegroup.h"
 #include "sampler/voicedata/vseffect.h"
 #include "sampler/voicedata/xfadeenvelope.h"
+#include "platform/sys/byteorder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kPatchChunkTag = ('B' << 24) | ('r' << 16) | ('P' << 8) | 'a';
+constexpr int32_t kPatchChunkTag = int32_t(platform::sys::fourCharCode("BrPa"));
 
 int32_t patchChunkSwapped(int32_t v)
 {

@@ -5,42 +5,16 @@
 #include "framework/base/cmbuffer.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/base/cmorderedarray.h"
-#include "framework/files/farchive.h"
-#include "framework/files/fmemorystream.h"
+#include "framework/base/fuzz/containerfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
-// Elements of a container stored with mode 0, and objects that refer to
-// themselves, are never given back by design; only memory errors count here.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
-void loadContainer(CmContainer* c, FArchive& archive)
+void loadContainerForm(uint8_t what, FArchive& archive)
 {
-    if (__lsan_disable)
-        __lsan_disable();
-    c->load(archive);
-    c->ownership = CmContainer::kTakesOver;
-    c->release();
-    if (__lsan_enable)
-        __lsan_enable();
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 2)
-        return 0;
-    std::vector<uint8_t> form(data + 2, data + size);
-    FMemoryStream stream(form.empty() ? nullptr : form.data(), int32_t(form.size()));
-    stream.setByteSwap(data[1] & 1);
-    FNewArchive archive(&stream, false);
-    switch (data[0] % 5) {
+    switch (what % 5) {
     case 0: {
         CmBitSet bits;
         if (bits.load(archive))
@@ -53,14 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     case 2:
-        loadContainer(new CmArray, archive);
+        fuzzLoadContainer(new CmArray, archive);
         break;
     case 3:
-        loadContainer(new CmOrderedArray, archive);
+        fuzzLoadContainer(new CmOrderedArray, archive);
         break;
     default:
-        loadContainer(new CmLinkedList, archive);
+        fuzzLoadContainer(new CmLinkedList, archive);
         break;
     }
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzzStoredForm(data, size, loadContainerForm);
 }

@@ -6,17 +6,10 @@
 #include "framework/base/cmdictionary.h"
 #include "framework/base/cmdlinkedlist.h"
 #include "framework/base/cmhashtable.h"
-#include "framework/files/farchive.h"
-#include "framework/files/fmemorystream.h"
+#include "framework/base/fuzz/containerfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
-// Containers read with mode 0 never give their elements back by design; only
-// memory errors count here.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
@@ -34,43 +27,23 @@ void search(CmContainer* c)
     delete it;
 }
 
-void loadContainer(CmContainer* c, FArchive& archive)
+void loadDictionaryForm(uint8_t what, FArchive& archive)
 {
-    if (__lsan_disable)
-        __lsan_disable();
-    if (c->load(archive))
-        search(c);
-    c->ownership = CmContainer::kTakesOver;
-    c->release();
-    if (__lsan_enable)
-        __lsan_enable();
-}
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 2)
-        return 0;
-    std::vector<uint8_t> form(data + 2, data + size);
-    FMemoryStream stream(form.empty() ? nullptr : form.data(), int32_t(form.size()));
-    stream.setByteSwap(data[1] & 1);
-    FNewArchive archive(&stream, false);
-    switch (data[0] % 6) {
+    switch (what % 6) {
     case 0:
-        loadContainer(new CmDictionary, archive);
+        fuzzLoadContainer(new CmDictionary, archive, search);
         break;
     case 1:
-        loadContainer(new CmHashDictionary, archive);
+        fuzzLoadContainer(new CmHashDictionary, archive, search);
         break;
     case 2:
-        loadContainer(new CmBTreeDictionary, archive);
+        fuzzLoadContainer(new CmBTreeDictionary, archive, search);
         break;
     case 3:
-        loadContainer(new CmHashTable, archive);
+        fuzzLoadContainer(new CmHashTable, archive, search);
         break;
     case 4:
-        loadContainer(new CmBTree, archive);
+        fuzzLoadContainer(new CmBTree, archive, search);
         break;
     default: {
         CmAssociation pair;
@@ -83,5 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     }
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzzStoredForm(data, size, loadDictionaryForm);
 }

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -86,37 +83,7 @@ TEST(TypedDLinkedList, NewInstanceIsAnEmptyList)
 TEST(TypedDLinkedList, MatchesAModelThroughRandomOperations)
 {
     CmTDLinkedList<int> list;
-    std::deque<int> model;
-    std::mt19937 rng(31337u);
-    for (int op = 0; op < 4000; ++op) {
-        int v = int(rng() % 16);
-        switch (rng() % 4) {
-        case 0:
-        case 1:
-            list.add(v);
-            model.push_back(v);
-            break;
-        case 2: {
-            int32_t pos = int32_t(rng() % (model.size() + 2)) - 1;
-            bool ok = pos >= 0 && pos < int32_t(model.size());
-            ASSERT_EQ(list.removeAt(pos), ok);
-            if (ok)
-                model.erase(model.begin() + pos);
-            break;
-        }
-        default: {
-            auto it = std::find(model.begin(), model.end(), v);
-            ASSERT_EQ(list.remove(v), it != model.end());
-            if (it != model.end())
-                model.erase(it);
-        }
-        }
-        ASSERT_EQ(list.getCount(), int32_t(model.size()));
-        if (op % 25 == 0) {
-            ASSERT_EQ(forward(list), std::vector<int>(model.begin(), model.end()));
-            ASSERT_EQ(backward(list), std::vector<int>(model.rbegin(), model.rend()));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(runAgainstModel(list, { 31337u, 16, 4, 25, false }));
     list.removeAll();
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(backward(list).empty());

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -150,48 +148,7 @@ TEST(TypedLinkedList, RemoveCurrentRemovesTheFirstEqualNode)
 TEST(TypedLinkedList, MatchesAModelThroughRandomOperations)
 {
     CmTLinkedList<int> list;
-    std::deque<int> model;
-    std::mt19937 rng(777u);
-    for (int op = 0; op < 4000; ++op) {
-        int v = int(rng() % 20);
-        switch (rng() % 6) {
-        case 0:
-        case 1:
-            list.add(v);
-            model.push_back(v);
-            break;
-        case 2: {
-            int32_t pos = int32_t(rng() % (model.size() + 2)) - 1;
-            bool ok = pos >= 0 && pos < int32_t(model.size());
-            ASSERT_EQ(list.removeAt(pos), ok);
-            if (ok)
-                model.erase(model.begin() + pos);
-            break;
-        }
-        case 3: {
-            auto it = std::find(model.begin(), model.end(), v);
-            ASSERT_EQ(list.remove(v), it != model.end());
-            if (it != model.end())
-                model.erase(it);
-            break;
-        }
-        case 4:
-            ASSERT_EQ(list.removeLast(), model.empty() ? 0 : model.back());
-            if (!model.empty())
-                model.pop_back();
-            break;
-        default:
-            ASSERT_EQ(list.removeFirst(), model.empty() ? 0 : model.front());
-            if (!model.empty())
-                model.pop_front();
-        }
-        ASSERT_EQ(list.getCount(), int32_t(model.size()));
-        ASSERT_EQ(list.countOf(v), int32_t(std::count(model.begin(), model.end(), v)));
-        if (op % 50 == 0) {
-            ASSERT_EQ(forward(list), std::vector<int>(model.begin(), model.end()));
-            ASSERT_EQ(backward(list), std::vector<int>(model.rbegin(), model.rend()));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(runAgainstModel(list, { 777u, 20, 6, 50, true }));
 }
 
 TEST(TypedLinkedList, AppendAllTakesTheElementsPresentAtTheStart)

@@ -189,10 +189,10 @@ TEST_F(ReWirePanelTest, MessagesReachTheirHandlersAndAudioInfoIsAnswered)
     ASSERT_TRUE(panel->connect("QNDX"));
     const uint32_t rmsg = kMessageSignature;
     fake.incoming = {
-        panelMessage(rewireCode("XMsg"), kQuit, 12), // not ours: ignored
+        panelMessage(fourCharCode("XMsg"), kQuit, 12), // not ours: ignored
         panelMessage(rmsg, kAudioInfo, 16), // the wrong size: ignored, not answered
         panelMessage(rmsg, kAudioInfo, 20, 512, 48000.0f),
-        panelMessage(rmsg, rewireCode("what"), 12),
+        panelMessage(rmsg, fourCharCode("what"), 12),
         panelMessage(rmsg, kQuit, 12),
     };
     panel->idle();
