@@ -46,7 +46,7 @@ public:
     virtual bool canRenderTogether(Voice*) const { return false; }
     // The block's waiting voices render sorted by this key (0..kGroupKeys - 1,
     // stable), so that voices whose per-sample work lines up share a group.
-    static constexpr int32_t kGroupKeys = 80;
+    static constexpr int32_t kGroupKeys = 134;
     virtual int32_t groupKey(Voice*) const { return 0; }
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
