@@ -134,22 +134,32 @@ public:
     // voice's kernel is the one the group kernel plays, present or not.
     bool waitsForGroup() const { return hasGroupedKernel(); }
     // Voices of one key work alike through a block, so a group of them runs
-    // its loop's lanes in step: whether the release has begun (its amplitude
-    // moves), the sample the filter next follows its controls on (a first
-    // block restarts the count), and whether it steps a frame and a half a
-    // sample or more (such voices read the file's frames where they lie, the
-    // others their windows: each kind takes its own form of the loop). The
-    // kinds take turns at the head of each count's voices, so that a group
-    // that reaches into the next count's keeps to one kind.
+    // its loop's lanes in step: the sample the filter next follows its
+    // controls on (a first block restarts the count), and whether the
+    // release has begun (its amplitude moves).
     // Unfiltered voices follow no controls: they sort after all those.
     int32_t groupKey() const
     {
         if (groupsUnfiltered)
+            return 66;
+        return groupPhase() + (released ? 33 : 0);
+    }
+    // The voices a key's whole groups leave over meet in this order: whether
+    // the release has begun, whether the voice steps a frame and a half a
+    // sample or more (such voices read the file's frames where they lie, the
+    // others their windows: each kind takes its own form of the loop), then
+    // the key's phase. Unfiltered voices keep to their key's order after all
+    // those.
+    int32_t groupOrder() const
+    {
+        if (groupsUnfiltered)
             return 132 + (released ? 1 : 0);
-        const int32_t phase =
-            (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0 : std::min<int32_t>(peakCounter, 32);
-        const int32_t run = phase + (released ? 33 : 0);
-        return 2 * run + ((positionStep >= 1.5f ? 1 : 0) ^ (run & 1));
+        return groupPhase() + (positionStep >= 1.5f ? 33 : 0) + (released ? 66 : 0);
+    }
+    int32_t groupPhase() const
+    {
+        return (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0
+                                                                              : std::min<int32_t>(peakCounter, 32);
     }
     // render of a whole block for up to kVsKernelGroup voices, each one's
     // samples added after the one's before; through the group kernel when
