@@ -858,24 +858,81 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     renderGroups(inputs, outputs, frames, waitingCount);
 }
 
+namespace {
+
+// A stable counting sort of `count` voices by the key `key` reads
+// (0..range - 1) from `from` into `to`; `starts` gets each key's first place
+// (range + 1 entries).
+void voicerSortBy(Voice* const* from, Voice** to, int32_t count, int16_t (*key)(const Voice*), int32_t range,
+    int32_t* starts)
+{
+    std::fill(starts, starts + range + 1, 0);
+    for (int32_t i = 0; i < count; ++i)
+        ++starts[key(from[i]) + 1];
+    for (int32_t k = 0; k < range; ++k)
+        starts[k + 1] += starts[k];
+    int32_t at[Voicer::kGroupKeys];
+    std::copy(starts, starts + range, at);
+    for (int32_t i = 0; i < count; ++i)
+        to[size_t(at[key(from[i])]++)] = from[i];
+}
+
+} // namespace
+
 void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count)
 {
-    // A stable counting sort by key: a pool of voices costs two passes.
-    int32_t starts[kGroupKeys + 1] = {};
-    Voice** order = waitingVoices.data();
+    // Stable counting sorts: by order, then by key, so that each key's
+    // voices lie in order; then each key's whole groups first and the rest
+    // after them, sorted by order again. Keys of one value need no sort.
+    Voice** waiting = waitingVoices.data();
+    Voice** sorted = sortedVoices.data();
     int32_t keys = 0;
+    int32_t orders = 0;
+    int32_t firstKey = -1;
+    int32_t firstOrder = -1;
+    bool oneKey = true;
+    bool oneOrder = true;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t key = std::clamp(groupKey(order[i]), 0, kGroupKeys - 1);
-        keys |= key;
-        ++starts[key + 1];
+        Voice* v = waiting[i];
+        v->sortKey = int16_t(std::clamp(groupKey(v), 0, kGroupKeys - 1));
+        v->sortOrder = int16_t(std::clamp(groupOrder(v), 0, kGroupKeys - 1));
+        if (i == 0) {
+            firstKey = v->sortKey;
+            firstOrder = v->sortOrder;
+        }
+        oneKey = oneKey && v->sortKey == firstKey;
+        oneOrder = oneOrder && v->sortOrder == firstOrder;
+        keys = std::max<int32_t>(keys, v->sortKey + 1);
+        orders = std::max<int32_t>(orders, v->sortOrder + 1);
     }
-    if (keys != 0) {
-        for (int32_t k = 0; k < kGroupKeys; ++k)
-            starts[k + 1] += starts[k];
-        for (int32_t i = 0; i < count; ++i)
-            sortedVoices[size_t(starts[std::clamp(groupKey(order[i]), 0, kGroupKeys - 1)]++)] = order[i];
-        order = sortedVoices.data();
+    auto byKey = [](const Voice* v) { return v->sortKey; };
+    auto byOrder = [](const Voice* v) { return v->sortOrder; };
+    int32_t starts[kGroupKeys + 1];
+    if (!oneOrder) {
+        voicerSortBy(waiting, sorted, count, byOrder, orders, starts);
+        std::swap(waiting, sorted);
     }
+    if (!oneKey) {
+        voicerSortBy(waiting, sorted, count, byKey, keys, starts);
+        // The first voices of each key that fill whole groups keep their
+        // order at the front; the rest go behind them, then sort.
+        int32_t whole = 0;
+        for (int32_t k = 0; k < keys; ++k)
+            whole += (starts[k + 1] - starts[k]) / kRenderGroup * kRenderGroup;
+        int32_t front = 0;
+        int32_t back = whole;
+        for (int32_t k = 0; k < keys; ++k) {
+            const int32_t n = starts[k + 1] - starts[k];
+            const int32_t fill = n / kRenderGroup * kRenderGroup;
+            for (int32_t i = 0; i < n; ++i)
+                waiting[size_t(i < fill ? front++ : back++)] = sorted[size_t(starts[k] + i)];
+        }
+        if (!oneOrder && count - whole > 1) {
+            voicerSortBy(waiting + whole, sorted + whole, count - whole, byOrder, orders, starts);
+            std::copy(sorted + whole, sorted + count, waiting + whole);
+        }
+    }
+    Voice* const* order = waiting;
     for (int32_t i = 0; i < count; i += kRenderGroup) {
         const int32_t n = std::min(kRenderGroup, count - i);
         if (n == 1)

@@ -46,8 +46,12 @@ public:
     virtual bool canRenderTogether(Voice*) const { return false; }
     // The block's waiting voices render sorted by this key (0..kGroupKeys - 1,
     // stable), so that voices whose per-sample work lines up share a group.
-    static constexpr int32_t kGroupKeys = 80;
+    // A key's voices fill whole groups in groupOrder; those left over (fewer
+    // than a group a key) render after all whole groups, in groupOrder
+    // (0..kGroupKeys - 1, stable), so that they still meet voices alike.
+    static constexpr int32_t kGroupKeys = 134;
     virtual int32_t groupKey(Voice*) const { return 0; }
+    virtual int32_t groupOrder(Voice*) const { return 0; }
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
@@ -204,8 +208,8 @@ protected:
 
     Channel channels[kChannels];
     int32_t poolSize = 0;
-    // A block's waiting voices, as met and sorted by groupKey: room for the
-    // whole pool, made as voices are added.
+    // A block's waiting voices, as met and sorted (renderGroups): room for
+    // the whole pool, made as voices are added.
     std::vector<Voice*> waitingVoices;
     std::vector<Voice*> sortedVoices;
     std::atomic<int32_t> activeCount { 0 };

@@ -141,10 +141,25 @@ public:
     int32_t groupKey() const
     {
         if (groupsUnfiltered)
-            return 66 + (released ? 1 : 0);
-        const int32_t phase =
-            (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0 : std::min<int32_t>(peakCounter, 32);
-        return phase + (released ? 33 : 0);
+            return 66;
+        return groupPhase() + (released ? 33 : 0);
+    }
+    // The voices a key's whole groups leave over meet in this order: whether
+    // the release has begun, whether the voice steps a frame and a half a
+    // sample or more (such voices read the file's frames where they lie, the
+    // others their windows: each kind takes its own form of the loop), then
+    // the key's phase. Unfiltered voices keep to their key's order after all
+    // those.
+    int32_t groupOrder() const
+    {
+        if (groupsUnfiltered)
+            return 132 + (released ? 1 : 0);
+        return groupPhase() + (positionStep >= 1.5f ? 33 : 0) + (released ? 66 : 0);
+    }
+    int32_t groupPhase() const
+    {
+        return (voiceBits.load(std::memory_order_relaxed) & kVoiceFirstBlock) ? 0
+                                                                              : std::min<int32_t>(peakCounter, 32);
     }
     // render of a whole block for up to kVsKernelGroup voices, each one's
     // samples added after the one's before; through the group kernel when

@@ -53,6 +53,7 @@ public:
     void process(float** inputs, float** outputs, int32_t frames) noexcept override;
     bool canRenderTogether(Voice* voice) const override { return asSamplerVoice(voice)->waitsForGroup(); }
     int32_t groupKey(Voice* voice) const override { return asSamplerVoice(voice)->groupKey(); }
+    int32_t groupOrder(Voice* voice) const override { return asSamplerVoice(voice)->groupOrder(); }
     void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames) override;
     void processMidiMessage(const VstMidiEvent* event, int32_t status) override;

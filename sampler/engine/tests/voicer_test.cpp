@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -490,6 +491,29 @@ std::vector<Voice*> voicerActiveOnChannel(const RecordingVoicer& v, int32_t c)
     return out;
 }
 
+// Every voice renders in groups; its note gives its key (note % 3) and its
+// order (note * 7 % 5). Records each group's notes.
+class GroupingVoicer : public RecordingVoicer
+{
+public:
+    explicit GroupingVoicer(int32_t count)
+        : RecordingVoicer(count)
+    {
+    }
+    bool canRenderTogether(Voice*) const override { return true; }
+    int32_t groupKey(Voice* v) const override { return v->key % 3; }
+    int32_t groupOrder(Voice* v) const override { return v->key * 7 % 5; }
+    void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs, int32_t frames) override
+    {
+        std::vector<int32_t> notes;
+        for (int32_t i = 0; i < count; ++i)
+            notes.push_back(voices[i]->key);
+        groups.push_back(notes);
+        Voicer::renderTogether(voices, count, inputs, outputs, frames);
+    }
+    std::vector<std::vector<int32_t>> groups;
+};
+
 class EndReportingVoicer : public RecordingVoicer
 {
 public:
@@ -567,4 +591,47 @@ TEST(Voicer, VoicesThatReportTheirEndAreFreedAtTheNextNote)
     v.noteOn(0, 72, 100, 0, -1);
     EXPECT_EQ(ended->state, Voice::kActive);
     EXPECT_EQ(v.getActiveCount(), 4);
+}
+
+// The waiting voices of a block: each key's voices fill whole groups in
+// their order, and those left over follow all whole groups, in order; each
+// sort keeps the voices' own order where the keys tie.
+TEST(Voicer, EachKeysVoicesFillWholeGroupsAndTheRestFollowInOrder)
+{
+    for (int32_t count : {29, 24, 16, 10}) {
+        SCOPED_TRACE(count);
+        GroupingVoicer v(count);
+        for (int32_t i = 0; i < count; ++i)
+            v.startVoice(i % 2, 20 + i, 100, 0, -1, true);
+        std::vector<int32_t> met;
+        for (RecordingVoice* voice : v.active())
+            met.push_back(voice->key);
+        float buf[8] = {};
+        float* outs[2] = { buf, nullptr };
+        v.process(nullptr, outs, 8);
+        std::vector<int32_t> byOrder = met;
+        std::stable_sort(byOrder.begin(), byOrder.end(), [](int32_t a, int32_t b) { return a * 7 % 5 < b * 7 % 5; });
+        std::vector<int32_t> expected;
+        std::vector<int32_t> rest;
+        for (int32_t key = 0; key < 3; ++key) {
+            std::vector<int32_t> run;
+            for (int32_t note : byOrder)
+                if (note % 3 == key)
+                    run.push_back(note);
+            const size_t whole = run.size() / 8 * 8;
+            expected.insert(expected.end(), run.begin(), run.begin() + std::ptrdiff_t(whole));
+            rest.insert(rest.end(), run.begin() + std::ptrdiff_t(whole), run.end());
+        }
+        std::stable_sort(rest.begin(), rest.end(), [](int32_t a, int32_t b) { return a * 7 % 5 < b * 7 % 5; });
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        std::vector<int32_t> played;
+        for (const std::vector<int32_t>& group : v.groups) {
+            EXPECT_LE(group.size(), 8u);
+            played.insert(played.end(), group.begin(), group.end());
+        }
+        EXPECT_EQ(played, expected);
+        EXPECT_EQ(v.groups.size(), size_t(count + 7) / 8);
+        for (RecordingVoice* voice : v.active())
+            EXPECT_EQ(voice->renders.size(), 1u);
+    }
 }

@@ -220,14 +220,15 @@ void engineExpectSamePlay(const EnginePairScenario::Result& played, const Engine
 }
 
 // Each group the engine hands to the group kernel: its size, whether its
-// voices' filters follow their controls on different samples, and how many
-// of its voices release.
+// voices' filters follow their controls on different samples, how many of
+// its voices release and how many step a frame and a half a sample or more.
 struct EngineGroupCall
 {
     int32_t block;
     int32_t size;
     bool mixedTicks;
     int32_t released;
+    int32_t fast;
 };
 std::vector<EngineGroupCall> gEngineGroupCalls;
 int32_t gEngineBlock = 0;
@@ -236,12 +237,26 @@ void engineRecordedGroup(VstSamplerVoice* const* voices, float** const* outputs,
 {
     bool mixed = false;
     int32_t released = 0;
+    int32_t fast = 0;
     for (int32_t i = 0; i < count; ++i) {
         mixed = mixed || voices[i]->peakCounter != voices[0]->peakCounter;
         released += voices[i]->released ? 1 : 0;
+        fast += voices[i]->positionStep >= 1.5f ? 1 : 0;
     }
-    gEngineGroupCalls.push_back({gEngineBlock, count, mixed, released});
+    gEngineGroupCalls.push_back({gEngineBlock, count, mixed, released, fast});
     renderFast12dBGroup(voices, outputs, count, frames);
+}
+
+// The keys of the sixteen notes: rising by three, or alternately below
+// and an octave above the sample's own pitch.
+int32_t engineRisingKey(int32_t i)
+{
+    return 40 + 3 * i;
+}
+
+int32_t engineAlternateKey(int32_t i)
+{
+    return i % 2 ? 72 + i : 44 + i;
 }
 
 // Sixteen filtered, enveloped notes of the fast 12 dB kernel, after a first
@@ -255,7 +270,8 @@ class EngineTrafficScenario : public VoiceEngineFixture
 public:
     void TestBody() override {}
 
-    std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1)
+    std::vector<float> play(
+        int32_t quality, bool spread, int32_t endings = 1, int32_t (*key)(int32_t) = engineRisingKey)
     {
         SetUp();
         std::vector<float> out;
@@ -286,10 +302,10 @@ public:
             };
             if (b == 0)
                 for (int32_t i = 0; i < 16; ++i)
-                    note(0x90, 40 + 3 * i, 50 + 4 * i, spread && i % 2 ? 10 : 0);
+                    note(0x90, key(i), 50 + 4 * i, spread && i % 2 ? 10 : 0);
             if (b == 3) {
                 for (int32_t i = 0; i < endings; ++i)
-                    note(0x80, 40 + 3 * (4 + i), 0, 100);
+                    note(0x80, key(4 + i), 0, 100);
                 note(0x90, 100, 90, 60);
             }
             render();
@@ -373,6 +389,36 @@ TEST(VoiceEnginePairs, GroupsGatherVoicesWhoseFiltersFollowTheirControlsTogether
             ++checked;
         }
         EXPECT_EQ(checked, 4);
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Voices that step a frame and a half a sample or more and those that step
+// less, started in turn: the engine groups each kind apart (one form of the
+// group's loop serves all its voices), and the outputs stay those of
+// rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsGatherVoicesOfOneStepKindTogether)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = EngineTrafficScenario().play(quality, false, 1, engineAlternateKey);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone = EngineTrafficScenario().play(quality, false, 1, engineAlternateKey);
+        registerGroupKernel(&renderFast12dBGroup);
+        int32_t checked = 0;
+        int32_t fast = 0;
+        for (const EngineGroupCall& call : gEngineGroupCalls) {
+            if (call.block < 1 || call.block > 2)
+                continue;
+            EXPECT_EQ(call.size, 8) << "block " << call.block;
+            EXPECT_TRUE(call.fast == 0 || call.fast == call.size) << "block " << call.block;
+            fast += call.fast;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+        EXPECT_EQ(fast, 16);
         EXPECT_TRUE(engineSameBits(grouped, alone));
     }
 }
