@@ -1030,12 +1030,19 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
 // that their windows cost them little) and the stream holds the frames.
 // `plain` gets each such voice's frames from the first of its window; the
 // answer has a bit for each such lane.
+// The loop scales these frames after its sums, which gives the same floats
+// while no sum falls below the normal range. Their smallest values go as the
+// cube of the fraction of a frame, so a voice whose position or step is a
+// fraction below 2^-32 reads its window.
 template <class Voice, size_t Count>
 uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count])
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
+    constexpr float kTiny = 0x1p-32f;
     auto hold = [&](size_t lane) {
         const Voice& v = *lanes[lane];
+        if ((v.pos > 0.0f && v.pos < kTiny) || (v.step > 0.0f && v.step < kTiny))
+            return false;
         // The window it reads now and every one the block reaches, a frame
         // spared for the rounding of the steps' sums.
         const float reach = v.pos + float(frames) * v.step + 1.0f;
@@ -1085,6 +1092,7 @@ struct VsSpecialLaneVectors
     typedef Int I;
     static constexpr int32_t kCount = int32_t(sizeof(Float) / sizeof(float));
     static constexpr bool kPlain = Plain;
+    static constexpr float kPlainScale = 1.0f / 32768.0f;
 };
 
 // Four voices in the four lanes of one vector.
@@ -1141,16 +1149,15 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
     }
 
-    // Four 16-bit frames from each address as floats, as a stream converts
-    // them, the first's in the low half.
+    // Four 16-bit frames from each address as floats, the first's in the
+    // low half: whole numbers, which a stream's floats are times kPlainScale.
     static F pair16(const int16_t* low, const int16_t* high)
     {
         int64_t l;
         int64_t h;
         std::memcpy(&l, low, sizeof(l));
         std::memcpy(&h, high, sizeof(h));
-        const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
-        return (F)_mm256_mul_ps(values, _mm256_set1_ps(1.0f / 32768.0f));
+        return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
     static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
