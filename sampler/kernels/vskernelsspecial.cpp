@@ -35,14 +35,7 @@ inline int32_t vsSpecialFrame(float pos)
 inline void vsSpecialPair(VstSamplerVoice& v, float* const* out, int32_t j, float left, float right,
     const float* levels, double& peak)
 {
-    const double levelLeft = std::fabs(double(left));
-    const double levelRight = std::fabs(double(right));
-    if (levelLeft > peak)
-        peak = levelLeft;
-    if (levelRight > peak)
-        peak = levelRight;
-    out[0][j] += left;
-    out[1][j] += right;
+    vsKernelAddTwo(out[0], out[1], j, left, right, peak);
     if (levels != nullptr) {
         vsKernelSend(v, levels, 0, j, left);
         vsKernelSend(v, levels, 1, j, right);
@@ -87,21 +80,6 @@ inline void vsSpecialAddOne(VstSamplerVoice& v, float* const* out, int32_t c, in
     out[c][j] += x;
     if (sends && c < 2)
         vsKernelSend(v, levels, c, j, x);
-}
-
-// One frame of a voice to its two outputs, the peak of the block's loops in
-// registers (a float).
-__attribute__((always_inline)) inline void vsSpecialAddTwo(
-    float* outLeft, float* outRight, int32_t j, float left, float right, float& peak)
-{
-    const float levelLeft = std::fabs(left);
-    const float levelRight = std::fabs(right);
-    if (levelLeft > peak)
-        peak = levelLeft;
-    if (levelRight > peak)
-        peak = levelRight;
-    outLeft[j] += left;
-    outRight[j] += right;
 }
 
 inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
@@ -377,7 +355,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         const float gainRight = gainR * dcaNow;
         const float left = xl * gainLeft;
         const float right = xr * gainRight;
-        vsSpecialAddTwo(outLeft, outRight, j, left, right, peak);
+        vsKernelAddTwo(outLeft, outRight, j, left, right, peak);
         if (Sends && k.sends) {
             vsKernelSend(v, k.levels, 0, j, left);
             vsKernelSend(v, k.levels, 1, j, right);
@@ -655,7 +633,7 @@ struct VsSpecialMonoVoice
         dcaNow = amplitude(j);
         gainL = smoothGain(targetLeft, gainL, slew);
         gainR = smoothGain(targetRight, gainR, slew);
-        vsSpecialAddTwo(outLeft, outRight, j, x * (gainL * dcaNow), x * (gainR * dcaNow), peak);
+        vsKernelAddTwo(outLeft, outRight, j, x * (gainL * dcaNow), x * (gainR * dcaNow), peak);
     }
 
     // Four samples' gains, level and output.
