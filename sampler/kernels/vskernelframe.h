@@ -54,6 +54,23 @@ struct VsKernelBlock
     bool sends = false;
 };
 
+// One frame to two outputs, its levels to the peak: a float where a loop
+// keeps the peak in registers, else a double.
+template <typename Level>
+__attribute__((always_inline)) inline void vsKernelAddTwo(
+    float* outLeft, float* outRight, int32_t j, float left, float right, Level& peak)
+{
+    // Magnitudes: a loud voice with negative samples is not quiet.
+    const Level levelLeft = std::fabs(Level(left));
+    const Level levelRight = std::fabs(Level(right));
+    if (levelLeft > peak)
+        peak = levelLeft;
+    if (levelRight > peak)
+        peak = levelRight;
+    outLeft[j] += left;
+    outRight[j] += right;
+}
+
 // A float read that another thread may write meanwhile (zone values, the
 // filter bases): one untorn load, no ordering.
 inline float vsKernelRelaxed(float& value)
@@ -496,16 +513,7 @@ inline float vsKernelPlainMonoLoop(VstSamplerVoice& v, const VsKernelBlock& b, c
             }
             const float t = p - float(i);
             x = vsKernelInterpolate<Quality>(window + i, 1, t, guard);
-            const float left = x * (gainLeft * amp);
-            const float right = x * (gainRight * amp);
-            const double levelLeft = std::fabs(double(left));
-            const double levelRight = std::fabs(double(right));
-            if (levelLeft > most)
-                most = levelLeft;
-            if (levelRight > most)
-                most = levelRight;
-            outLeft[j] += left;
-            outRight[j] += right;
+            vsKernelAddTwo(outLeft, outRight, j, x * (gainLeft * amp), x * (gainRight * amp), most);
             p += step;
             ++j;
         } while (j < n && p < refillAt);
@@ -823,15 +831,7 @@ void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
             srcOutput = xl;
             const float left = xl * gainLeft;
             const float right = xr * gainRight;
-            // Magnitudes: a loud voice with negative samples is not quiet.
-            const double levelLeft = std::fabs(double(left));
-            const double levelRight = std::fabs(double(right));
-            if (levelLeft > peak)
-                peak = levelLeft;
-            if (levelRight > peak)
-                peak = levelRight;
-            b.out[0][j] += left;
-            b.out[1][j] += right;
+            vsKernelAddTwo(b.out[0], b.out[1], j, left, right, peak);
             if (b.sends) {
                 for (int32_t s = 0; s < 4; ++s) {
                     const float level = b.sendLevels[s];

@@ -102,11 +102,17 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     if constexpr (Lanes::kPlain)
         plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
     I plainLanes {};
-    for (int32_t lane = 0; lane < kLanes; ++lane)
+    F plainScale {};
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
         plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
+        plainScale[lane] = (plainMask >> lane) & 1 ? Lanes::kPlainScale : 1.0f;
+    }
     // Each voice's four frames from its own index, turned into one vector
     // per tap. Plain: from the file's 16-bit frames, `shift` frames further
-    // on (voices whose frames are not held read their windows).
+    // on (voices whose frames are not held read their windows), as whole
+    // numbers: their sums take the stream's scale once, which gives the
+    // same floats, a power of two where nothing falls below the normal
+    // range (vsSpecialHoldPlain).
     auto framesOn = [&](const F& q, F& y, auto onGrid, auto plainTag, const I& shift)
         __attribute__((always_inline)) {
         const I whole = __builtin_convertvector(q, I);
@@ -118,7 +124,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             Lanes::rows(w, whole, r);
         F p[4];
         turn(r[0], r[1], r[2], r[3], p);
-        vsStageTapSums<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves, guard, y);
+        if constexpr (decltype(plainTag)::value != kVsSpecialPlainNone) {
+            vsStageTaps<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves, y);
+            y = y * plainScale + guard;
+        } else {
+            vsStageTapSums<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves, guard, y);
+        }
     };
     auto frame = [&](const F& q) __attribute__((always_inline)) {
         F y;

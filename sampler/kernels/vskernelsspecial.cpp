@@ -35,18 +35,51 @@ inline int32_t vsSpecialFrame(float pos)
 inline void vsSpecialPair(VstSamplerVoice& v, float* const* out, int32_t j, float left, float right,
     const float* levels, double& peak)
 {
-    const double levelLeft = std::fabs(double(left));
-    const double levelRight = std::fabs(double(right));
-    if (levelLeft > peak)
-        peak = levelLeft;
-    if (levelRight > peak)
-        peak = levelRight;
-    out[0][j] += left;
-    out[1][j] += right;
+    vsKernelAddTwo(out[0], out[1], j, left, right, peak);
     if (levels != nullptr) {
         vsKernelSend(v, levels, 0, j, left);
         vsKernelSend(v, levels, 1, j, right);
     }
+}
+
+// The matrix's sources and targets a fast block feeds and reads.
+struct VsSpecialSlots
+{
+    using M = VsSpecialMatrix;
+    explicit VsSpecialSlots(M& m)
+        : srcLfo1(m.source(M::kSourceLfo1))
+        , srcDcf(m.source(M::kSourceFilterEnvelope))
+        , srcDca(m.source(M::kSourceAmpEnvelope))
+        , srcStep(m.source(M::kSourceStepEnvelope))
+        , srcOutput(m.source(M::kSourceOutput))
+        , modVolume(m.target(M::kTargetVolume))
+        , modVolume2(m.target(M::kTargetVolume2))
+        , modPitch(m.target(M::kTargetPitch))
+        , modPan(m.target(M::kTargetPan))
+    {
+    }
+    float& srcLfo1;
+    float& srcDcf;
+    float& srcDca;
+    float& srcStep;
+    float& srcOutput;
+    float& modVolume;
+    float& modVolume2;
+    float& modPitch;
+    float& modPan;
+};
+
+// One channel's sample of a frame of more than two to its bus, the sends
+// (only the first two channels send) and the peak.
+inline void vsSpecialAddOne(VstSamplerVoice& v, float* const* out, int32_t c, int32_t j, float x, bool sends,
+    const float* levels, double& peak)
+{
+    const double level = std::fabs(double(x));
+    if (level > peak)
+        peak = level;
+    out[c][j] += x;
+    if (sends && c < 2)
+        vsKernelSend(v, levels, c, j, x);
 }
 
 inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
@@ -60,11 +93,9 @@ inline void vsSpecialEndBlock(VstSamplerVoice& v, float pos, double peak)
 template <VsKernelLayout Layout, bool Sends, bool Row>
 void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
-    using M = VsSpecialMatrix;
     VstSamplerVoiceEngine& e = *v.engine;
     const VstSamplerRenderData& rd = *e.render;
     VstSample& z = *v.zone;
-    M& m = v.mod;
     const int32_t n = frames > 0 ? frames : 0;
     uint32_t bits = v.bits();
     const int32_t channels = Layout == VsKernelLayout::mono ? 1 : (Layout == VsKernelLayout::stereo ? 2 : v.channels);
@@ -93,9 +124,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
     const int32_t quality = e.quality;
     const float guard = v.antiDenormal;
     const float step = v.positionStep;
-    float& srcDca = m.source(M::kSourceAmpEnvelope);
-    float& modVolume = m.target(M::kTargetVolume);
-    float& modVolume2 = m.target(M::kTargetVolume2);
+    const VsSpecialSlots slots(v.mod);
     double peak = v.level;
 
     for (int32_t j = 0; j < n; ++j) {
@@ -108,11 +137,11 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
         float targetLeft = block.left;
         float targetRight = block.right;
         if constexpr (Row) {
-            srcDca = env;
-            modVolume2 = 0.0f;
-            modVolume = 0.0f;
-            *m.rowTarget[0] = vsKernelRowTerm(m, 0);
-            const float f = (1.0f + modVolume2) * (1.0f + modVolume);
+            slots.srcDca = env;
+            slots.modVolume2 = 0.0f;
+            slots.modVolume = 0.0f;
+            *v.mod.rowTarget[0] = vsKernelRowTerm(v.mod, 0);
+            const float f = (1.0f + slots.modVolume2) * (1.0f + slots.modVolume);
             targetLeft = f * block.left;
             targetRight = f * block.right;
         }
@@ -122,15 +151,9 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 
         if constexpr (Layout == VsKernelLayout::multi) {
             const float* w = v.readWindow + i * channels;
-            for (int32_t c = 0; c < channels; ++c) {
-                const float x = interpolateFrame(w + c, channels, t, quality, guard) * gainLeft;
-                const double level = std::fabs(double(x));
-                if (level > peak)
-                    peak = level;
-                out[c][j] += x;
-                if (sends && c < 2)
-                    vsKernelSend(v, levels, c, j, x);
-            }
+            for (int32_t c = 0; c < channels; ++c)
+                vsSpecialAddOne(v, out, c, j, interpolateFrame(w + c, channels, t, quality, guard) * gainLeft,
+                    sends, levels, peak);
         } else {
             v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
             const float gainRight = v.smoothGainRight * env;
@@ -221,19 +244,9 @@ inline void vsSpecialWriteGrid(VsSpecialFastBlock& k)
 template <VsKernelLayout Layout, int32_t Rows, bool Sends, int32_t Quality>
 void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& position, double& level)
 {
-    using M = VsSpecialMatrix;
     constexpr int32_t kLength = VstSamplerVoice::kWindowLength;
     constexpr bool kStereo = Layout == VsKernelLayout::stereo;
-    M& m = v.mod;
-    float& srcLfo1 = m.source(M::kSourceLfo1);
-    float& srcDcf = m.source(M::kSourceFilterEnvelope);
-    float& srcDca = m.source(M::kSourceAmpEnvelope);
-    float& srcStep = m.source(M::kSourceStepEnvelope);
-    float& srcOutput = m.source(M::kSourceOutput);
-    float& modVolume = m.target(M::kTargetVolume);
-    float& modVolume2 = m.target(M::kTargetVolume2);
-    float& modPitch = m.target(M::kTargetPitch);
-    float& modPan = m.target(M::kTargetPan);
+    const VsSpecialSlots slots(v.mod);
     const int32_t n = k.frames;
     const bool dcf = (k.bits & kVoiceFilterEnvelope) != 0;
     const bool dca = (k.bits & kVoiceAmpEnvelope) != 0;
@@ -241,9 +254,10 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     const float slew = v.gainSlew;
     const float guard = k.guard;
     // Without rows a pitch target holds still: its step is the same each sample.
-    const float stepFixed = Rows == 0 && pitchRows
-                                ? vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio)
-                                : v.positionStep;
+    const float stepFixed =
+        Rows == 0 && pitchRows
+            ? vsKernelClampStep(octavesToRatio(v.basePitch + slots.modPitch, k.up, k.down) * v.rateRatio)
+            : v.positionStep;
     float* const outLeft = k.out[0];
     float* const outRight = k.out[1];
     const float* window = v.readWindow;
@@ -256,13 +270,13 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     float damping = v.filterDamping;
     float notch0 = v.notchOut[0], high0 = v.highOut[0], band0 = v.bandState[0], low0 = v.lowState[0];
     float notch1 = v.notchOut[1], high1 = v.highOut[1], band1 = v.bandState[1], low1 = v.lowState[1];
-    float dcfNow = srcDcf;
-    float dcaNow = srcDca;
-    float lastLeft = srcOutput;
+    float dcfNow = slots.srcDcf;
+    float dcaNow = slots.srcDca;
+    float lastLeft = slots.srcOutput;
     float peak = 0.0f;
 
     // Without rows nothing changes the gain targets within the block.
-    const float panNow = modPan;
+    const float panNow = slots.modPan;
     const float fixedLeft = float(double(1.0f * k.gains.left) * (1.0 - double(panNow)));
     const float fixedRight = float(double(1.0f * k.gains.right) * (1.0 + double(panNow)));
 
@@ -281,16 +295,16 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         float targetLeft = fixedLeft;
         float targetRight = fixedRight;
         if constexpr (Rows > 0) {
-            srcDcf = dcfNow;
-            srcDca = dcaNow;
-            modVolume2 = 0.0f;
-            modVolume = 0.0f;
-            srcLfo1 = k.lfo1 ? k.lfo1Run[j] : 0.0f;
+            slots.srcDcf = dcfNow;
+            slots.srcDca = dcaNow;
+            slots.modVolume2 = 0.0f;
+            slots.modVolume = 0.0f;
+            slots.srcLfo1 = k.lfo1 ? k.lfo1Run[j] : 0.0f;
             if (k.step)
-                srcStep = k.stepRun[j];
-            vsKernelRowsSample<Rows>(m);
-            const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
-            const double pan = double(modPan);
+                slots.srcStep = k.stepRun[j];
+            vsKernelRowsSample<Rows>(v.mod);
+            const float f = (slots.modVolume + 1.0f) * (slots.modVolume2 + 1.0f);
+            const double pan = double(slots.modPan);
             targetLeft = float(double(f * k.gains.left) * (1.0 - pan));
             targetRight = float(double(f * k.gains.right) * (1.0 + pan));
         }
@@ -306,7 +320,7 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
             if constexpr (Rows == 0) {
                 if (dcf)
                     dcfNow = k.dcfRun[j];
-                srcDcf = dcfNow;
+                slots.srcDcf = dcfNow;
             }
             vsKernelTwoPoleControls(v, k.depth, k.cutoffScale);
             frequency = v.filterFrequency;
@@ -336,25 +350,18 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
         }
         lastLeft = xl;
         if constexpr (Rows > 0)
-            srcOutput = xl;
+            slots.srcOutput = xl;
         gainR = smoothGain(targetRight, gainR, slew);
         const float gainRight = gainR * dcaNow;
         const float left = xl * gainLeft;
         const float right = xr * gainRight;
-        const float levelLeft = std::fabs(left);
-        const float levelRight = std::fabs(right);
-        if (levelLeft > peak)
-            peak = levelLeft;
-        if (levelRight > peak)
-            peak = levelRight;
-        outLeft[j] += left;
-        outRight[j] += right;
+        vsKernelAddTwo(outLeft, outRight, j, left, right, peak);
         if (Sends && k.sends) {
             vsKernelSend(v, k.levels, 0, j, left);
             vsKernelSend(v, k.levels, 1, j, right);
         }
         if (Rows > 0 && pitchRows)
-            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, k.up, k.down) * v.rateRatio);
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + slots.modPitch, k.up, k.down) * v.rateRatio);
         else
             pos += stepFixed;
     }
@@ -362,12 +369,12 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     if (n > 0) {
         if (Rows == 0 && dcf)
             dcfNow = k.dcfRun[n - 1];
-        srcDcf = dcfNow;
-        srcDca = dcaNow;
-        srcOutput = lastLeft;
+        slots.srcDcf = dcfNow;
+        slots.srcDca = dcaNow;
+        slots.srcOutput = lastLeft;
         if constexpr (Rows == 0) {
-            modVolume2 = 0.0f;
-            modVolume = 0.0f;
+            slots.modVolume2 = 0.0f;
+            slots.modVolume = 0.0f;
         }
     }
     v.smoothGainLeft = gainL;
@@ -626,16 +633,7 @@ struct VsSpecialMonoVoice
         dcaNow = amplitude(j);
         gainL = smoothGain(targetLeft, gainL, slew);
         gainR = smoothGain(targetRight, gainR, slew);
-        const float left = x * (gainL * dcaNow);
-        const float right = x * (gainR * dcaNow);
-        const float levelLeft = std::fabs(left);
-        const float levelRight = std::fabs(right);
-        if (levelLeft > peak)
-            peak = levelLeft;
-        if (levelRight > peak)
-            peak = levelRight;
-        outLeft[j] += left;
-        outRight[j] += right;
+        vsKernelAddTwo(outLeft, outRight, j, x * (gainL * dcaNow), x * (gainR * dcaNow), peak);
     }
 
     // Four samples' gains, level and output.
@@ -1030,12 +1028,19 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
 // that their windows cost them little) and the stream holds the frames.
 // `plain` gets each such voice's frames from the first of its window; the
 // answer has a bit for each such lane.
+// The loop scales these frames after its sums, which gives the same floats
+// while no sum falls below the normal range. Their smallest values go as the
+// cube of the fraction of a frame, so a voice whose position or step is a
+// fraction below 2^-32 reads its window.
 template <class Voice, size_t Count>
 uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count])
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
+    constexpr float kTiny = 0x1p-32f;
     auto hold = [&](size_t lane) {
         const Voice& v = *lanes[lane];
+        if ((v.pos > 0.0f && v.pos < kTiny) || (v.step > 0.0f && v.step < kTiny))
+            return false;
         // The window it reads now and every one the block reaches, a frame
         // spared for the rounding of the steps' sums.
         const float reach = v.pos + float(frames) * v.step + 1.0f;
@@ -1085,6 +1090,7 @@ struct VsSpecialLaneVectors
     typedef Int I;
     static constexpr int32_t kCount = int32_t(sizeof(Float) / sizeof(float));
     static constexpr bool kPlain = Plain;
+    static constexpr float kPlainScale = 1.0f / 32768.0f;
 };
 
 // Four voices in the four lanes of one vector.
@@ -1141,16 +1147,15 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
     }
 
-    // Four 16-bit frames from each address as floats, as a stream converts
-    // them, the first's in the low half.
+    // Four 16-bit frames from each address as floats, the first's in the
+    // low half: whole numbers, which a stream's floats are times kPlainScale.
     static F pair16(const int16_t* low, const int16_t* high)
     {
         int64_t l;
         int64_t h;
         std::memcpy(&l, low, sizeof(l));
         std::memcpy(&h, high, sizeof(h));
-        const __m256 values = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
-        return (F)_mm256_mul_ps(values, _mm256_set1_ps(1.0f / 32768.0f));
+        return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
     static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
@@ -1262,11 +1267,9 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
 {
     static_assert(
         !Defer || (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::twoPole && Rows == 0 && !Sends));
-    using M = VsSpecialMatrix;
     VstSamplerVoiceEngine& e = *v.engine;
     const VstSamplerRenderData& rd = *e.render;
     VstSample& z = *v.zone;
-    M& m = v.mod;
     const int32_t n = frames > 0 ? frames : 0;
     uint32_t bits = v.bits();
     const uint32_t usage = v.modUsage;
@@ -1278,15 +1281,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     vsKernelBlockPitch(v, rd, up, down, false);
     const double tempo = v.getTempo();
     const double renderRate = rd.renderRatio * rd.sampleRate;
-    float& srcLfo1 = m.source(M::kSourceLfo1);
-    float& srcDcf = m.source(M::kSourceFilterEnvelope);
-    float& srcDca = m.source(M::kSourceAmpEnvelope);
-    float& srcStep = m.source(M::kSourceStepEnvelope);
-    float& srcOutput = m.source(M::kSourceOutput);
-    float& modVolume = m.target(M::kTargetVolume);
-    float& modVolume2 = m.target(M::kTargetVolume2);
-    float& modPitch = m.target(M::kTargetPitch);
-    float& modPan = m.target(M::kTargetPan);
+    const VsSpecialSlots slots(v.mod);
 
     // Envelopes.
     float* dcfRun = rd.getScratch(scratch.filterEnvelope);
@@ -1344,17 +1339,17 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
     if (bits & kVoiceFirstBlock) {
         v.voiceBits.fetch_and(~uint32_t(kVoiceFirstBlock), std::memory_order_acq_rel);
         bits &= ~uint32_t(kVoiceFirstBlock);
-        srcLfo1 = lfo1 ? lfo1Run[0] : 0.0f;
+        slots.srcLfo1 = lfo1 ? lfo1Run[0] : 0.0f;
         if (bits & kVoiceFilterEnvelope)
-            srcDcf = dcfRun[0];
+            slots.srcDcf = dcfRun[0];
         if (step)
-            srcStep = stepRun[0];
-        modVolume2 = 0.0f;
-        modVolume = 0.0f;
+            slots.srcStep = stepRun[0];
+        slots.modVolume2 = 0.0f;
+        slots.modVolume = 0.0f;
         vsKernelFirstBlockRows(v, bits, dcaRun, n);
-        const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
-        v.smoothGainLeft = float(double(f * block.left) * (1.0 - double(modPan)));
-        v.smoothGainRight = float(double(f * block.right) * (1.0 + double(modPan)));
+        const float f = (slots.modVolume + 1.0f) * (slots.modVolume2 + 1.0f);
+        v.smoothGainLeft = float(double(f * block.left) * (1.0 - double(slots.modPan)));
+        v.smoothGainRight = float(double(f * block.right) * (1.0 + double(slots.modPan)));
         v.peakCounter = 0;
         vsKernelFilterControls<Filter>(v, b, stages, true);
     }
@@ -1380,7 +1375,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                 k.cutoffScale = b.cutoffScale;
                 k.gains = block;
                 if constexpr (Rows == 0) {
-                    const double pan = double(modPan);
+                    const double pan = double(slots.modPan);
                     k.targetLeft = float(double(1.0f * block.left) * (1.0 - pan));
                     k.targetRight = float(double(1.0f * block.right) * (1.0 + pan));
                 } else {
@@ -1409,7 +1404,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                     // value, which the sample loop would hold all block.
                     if (!sends && !(bits & kVoiceAmpEnvelope)) {
                         k.dcaFlat = true;
-                        k.dcaValue = srcDca;
+                        k.dcaValue = slots.srcDca;
                         k.bits |= kVoiceAmpEnvelope;
                     }
                 }
@@ -1452,21 +1447,21 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
             pos -= float(VstSamplerVoice::kWindowLength);
         }
         if (bits & kVoiceFilterEnvelope)
-            srcDcf = dcfRun[j];
+            slots.srcDcf = dcfRun[j];
         if (bits & kVoiceAmpEnvelope)
-            srcDca = dcaRun[j];
-        modVolume2 = 0.0f;
-        modVolume = 0.0f;
+            slots.srcDca = dcaRun[j];
+        slots.modVolume2 = 0.0f;
+        slots.modVolume = 0.0f;
         if constexpr (Rows > 0) {
-            srcLfo1 = lfo1 ? lfo1Run[j] : 0.0f;
+            slots.srcLfo1 = lfo1 ? lfo1Run[j] : 0.0f;
             if (step)
-                srcStep = stepRun[j];
-            vsKernelRowsSample<Rows>(m);
+                slots.srcStep = stepRun[j];
+            vsKernelRowsSample<Rows>(v.mod);
         }
-        const float f = (modVolume + 1.0f) * (modVolume2 + 1.0f);
-        const float targetLeft = float(double(f * block.left) * (1.0 - double(modPan)));
+        const float f = (slots.modVolume + 1.0f) * (slots.modVolume2 + 1.0f);
+        const float targetLeft = float(double(f * block.left) * (1.0 - double(slots.modPan)));
         v.smoothGainLeft = smoothGain(targetLeft, v.smoothGainLeft, v.gainSlew);
-        const float gainLeft = v.smoothGainLeft * srcDca;
+        const float gainLeft = v.smoothGainLeft * slots.srcDca;
         const int32_t i = vsSpecialFrame(pos);
         const float t = pos - float(vsKernelTruncIndex(pos));
         const uint8_t counter = v.peakCounter;
@@ -1478,21 +1473,15 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
 
         if constexpr (Layout == VsKernelLayout::multi) {
             const float* w = v.readWindow + i * channels;
-            for (int32_t c = 0; c < channels; ++c) {
-                const float x =
+            for (int32_t c = 0; c < channels; ++c)
+                vsSpecialAddOne(v, out, c, j,
                     vsKernelFilterSample<Filter>(v, c, stages, interpolateFrame(w + c, channels, t, quality, guard)) *
-                    gainLeft;
-                const double level = std::fabs(double(x));
-                if (level > peak)
-                    peak = level;
-                out[c][j] += x;
-                if (sends && c < 2)
-                    vsKernelSend(v, levels, c, j, x);
-            }
+                        gainLeft,
+                    sends, levels, peak);
         } else {
-            const float targetRight = float(double(f * block.right) * (1.0 + double(modPan)));
+            const float targetRight = float(double(f * block.right) * (1.0 + double(slots.modPan)));
             v.smoothGainRight = smoothGain(targetRight, v.smoothGainRight, v.gainSlew);
-            const float gainRight = v.smoothGainRight * srcDca;
+            const float gainRight = v.smoothGainRight * slots.srcDca;
             float xl;
             float xr;
             if constexpr (Layout == VsKernelLayout::mono) {
@@ -1509,26 +1498,35 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
                     xr = vsKernelFilterSample<Filter>(v, 1, stages, xr);
                 }
             }
-            srcOutput = xl;
+            slots.srcOutput = xl;
             vsSpecialPair(v, out, j, xl * gainLeft, xr * gainRight, sends ? levels : nullptr, peak);
         }
         if (usage & VstSample::kModPitch)
-            pos += vsKernelClampStep(octavesToRatio(v.basePitch + modPitch, up, down) * v.rateRatio);
+            pos += vsKernelClampStep(octavesToRatio(v.basePitch + slots.modPitch, up, down) * v.rateRatio);
         else
             pos += v.positionStep;
     }
     vsSpecialEndBlock(v, pos, peak);
 }
 
+// The kernel built for the voice's layout of channels: play takes the
+// layout as a type (std::integral_constant).
+template <class Play>
+void vsSpecialForLayout(const VstSamplerVoice& v, const Play& play)
+{
+    if (v.channels == 1)
+        play(std::integral_constant<VsKernelLayout, VsKernelLayout::mono>());
+    else if (v.channels == 2)
+        play(std::integral_constant<VsKernelLayout, VsKernelLayout::stereo>());
+    else
+        play(std::integral_constant<VsKernelLayout, VsKernelLayout::multi>());
+}
+
 template <bool Sends, bool Row>
 void vsSpecialPlainFor(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
-    if (v.channels == 1)
-        vsSpecialPlain<VsKernelLayout::mono, Sends, Row>(v, outputs, frames);
-    else if (v.channels == 2)
-        vsSpecialPlain<VsKernelLayout::stereo, Sends, Row>(v, outputs, frames);
-    else
-        vsSpecialPlain<VsKernelLayout::multi, Sends, Row>(v, outputs, frames);
+    vsSpecialForLayout(
+        v, [&](auto layout) { vsSpecialPlain<decltype(layout)::value, Sends, Row>(v, outputs, frames); });
 }
 
 template <VsKernelLayout Layout, VsKernelFilter Filter, bool Sends>
@@ -1546,12 +1544,8 @@ void vsSpecialFastRows(VstSamplerVoice& v, float** outputs, int32_t frames)
 template <VsKernelFilter Filter, bool Sends>
 void vsSpecialFastFor(VstSamplerVoice& v, float** outputs, int32_t frames)
 {
-    if (v.channels == 1)
-        vsSpecialFastRows<VsKernelLayout::mono, Filter, Sends>(v, outputs, frames);
-    else if (v.channels == 2)
-        vsSpecialFastRows<VsKernelLayout::stereo, Filter, Sends>(v, outputs, frames);
-    else
-        vsSpecialFastRows<VsKernelLayout::multi, Filter, Sends>(v, outputs, frames);
+    vsSpecialForLayout(
+        v, [&](auto layout) { vsSpecialFastRows<decltype(layout)::value, Filter, Sends>(v, outputs, frames); });
 }
 
 } // namespace

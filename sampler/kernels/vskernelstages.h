@@ -72,11 +72,12 @@ struct VsStageWide<VsStageFloat8>
 };
 
 // The sums over the taps p0..p3 (one vector each, a sample a lane), for any
-// width. Taken and given by reference: a wide vector passed by value would
-// change the calling convention of code built for the portable set.
+// width, without the guard. Taken and given by reference: a wide vector
+// passed by value would change the calling convention of code built for the
+// portable set.
 template <int32_t Quality, bool Grid, typename V>
-__attribute__((always_inline)) inline void vsStageTapSums(const V& p0, const V& p1, const V& p2, const V& p3,
-    const V& t, const V& half, const V& threeHalves, const V& guard, V& y)
+__attribute__((always_inline)) inline void vsStageTaps(
+    const V& p0, const V& p1, const V& p2, const V& p3, const V& t, const V& half, const V& threeHalves, V& y)
 {
     if constexpr (Quality == 0) {
         y = (p1 - p0) * t + p0;
@@ -105,6 +106,14 @@ __attribute__((always_inline)) inline void vsStageTapSums(const V& p0, const V& 
         const V q = t - 2.0f;
         y = q * r * p0 + (r * p2 - q * p1) * t;
     }
+}
+
+// The same plus the guard.
+template <int32_t Quality, bool Grid, typename V>
+__attribute__((always_inline)) inline void vsStageTapSums(const V& p0, const V& p1, const V& p2, const V& p3,
+    const V& t, const V& half, const V& threeHalves, const V& guard, V& y)
+{
+    vsStageTaps<Quality, Grid>(p0, p1, p2, p3, t, half, threeHalves, y);
     y = y + guard;
 }
 
