@@ -281,7 +281,8 @@ endfunction()
 # test `if(TARGET ...)` before adding to it.
 # One ctest test per test of the program, as before, but the program runs
 # once per group of BRISEL_TEST_GROUP_SIZE tests (cmake/testrun.sh): a
-# sanitized process start costs more than most tests. A test that does not
+# sanitized process start costs more than most tests. Each test's entry
+# answers from its group's report (cmake/testcheck.cpp); a test that does not
 # pass in its group runs again alone, and that run decides.
 set(BRISEL_TEST_GROUP_SIZE 40 CACHE STRING "Tests run by one process of a test program")
 set(BRISEL_LONG_TEST_GROUP_SIZE 1 CACHE STRING "Tests of the long suite run by one process")
@@ -295,12 +296,14 @@ function(brisel_discover_tests target labels)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXE=$<TARGET_FILE:${target}> -D TARGET=${target}
       -D GROUP_DIR=${group_dir} -D OUT_FILE=${list_file} -D RUNNER=${CMAKE_SOURCE_DIR}/cmake/testrun.sh
+      -D CHECKER=$<TARGET_FILE:brisel_testcheck>
       -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D GROUP_SIZE=${BRISEL_TEST_GROUP_SIZE}
       -D LONG_GROUP_SIZE=${BRISEL_LONG_TEST_GROUP_SIZE} -D LABELS=${labels}
       -D TEST_TIMEOUT=${BRISEL_TEST_TIMEOUT} -D LONG_TEST_TIMEOUT=${BRISEL_LONG_TEST_TIMEOUT}
       -P ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake
     BYPRODUCTS ${list_file}
     VERBATIM)
+  add_dependencies(${target} brisel_testcheck)
   file(WRITE ${include_file}
     "if(EXISTS \"${list_file}\")\n  include(\"${list_file}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

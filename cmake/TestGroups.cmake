@@ -1,6 +1,7 @@
 # Run after a test program is linked: lists its tests and writes the ctest
 # file that runs them in groups (cmake/testrun.sh) while keeping one ctest
-# test per test. Arguments: TEST_EXE TARGET GROUP_DIR OUT_FILE RUNNER WORKDIR
+# test per test, which answers from its group's report (CHECKER, built from
+# cmake/testcheck.cpp). Arguments: TEST_EXE TARGET GROUP_DIR OUT_FILE RUNNER CHECKER WORKDIR
 # GROUP_SIZE and LONG_GROUP_SIZE (tests per process, of the other suites and
 # of the long suite), LABELS (may be empty), TEST_TIMEOUT and LONG_TEST_TIMEOUT: the
 # seconds one test may take, of the long suite or the others, in its group
@@ -80,7 +81,7 @@ foreach(entry IN LISTS ${entries})
   string(APPEND filter "${s}.${t}")
   set(prefix "${GROUP_DIR}/group-${group}")
   string(APPEND checks
-    "add_test([==[${s}.${t}]==] /bin/bash [==[${RUNNER}]==] check [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${s}]==] [==[${t}]==])\n"
+    "add_test([==[${s}.${t}]==] [==[${CHECKER}]==] [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${s}]==] [==[${t}]==])\n"
     "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT ${group_limit}"
     " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n")
   math(EXPR in_group "${in_group} + 1")

@@ -1,9 +1,10 @@
 #!/bin/bash
-# Runs the tests of one test program in groups, one process per group, and
-# answers for each test from its group's report. A test that did not pass in
-# its group (it failed, it was skipped by a crash, or the group's process
-# ended badly, e.g. with a leak found at exit) runs again alone, and that run
-# gives its result: a group only ever saves the process starts.
+# Runs the tests of one test program in groups, one process per group;
+# testcheck (cmake/testcheck.cpp) answers for each test from its group's
+# report. A test that did not pass in its group (it failed, it was skipped by
+# a crash, or the group's process ended badly, e.g. with a leak found at exit)
+# runs again alone, and that run gives its result: a group only ever saves
+# the process starts.
 #
 # A watchdog stops a group's process once it has gone <limit> seconds (300 if
 # not given) without a test starting or ending, so a hung test costs about as
@@ -13,7 +14,6 @@
 # test of the group fails, since each alone would hang the same way.
 #
 #   testrun.sh group <program> <prefix> <filter> [<limit>]
-#   testrun.sh check <program> <prefix> <suite> <test>
 set -u
 mode=$1
 program=$2
@@ -85,47 +85,6 @@ group)
     wait "$watcher" 2>/dev/null
     echo $rc >"$prefix.rc"
     exit 0
-    ;;
-check)
-    # Builtins only: on a loaded machine every process started here costs
-    # more than reading the report.
-    suite=$4
-    name=$5
-    if [ -r "$prefix.hung" ]; then
-        hung=
-        read -r hung <"$prefix.hung"
-        if [ -z "$hung" ] || [ "$hung" = "$suite.$name" ]; then
-            echo "stopped in its group, see $prefix.log:"
-            while IFS= read -r line; do
-                case $line in 'testrun.sh: '*) echo "$line" ;; esac
-            done <"$prefix.log"
-            exit 1
-        fi
-    fi
-    rc=
-    [ -r "$prefix.rc" ] && read -r rc <"$prefix.rc"
-    # 0: all passed; 1: some test failed and the program ended normally, so
-    # its report stands for the others.
-    if { [ "$rc" = 0 ] || [ "$rc" = 1 ]; } && [ -r "$prefix.xml" ]; then
-        while IFS= read -r line; do
-            case $line in
-            *" name=\"$name\" "*" classname=\"$suite\" "*)
-                case $line in
-                *'result="completed"'*'/>')
-                    echo "passed in its group ($prefix.log)"
-                    exit 0
-                    ;;
-                *'result="skipped"'*)
-                    echo "[  SKIPPED ] in its group ($prefix.log)"
-                    exit 0
-                    ;;
-                esac
-                break
-                ;;
-            esac
-        done <"$prefix.xml"
-    fi
-    exec "$program" --gtest_filter="$suite.$name"
     ;;
 esac
 echo "testrun.sh: unknown mode $mode" >&2

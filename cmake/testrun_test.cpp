@@ -55,23 +55,21 @@ protected:
         fs::permissions(path, fs::perms::owner_all);
     }
 
-    // The runner's exit status; its output goes to `output`.
-    int runner(const std::string& arguments)
+    // The command's exit status; its output goes to `output`.
+    int run(const std::string& command)
     {
-        const std::string command = "/bin/bash '" BRISEL_TESTRUN "' " + arguments + " >'" + (dir / "output").string()
-                                    + "' 2>&1";
-        const int status = std::system(command.c_str());
+        const int status = std::system((command + " >'" + (dir / "output").string() + "' 2>&1").c_str());
         output = slurp(dir / "output");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     int group(const std::string& filter, int limit)
     {
-        return runner("group '" + (dir / "program").string() + "' '" + prefix + "' '" + filter + "' "
-                      + std::to_string(limit));
+        return run("/bin/bash '" BRISEL_TESTRUN "' group '" + (dir / "program").string() + "' '" + prefix + "' '"
+                   + filter + "' " + std::to_string(limit));
     }
     int check(const std::string& suite, const std::string& name)
     {
-        return runner("check '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
+        return run("'" BRISEL_TESTCHECK "' '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
     }
     int starts()
     {
@@ -169,4 +167,67 @@ TEST_F(GroupWatchdog, LetsAGroupOfSlowTestsFinish)
         EXPECT_NE(output.find("passed in its group"), std::string::npos) << output;
     }
     EXPECT_EQ(starts(), 1);
+}
+
+// Each test's entry answers from the group's report only where the report
+// stands; anything else runs the test again alone.
+TEST_F(GroupWatchdog, AnswersFromTheReportOnlyWhereItStands)
+{
+    const std::string passed = "    <testcase name=\"Quick\" file=\"a.cpp\" line=\"3\" status=\"run\" result=\"completed\""
+                               " time=\"0\" timestamp=\"t\" classname=\"Fake\" />\n";
+    const std::string failed = "    <testcase name=\"Quick\" status=\"run\" result=\"completed\" time=\"0\" classname=\"Fake\">\n"
+                               "      <failure message=\"no\" type=\"\"><![CDATA[a.cpp:3 />]]></failure>\n"
+                               "    </testcase>\n";
+    const std::string skipped = "    <testcase name=\"Quick\" status=\"run\" result=\"skipped\" time=\"0\" classname=\"Fake\">\n"
+                                "      <skipped message=\"later\"/>\n    </testcase>\n";
+    const std::string otherSuite = "    <testcase name=\"Quick\" status=\"run\" result=\"completed\" classname=\"Other\" />\n";
+    const std::string longerName = "    <testcase name=\"QuickToo\" status=\"run\" result=\"completed\" classname=\"Fake\" />\n";
+    struct Case {
+        const char* what;
+        const char* rc; // nullptr: no file
+        std::string xml;
+        const char* hung; // nullptr: no file
+        bool alone;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "passed", "0", passed, nullptr, false, "passed in its group" },
+        { "skipped", "0", skipped, nullptr, false, "[  SKIPPED ] in its group" },
+        { "failed in its group", "1", failed, nullptr, true, "[ RUN      ] Fake.Quick" },
+        { "a sanitizer report at the group's exit", "23", passed, nullptr, true, "[ RUN      ] Fake.Quick" },
+        { "not in the report (a crash before it)", "1", "", nullptr, true, "[ RUN      ] Fake.Quick" },
+        { "the same name in another suite", "0", otherSuite, nullptr, true, "[ RUN      ] Fake.Quick" },
+        { "a longer name that begins with it", "0", longerName, nullptr, true, "[ RUN      ] Fake.Quick" },
+        { "no exit status (the runner was stopped)", nullptr, passed, nullptr, true, "[ RUN      ] Fake.Quick" },
+        { "another test hung", "137", passed, "Fake.Slow\n", true, "[ RUN      ] Fake.Quick" },
+    };
+    program("exit 3\n");
+    int expectedStarts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(prefix).parent_path());
+        for (const char* suffix : { ".rc", ".xml", ".hung", ".log" })
+            fs::remove(prefix + suffix);
+        if (c.rc)
+            std::ofstream(prefix + ".rc") << c.rc << "\n";
+        std::ofstream(prefix + ".xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n"
+                                       << c.xml << "</testsuites>\n";
+        if (c.hung)
+            std::ofstream(prefix + ".hung") << c.hung;
+        EXPECT_EQ(check("Fake", "Quick"), 0) << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        expectedStarts += c.alone ? 1 : 0;
+        EXPECT_EQ(starts(), expectedStarts) << output;
+    }
+}
+
+// Alone, the test's own run decides, its failure included.
+TEST_F(GroupWatchdog, ATestRunAloneGivesItsOwnResult)
+{
+    std::ofstream(dir / "program") << "#!/bin/bash\necho \"[  FAILED  ] $*\"\nexit 1\n";
+    fs::permissions(dir / "program", fs::perms::owner_all);
+    fs::create_directories(fs::path(prefix).parent_path());
+    std::ofstream(prefix + ".rc") << "23\n";
+    EXPECT_EQ(check("Fake", "Quick"), 1) << output;
+    EXPECT_NE(output.find("[  FAILED  ] --gtest_filter=Fake.Quick"), std::string::npos) << output;
 }

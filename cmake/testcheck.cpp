@@ -1,0 +1,143 @@
+// Answers for one test from its group's report (cmake/testrun.sh group): a
+// ctest entry per test, each of them a process. A test that did not pass in
+// its group runs again alone, and that run decides.
+//
+//   testcheck <program> <prefix> <suite> <test>
+//
+// Built without sanitizers and linked statically: thousands of these start
+// in a test run, and a sanitized start costs ten times a plain one.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole file, or nothing when it cannot be read.
+bool readFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::string_view firstLine(std::string_view text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// The attribute with this value, from `from` on: name="a" is not name="ab".
+bool hasAttribute(std::string_view line, size_t from, std::string_view attribute, std::string_view value)
+{
+    const std::string text = " " + std::string(attribute) + "=\"" + std::string(value) + "\"";
+    for (size_t at = line.find(text, from); at != std::string_view::npos; at = line.find(text, at + 1)) {
+        const size_t after = at + text.size();
+        if (after == line.size() || line[after] == ' ' || line[after] == '>' || line[after] == '/')
+            return true;
+    }
+    return false;
+}
+
+enum class Verdict { unknown, passed, skipped };
+
+// gtest writes one <testcase .../> line per test that passed; one that
+// failed or was skipped has children, its line ends in ">".
+Verdict verdict(std::string_view xml, const std::string& suite, const std::string& name)
+{
+    while (!xml.empty()) {
+        const size_t end = xml.find('\n');
+        std::string_view line = xml.substr(0, end);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r'))
+            line.remove_suffix(1);
+        xml = end == std::string_view::npos ? std::string_view() : xml.substr(end + 1);
+        const size_t start = line.find("<testcase ");
+        if (start == std::string_view::npos || !hasAttribute(line, start, "name", name)
+            || !hasAttribute(line, start, "classname", suite))
+            continue;
+        if (hasAttribute(line, start, "result", "skipped"))
+            return Verdict::skipped;
+        if (hasAttribute(line, start, "result", "completed") && line.ends_with("/>"))
+            return Verdict::passed;
+        return Verdict::unknown;
+    }
+    return Verdict::unknown;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: testcheck <program> <prefix> <suite> <test>\n");
+        return 2;
+    }
+    const char* program = argv[1];
+    const std::string prefix = argv[2];
+    const std::string suite = argv[3];
+    const std::string name = argv[4];
+    const std::string full = suite + "." + name;
+
+    std::string text;
+    if (readFile(prefix + ".hung", text)) {
+        // Empty: the program hung outside its tests, and would alone too.
+        const std::string_view hung = firstLine(text);
+        if (hung.empty() || hung == full) {
+            std::printf("stopped in its group, see %s.log:\n", prefix.c_str());
+            std::string log;
+            if (readFile(prefix + ".log", log)) {
+                std::string_view rest = log;
+                while (!rest.empty()) {
+                    const size_t end = rest.find('\n');
+                    const std::string_view line = rest.substr(0, end);
+                    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+                    if (line.starts_with("testrun.sh: "))
+                        std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+                }
+            }
+            return 1;
+        }
+    }
+
+    // 0: all passed; 1: some test failed and the program ended normally, so
+    // its report stands for the others.
+    std::string rc;
+    if (readFile(prefix + ".rc", rc) && (firstLine(rc) == "0" || firstLine(rc) == "1")
+        && readFile(prefix + ".xml", text)) {
+        switch (verdict(text, suite, name)) {
+        case Verdict::passed:
+            std::printf("passed in its group (%s.log)\n", prefix.c_str());
+            return 0;
+        case Verdict::skipped:
+            std::printf("[  SKIPPED ] in its group (%s.log)\n", prefix.c_str());
+            return 0;
+        case Verdict::unknown:
+            break;
+        }
+    }
+
+    std::fflush(stdout);
+    const std::string filter = "--gtest_filter=" + full;
+    char* const alone[] = { argv[1], const_cast<char*>(filter.c_str()), nullptr };
+    ::execv(program, alone);
+    std::fprintf(stderr, "testcheck: cannot run %s: %s\n", program, std::strerror(errno));
+    return 127;
+}
