@@ -54,8 +54,6 @@ GWindowsBrowserView* browserViewOf(const UView* window)
 
 } // namespace windowsbrowser
 
-// ---- opening ----
-
 void openWindowsBrowser()
 {
     if (UWindowServices::get().getApplicationMode() != 0) {

@@ -92,8 +92,6 @@ std::vector<int32_t> panelSelectedRows(UMatrixView* view)
 
 } // namespace windowmanagerpanel
 
-// ---- UWindowManagerPanel ----
-
 const char* UWindowManagerPanel::getDefaultTemplate()
 {
     return kWindowManagerPanelTemplate;
