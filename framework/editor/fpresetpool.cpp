@@ -1,12 +1,12 @@
 #include "framework/editor/fpresetpool.h"
 
 #include "framework/core/fdefaults.h"
+#include "framework/editor/fpresetpoolshared.h"
 #include "framework/files/farchive.h"
-#include "framework/files/ffiletype.h"
 #include "framework/files/ffilestream.h"
+#include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/files/fsavefile.h"
 #include "framework/files/fstream.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/xml/fattributes.h"
@@ -14,66 +14,19 @@
 #include "framework/xml/fxmlarchive.h"
 #include "framework/xml/fxmlobject.h"
 
-#include <algorithm>
-#include <cstring>
 #include <strings.h>
 
-CM_IMPLEMENT_CLASS(FFilePresetList, FPresetList)
+#include <algorithm>
+#include <cstring>
+
 CM_IMPLEMENT_CLASS(FPresetPool, CmObject)
 
 namespace {
 
-constexpr int32_t kMaxPresetFileName = 1023;
-
-FPresetPool* thePool = nullptr;
-
-// Files in the preset folders come from anywhere: only regular files of a
-// bounded size are read.
-FStream* openPresetRead(FPath* path)
-{
-    if (!gFileSystem || !path)
-        return nullptr;
-    FStream* stream = gFileSystem->openRead(path, kFileOpenRead);
-    if (stream && gFileSystem->getStreamSize(stream) > kMaxSettingsFileSize) {
-        gFileSystem->closeStream(stream);
-        return nullptr;
-    }
-    return stream;
-}
-
-bool hasExtension(FPath* path, const char* extension)
-{
-    FTypes::String ext;
-    return path && path->getExtension(ext) && strcasecmp(ext.text(), extension) == 0;
-}
-
-bool isFolderEntry(FPath* entry)
-{
-    return entry->isFolder() || (gFileSystem && gFileSystem->folderExists(entry));
-}
-
-// Writes through a new file beside the target and a rename; the write
-// function answers whether the content is complete.
-template <class Write>
-bool saveFileSafely(FNPath& target, Write write)
-{
-    if (!gFileSystem || !gFileSystem->createFolder(&target))
-        return false;
-    FTypes::String text = target.getNativePath();
-    if (text.isEmpty())
-        return false;
-    FNPath* temp = nullptr;
-    FFileStream* stream = openSaveStream(text.text(), temp);
-    if (!stream)
-        return false;
-    bool ok = write(static_cast<FStream*>(stream));
-    return finishSaveStream(stream, temp, text.text(), ok);
-}
-
 void runPoolSave()
 {
-    if (thePool)
-        thePool->save();
+    if (presetpool::thePool)
+        presetpool::thePool->save();
 }
 
 void runPoolLoad()
@@ -140,268 +93,17 @@ bool writePresetFile(FStream* stream, const char* rootTag, CmObject* object, boo
     return ok;
 }
 
-// ---------------------------------------------------------------------------
-
-FFilePresetList::FFilePresetList() = default;
-
-FFilePresetList::FFilePresetList(FNPath* f, const char* p)
-    : folder(f)
-    , scanned(false)
-{
-    if (folder)
-        setName(folder->getName());
-    if (p) {
-        prefix.assign(p);
-    } else {
-        prefix.assign(name);
-        for (int32_t i = 0; i < prefix.length(); ++i)
-            if (prefix.text()[i] == ' ')
-                prefix.replace(i, 1, "_");
-    }
-}
-
-FFilePresetList::FFilePresetList(const FFilePresetList& other)
-    : FPresetList(other)
-    , folder(other.folder ? other.folder->clone() : nullptr)
-    , scanned(other.scanned)
-    , prefix(other.prefix)
-{
-}
-
-FFilePresetList::~FFilePresetList()
-{
-    if (thePool)
-        thePool->forgetFolderList(this);
-    if (folder)
-        folder->decRef();
-}
-
-FString FFilePresetList::getRootTag() const
-{
-    FString tag(prefix);
-    tag.append("Preset");
-    return tag;
-}
-
-FNPath* FFilePresetList::newPresetPath(const char* text) const
-{
-    if (!folder || !text)
-        return nullptr;
-    const char* extension = getPresetFileType().getExtension();
-    int32_t extLength = int32_t(strlen(extension)) + 1;
-    FTypes::String fileName(text);
-    int32_t n = fileName.length();
-    bool hasIt = n > extLength && fileName.text()[n - extLength] == '.'
-                 && strcasecmp(fileName.text() + n - extLength + 1, extension) == 0;
-    if (!hasIt) {
-        if (n > kMaxPresetFileName - extLength)
-            fileName.resize(kMaxPresetFileName - extLength);
-        fileName.append(".");
-        fileName.append(extension);
-    }
-    return new FNPath(fileName.text(), *folder, FPath::kFile);
-}
-
-void FFilePresetList::scan()
-{
-    if (scanned)
-        return;
-    scanned = true;
-    if (!folder || !gFileSystem)
-        return;
-    FFileIterator* it = gFileSystem->newIterator(folder, false);
-    if (!it)
-        return;
-    it->reset();
-    while (FPath* entry = it->next()) {
-        auto* native = cmCast<FNPath>(entry);
-        if (!native)
-            continue;
-        if (isFolderEntry(native)) {
-            auto* copy = new FNPath(*native);
-            copy->setKind(FPath::kFolder);
-            subLists.add(new FFilePresetList(copy, prefix.text()));
-        } else if (hasExtension(native, getPresetFileType().getExtension())) {
-            FTypes::String base;
-            native->getBaseName(base, false);
-            auto* p = new FPreset(new FNPath(*native), base.text());
-            presets.add(p);
-        }
-    }
-    it->release();
-    sortPresets();
-}
-
-void FFilePresetList::sortPresets()
-{
-    presets.sort();
-}
-
-int32_t FFilePresetList::getPresetCount()
-{
-    scan();
-    return FPresetList::getPresetCount();
-}
-
-const char* FFilePresetList::getPresetName(int32_t index)
-{
-    scan();
-    return FPresetList::getPresetName(index);
-}
-
-CmObject* FFilePresetList::getPresetObject(int32_t index)
-{
-    scan();
-    FPreset* p = getPreset(index);
-    auto* path = p ? cmCast<FNPath>(p->getObject()) : nullptr;
-    FStream* stream = openPresetRead(path);
-    if (!stream)
-        return nullptr;
-    CmObject* object = readPresetFile(stream, getRootTag().text());
-    gFileSystem->closeStream(stream);
-    return object;
-}
-
-bool FFilePresetList::renamePreset(int32_t index, const char* text)
-{
-    scan();
-    FPreset* p = getPreset(index);
-    if (!p || !(p->getFlags() & FPreset::kModifiable) || !isUsablePresetName(text) || !gFileSystem)
-        return false;
-    auto* path = cmCast<FNPath>(p->getObject());
-    if (!path)
-        return false;
-    FTypes::String newName(text);
-    FTypes::String ext;
-    if (path->getExtension(ext) && !ext.isEmpty()) {
-        newName.append(".");
-        newName.append(ext);
-    }
-    if (!gFileSystem->rename(path, newName.text()))
-        return false;
-    p->setName(text);
-    p->setFlags(p->getFlags() | FPreset::kRenamed);
-    return true;
-}
-
-bool FFilePresetList::isPresetModifiable(int32_t index)
-{
-    scan();
-    return FPresetList::isPresetModifiable(index);
-}
-
-bool FFilePresetList::isPresetRenamed(int32_t index)
-{
-    scan();
-    return FPresetList::isPresetRenamed(index);
-}
-
-void FFilePresetList::clearPresetRenamed(int32_t index)
-{
-    scan();
-    FPresetList::clearPresetRenamed(index);
-}
-
-int32_t FFilePresetList::addPreset(CmObject* object, const char* text, bool modifiable, int32_t)
-{
-    if (!isUsablePresetName(text) || !gFileSystem)
-        return -1;
-    FNPath* path = newPresetPath(text);
-    if (!path)
-        return -1;
-    if (gFileSystem->fileExists(path)) {
-        path->decRef();
-        return -1;
-    }
-    scan();
-    FString root = getRootTag();
-    bool written = saveFileSafely(*path, [&](FStream* stream) {
-        return writePresetFile(stream, root.text(), object, modifiable);
-    });
-    if (!written) {
-        path->decRef();
-        return -1;
-    }
-    FTypes::String base;
-    path->getBaseName(base, false);
-    auto* p = new FPreset(path, base.text());
-    p->setFlags(modifiable ? uint32_t(FPreset::kModifiable) : 0u);
-    presets.add(p);
-    sortPresets();
-    return presets.getIndexOfPointer(p);
-}
-
-bool FFilePresetList::removePreset(int32_t index)
-{
-    scan();
-    if (!isPresetModifiable(index) || !gFileSystem)
-        return false;
-    auto* path = cmCast<FNPath>(getPreset(index)->getObject());
-    if (path && !gFileSystem->deleteFile(path))
-        return false;
-    return presets.removeAt(index);
-}
-
-bool FFilePresetList::collectPresetObjects(CmContainer&)
-{
-    return false;
-}
-
-void FFilePresetList::retainList()
-{
-    incRef();
-}
-
-void FFilePresetList::releaseList()
-{
-    if (getRefCount() == 1 && thePool)
-        thePool->forgetFolderList(this);
-    decRef();
-}
-
-int32_t FFilePresetList::getSubListCount()
-{
-    scan();
-    return FPresetList::getSubListCount();
-}
-
-FPresetList* FFilePresetList::getSubList(int32_t index)
-{
-    scan();
-    return FPresetList::getSubList(index);
-}
-
-FPresetList* FFilePresetList::findSubList(const char* text)
-{
-    scan();
-    return FPresetList::findSubList(text);
-}
-
-FPresetList* FFilePresetList::newSubList(const char* text)
-{
-    if (!folder || !isUsablePresetName(text))
-        return nullptr;
-    scan();
-    auto* sub = new FNPath(*folder);
-    sub->descend(text, FPath::kFolder);
-    auto* l = new FFilePresetList(sub, prefix.text());
-    subLists.add(l);
-    return l;
-}
-
-// ---------------------------------------------------------------------------
-
 FPresetPool* getPresetPool()
 {
-    if (!thePool)
-        thePool = new FPresetPool;
-    return thePool;
+    if (!presetpool::thePool)
+        presetpool::thePool = new FPresetPool;
+    return presetpool::thePool;
 }
 
 void resetPresetPool()
 {
-    FPresetPool* pool = thePool;
-    thePool = nullptr;
+    FPresetPool* pool = presetpool::thePool;
+    presetpool::thePool = nullptr;
     if (pool)
         pool->decRef();
 }
@@ -591,7 +293,7 @@ bool FPresetPool::save()
     FNPath poolPath(kPoolFileName, *folder, FPath::kFile);
     poolPath.setFileType(getPresetFileType());
     poolPath.adjustExtension(false);
-    bool ok = saveFileSafely(poolPath, [&](FStream* stream) {
+    bool ok = presetpool::saveFileSafely(poolPath, [&](FStream* stream) {
         FXmlArchive archive(stream, true);
         archive.setRootAttributes("Pool", this);
         return archive.writeRootObjects("Presets");
@@ -608,7 +310,7 @@ bool FPresetPool::save()
         // A list with nothing to store leaves no file.
         FAttributes probe;
         bool hasContent = l->storeAttributes(probe);
-        bool written = hasContent && saveFileSafely(listPath, [&](FStream* stream) {
+        bool written = hasContent && presetpool::saveFileSafely(listPath, [&](FStream* stream) {
             FXmlArchive archive(stream, true);
             archive.setRootAttributes("PresetList", l);
             return archive.writeRootObjects("Presets");
@@ -629,7 +331,7 @@ bool FPresetPool::loadFromFolder(FNPath& folder)
     FNPath poolPath(kPoolFileName, folder, FPath::kFile);
     poolPath.setFileType(getPresetFileType());
     poolPath.adjustExtension(false);
-    if (FStream* stream = openPresetRead(&poolPath)) {
+    if (FStream* stream = presetpool::openPresetRead(&poolPath)) {
         found = true;
         readPoolStream(stream);
         gFileSystem->closeStream(stream);
@@ -641,11 +343,11 @@ bool FPresetPool::loadFromFolder(FNPath& folder)
     std::vector<FNPath*> listFiles;
     while (FPath* entry = it->next())
         if (auto* native = cmCast<FNPath>(entry);
-            native && !isFolderEntry(native) && hasExtension(native, getPresetListFileType().getExtension()))
+            native && !presetpool::isFolderEntry(native) && presetpool::hasExtension(native, getPresetListFileType().getExtension()))
             listFiles.push_back(new FNPath(*native));
     it->release();
     for (FNPath* path : listFiles) {
-        if (FStream* stream = openPresetRead(path)) {
+        if (FStream* stream = presetpool::openPresetRead(path)) {
             found = readListStream(stream) || found;
             gFileSystem->closeStream(stream);
         }
@@ -661,7 +363,7 @@ bool FPresetPool::loadOldPoolFile()
     FNPath path(kOldPoolFileName, FNPath::kContentsFolder, FPath::kFile);
     if (path.getFolder().isEmpty())
         return false;
-    FStream* stream = openPresetRead(&path);
+    FStream* stream = presetpool::openPresetRead(&path);
     if (!stream)
         return false;
     bool ok;
@@ -693,7 +395,7 @@ bool copyFolderTree(FNPath& from, FNPath& to, int32_t depth)
     it->release();
     bool ok = true;
     for (FNPath* e : entries) {
-        if (isFolderEntry(e)) {
+        if (presetpool::isFolderEntry(e)) {
             e->setKind(FPath::kFolder);
             FNPath target(to);
             target.descend(e->getName(), FPath::kFolder);
@@ -708,6 +410,33 @@ bool copyFolderTree(FNPath& from, FNPath& to, int32_t depth)
 }
 
 } // namespace
+
+namespace presetpool {
+
+FStream* openPresetRead(FPath* path)
+{
+    if (!gFileSystem || !path)
+        return nullptr;
+    FStream* stream = gFileSystem->openRead(path, kFileOpenRead);
+    if (stream && gFileSystem->getStreamSize(stream) > kMaxSettingsFileSize) {
+        gFileSystem->closeStream(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+bool hasExtension(FPath* path, const char* extension)
+{
+    FTypes::String ext;
+    return path && path->getExtension(ext) && strcasecmp(ext.text(), extension) == 0;
+}
+
+bool isFolderEntry(FPath* entry)
+{
+    return entry->isFolder() || (gFileSystem && gFileSystem->folderExists(entry));
+}
+
+} // namespace presetpool
 
 void FPresetPool::startupLoad()
 {

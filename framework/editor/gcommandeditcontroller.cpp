@@ -10,6 +10,7 @@
 #include "framework/core/utranslator.h"
 #include "framework/editor/fpreset.h"
 #include "framework/editor/fpresetpool.h"
+#include "framework/editor/gcommandeditcontrollershared.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeviewer.h"
 #include "framework/editor/upresetwidgets.h"
@@ -19,17 +20,11 @@
 #include "framework/files/fsavefile.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucommondialog.h"
-#include "framework/gui/app/umodaldialog.h"
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
-#include "framework/gui/lists/utextview.h"
-#include "framework/gui/values/uintvalue.h"
-#include "framework/gui/values/ustringvalue.h"
-#include "framework/gui/views/udrawport.h"
-#include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/upopupwindow.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/xml/fattributes.h"
@@ -58,18 +53,6 @@ GCommandEditController::NameAsker gKeyEditNameAsker = &keyEditAskName;
 const bool gKeyEditLoaderInstalled
     = (GCommandManager::setAlternateSetLoader(&GCommandEditController::loadNextAlternateSet), true);
 const FInitializer gKeyEditInitializer(&GCommandEditController::installAlternateSets, "GCommandEditController");
-
-std::string keyEditKeyText(const UKeyCode& key)
-{
-    FString text;
-    key.toString(text, true);
-    return text.text() ? text.text() : "";
-}
-
-std::string keyEditCategoryTitle(const char* category)
-{
-    return translateLiteral(category ? category : "");
-}
 
 // A text with "*" before and after unless it has them already.
 std::string keyEditWildcard(const char* text)
@@ -128,237 +111,22 @@ GCommandEditController::NoticeShower gKeyEditNotice = &keyEditShowNotice;
 
 } // namespace
 
-// ---------------------------------------------------------------------------
-// The command tree.
+namespace commandeditcontroller {
 
-GCommandInformer::GCommandInformer(GTree* tree, GCommandManager* m, uint32_t flags)
-    : GTreeInformer(tree, flags)
-    , manager(m)
+std::string keyEditKeyText(const UKeyCode& key)
 {
+    FString text;
+    key.toString(text, true);
+    return text.text() ? text.text() : "";
 }
 
-bool GCommandInformer::getObjectName(CmObject* object, FString& name)
+std::string keyEditCategoryTitle(const char* category)
 {
-    if (auto* category = cmCast<GCommandCategory>(object)) {
-        name.assign(keyEditCategoryTitle(category->getName()).c_str());
-        return true;
-    }
-    if (auto* command = cmCast<GCommand>(object)) {
-        name.assign(command->getTitle());
-        return true;
-    }
-    return false;
+    return translateLiteral(category ? category : "");
 }
 
-bool GCommandInformer::drawCell(GTreeEntry* entry, UDrawPort& port, const FTypes::Rect& r, int32_t column, int32_t)
-{
-    if (column == kKeysColumn) {
-        auto* command = entry ? cmCast<GCommand>(entry->getObject()) : nullptr;
-        if (!command || !manager)
-            return false;
-        CmLinkedList bindings;
-        manager->getKeyCommands(command->getCategory(), command->getName(), bindings);
-        std::string text;
-        for (int32_t i = 0; i < bindings.getCount(); i++) {
-            if (i > 0)
-                text += "; ";
-            text += keyEditKeyText(static_cast<GKeyCommand*>(bindings.at(i))->getKey());
-        }
-        bindings.removeAll();
-        if (!text.empty()) {
-            port.setFont(getEntryFont());
-            FTypes::Rect cell = r;
-            cell.left += 3;
-            port.drawStringInRect(text.c_str(), cell, 1, 0);
-        }
-        return true;
-    }
-    if (column == kStoreColumn) {
-        if (entry && entry->hasFlag(GTreeEntry::kChecked)) {
-            UScheme* scheme = UScheme::getApplicationScheme();
-            if (!scheme)
-                scheme = UScheme::getCurrent();
-            UColor gray(0xCCCC, 0xCCCC, 0xCCCC);
-            if (scheme)
-                scheme->findColor("gray80", gray);
-            int32_t top = r.top + (r.bottom - r.top - 8) / 2;
-            if (scheme)
-                scheme->drawCross(port, FTypes::Rect(r.left, top, r.left + 30, top + 8), gray);
-        }
-        return true;
-    }
-    return false;
-}
+} // namespace commandeditcontroller
 
-bool GCommandInformer::describeColumns(CmObject* objectOrEntry, UColumnList& columns, bool)
-{
-    if (objectOrEntry)
-        return false;
-    columns.removeAllColumns();
-    columns.setFlags(columns.getFlags() & ~1);
-    columns.addColumn(150, translateLiteral("Commands"), 50);
-    columns.addColumn(120, translateLiteral("Keys"), 50);
-    if (!storeHidden)
-        columns.addColumn(-1, translateLiteral("Store"), 20);
-    return true;
-}
-
-void GCommandInformer::markBelow(GTreeEntry* start, bool on)
-{
-    if (!start || !tree)
-        return;
-    start->setFlags(GTreeEntry::kChecked, on);
-    GTreeIterator it(tree, start, 9);
-    while (GTreeEntry* e = it.next())
-        if (start->isAncestorOf(e, true))
-            e->setFlags(GTreeEntry::kChecked, on);
-}
-
-bool GCommandInformer::editCell(GTreeEntry* entry, const FTypes::Rect&, int32_t column, CmObject* viewer, int32_t)
-{
-    if (column != kStoreColumn || !entry || storeHidden)
-        return false;
-    bool on = !entry->hasFlag(GTreeEntry::kChecked);
-    entry->setFlags(GTreeEntry::kChecked, on);
-    bool everywhere = UInputState::getKeyModifiers() != 0;
-    markBelow(everywhere && tree ? tree->getRoot() : entry, on);
-    if (auto* view = cmCast<UView>(viewer))
-        view->redraw();
-    return true;
-}
-
-bool GCommandInformer::isFolder(CmObject* object, GTreeEntry*)
-{
-    return object && (object == manager || cmCast<GCommandCategory>(object));
-}
-
-bool GCommandInformer::getChildObjects(CmObject* object, CmContainer& list, int32_t&)
-{
-    if (!object || !manager)
-        return false;
-    if (object == manager) {
-        for (int32_t i = 0; i < manager->countCategories(); i++)
-            list.add(manager->getCategoryAt(i));
-        return true;
-    }
-    if (auto* category = cmCast<GCommandCategory>(object)) {
-        for (int32_t i = 0; i < category->getCount(); i++)
-            list.add(category->at(i));
-        return true;
-    }
-    return false;
-}
-
-int32_t GCommandInformer::hasChildren(CmObject* object, bool foldersOnly)
-{
-    if (object && object == manager)
-        return manager->countCategories();
-    if (auto* category = cmCast<GCommandCategory>(object))
-        return foldersOnly ? 0 : category->getCount();
-    return object ? 0 : -1;
-}
-
-// ---------------------------------------------------------------------------
-// The macro tree.
-
-GMacroCommandInformer::GMacroCommandInformer(GTree* tree, GCommandManager* m, GCommandEditController* c,
-                                             uint32_t flags)
-    : GTreeInformer(tree, flags)
-    , manager(m)
-    , controller(c)
-{
-}
-
-bool GMacroCommandInformer::getObjectName(CmObject* object, FString& name)
-{
-    if (object && object == manager) {
-        name.assign(translateLiteral("Macros"));
-        return true;
-    }
-    if (auto* macro = cmCast<GMacroCommand>(object)) {
-        name.assign(macro->getTitle());
-        return true;
-    }
-    if (auto* command = cmCast<GCommand>(object)) {
-        if (manager && manager->findCategory(command->getCategory())) {
-            std::string text = keyEditCategoryTitle(command->getCategory()) + " - " + command->getTitle();
-            name.assign(text.c_str());
-        } else {
-            name.assign(command->getTitle());
-        }
-        return true;
-    }
-    return false;
-}
-
-bool GMacroCommandInformer::renameObject(CmObject* object, const char* newName)
-{
-    auto* macro = cmCast<GMacroCommand>(object);
-    if (!macro)
-        return false;
-    macro->setName(newName);
-    macro->setTitle(newName);
-    if (controller)
-        controller->update(macro, 0);
-    if (manager)
-        manager->deferChanged(1);
-    return true;
-}
-
-bool GMacroCommandInformer::describeColumns(CmObject* objectOrEntry, UColumnList& columns, bool)
-{
-    if (objectOrEntry)
-        return false;
-    columns.removeAllColumns();
-    columns.addColumn(150, translateLiteral("Macros"), -1);
-    return true;
-}
-
-bool GMacroCommandInformer::isFolder(CmObject* object, GTreeEntry* parent)
-{
-    if (object && object == manager)
-        return true;
-    if (!cmCast<GMacroCommand>(object))
-        return false;
-    // Macros open only at the top: a macro among another's steps is a leaf.
-    return !parent || parent->getObject() == manager;
-}
-
-bool GMacroCommandInformer::getChildObjects(CmObject* object, CmContainer& list, int32_t&)
-{
-    if (!object || !manager)
-        return false;
-    if (object == manager) {
-        if (GCommandCategory* category = manager->findCategory("Macro"))
-            for (int32_t i = 0; i < category->getCount(); i++)
-                list.add(category->at(i));
-        return true;
-    }
-    if (auto* macro = cmCast<GMacroCommand>(object)) {
-        for (int32_t i = 0; i < macro->countSteps(); i++)
-            list.add(macro->getStep(i));
-        return true;
-    }
-    return false;
-}
-
-int32_t GMacroCommandInformer::hasChildren(CmObject* object, bool)
-{
-    if (object && object == manager) {
-        GCommandCategory* category = manager->findCategory("Macro");
-        return category ? category->getCount() : 0;
-    }
-    if (auto* macro = cmCast<GMacroCommand>(object))
-        return macro->countSteps();
-    return object ? 0 : -1;
-}
-
-bool GMacroCommandInformer::canRename(CmObject* object)
-{
-    return cmCast<GMacroCommand>(object) != nullptr;
-}
-
-// ---------------------------------------------------------------------------
 // The controller.
 
 GCommandEditController::GCommandEditController(GCommandManager* m, const char* name)
@@ -482,13 +250,13 @@ std::string GCommandEditController::keyInputText() const
 {
     if (!keyInput)
         return {};
-    return keyEditKeyText(keyInput->getKey());
+    return commandeditcontroller::keyEditKeyText(keyInput->getKey());
 }
 
 std::string GCommandEditController::commandDisplayName(const char* category, const char* name) const
 {
     GCommand* command = manager ? manager->findCommand(category, name) : nullptr;
-    return keyEditCategoryTitle(category) + " - " + (command ? command->getTitle() : (name ? name : ""));
+    return commandeditcontroller::keyEditCategoryTitle(category) + " - " + (command ? command->getTitle() : (name ? name : ""));
 }
 
 void GCommandEditController::update(CmObject* sender, int32_t message)
@@ -785,7 +553,6 @@ int32_t GCommandEditController::applyPreset(void*, CmObject* preset)
     return 0;
 }
 
-// ---------------------------------------------------------------------------
 // Key bindings.
 
 GCommand* GCommandEditController::getSelectedCommand() const
@@ -804,7 +571,7 @@ void GCommandEditController::fillKeyList()
         CmLinkedList bindings;
         manager->getKeyCommands(command->getCategory(), command->getName(), bindings);
         for (int32_t i = 0; i < bindings.getCount(); i++)
-            keyList->addString(keyEditKeyText(static_cast<GKeyCommand*>(bindings.at(i))->getKey()).c_str());
+            keyList->addString(commandeditcontroller::keyEditKeyText(static_cast<GKeyCommand*>(bindings.at(i))->getKey()).c_str());
         bindings.removeAll();
     }
     keyList->makeCellVisible(0, 0);
@@ -839,7 +606,7 @@ void GCommandEditController::assignKey()
         if (other) {
             std::string format = translateLiteral(
                 "\"%s\" is already used as key command by \"%s->%s\".\nDo you want to reassign this existing key command?");
-            std::string category = keyEditCategoryTitle(other->getCategory());
+            std::string category = commandeditcontroller::keyEditCategoryTitle(other->getCategory());
             std::vector<char> message(format.size() + text.size() + category.size() + strlen(other->getTitle()) + 1);
             snprintf(message.data(), message.size(), format.c_str(), text.c_str(), category.c_str(), other->getTitle());
             if (UAlert::show(message.data(), translateLiteral("Assign"), translateLiteral("Cancel")) != 1)
@@ -950,7 +717,7 @@ void GCommandEditController::searchNext()
             }
             bool match = pattern.match(command->getTitle());
             if (!previousCategory || !commandNamesEqual(previousCategory, command->getCategory()))
-                match = match || pattern.match(keyEditCategoryTitle(command->getCategory()).c_str());
+                match = match || pattern.match(commandeditcontroller::keyEditCategoryTitle(command->getCategory()).c_str());
             previousCategory = command->getCategory();
             if (match) {
                 found = command;
@@ -1006,7 +773,6 @@ void GCommandEditController::showMacroControls(bool show)
     }
 }
 
-// ---------------------------------------------------------------------------
 // Trees and macros.
 
 void GCommandEditController::rebuildTrees()
@@ -1164,7 +930,6 @@ void GCommandEditController::setStorageFilter(bool show)
     }
 }
 
-// ---------------------------------------------------------------------------
 // Alternate sets and presets.
 
 bool GCommandEditController::collectStoredKeyCommands(FAttributes& list)

@@ -19,7 +19,6 @@
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/utextdisplay.h"
-#include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
 
 #include <algorithm>
@@ -525,13 +524,4 @@ int32_t GPreferenceEditor::receiveMessage(FMessage* message)
             return 1;
         }
     return UModalDialog::receiveMessage(message);
-}
-
-// ---------------------------------------------------------------------------
-
-void GPreferenceManager::openEditor(const char* page)
-{
-    auto* editor = new GPreferenceEditor(tree, findPagePosition(page));
-    editor->runModal();
-    editor->release();
 }

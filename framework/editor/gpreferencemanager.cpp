@@ -5,6 +5,7 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/editor/gpreference.h"
+#include "framework/editor/gpreferenceeditor.h"
 #include "framework/editor/gtree.h"
 #include "framework/gui/draw/utranslator.h"
 #include "framework/gui/values/uvalue.h"
@@ -318,4 +319,11 @@ int32_t GPreferenceManager::findPagePosition(const char* pageText)
         ++position;
     }
     return -1;
+}
+
+void GPreferenceManager::openEditor(const char* page)
+{
+    auto* editor = new GPreferenceEditor(tree, findPagePosition(page));
+    editor->runModal();
+    editor->release();
 }

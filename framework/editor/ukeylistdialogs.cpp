@@ -1,23 +1,14 @@
 #include "framework/editor/ukeylistdialogs.h"
 
-#include "framework/base/cmregularexpression.h"
-#include "framework/commands/gcommandmanager.h"
 #include "framework/core/fdefaults.h"
-#include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"
-#include "framework/editor/pkeywindowdef.h"
-#include "framework/editor/umatrixkeyview.h"
-#include "framework/gui/draw/udrawdevice.h"
+#include "framework/editor/ukeylistdialogsshared.h"
 #include "framework/gui/lists/ucolumnlist.h"
-#include "framework/gui/lists/utextedit.h"
-#include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uscheme.h"
 
 #include <string>
 
-namespace {
-
-constexpr uint64_t kKeyTableStyle = 0x808001A;
+namespace keylistdialogs {
 
 int32_t keyListMetric(UScheme* scheme, int32_t index, int32_t fallback)
 {
@@ -34,16 +25,7 @@ void keyListSetUpTable(UMatrixView* table, UScheme* scheme, int32_t rows)
     table->setRowCount(rows);
 }
 
-// The table's columns as the user left them go back to the settings.
-void keyListKeepColumns(UMatrixView* table)
-{
-    if (table && table->getColumnList())
-        KeyListColumns::store(table->getColumnList());
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
+} // namespace keylistdialogs
 
 UColumnList* KeyListColumns::newColumns()
 {
@@ -63,137 +45,4 @@ void KeyListColumns::store(const UColumnList* columns)
         return;
     if (FDefaults* defaults = gDefaultPool->getDefaults(kGroup, 0, true))
         defaults->setObject(kKey, new UColumnList(*columns));
-}
-
-// ---------------------------------------------------------------------------
-
-UListKeyDialog::UListKeyDialog(const FTypes::Rect& frame, int32_t style, const char* title, CmContainer* rows)
-    : UModalDialog(frame, style | 0x3000, title)
-{
-    UScheme* scheme = getScheme();
-    int32_t m = keyListMetric(scheme, 0, 8);
-    int32_t bh = keyListMetric(scheme, 1, 26);
-    int32_t bw = keyListMetric(scheme, 2, 82);
-    FTypes::Rect area(m, m, frame.getWidth() - m, frame.getHeight() - bh - m - m);
-    table = new UMatrixKeyView(area, kKeyTableStyle, new PKeyWindowDef(rows), KeyListColumns::newColumns(), rows);
-    keyListSetUpTable(table, scheme, rows ? rows->getCount() : 0);
-    addView(table);
-    addHelpButton("keycommands");
-    addButtons(0, -2);
-    setSizeLimits(FTypes::Rect(3 * m + 2 * bw, 80, 5000, 5000));
-}
-
-UListKeyDialog::~UListKeyDialog()
-{
-    keyListKeepColumns(table);
-}
-
-void UListKeyDialog::update(CmObject* sender, int32_t message)
-{
-    if (sender && sender->isKindOf("UValue")) {
-        if (static_cast<UValue*>(sender)->getTag() == 0)
-            requestClose();
-        return;
-    }
-    UModalDialog::update(sender, message);
-}
-
-// ---------------------------------------------------------------------------
-
-UCommandSearchDialog::UCommandSearchDialog()
-    : UModalDialog(FTypes::Rect(0, 0, 300, 400), 0x430F3, translateLiteral("Search Key Command"))
-{
-    results.ownership = CmContainer::kTakesOver;
-    UScheme* scheme = getScheme();
-    int32_t m = keyListMetric(scheme, 0, 8);
-    int32_t bh = keyListMetric(scheme, 1, 26);
-    searchText = new UStringValue;
-    auto* field = new UTextEdit(FTypes::Rect(m, m, m + 200, m + 20), 1, searchText,
-                                translateLiteral("Search Key Command"), 100);
-    addView(field);
-    int32_t top = m + 20 + m;
-    FTypes::Rect area(m, top, getWidth() - m, getHeight() - bh - 2 * m);
-    table = new UMatrixView(area, kKeyTableStyle, new PKeyWindowDef(&results), KeyListColumns::newColumns());
-    keyListSetUpTable(table, scheme, 0);
-    addView(table);
-    addButtons(1, -2);
-    addHelpButton("Search Key Commands");
-    setSizeLimits(FTypes::Rect(300, 100, 5000, 5000));
-    searchText->setTarget(this, 2);
-    setFocusView(field);
-}
-
-UCommandSearchDialog::~UCommandSearchDialog()
-{
-    if (searchText) {
-        searchText->setTarget(nullptr, 0);
-        searchText->release();
-    }
-    results.removeAll();
-}
-
-GKeyCommand* UCommandSearchDialog::getResult(int32_t row) const
-{
-    return row >= 0 ? cmCast<GKeyCommand>(results.at(row)) : nullptr;
-}
-
-void UCommandSearchDialog::update(CmObject* sender, int32_t message)
-{
-    if (sender && sender == searchText) {
-        search();
-        return;
-    }
-    if (sender && sender->isKindOf("UValue")) {
-        if (static_cast<UValue*>(sender)->getTag() == 1)
-            requestClose();
-        return;
-    }
-    UModalDialog::update(sender, message);
-}
-
-void UCommandSearchDialog::search()
-{
-    results.removeAll();
-    FTypes::String text;
-    searchText->toString(text);
-    if (text.text() && *text.text() && gCommandManager) {
-        std::string pattern(text.text());
-        if (pattern.front() != '*')
-            pattern.insert(pattern.begin(), '*');
-        if (pattern.size() < 2 || pattern.back() != '*')
-            pattern += '*';
-        const bool caseSensitive = FTypes::getCaseSensitiveCompare();
-        FTypes::setCaseSensitiveCompare(false);
-        CmRegularExpression expression(pattern.c_str(), false);
-        for (int32_t c = 0; c < gCommandManager->countCategories(); c++) {
-            GCommandCategory* category = gCommandManager->getCategoryAt(c);
-            std::string categoryTitle = translateLiteral(category->getName());
-            bool categoryMatches = expression.match(categoryTitle.c_str());
-            for (int32_t i = 0; i < category->getCount(); i++) {
-                GCommand* command = category->at(i);
-                if (!categoryMatches && !expression.match(command->getTitle()))
-                    continue;
-                CmLinkedList bindings;
-                gCommandManager->getKeyCommands(category->getName(), command->getName(), bindings);
-                UKeyCode key;
-                if (bindings.getCount() > 0)
-                    key = static_cast<GKeyCommand*>(bindings.at(0))->getKey();
-                bindings.removeAll();
-                results.append(new GKeyCommand(categoryTitle.c_str(), command->getTitle(), key));
-            }
-        }
-        FTypes::setCaseSensitiveCompare(caseSensitive);
-    }
-    table->setRowCount(results.getCount());
-    table->invalidate();
-}
-
-bool UCommandSearchDialog::getSelection(std::string& category, std::string& title) const
-{
-    GKeyCommand* k = getResult(table->getFirstSelected());
-    if (!k)
-        return false;
-    category = k->getCategory();
-    title = k->getCommandName();
-    return true;
 }

@@ -50,8 +50,6 @@ bool walkLists(FPresetList* top, F f)
 
 } // namespace
 
-// ---------------------------------------------------------------------------
-
 bool resolvePresetIndex(int32_t& index, FPresetList*& list)
 {
     if (index < 0 || !list)
@@ -155,8 +153,6 @@ UMenu* buildPresetMenu(FPresetList* list, int32_t checked, CmObject* receiver, U
     }
     return menu;
 }
-
-// ---------------------------------------------------------------------------
 
 void UPresetListValue::setNameAsker(NameAsker asker)
 {

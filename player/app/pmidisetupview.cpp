@@ -4,28 +4,17 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
-#include "framework/gui/app/ualert.h"
-#include "framework/gui/draw/upen.h"
-#include "framework/gui/draw/udrawdevice.h"
-#include "framework/gui/lists/ucolumnlist.h"
-#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/uoptionmenu.h"
-#include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "player/app/pmidiport.h"
+#include "player/app/pmidisetupviewshared.h"
 #include "player/devices/pportregistry.h"
 #include "player/devices/pportvalue.h"
 #include "player/devices/pstudio.h"
 
-CM_IMPLEMENT_CLASS(PMidiDevice, PDevice)
 CM_IMPLEMENT_CLASS(PMidiSetupView, UView)
 
 namespace {
-
-const char* const kInputDeviceKey = "InputDevice";
-const char* const kInputPortKey = "InputPort";
-const char* const kOutputDeviceKey = "OutputDevice";
-const char* const kOutputPortKey = "OutputPort";
 
 // The port setup device is added in every run; node flag 0x80 keeps it out
 // of the stored device list.
@@ -56,165 +45,6 @@ void storeSetting(PDevice* device, const char* key, const char* text)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-
-PMidiPortMatrixDef::PMidiPortMatrixDef(const PPortQuery& query)
-    : PPortSetupDef(query)
-{
-    if (gStudio)
-        mergedInput = cmCast<PMergedMidiInput>(gStudio->findDeviceOfClass("PMergedMidiInput"));
-}
-
-bool PMidiPortMatrixDef::drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_t column, int32_t row)
-{
-    if (column != kAllInputsColumn)
-        return PPortSetupDef::drawCell(port, rect, column, row);
-    PPort* p = getRowPort(row);
-    if (!p)
-        return true;
-    UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent();
-    if (mergedInput && p->isOutput()) {
-        if (scheme && view) {
-            UDrawPort drawPort(view->getClient());
-            scheme->drawCheckBox(drawPort, rect, !mergedInput->isExcluded(p), scheme->getColor(18), 13);
-        }
-    } else {
-        port.setBrushColor(5);
-        port.fillRect(rect);
-    }
-    return true;
-}
-
-bool PMidiPortMatrixDef::onCellClick(const FTypes::Rect& rect, int32_t column, int32_t row, bool byKey)
-{
-    if (column < kAllInputsColumn)
-        return PPortSetupDef::onCellClick(rect, column, row, byKey);
-    PPort* p = getRowPort(row);
-    if (!p)
-        return true;
-    if (column != kAllInputsColumn || byKey)
-        return false;
-    if (mergedInput && p->isOutput()) {
-        mergedInput->setExcluded(p, !mergedInput->isExcluded(p));
-        if (view)
-            view->redrawRow(row);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-
-PMidiPortSetupDevice::PMidiPortSetupDevice()
-    : PDevice("MidiPort", translateLiteral("MIDI Port Setup"))
-{
-}
-
-PPortQuery PMidiPortSetupDevice::makeQuery()
-{
-    PPortQuery query(PPortQuery::kAnyDirection, "midi");
-    query.acceptSubtype("system");
-    query.visibility = PPortQuery::kAnyVisibility;
-    return query;
-}
-
-CmObject* PMidiPortSetupDevice::createView(int32_t kind)
-{
-    if (kind != 100)
-        return nullptr;
-    UColumnList* columns = PPortSetupDef::makeColumns();
-    if (UColumn* deviceColumn = columns->findColumn(0))
-        deviceColumn->setFlag(UColumn::kVisible, false);
-    columns->addColumn(70, "In 'All Inputs'", 50);
-    int32_t width = 0;
-    for (int32_t i = 0; i < columns->getCount(); i++)
-        if (UColumn* c = columns->getColumnAt(i); c && c->isVisible())
-            width += c->width;
-    UScheme* scheme = UScheme::getCurrent();
-    width += (scheme ? scheme->getMetric(6) : 0) + 4;
-    auto* container = new UView(FTypes::Rect(0, 0, width, 350));
-    auto* def = new PMidiPortMatrixDef(makeQuery());
-    auto* matrix = new UMatrixView(FTypes::Rect(0, 0, width, 350), 0xE001B, def, columns, 16, 0);
-    matrix->setAttachment(int16_t(UView::kAttachMask));
-    container->addView(matrix);
-    return container;
-}
-
-bool PMidiPortSetupDevice::resetPorts()
-{
-    int32_t answer = UAlert::show(translateLiteral("This will reset all port names and make all ports visible!"),
-                                  translateLiteral("Reset"), translateLiteral("Cancel"));
-    if (answer != 1 || !gPortRegistry)
-        return true;
-    CmArray ports;
-    gPortRegistry->findPorts(makeQuery(), ports);
-    for (int32_t i = 0; i < ports.getCount(); i++) {
-        auto* port = static_cast<PPort*>(ports.at(i));
-        port->setVisible(true);
-        port->setUserName("");
-    }
-    return true;
-}
-
-UBitmap* PMidiPortSetupDevice::getIcon()
-{
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-
-PMidiDevice::PMidiDevice(const char* name, const char* title)
-    : PDevice(name, title)
-{
-}
-
-CmObject* PMidiDevice::createView(int32_t kind)
-{
-    return kind == 100 ? new PMidiSetupView(this) : nullptr;
-}
-
-PPort* PMidiDevice::findStoredPort(const char* deviceName, bool inputSide)
-{
-    if (!gStudio || !gPortRegistry)
-        return nullptr;
-    auto* deviceText = cmCast<CmString>(gStudio->getSettingObject(deviceName, inputSide ? kInputDeviceKey : kOutputDeviceKey));
-    auto* portText = cmCast<CmString>(gStudio->getSettingObject(deviceName, inputSide ? kInputPortKey : kOutputPortKey));
-    if (!deviceText || !portText)
-        return nullptr;
-    FTypes::String id;
-    // The input side's source is an output of the model: letter I.
-    if (!makePortID(id, deviceText->text(), portText->text(), inputSide) || !isValidPortID(id.text()))
-        return nullptr;
-    return gPortRegistry->findPort(id.text(), false);
-}
-
-bool PMidiDevice::activatePorts()
-{
-    PDevice::activatePorts();
-    if (PPort* source = findStoredPort(getName().text(), true))
-        if (PPort* input = getInput(0)) {
-            input->disconnectAll();
-            input->connect(source);
-        }
-    if (PPort* destination = findStoredPort(getName().text(), false))
-        if (PPort* output = getOutput(0)) {
-            output->disconnectAll();
-            output->connect(destination);
-        }
-    return true;
-}
-
-bool PMidiDevice::deactivatePorts()
-{
-    PDevice::deactivatePorts();
-    if (PPort* input = getInput(0))
-        input->disconnectAll();
-    if (PPort* output = getOutput(0))
-        output->disconnectAll();
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 
 PMidiSetupView::PMidiSetupView()
     : UView(FTypes::Rect(0, 0, 400, 350))
@@ -344,39 +174,10 @@ int32_t PMidiSetupView::receiveMessage(FMessage* message)
     FTypes::String inDevice, inPort, outDevice, outPort;
     texts(source, inDevice, inPort);
     texts(destination, outDevice, outPort);
-    storeSetting(device, kInputDeviceKey, inDevice.text());
-    storeSetting(device, kInputPortKey, inPort.text());
-    storeSetting(device, kOutputDeviceKey, outDevice.text());
-    storeSetting(device, kOutputPortKey, outPort.text());
+    storeSetting(device, midisetupview::kInputDeviceKey, inDevice.text());
+    storeSetting(device, midisetupview::kInputPortKey, inPort.text());
+    storeSetting(device, midisetupview::kOutputDeviceKey, outDevice.text());
+    storeSetting(device, midisetupview::kOutputPortKey, outPort.text());
     device->resetPorts();
     return true;
-}
-
-// ---------------------------------------------------------------------------
-
-PMidiCustomSetupView::PMidiCustomSetupView(PDevice* d,
-                                           const std::vector<std::pair<const char*, const char*>>& texts,
-                                           int32_t, int32_t)
-    : PMidiSetupView(d)
-{
-    UScheme* scheme = getScheme();
-    int32_t m3 = scheme ? scheme->getMetric(3) : 20;
-    FTypes::Rect frame(0, 0, 300, m3);
-    size_t next = 0;
-    const std::vector<UView*>* views = getSubviews();
-    if (!views)
-        return;
-    for (UView* v : *views) {
-        if (!cmCast<UOptionMenu>(v))
-            continue;
-        v->setFrame(frame, true);
-        if (next < texts.size()) {
-            v->setName(texts[next].first);
-            v->setTooltip(texts[next].second);
-            next++;
-        }
-        int32_t h = frame.getHeight() + 3;
-        frame.top += h;
-        frame.bottom += h;
-    }
 }

@@ -1,16 +1,16 @@
 #include "sampler/pluginui/cview.h"
 
 #include "framework/core/fcontroller.h"
-#include "framework/core/fstartup.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fstartup.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ucontroller.h"
-#include "framework/gui/app/ucursor.h"
 #include "framework/gui/app/udatapackage.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/sys/clock.h"
+#include "sampler/pluginui/cviewshared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +31,6 @@ uint8_t widgetModifiers(uint8_t modifiers)
     return out;
 }
 
-CView* widgetOf(UView* view) { return view && view->isKindOf("CView") ? static_cast<CView*>(view) : nullptr; }
-
 CFrame* widgetFrameAbove(const UView* view)
 {
     UView* found = view ? view->findParentOfKind("CFrame") : nullptr;
@@ -40,8 +38,6 @@ CFrame* widgetFrameAbove(const UView* view)
 }
 
 } // namespace
-
-// ---- CView ----
 
 CView::CView(const URect& rect)
     : UView(rect)
@@ -128,7 +124,7 @@ void CView::getMouseLocation(CDrawContext* context, UPoint& where)
 
 uint32_t CView::getTicks() { return gController ? uint32_t(gController->getTicks()) : 0; }
 
-CView* CView::getParentView() const { return widgetOf(getParent()); }
+CView* CView::getParentView() const { return cview::widgetOf(getParent()); }
 
 CFrame* CView::getFrameView() const { return widgetFrameAbove(this); }
 
@@ -220,7 +216,7 @@ bool CView::setFrame(const FTypes::Rect& r, bool redraw)
 bool CView::onAttach(UView* parent)
 {
     (void)parent;
-    attached(widgetOf(getParent()));
+    attached(cview::widgetOf(getParent()));
     if (CFrame* frame = widgetFrameAbove(this))
         frame->addWidget(this);
     return UView::onAttach(parent);
@@ -228,91 +224,11 @@ bool CView::onAttach(UView* parent)
 
 bool CView::onDetach(UView* parent)
 {
-    removed(widgetOf(parent));
+    removed(cview::widgetOf(parent));
     if (CFrame* frame = widgetFrameAbove(this))
         frame->removeWidget(this);
     return UView::onDetach(parent);
 }
-
-// ---- CFrame ----
-
-CFrame::CFrame(const URect& rect)
-    : CView(rect)
-{
-    if (gController)
-        gController->addIdleHandler(this);
-}
-
-CFrame::~CFrame()
-{
-    if (gController)
-        gController->removeIdleHandler(this);
-}
-
-CView* CFrame::getFocusWidget() { return gController ? widgetOf(gController->getTextInputView()) : nullptr; }
-
-void CFrame::redrawNow(CView* view)
-{
-    if (view)
-        view->invalidate();
-    if (UWindow* w = getWindow())
-        w->redrawWindow(true);
-}
-
-uint64_t CFrame::getPlatformWindow() const
-{
-    UWindow* w = getWindow();
-    return w ? w->getPlatformWindow() : 0;
-}
-
-void CFrame::setCursor(int32_t kind)
-{
-    if (gController)
-        gController->setCursor(UCursor::newThemeCursor(kind), this);
-}
-
-void CFrame::runIdle()
-{
-    if (gController)
-        gController->flushUpdates();
-}
-
-void CFrame::addWidget(CView* view)
-{
-    if (view != this && std::find(widgets.begin(), widgets.end(), view) == widgets.end())
-        widgets.push_back(view);
-}
-
-void CFrame::removeWidget(CView* view) { widgets.erase(std::remove(widgets.begin(), widgets.end(), view), widgets.end()); }
-
-void CFrame::redrawDirty()
-{
-    bool invalidated = false;
-    if (isDirty()) {
-        invalidate();
-        invalidated = true;
-    } else {
-        // A widget may leave the list while it is invalidated.
-        const std::vector<CView*> list(widgets);
-        for (CView* v : list)
-            if (v->isDirty() && v->isVisible()) {
-                v->invalidate();
-                invalidated = true;
-            }
-    }
-    UWindow* w = getWindow();
-    if (invalidated && w && !w->isUpdateDeferred())
-        w->redrawWindow(true);
-}
-
-int32_t CFrame::receiveMessage(FMessage* message)
-{
-    if (message && std::strcmp(message->getName(), "Idle") == 0)
-        redrawDirty();
-    return CView::receiveMessage(message);
-}
-
-// ---- value mappings ----
 
 int32_t denormalizeToInt(float v, int32_t min, int32_t max)
 {
@@ -359,3 +275,9 @@ FInitializer widgetControlClasses(
     "CFrame");
 
 } // namespace
+
+namespace cview {
+
+CView* widgetOf(UView* view) { return view && view->isKindOf("CView") ? static_cast<CView*>(view) : nullptr; }
+
+} // namespace cview

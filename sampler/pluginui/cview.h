@@ -83,40 +83,6 @@ protected:
     bool dirty = false;
 };
 
-// The top of a widget tree: on every idle pass it redraws the widgets below
-// it that are marked dirty.
-class CFrame : public CView
-{
-    CM_DECLARE_IDENTITY(CFrame, CView)
-public:
-    explicit CFrame(const URect& size);
-    ~CFrame() override;
-
-    virtual void idleAction() {}
-    // The controller's text-input view when it is a widget.
-    virtual CView* getFocusWidget();
-
-    // Invalidates the view, then has the window draw at once.
-    void redrawNow(CView* view = nullptr);
-    uint64_t getPlatformWindow() const;
-    // A standard cursor over the frame (0 the arrow).
-    void setCursor(int32_t kind);
-    // One idle pass of the controller: at most one waiting update goes out.
-    static void runIdle();
-
-    void addWidget(CView* view);
-    void removeWidget(CView* view);
-    const std::vector<CView*>& getWidgets() const { return widgets; }
-
-    int32_t receiveMessage(FMessage* message) override;
-    bool onDragOver(const FTypes::Point&, CmObject*) override { return false; }
-
-private:
-    void redrawDirty();
-
-    std::vector<CView*> widgets;
-};
-
 // 0..1 onto min..max: max at 1 and above, else
 // min + floor(v * (max - min) + 0.99999); below 0 goes below min.
 int32_t denormalizeToInt(float v, int32_t min, int32_t max);
@@ -125,7 +91,8 @@ float normalizeFromInt(int32_t value, int32_t min, int32_t max);
 // Milliseconds of the process's clock, by its 60-per-second tick count.
 uint32_t getTickMilliseconds();
 
-// The widgets made on the view, for the callers of its header.
+// The classes made on this one, for the callers of this header.
 #include "sampler/pluginui/ccontrol.h"
 #include "sampler/pluginui/cdelegatingcontrol.h"
 #include "sampler/pluginui/ceditor.h"
+#include "sampler/pluginui/cframe.h"

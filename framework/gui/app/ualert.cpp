@@ -1,13 +1,11 @@
 #include "framework/gui/app/ualert.h"
 
-#include "framework/core/fhostclasses.h"
-#include "framework/core/fmessage.h"
 #include "framework/core/utranslator.h"
+#include "framework/gui/app/ualertshared.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/ushellhelpers.h"
-#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/app/uthreadui.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/controls/ucontrol.h"
@@ -16,7 +14,6 @@
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
-#include "framework/gui/views/utimer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/ui.h"
 
@@ -45,29 +42,6 @@ bool uAlertOffMainThread()
 {
     return gController && !gController->isMainThread();
 }
-
-// The wait cursor is off and the idle work suspended while an alert is up.
-class UAlertRunScope
-{
-public:
-    UAlertRunScope()
-    {
-        if (gController && gController->isWaitCursor()) {
-            wait = true;
-            gController->setWaitCursor(false);
-        }
-    }
-    ~UAlertRunScope()
-    {
-        if (wait && gController)
-            gController->setWaitCursor(true);
-    }
-    UAlertRunScope(const UAlertRunScope&) = delete;
-    UAlertRunScope& operator=(const UAlertRunScope&) = delete;
-
-private:
-    bool wait = false;
-};
 
 // Runs one toolkit alert and answers the pressed button's number.
 int32_t runToolkitAlert(const char* message, const char* b1, const char* b2, const char* b3, bool* check,
@@ -157,14 +131,12 @@ uint64_t uAlertAttentionWindow()
 
 } // namespace
 
-// ---- The static calls ----
-
 int32_t UAlert::ask(const char* message, const char* button1, const char* button2, const char* button3,
                     bool* checkBoxAnswer)
 {
     if (uAlertOffMainThread())
         return UThreadUI::ask(message, button1, button2, button3, checkBoxAnswer);
-    UAlertRunScope scope;
+    alert::UAlertRunScope scope;
     notifyUser();
     std::string first = button1 ? button1 : translateLiteral("OK");
     if (checkBoxAnswer) {
@@ -183,7 +155,7 @@ int32_t UAlert::show(const char* message, const char* button1, const char* butto
 {
     if (uAlertOffMainThread())
         return UThreadUI::show(message, button1, button2, button3, checkBoxAnswer);
-    UAlertRunScope scope;
+    alert::UAlertRunScope scope;
     notifyUser();
     if (checkBoxAnswer) {
         bool ticked = false;
@@ -234,8 +206,6 @@ bool UAlert::hasToolkitBackend()
 {
     return gUAlertBackendInstalled;
 }
-
-// ---- The alert window ----
 
 int32_t UAlert::getTextWidth(int32_t widestLine, int32_t m, int32_t buttonRowWidth, bool doubleByte)
 {
@@ -422,107 +392,4 @@ void UAlert::update(CmObject* sender, int32_t message)
     if (result)
         *result = v->getTag();
     close();
-}
-
-// ---- Custom content ----
-
-UCustomAlert::UCustomAlert(const char* text, const char* name)
-    : description(text)
-    , templateName(name)
-{
-}
-
-UCustomAlert::UCustomAlert(UView* view)
-    : contentView(view)
-{
-}
-
-UCustomAlert::~UCustomAlert()
-{
-    if (contentView)
-        contentView->release();
-}
-
-int32_t UCustomAlert::runAlert(const char* message, const char* button1, const char* button2, const char* button3,
-                               bool* checkBoxAnswer)
-{
-    UAlertRunScope scope;
-    int32_t result = 0;
-    if (checkBoxAnswer)
-        *checkBoxAnswer = false;
-    alert = new UAlert(&result, message, button1, button2, button3, checkBoxAnswer, windowStyle);
-    // The builder of the description's own template lives until the alert goes.
-    CmObject* builderKeeper = nullptr;
-    UView* content = contentView;
-    contentView = nullptr;
-    if (!content && description && templateName)
-        if (UTemplateBuilder* builder = UTemplateBuilder::get())
-            content = builder->buildFromText(description, templateName, this, builderKeeper);
-    if (content) {
-        insertContent(alert, content);
-        content->release();
-    }
-    alert->setSizeLimits(FTypes::Rect(alert->getWidth(), alert->getHeight(), INT32_MAX, INT32_MAX));
-    bool idle = gController ? gController->setIdleSuspended(true) : false;
-    alert->setAlertOption(UAlert::getAlertWindowOption());
-    alert->runModal();
-    if (gController)
-        gController->setIdleSuspended(idle);
-    alert->release();
-    alert = nullptr;
-    if (builderKeeper)
-        builderKeeper->release();
-    return result;
-}
-
-namespace {
-
-void collectAlertButtons(UView* view, std::vector<UView*>& out)
-{
-    if (const auto* list = view->getSubviews())
-        for (UView* v : *list) {
-            if (v->isKindOf("UTextSwitch") || v->isKindOf("UTextButton") || v->isKindOf("UBmpTextButton"))
-                out.push_back(v);
-            collectAlertButtons(v, out);
-        }
-}
-
-} // namespace
-
-void UCustomAlert::insertContent(UAlert* target, UView* content)
-{
-    if (!target || !content)
-        return;
-    std::vector<UView*> buttons;
-    collectAlertButtons(target, buttons);
-    UView* container = nullptr;
-    if (const auto* list = target->getSubviews())
-        for (UView* v : *list)
-            if (v->getName() && std::string(v->getName()) == "message")
-                container = v;
-    if (buttons.empty() || !container)
-        return;
-    int32_t m = target->getScheme()->getMetric(0);
-    int32_t h = content->getFrame().getHeight();
-    int32_t d = std::max(0, content->getFrame().getWidth() - container->getFrame().getWidth());
-    int32_t t = buttons.front()->getFrame().top;
-    if (!target->getMessage() || !*target->getMessage()) {
-        container->hide();
-        t = container->getFrame().top;
-        h -= container->getFrame().getHeight();
-    }
-    for (UView* b : buttons) {
-        URect f = b->getFrame();
-        f.offset(d, h + m);
-        b->setFrame(f, false);
-    }
-    URect cf = content->getFrame();
-    int32_t width = std::max(cf.getWidth(), container->getFrame().getWidth());
-    int32_t left = container->getFrame().left;
-    content->setFrame(URect(left, t, left + width, t + cf.getHeight()), false);
-    content->incRef();
-    target->addView(content);
-    target->setNoChildLayout(true);
-    target->sizeToFit(m, m);
-    target->setNoChildLayout(false);
 }

@@ -290,8 +290,6 @@ void UController::deactivatePopups()
             popup->deactivateWindow();
 }
 
-// ---- Mouse ----
-
 bool UController::setMouseTracking(bool state)
 {
     bool previous = mouseTracking;
@@ -479,8 +477,6 @@ bool UController::dispatchMouseUp(const FTypes::Point& where, UWindow* arrivedIn
     return window->onMouseUp(p);
 }
 
-// ---- Keys ----
-
 bool UController::dispatchKeyDown(const UKeyCode& key)
 {
     if (UEventReceiver* receiver = getEventReceiver())
@@ -628,8 +624,6 @@ bool UController::moveFocus(bool forward, bool withinGroup)
     return true;
 }
 
-// ---- Focus ----
-
 void UController::clearFocusOf(UView* old)
 {
     if (!old)
@@ -754,8 +748,6 @@ void UController::forgetView(UView* view)
     setIdleView(view, false);
 }
 
-// ---- Cursor ----
-
 void UController::showCursorNow(int32_t id)
 {
     platform::ui::Cursor shown = cursorShown ? uControllerPlatformCursor(id) : platform::ui::Cursor::hidden;
@@ -833,8 +825,6 @@ void UController::showCursor(bool state)
     cursorShown = state;
     showCursorNow(waitCursor ? 10 : (cursor == kNoCursor ? 0 : cursor));
 }
-
-// ---- Planes and activation ----
 
 void UController::addDocumentWindow(UWindow* window)
 {
@@ -1004,8 +994,6 @@ bool UController::isActiveWindow(const UWindow* window) const
         return desktop->getFrontFullScreenWindow() == window;
     return desktop->getTopPlaneView() == window;
 }
-
-// ---- Modal loops ----
 
 int32_t UController::runModalLoop(UWindow* window)
 {

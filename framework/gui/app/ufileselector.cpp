@@ -11,41 +11,26 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
+#include "framework/gui/app/ufileselectorshared.h"
 #include "framework/gui/controls/ucontrol.h"
-#include "framework/gui/lists/umenu.h"
-#include "framework/gui/lists/uoptionmenu.h"
-#include "framework/gui/lists/ustringlist.h"
-#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/folders.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
 
-CM_IMPLEMENT_CLASS(UAddedWindow, UWindow)
-CM_IMPLEMENT_CLASS(UFileSelectorDialog, UModalDialog)
 CM_IMPLEMENT_CLASS(UFileSelector, CmObject)
 
 namespace {
 
-constexpr const char* kSelectorAllReadable = "All Readable Documents";
 constexpr const char* kSelectorReplace = "Do you want to replace ";
-constexpr int32_t kSelectorListTag = 10;
-constexpr int32_t kSelectorTypeTag = 11;
-constexpr int32_t kSelectorUpTag = 12;
-constexpr int32_t kSelectorPathTag = 13;
-constexpr int32_t kSelectorWidth = 440;
-constexpr int32_t kSelectorListHeight = 180;
-constexpr int32_t kSelectorRowHeight = 20;
-constexpr int32_t kSelectorUpWidth = 50;
 constexpr const char* kSelectorSection = "UFileSelector";
 constexpr const char* kSelectorLastFolder = "Last Folder";
-
-UAddedWindow* gSelectorAddedWindow = nullptr;
 
 bool selectorStartup()
 {
@@ -59,40 +44,6 @@ std::string selectorNative(const FPath* path)
     if (const auto* native = cmCast<FNPath>(path))
         return native->getNativePath().text();
     return {};
-}
-
-bool selectorIsFolder(const std::string& path)
-{
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
-std::string selectorJoin(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
-
-// The height the dialog needs for what it shows.
-int32_t selectorHeight(const UFileSelector* selector, UScheme* scheme)
-{
-    int32_t m = scheme->getMetric(0);
-    int32_t h = 3 * m + kSelectorRowHeight + kSelectorListHeight;
-    bool save = selector->getMode() == UFileSelector::kSaveFile;
-    if (selector->countFilters() >= 2 || (save && selector->countFilters() >= 1))
-        h += m + kSelectorRowHeight;
-    if (save)
-        h += m + kSelectorRowHeight;
-    if (UView* custom = selector->getCustomView())
-        h += m + custom->getFrame().getHeight();
-    return h + 3 * m + scheme->getMetric(1);
-}
-
-UScheme* selectorScheme()
-{
-    UScheme* s = UScheme::getDialogScheme();
-    return s ? s : UScheme::getCurrent();
 }
 
 // File requests of the dialogs layer go to the toolkit's selector; the rest
@@ -191,13 +142,13 @@ std::vector<std::string> USelectorBackend::runFileDialog(const platform::dialogs
     // shows and whose name it offers.
     if (request.kind == platform::dialogs::FileDialogKind::SaveFile && !request.proposedName.empty()) {
         std::string folder = request.startFolder;
-        if (!folder.empty() && !selectorIsFolder(folder))
+        if (!folder.empty() && !fileselector::selectorIsFolder(folder))
             folder = std::filesystem::path(folder).parent_path().string();
-        if (!selectorIsFolder(folder))
+        if (!fileselector::selectorIsFolder(folder))
             folder = UFileSelector::getStartFolder();
         if (start)
             start->release();
-        start = new FNPath(selectorJoin(folder, request.proposedName).c_str(), FPath::kFile);
+        start = new FNPath(fileselector::selectorJoin(folder, request.proposedName).c_str(), FPath::kFile);
     }
     UFileSelector selector(int32_t(request.kind), request.title.c_str(), list, request.defaultFilter, start);
     list->release();
@@ -218,422 +169,28 @@ std::vector<std::string> USelectorBackend::runFileDialog(const platform::dialogs
 
 } // namespace
 
-// ---- The added window ----
+namespace fileselector {
 
-UAddedWindow::UAddedWindow(UView* view)
-    : UWindow(view ? FTypes::Rect(view->getFrame()) : FTypes::Rect(), "AddedWindow", 0)
-    , hosted(view)
-{
-    if (hosted) {
-        hosted->incRef();
-        hosted->setAttachment(int16_t(kAttachMask));
-    }
-    gSelectorAddedWindow = this;
-    state |= kUpdatesDeferred;
-    style |= kNoErase;
-}
-
-UAddedWindow::UAddedWindow(const UAddedWindow& other)
-    : UWindow(other)
-    , hosted(other.hosted)
-{
-    if (hosted)
-        hosted->incRef();
-}
-
-UAddedWindow::~UAddedWindow()
-{
-    if (gSelectorAddedWindow == this)
-        gSelectorAddedWindow = nullptr;
-    if (hosted)
-        hosted->release();
-}
-
-UAddedWindow* UAddedWindow::getCurrent()
-{
-    return gSelectorAddedWindow;
-}
-
-bool UAddedWindow::show()
-{
-    // The view is shown by the dialog it stands in; this window has no platform window of its own.
-    if (!getPlatformWindow())
-        return false;
-    return UWindow::show();
-}
-
-UScheme* UAddedWindow::getScheme() const
-{
-    return selectorScheme();
-}
-
-int32_t UAddedWindow::receiveMessage(FMessage* message)
-{
-    if (UScheme* scheme = getScheme())
-        UScheme::setCurrent(scheme);
-    if (hosted && hosted->receiveMessage(message) == 1)
-        return 1;
-    return UWindow::receiveMessage(message);
-}
-
-// ---- The dialog ----
-
-UFileSelectorDialog::UFileSelectorDialog(UFileSelector* owner, const char* title)
-    : UModalDialog(FTypes::Rect(0, 0, kSelectorWidth, selectorHeight(owner, selectorScheme())), 0, title)
-    , selector(owner)
-{
-    UScheme* scheme = getScheme();
-    int32_t m = scheme->getMetric(0);
-    int32_t w = getWidth();
-    int32_t y = m;
-    // The shown folder as a field: readable in any scheme, and a path typed
-    // there is gone to on Return.
-    pathField = new UTextEdit(FTypes::Rect(m, y, w - 2 * m - kSelectorUpWidth, y + kSelectorRowHeight),
-                              UTextDisplay::kBorder, "", nullptr, 0);
-    pathField->setJustification(UTextDisplay::kJustLeft);
-    if (UValue* typed = pathField->getValue())
-        typed->setTarget(this, kSelectorPathTag);
-    addView(pathField);
-    upButton = scheme->createControl(0, FTypes::Rect(w - m - kSelectorUpWidth, y, w - m, y + kSelectorRowHeight), 1,
-                                     nullptr, translateLiteral("Up"));
-    if (auto* up = cmCast<UControl>(upButton)) {
-        up->setTarget(this, kSelectorUpTag);
-        addView(up);
-    } else if (upButton) {
-        upButton->release();
-        upButton = nullptr;
-    }
-    y += kSelectorRowHeight + m;
-    // A double click (or Return) in the list comes to the dialog as its OK
-    // tag from the list itself: see update.
-    uint64_t listStyle = UScrollView::kVerticalBar | UScrollView::kSchemeFrame | UMatrixView::kRowSelection
-                         | UMatrixView::kClosesWindow | UMatrixView::kTypeAhead;
-    if (selector->getMode() != UFileSelector::kOpenFiles)
-        listStyle |= UMatrixView::kSingleSelection;
-    list = new UStringList(FTypes::Rect(m, y, w - m, y + kSelectorListHeight), listStyle);
-    list->setTarget(this, kSelectorListTag);
-    addView(list);
-    y += kSelectorListHeight;
-    bool save = selector->getMode() == UFileSelector::kSaveFile;
-    int32_t count = selector->countFilters();
-    if (count >= 2 || (save && count >= 1)) {
-        y += m;
-        auto* menu = new UMenu("Type");
-        if (!save)
-            menu->addItem(translateLiteral(kSelectorAllReadable), 1);
-        for (int32_t i = 0; i < count; ++i)
-            menu->addItem(selector->getFilter(i)->getName(), i + 2);
-        typeMenu = new UOptionMenu(FTypes::Rect(m, y, w - m, y + kSelectorRowHeight), 0, menu, nullptr, 0, false);
-        menu->release();
-        typeMenu->setTarget(this, kSelectorTypeTag);
-        addView(typeMenu);
-        y += kSelectorRowHeight;
-    }
-    if (save) {
-        y += m;
-        nameField = new UTextEdit(FTypes::Rect(m, y, w - m, y + kSelectorRowHeight), 0, "", nullptr, 0);
-        addView(nameField);
-        y += kSelectorRowHeight;
-    }
-    if ((customView = selector->getCustomView())) {
-        y += m;
-        URect f = customView->getFrame();
-        customView->setFrame(URect(m, y, m + f.getWidth(), y + f.getHeight()), false);
-        customView->incRef();
-        addView(customView);
-        selector->customOrigin = UPoint(m, y);
-    }
-    addButtons(1, -1);
-}
-
-void UFileSelectorDialog::refreshList()
-{
-    refreshing = true;
-    std::vector<FTypes::String> texts;
-    for (const Entry& e : entries)
-        texts.push_back(FTypes::String(e.folder ? (e.name + "/").c_str() : e.name.c_str()));
-    list->setStrings(texts);
-    refreshing = false;
-    showSelection();
-}
-
-void UFileSelectorDialog::showSelection()
-{
-    refreshing = true;
-    list->deselectAll();
-    for (int32_t i : selected)
-        list->select(i);
-    list->setSelectedIndex(selected.empty() ? -1 : selected.back());
-    refreshing = false;
-}
-
-bool UFileSelectorDialog::setFolder(const std::string& path)
+bool selectorIsFolder(const std::string& path)
 {
     std::error_code error;
-    std::filesystem::directory_iterator it(path, error);
-    if (error)
-        return false;
-    std::vector<Entry> folders, files;
-    bool foldersOnly = selector->getMode() >= UFileSelector::kChooseFolder;
-    for (const auto& item : it) {
-        std::string name = item.path().filename().string();
-        if (name.empty() || name[0] == '.')
-            continue;
-        bool isFolder = item.is_directory(error);
-        if (isFolder)
-            folders.push_back({ name, true });
-        else if (!foldersOnly && selector->filterItem(name.c_str(), false))
-            files.push_back({ name, false });
-    }
-    auto byName = [](const Entry& a, const Entry& b) { return a.name < b.name; };
-    std::sort(folders.begin(), folders.end(), byName);
-    std::sort(files.begin(), files.end(), byName);
-    folder = path;
-    entries = folders;
-    entries.insert(entries.end(), files.begin(), files.end());
-    selected.clear();
-    refreshing = true;
-    pathField->setText(folder.c_str());
-    refreshing = false;
-    refreshList();
-    selector->notify("NewSelectedFolder");
-    return true;
+    return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
-bool UFileSelectorDialog::selectEntry(const std::string& name, bool add)
+std::string selectorJoin(const std::string& folder, const std::string& name)
 {
-    for (int32_t i = 0; i < int32_t(entries.size()); ++i) {
-        if (entries[size_t(i)].name != name)
-            continue;
-        bool several = selector->getMode() == UFileSelector::kOpenFiles;
-        if (!add || !several)
-            selected.clear();
-        if (std::find(selected.begin(), selected.end(), i) == selected.end())
-            selected.push_back(i);
-        showSelection();
-        if (nameField && !entries[size_t(i)].folder)
-            nameField->setText(name.c_str());
-        auto* path = new FNPath(selectorJoin(folder, name).c_str(), entries[size_t(i)].folder ? FPath::kFolder
-                                                                                             : FPath::kFile);
-        selector->notify("NewSelectedPath", "SelectedPath", path);
-        path->release();
-        return true;
-    }
-    return false;
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
 }
 
-bool UFileSelectorDialog::openEntry(const std::string& name)
+UScheme* selectorScheme()
 {
-    for (const Entry& e : entries)
-        if (e.name == name) {
-            if (e.folder)
-                return setFolder(selectorJoin(folder, name));
-            selectEntry(name);
-            pressOK();
-            return true;
-        }
-    return false;
+    UScheme* s = UScheme::getDialogScheme();
+    return s ? s : UScheme::getCurrent();
 }
 
-bool UFileSelectorDialog::goUp()
-{
-    std::filesystem::path p(folder);
-    if (!p.has_parent_path() || p.parent_path() == p)
-        return false;
-    return setFolder(p.parent_path().string());
-}
-
-bool UFileSelectorDialog::goToPath(const std::string& typed)
-{
-    std::string path = typed;
-    if (path.size() > 1 && path[0] == '~' && path[1] == '/')
-        path = platform::fs::homeFolder() + path.substr(1);
-    else if (path == "~")
-        path = platform::fs::homeFolder();
-    else if (!path.empty() && path[0] != '/')
-        path = selectorJoin(folder, path);
-    std::error_code error;
-    std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
-    std::string text = normal.string();
-    if (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    if (selectorIsFolder(text) && setFolder(text))
-        return true;
-    const bool save = selector->getMode() == UFileSelector::kSaveFile;
-    const bool folders = selector->getMode() >= UFileSelector::kChooseFolder;
-    const std::string parent = normal.parent_path().string();
-    const std::string name = normal.filename().string();
-    if (!folders && !name.empty() && selectorIsFolder(parent)) {
-        if (save) {
-            if (parent != folder && !setFolder(parent))
-                return false;
-            setFileName(name.c_str());
-            return true;
-        }
-        // Only a file the list would show.
-        if (name[0] != '.' && std::filesystem::is_regular_file(text, error)
-            && selector->filterItem(name.c_str(), false) && (parent == folder || setFolder(parent))
-            && selectEntry(name)) {
-            openSelection();
-            return true;
-        }
-    }
-    refreshing = true;
-    pathField->setText(folder.c_str());
-    refreshing = false;
-    return false;
-}
-
-void UFileSelectorDialog::openSelection()
-{
-    if (selected.size() == 1 && entries[size_t(selected[0])].folder) {
-        setFolder(selectorJoin(folder, entries[size_t(selected[0])].name));
-        return;
-    }
-    pressOK();
-}
-
-bool UFileSelectorDialog::choosePopupEntry(int32_t index)
-{
-    if (!typeMenu)
-        return false;
-    if (UValue* v = typeMenu->getValue())
-        if (v->getValue() != index) {
-            v->setValueNotify(index);
-            return true;
-        }
-    // The same entry again still counts as a choice.
-    selector->selectPopupEntry(index);
-    selector->notify("NewFileType", "FileType", selector->getCurrentFilter());
-    setFolder(folder);
-    return true;
-}
-
-void UFileSelectorDialog::showPopupEntry(int32_t index)
-{
-    if (typeMenu && typeMenu->getValue())
-        typeMenu->getValue()->setValue(index);
-}
-
-void UFileSelectorDialog::setFileName(const char* text)
-{
-    if (nameField)
-        nameField->setText(text ? text : "");
-}
-
-std::string UFileSelectorDialog::getFileName() const
-{
-    if (!nameField)
-        return {};
-    FTypes::String text;
-    nameField->getText(text);
-    return text.text();
-}
-
-void UFileSelectorDialog::pressOK()
-{
-    chosen.clear();
-    int32_t mode = selector->getMode();
-    if (mode == UFileSelector::kSaveFile) {
-        std::string name = getFileName();
-        if (name.empty())
-            return;
-        chosen.push_back(selectorJoin(folder, name));
-    } else if (mode >= UFileSelector::kChooseFolder) {
-        chosen.push_back(selected.empty() ? folder : selectorJoin(folder, entries[size_t(selected.back())].name));
-    } else {
-        // A single selected folder opens instead of ending the dialog.
-        if (selected.size() == 1 && entries[size_t(selected[0])].folder) {
-            setFolder(selectorJoin(folder, entries[size_t(selected[0])].name));
-            return;
-        }
-        for (int32_t i : selected)
-            if (!entries[size_t(i)].folder)
-                chosen.push_back(selectorJoin(folder, entries[size_t(i)].name));
-        if (chosen.empty())
-            return;
-    }
-    confirmed = true;
-    close();
-}
-
-void UFileSelectorDialog::pressCancel()
-{
-    confirmed = false;
-    chosen.clear();
-    close();
-}
-
-bool UFileSelectorDialog::requestClose()
-{
-    pressCancel();
-    return true;
-}
-
-void UFileSelectorDialog::update(CmObject* sender, int32_t message)
-{
-    auto* value = cmCast<UValue>(sender);
-    if (!value) {
-        UModalDialog::update(sender, message);
-        return;
-    }
-    switch (value->getTag()) {
-    case 1: {
-        if (value->getValue() <= 0)
-            break;
-        // The list answers a double click or Return with the OK tag, from a
-        // value of its own.
-        UControl* ok = UModalDialog::findControl(this, 1);
-        if (ok && ok->getValue() == value)
-            pressOK();
-        else
-            openSelection();
-        break;
-    }
-    case kSelectorUpTag:
-        if (value->getValue() > 0)
-            goUp();
-        break;
-    case kSelectorPathTag: {
-        if (refreshing)
-            break;
-        FTypes::String typed;
-        value->toString(typed);
-        if (typed.text() && *typed.text() && folder != typed.text())
-            goToPath(typed.text());
-        break;
-    }
-    case -1:
-        if (value->getValue() > 0)
-            pressCancel();
-        break;
-    case kSelectorListTag: {
-        int32_t row = value->getValue();
-        if (refreshing || row < 0 || row >= int32_t(entries.size()))
-            break;
-        if (selector->getMode() == UFileSelector::kOpenFiles) {
-            // Shift and Command clicks: the list's own rows are the selection.
-            selected.clear();
-            for (int32_t i = 0; i < int32_t(entries.size()); ++i)
-                if (i != row && list->isSelected(i))
-                    selected.push_back(i);
-            selectEntry(entries[size_t(row)].name, true);
-        } else {
-            selectEntry(entries[size_t(row)].name);
-        }
-        break;
-    }
-    case kSelectorTypeTag:
-        selector->selectPopupEntry(value->getValue());
-        selector->notify("NewFileType", "FileType", selector->getCurrentFilter());
-        setFolder(folder);
-        break;
-    default:
-        UModalDialog::update(sender, message);
-    }
-}
-
-// ---- The selector ----
+} // namespace fileselector
 
 UFileSelector::UFileSelector(int32_t mode, const char* title, FPath* initialPath)
     : mode(mode)
@@ -811,10 +368,10 @@ std::string UFileSelector::getStartFolder()
 {
     FDefaults* d = gDefaultPool ? gDefaultPool->getDefaults(kSelectorSection, 0, false) : nullptr;
     const char* last = d ? d->getString(kSelectorLastFolder) : nullptr;
-    if (last && selectorIsFolder(last))
+    if (last && fileselector::selectorIsFolder(last))
         return last;
     std::string home = platform::fs::homeFolder();
-    return selectorIsFolder(home) ? home : std::string("/");
+    return fileselector::selectorIsFolder(home) ? home : std::string("/");
 }
 
 void UFileSelector::setLastFolder(const std::string& folder)
@@ -864,7 +421,7 @@ int32_t UFileSelector::runDialog()
     // The start folder: the initial path when it is a folder, else its folder.
     std::string start = selectorNative(initialPath);
     std::string offeredName;
-    if (!start.empty() && !selectorIsFolder(start)) {
+    if (!start.empty() && !fileselector::selectorIsFolder(start)) {
         if (initialPath && !initialPath->isFolder()) {
             offeredName = initialPath->getName();
             size_t dot = offeredName.rfind('.');
@@ -873,7 +430,7 @@ int32_t UFileSelector::runDialog()
         }
         start = std::filesystem::path(start).parent_path().string();
     }
-    if (!selectorIsFolder(start))
+    if (!fileselector::selectorIsFolder(start))
         start = getStartFolder();
 
     dialog = new UFileSelectorDialog(this, title.c_str());

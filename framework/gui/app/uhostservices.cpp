@@ -54,8 +54,6 @@ const FStartupRegistration hostComparerClass([] { FHostClasses::registerClass(IC
 
 } // namespace
 
-// ---- The application's services ----
-
 void UHostApplication::setOptionHandler(CmObject* handler)
 {
     gHostOptionHandler = handler;

@@ -1,10 +1,11 @@
 #include "framework/gui/app/uprogressdialog.h"
-#include "framework/gui/app/utemplatebuilder.h"
 
 #include "framework/core/fdependencies.h"
 #include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/uprogressdialogshared.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/controls/uprogressbar.h"
 #include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/draw/ukeycode.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 
 CM_IMPLEMENT_CLASS_ABSTRACT(UProgressDialog, UModalDialog)
-CM_IMPLEMENT_CLASS_ABSTRACT(UMultiStepProgressDialog, UProgressDialog)
 
 namespace {
 
@@ -29,10 +29,7 @@ int32_t gProgressRedraws = 0;
 
 constexpr int32_t kProgressWidth = 400;
 constexpr int32_t kProgressHeight = 140;
-constexpr int32_t kMultiStepHeight = 210;
 constexpr uint8_t kVirtualKeyEscape = 6;
-// The status line is shortened in the middle, so a long path keeps both ends.
-constexpr int32_t kInfoTextStyle = 0x2001;
 
 // Installed once, so every UProgressIntValue change takes the turn.
 [[maybe_unused]] const bool gProgressKeepAliveInstalled =
@@ -47,8 +44,6 @@ int32_t progressMetric(int32_t index, int32_t fallback)
 }
 
 } // namespace
-
-// ---- Event turns ----
 
 void UProgressDialog::keepAlive()
 {
@@ -93,8 +88,6 @@ void UProgressDialog::resetKeepAlive()
     gProgressRedraws = 0;
 }
 
-// ---- Building ----
-
 UProgressDialog::UProgressDialog(const char* title, bool* flag, int32_t flags, int32_t height)
     : UModalDialog(FTypes::Rect(0, 0, kProgressWidth, height), getTemplateStyle(), title)
     , cancelFlag(flag)
@@ -121,7 +114,7 @@ void UProgressDialog::buildSingle()
     if (buildFromTemplate())
         return;
     // No skin template: the built-in layout.
-    addLine(30, 50, kInfoTag, kInfoTextStyle);
+    addLine(30, 50, kInfoTag, progressdialog::kInfoTextStyle);
     mainBar = addBar(50, valueNamed("progress"));
     if (styleFlags & kShowTime)
         addLine(85, 105, kTimeTag, 1);
@@ -177,8 +170,6 @@ void UProgressDialog::finishLayout()
     moveOnScreen();
 }
 
-// ---- The skin's template ----
-
 namespace {
 
 // The dialog as the skin builder's controller of its template's views.
@@ -229,8 +220,6 @@ bool UProgressDialog::buildFromTemplate()
         abortControl->show();
     return true;
 }
-
-// ---- Values ----
 
 CmObject* UProgressDialog::findValue(const char* name)
 {
@@ -319,8 +308,6 @@ void UProgressDialog::setCancelFlag(bool* flag)
     cancelFlag = flag;
 }
 
-// ---- Keys, showing, closing ----
-
 bool UProgressDialog::onKeyDown(const UKeyCode& key)
 {
     if (cancelFlag) {
@@ -351,8 +338,6 @@ void UProgressDialog::close()
         gController->leaveProgressMode(this);
     UWindow::close();
 }
-
-// ---- Remaining time ----
 
 void UProgressDialog::updateEstimate()
 {
@@ -397,68 +382,4 @@ void UProgressDialog::updateTimeEstimate(float fraction)
         snprintf(text, sizeof(text), "%s %d%s", label, int(sec), translateLiteral("sec"));
     if (UValue* time = valueNamed("time"))
         time->fromString(text);
-}
-
-// ---- Multi-step ----
-
-UMultiStepProgressDialog::UMultiStepProgressDialog(const char* title, bool* flag, int32_t flags)
-    : UProgressDialog(title ? title : translateLiteral("Progress"), flag, flags, kMultiStepHeight)
-{
-    values.addValue(new UProgressIntValue, nullptr, kProgressTag, "progress");
-    values.addStringValue(this, kStepTag, "step");
-    values.addValue(new UProgressIntValue, nullptr, kStepBarTag, "progressstepbar");
-    values.addBoolValue(this, kAbortTag, "abort");
-    values.addStringValue(this, kTimeTag, "time");
-    values.addStringValue(this, kInfoTag, "info");
-    addLine(30, 50, kInfoTag, kInfoTextStyle);
-    mainBar = addBar(50, valueNamed("progress"));
-    if (styleFlags & kShowTime)
-        addLine(85, 105, kTimeTag, 1);
-    addLine(110, 130, kStepTag, 1);
-    stepBar = addBar(130, valueNamed("progressstepbar"));
-    finishLayout();
-}
-
-void UMultiStepProgressDialog::setStepText(const char* text)
-{
-    if (UValue* step = valueNamed("step"))
-        step->fromString(text);
-    keepAlive();
-}
-
-void UMultiStepProgressDialog::setStepProgress(int32_t v)
-{
-    if (UValue* steps = valueNamed("progressstepbar"))
-        steps->setValue(v);
-    updateEstimate();
-}
-
-void UMultiStepProgressDialog::setStepMinimum(int32_t v)
-{
-    if (UValue* steps = valueNamed("progressstepbar"))
-        steps->setMin(v);
-}
-
-void UMultiStepProgressDialog::setStepMaximum(int32_t v)
-{
-    if (UValue* steps = valueNamed("progressstepbar"))
-        steps->setMax(v);
-}
-
-int32_t UMultiStepProgressDialog::getStepProgress()
-{
-    UValue* steps = valueNamed("progressstepbar");
-    return steps ? steps->getValue() : 0;
-}
-
-void UMultiStepProgressDialog::updateEstimate()
-{
-    UValue* steps = valueNamed("progressstepbar");
-    if (!steps)
-        return;
-    int32_t count = steps->getMax();
-    if (count == 0)
-        count = 1;
-    float part = mainBar && mainBar->getValue() ? mainBar->getValue()->getNormalized() : 0.0f;
-    updateTimeEstimate((float(steps->getValue()) + part) / float(count));
 }

@@ -2,6 +2,9 @@
 #include "framework/base/fstring.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/app/utexteditordialog.h"
+#include "framework/gui/app/utexteditorpanel.h"
+#include "framework/gui/app/utexteditorwindow.h"
 #include "framework/gui/draw/ufont.h"
 #include "framework/gui/views/upanel.h"
 
@@ -9,72 +12,3 @@
 
 class UTextEditorBuffer;
 class UTextEditorView;
-
-// A document window holding one text editor view that fills it.
-class UTextEditorWindow : public UDocWindow
-{
-public:
-    // A new buffer when none is given; the font when one is given.
-    UTextEditorWindow(const FTypes::Rect& frame, const char* title, UTextEditorBuffer* buffer, int32_t editorStyle,
-                      const UFont* font);
-    UTextEditorWindow() = default;
-
-    void setFont(const UFont& font);
-    // "ModelCompare": whether the editor shows the "Model" buffer.
-    int32_t receiveMessage(FMessage* message) override;
-    UTextEditorView* getEditor() const;
-
-    CM_DECLARE_CLASS(UTextEditorWindow, UDocWindow)
-};
-
-// A panel holding one text editor view that fills it, on a white background.
-class UTextEditorPanel : public UPanel
-{
-public:
-    UTextEditorPanel(const FTypes::Rect& frame, const char* title, UTextEditorBuffer* buffer, int32_t editorStyle,
-                     const UFont* font);
-    UTextEditorPanel() = default;
-
-    void setFont(const UFont& font);
-    // "ModelCompare" as the window; "MLTEFocusBugWorkaround" blurs the editor.
-    int32_t receiveMessage(FMessage* message) override;
-    UTextEditorView* getEditor() const;
-
-    CM_DECLARE_CLASS(UTextEditorPanel, UPanel)
-};
-
-// A modal dialog with a framed text editor and OK and Cancel: it edits a
-// text handed in and out. Cancelled until OK is pressed.
-class UTextEditorDialog : public UModalDialog
-{
-public:
-    UTextEditorDialog(const FTypes::Rect& frame, const char* title, int32_t editorStyle);
-    UTextEditorDialog() = default;
-    UTextEditorDialog(const UTextEditorDialog& other) = default;
-
-    void setText(const char* text);
-    // The editor's text while attached, else the stored one.
-    const char* getText();
-    void setFont(const UFont& font);
-    bool isCancelled() const { return cancelled; }
-    UTextEditorView* getEditor() const { return editor; }
-
-    void update(CmObject* sender, int32_t message) override;
-    bool onAttach(UView* parent) override;
-
-    // The text editors' clipboard goes through the process's clipboard, and
-    // text views edit in place through this dialog; the controller installs
-    // this while it lives.
-    static void installServices();
-    static void removeServices();
-
-    CM_DECLARE_CLASS(UTextEditorDialog, UModalDialog)
-
-private:
-    void takeEditorText();
-
-    UTextEditorView* editor = nullptr;
-    UFont font;
-    FString text;
-    bool cancelled = true;
-};

@@ -82,8 +82,6 @@ public:
 
 } // namespace
 
-// ---- The collection ----
-
 UToolTipCollection::UToolTipCollection(const UToolTipCollection& other)
     : CmObject()
     , shownView(other.shownView)

@@ -1,14 +1,8 @@
 #include "framework/gui/controls/ucrosshaircursor.h"
 
-#include "framework/commands/gaction.h"
-#include "framework/commands/gcommandmanager.h"
-#include "framework/core/fdefaults.h"
-#include "framework/core/fmessage.h"
 #include "framework/gui/draw/ucolor.h"
-#include "framework/gui/values/uspecialvalues.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uwindow.h"
-#include "framework/xml/fattributes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -219,70 +213,4 @@ void UCrossHairCursor::draw(const FTypes::Rect& u)
         port.moveTo(FTypes::Point(x, a));
         port.lineTo(FTypes::Point(x, b));
     }
-}
-
-// ---- Mover and view ----
-
-UCrossHairMover::~UCrossHairMover()
-{
-    if (cursor)
-        cursor->release();
-}
-
-bool UCrossHairMover::draw(const FTypes::Rect& update)
-{
-    if (cursor)
-        cursor->draw(update);
-    return true;
-}
-
-void UCrossHairMover::mouseMoved(const FTypes::Point& p)
-{
-    if (cursor)
-        cursor->moveTo(transformPoint(p));
-}
-
-void UCrossHairMover::mouseEntered(const FTypes::Point& p)
-{
-    if (!cursor)
-        return;
-    cursor->moveTo(transformPoint(p));
-    cursor->show();
-}
-
-void UCrossHairMover::mouseLeft()
-{
-    if (cursor)
-        cursor->hide();
-}
-
-UCrossHairView::UCrossHairView(const FTypes::Rect& frame)
-    : UView(frame)
-{
-    cursor = new UCrossHairCursor(this, 0);
-}
-
-bool UCrossHairView::draw(const FTypes::Rect& update)
-{
-    UView::draw(update);
-    UCrossHairMover::draw(update);
-    return true;
-}
-
-bool UCrossHairView::onMouseMove(const FTypes::Point& p)
-{
-    mouseMoved(p);
-    return true;
-}
-
-bool UCrossHairView::onMouseEnter(const FTypes::Point& p)
-{
-    mouseEntered(p);
-    return true;
-}
-
-bool UCrossHairView::onMouseLeave(const FTypes::Point&)
-{
-    mouseLeft();
-    return true;
 }

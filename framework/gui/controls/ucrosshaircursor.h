@@ -3,6 +3,8 @@
 #include "framework/base/upoint.h"
 #include "framework/core/fcontroller.h"
 #include "framework/gui/controls/ccursorwidthvalue.h"
+#include "framework/gui/controls/ucrosshairmover.h"
+#include "framework/gui/controls/ucrosshairview.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uview.h"
@@ -73,46 +75,4 @@ private:
     UPen pen { 0 };
     UBrush brush;
     int32_t maskWidth = 0;
-};
-
-// Forwards mouse moves to a cursor it holds a reference to.
-class UCrossHairMover
-{
-public:
-    explicit UCrossHairMover(UCrossHairCursor* cursor = nullptr)
-        : cursor(cursor)
-    {
-    }
-    UCrossHairMover(const UCrossHairMover&) = delete;
-    UCrossHairMover& operator=(const UCrossHairMover&) = delete;
-    virtual ~UCrossHairMover();
-
-    // Draws the cursor; true.
-    virtual bool draw(const FTypes::Rect& update);
-    virtual void mouseMoved(const FTypes::Point& p);
-    virtual void mouseEntered(const FTypes::Point& p);
-    virtual void mouseLeft();
-    // Maps a view point to a cursor point; unchanged here.
-    virtual FTypes::Point transformPoint(const FTypes::Point& p) { return p; }
-
-    UCrossHairCursor* getCrossHair() const { return cursor; }
-
-protected:
-    UCrossHairCursor* cursor = nullptr;
-};
-
-// A view that shows a cross-hair over its subviews.
-class UCrossHairView : public UView, public UCrossHairMover
-{
-public:
-    // No identity of its own: it answers as a plain view, and a clone is a
-    // plain view with its view part.
-    explicit UCrossHairView(const FTypes::Rect& frame);
-    UCrossHairView(const UCrossHairView&) = delete;
-    UCrossHairView& operator=(const UCrossHairView&) = delete;
-
-    bool draw(const FTypes::Rect& update) override;
-    bool onMouseMove(const FTypes::Point& p) override;
-    bool onMouseEnter(const FTypes::Point& p) override;
-    bool onMouseLeave(const FTypes::Point& p) override;
 };

@@ -1,24 +1,20 @@
 #include "framework/gui/controls/uhelpbutton.h"
 
 #include "framework/core/utranslator.h"
+#include "framework/gui/controls/uhelpbuttonshared.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 
 CM_IMPLEMENT_CLASS(UHelpButton, UTextButton)
-CM_IMPLEMENT_CLASS(UHelpSwitch, UTextSwitch)
 
-namespace {
-
-constexpr const char* kHelpControlTitle = "Help";
+namespace helpbutton {
 
 const char* helpControlTitle(const char* title)
 {
     return title ? title : translateLiteral(kHelpControlTitle);
 }
 
-// The control hears its value as the target of user edits only: as a
-// dependent as well it would hear each click twice, and every other change.
 void helpControlListen(UControl* control, UValue* value)
 {
     if (!value)
@@ -27,7 +23,6 @@ void helpControlListen(UControl* control, UValue* value)
     value->removeDependent(control);
 }
 
-// A value shared with a copy must not keep a dead target.
 void helpControlForget(UControl* control, UValue* value)
 {
     if (value && value->getTarget() == control)
@@ -45,21 +40,19 @@ void helpControlShow(const char* topic)
         UWindowServices::get().showHelpTopic(topic);
 }
 
-} // namespace
-
-// ---- UHelpButton ----
+} // namespace helpbutton
 
 UHelpButton::UHelpButton()
 {
-    UView::setName(helpControlTitle(nullptr));
-    helpControlListen(this, value);
+    UView::setName(helpbutton::helpControlTitle(nullptr));
+    helpbutton::helpControlListen(this, value);
 }
 
 UHelpButton::UHelpButton(const FTypes::Rect& frame, int32_t style, const char* title, const char* text)
-    : UTextButton(frame, style, nullptr, helpControlTitle(title))
+    : UTextButton(frame, style, nullptr, helpbutton::helpControlTitle(title))
     , locator(text ? text : "")
 {
-    helpControlListen(this, value);
+    helpbutton::helpControlListen(this, value);
 }
 
 UHelpButton::UHelpButton(const UHelpButton& other)
@@ -70,19 +63,19 @@ UHelpButton::UHelpButton(const UHelpButton& other)
 
 UHelpButton::~UHelpButton()
 {
-    helpControlForget(this, value);
+    helpbutton::helpControlForget(this, value);
 }
 
 void UHelpButton::setValue(UValue* v)
 {
-    helpControlForget(this, value);
+    helpbutton::helpControlForget(this, value);
     UTextButton::setValue(v);
-    helpControlListen(this, value);
+    helpbutton::helpControlListen(this, value);
 }
 
 void UHelpButton::setupSchemeControl(const FTypes::Rect& frame, int32_t s, UValue*, const char* title)
 {
-    UTextButton::setupSchemeControl(frame, s, nullptr, helpControlTitle(title));
+    UTextButton::setupSchemeControl(frame, s, nullptr, helpbutton::helpControlTitle(title));
 }
 
 void UHelpButton::setLocator(const char* text)
@@ -98,13 +91,13 @@ void UHelpButton::update(CmObject* sender, int32_t message)
         UView::update(sender, message);
         return;
     }
-    if (!helpControlClicked(value, sender, message))
+    if (!helpbutton::helpControlClicked(value, sender, message))
         return;
     const char* topic = locator.text();
     if (locator.length() == 0)
         if (UWindow* w = getWindow())
             topic = w->getHelpTopic();
-    helpControlShow(topic);
+    helpbutton::helpControlShow(topic);
 }
 
 bool UHelpButton::onAttach(UView* parent)
@@ -113,62 +106,4 @@ bool UHelpButton::onAttach(UView* parent)
         if (UWindow* w = getWindow())
             w->setHelpTopic(locator.text());
     return UTextButton::onAttach(parent);
-}
-
-// ---- UHelpSwitch ----
-
-UHelpSwitch::UHelpSwitch()
-{
-    mode = kButton;
-    UTextSwitch::setName(helpControlTitle(nullptr));
-    helpControlListen(this, value);
-}
-
-UHelpSwitch::UHelpSwitch(const FTypes::Rect& frame, const char* title, const char* text, UBitmap* bitmap)
-    : UTextSwitch(frame, bitmap, helpControlTitle(title), kButton)
-    , locator(text ? text : "")
-{
-    helpControlListen(this, value);
-}
-
-UHelpSwitch::UHelpSwitch(const UHelpSwitch& other)
-    : UTextSwitch(other)
-    , locator(other.locator)
-{
-}
-
-UHelpSwitch::~UHelpSwitch()
-{
-    helpControlForget(this, value);
-}
-
-void UHelpSwitch::setValue(UValue* v)
-{
-    helpControlForget(this, value);
-    UTextSwitch::setValue(v);
-    helpControlListen(this, value);
-}
-
-void UHelpSwitch::setLocator(const char* text)
-{
-    locator = text ? text : "";
-    if (UWindow* w = getWindow())
-        w->setHelpTopic(locator.text());
-}
-
-void UHelpSwitch::update(CmObject* sender, int32_t message)
-{
-    if (sender != value) {
-        UView::update(sender, message);
-        return;
-    }
-    if (helpControlClicked(value, sender, message))
-        helpControlShow(locator.text());
-}
-
-bool UHelpSwitch::onAttach(UView* parent)
-{
-    if (UWindow* w = getWindow())
-        w->setHelpTopic(locator.text());
-    return UTextSwitch::onAttach(parent);
 }

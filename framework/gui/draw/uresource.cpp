@@ -1,11 +1,10 @@
 #include "framework/gui/draw/uresource.h"
 
-#include "framework/files/ffilesystem.h"
 #include "framework/files/fmemorystream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/gui/draw/ugraphicfilehandler.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/uresourceshared.h"
 #include "platform/image/imagefile.h"
 
 #include <cstdio>
@@ -15,7 +14,10 @@ namespace {
 
 constexpr const char* kResourceKindTypes[4] = { "PICT", "CURS", "DATA", "TEXT" };
 
-// The resource file's native path; empty when there is no Resources folder.
+} // namespace
+
+namespace resource {
+
 std::string resourceFilePath(const FPath* module, const std::string& relative)
 {
     FPath* folder = UResource::newResourcesFolder(module);
@@ -40,7 +42,7 @@ bool resourceIsFile(const std::string& path)
     return gFileSystem->fileExists(&p);
 }
 
-} // namespace
+} // namespace resource
 
 UResource::UResource(int16_t kind, int32_t number, const FPath* module)
     : kind(kind)
@@ -82,7 +84,7 @@ UResourceData* UResource::getHandle()
     if (!isNumbered() || !type)
         return nullptr;
     // The map's numbers are 16-bit.
-    std::string path = resourceFilePath(module, std::string(type) + "/" + std::to_string(int16_t(number)));
+    std::string path = resource::resourceFilePath(module, std::string(type) + "/" + std::to_string(int16_t(number)));
     std::vector<uint8_t> bytes;
     std::string error;
     if (path.empty() || !platform::image::readImageFileBytes(path, bytes, error))
@@ -102,8 +104,8 @@ FPath* UResource::getPath()
 {
     if (isNumbered())
         return nullptr;
-    std::string path = resourceFilePath(module, name);
-    if (!resourceIsFile(path))
+    std::string path = resource::resourceFilePath(module, name);
+    if (!resource::resourceIsFile(path))
         return nullptr;
     return new FNPath(path.c_str(), FPath::kFile);
 }
@@ -147,73 +149,4 @@ int32_t UResource::getSize()
         releaseHandle(data);
     }
     return dataSize < 0 ? (dataSize = 0) : dataSize;
-}
-
-// ---- UBitmapResource ----
-
-UBitmapResource::UBitmapResource(int32_t number, const FPath* module)
-    : UBitmap()
-    , UResource(kPicture, number, module)
-{
-}
-
-UBitmapResource::UBitmapResource(const UBitmapResource& other)
-    : UBitmap(other)
-    , UResource(other)
-    , loadTried(other.loadTried)
-{
-}
-
-std::string UBitmapResource::imageName(int32_t number)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "bmp%05d", number);
-    return text;
-}
-
-void* UBitmapResource::getNative()
-{
-    if (native || loadTried)
-        return native;
-    loadTried = true;
-    // No picture resources here: the numbered image files serve.
-    std::string base = resourceFilePath(module, imageName(number));
-    if (base.empty())
-        return native;
-    for (const char* type : { "bmp", "png", "jpg", "pict" }) {
-        std::string path = base + "." + type;
-        if (!resourceIsFile(path))
-            continue;
-        FNPath file(path.c_str(), FPath::kFile);
-        auto* imported = new UDIBitmap(&file, 0);
-        if (imported->getPixels()) {
-            size = UPoint(imported->getWidth(), imported->getHeight());
-            if (allocate()) {
-                URect all(0, 0, size.x, size.y);
-                copyFromBitmap(imported, all, all, kModeCopy);
-            }
-        }
-        imported->release();
-        break;
-    }
-    return native;
-}
-
-bool UBitmapResource::drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode)
-{
-    getNative();
-    UBitmap::drawTo(device, sourceRect, destRect, mode);
-    return true;
-}
-
-UDIBitmap* newBitmapFromResource(int32_t number, const FPath* module)
-{
-    auto* bitmap = new UDIBitmap;
-    bitmap->setOpacity(255);
-    UResource resource(UResource::kData, number, module);
-    if (FStream* stream = resource.openStream()) {
-        readBitmapFromStream(bitmap, stream);
-        stream->release();
-    }
-    return bitmap;
 }

@@ -68,27 +68,6 @@ protected:
     int32_t dataSize = 0;
 };
 
-// A bitmap loaded on first use from a numbered bundle image "bmp%05d" (the
-// number with at least five digits) of type bmp, png, jpg or pict, tried in
-// that order. The load is tried once; a bitmap that did not load stays 0 x 0.
-class UBitmapResource : public UBitmap, public UResource
-{
-public:
-    explicit UBitmapResource(int32_t number, const FPath* module = nullptr);
-    UBitmapResource(const UBitmapResource& other);
-
-    void* getNative() override;
-    bool drawTo(UDrawDevice* device, const URect& sourceRect, const URect& destRect, int16_t mode) override;
-
-    bool wasLoadTried() const { return loadTried; }
-    // "bmp" and the number, at least five digits.
-    static std::string imageName(int32_t number);
-
-    CM_DECLARE_CLASS_UNREGISTERED(UBitmapResource, UBitmap)
-
-    bool loadTried = false;
-};
-
 // A bitmap kind that never gets content: 0 x 0, drawn as the placeholder frame.
 class UBitmapFile : public UBitmap
 {
@@ -104,3 +83,6 @@ public:
 // A bitmap read from a numbered data resource; without pixels when there is none.
 class UDIBitmap;
 UDIBitmap* newBitmapFromResource(int32_t number, const FPath* module = nullptr);
+
+// The classes made on this one, for the callers of this header.
+#include "framework/gui/draw/ubitmapresource.h"

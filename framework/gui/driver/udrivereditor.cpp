@@ -167,8 +167,6 @@ const UDriverSceneRegistration driverEditorExplorerScene(
         tree->decRef();
     });
 
-// ---- Script commands ----
-
 struct DriverEditorScript
 {
     std::map<std::string, GTreeViewer*> trees;

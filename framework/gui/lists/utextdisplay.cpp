@@ -7,7 +7,6 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
-#include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
 
 #include <cstring>
@@ -534,28 +533,4 @@ void UTextDisplay::sizeToFit(int32_t, int32_t)
         parent->setSubviewFrame(this, r, true);
     else
         setFrame(r, false);
-}
-
-// ---- UFullTextDisplay ----
-
-CM_IMPLEMENT_CLASS(UFullTextDisplay, UTextDisplay)
-
-void UFullTextDisplay::getFullText(FTypes::String& text)
-{
-    getText(text);
-    if ((!value || value->isEnabled() || !(style & kHideInactive)) && unit.length() > 0) {
-        text.append(" ");
-        text.append(unit);
-    }
-}
-
-void UFullTextDisplay::drawText(UDrawPort& port, const FTypes::Rect& r)
-{
-    FTypes::String text;
-    getFullText(text);
-    applyBrush(port);
-    UFont f(*getFont());
-    f.removeStyle(0x4);
-    port.setFont(f);
-    port.drawStringInRect(text, r, justification, (justification & kJustLeft) ? 3 : 1);
 }

@@ -6,15 +6,12 @@
 #include "framework/gui/description/fdescriptionnodes.h"
 #include "framework/gui/description/uidescription.h"
 #include "framework/gui/description/uiwizard.h"
-#include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/skins/ucustomviewext.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "framework/gui/values/uvalueproxy.h"
 
 #include <cstring>
-
-CM_IMPLEMENT_CLASS(UCustomLayoutItem, CmObject)
 
 namespace {
 
@@ -32,17 +29,6 @@ FCustomSettingsNode* findSettingsNode(UIDescription* description, const char* wa
 }
 
 } // namespace
-
-// ---- UCustomLayoutItem
-
-UCustomLayoutItem::UCustomLayoutItem(const char* name, const char* title, int32_t flags)
-    : name(name)
-    , title(title)
-    , flags(flags)
-{
-}
-
-// ---- UCustomViewLayouts
 
 UCustomViewLayouts::UCustomViewLayouts(const char* prefix)
     : name(prefix)

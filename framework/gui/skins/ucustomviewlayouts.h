@@ -3,6 +3,7 @@
 #include "framework/base/fstring.h"
 #include "framework/core/fcontroller.h"
 #include "framework/gui/description/ucustomview.h"
+#include "framework/gui/skins/ucustomlayoutitem.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,28 +14,6 @@ class UIDescription;
 class UMenu;
 class UValue;
 class UValueContainer;
-
-// One choice of a layout family: a settings definition of the skin.
-class UCustomLayoutItem : public CmObject
-{
-public:
-    enum : int32_t { kDefault = 0x2 };
-
-    UCustomLayoutItem() = default;
-    UCustomLayoutItem(const char* name, const char* title, int32_t flags);
-    UCustomLayoutItem(const UCustomLayoutItem& other) = default;
-
-    const char* getName() const { return name.text(); }
-    const char* getTitle() const { return title.text(); }
-    bool isDefault() const { return flags & kDefault; }
-
-    CM_DECLARE_CLASS(UCustomLayoutItem, CmObject)
-
-public:
-    FString name;
-    FString title;
-    int32_t flags = 0;
-};
 
 // The settings definitions whose names begin with one prefix, of which the
 // user picks one through the "Layout" menu; the choice is kept under the

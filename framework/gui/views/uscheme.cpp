@@ -8,6 +8,7 @@
 #include "framework/gui/draw/uphysicaldrawdevice.h"
 #include "framework/gui/draw/ushadow.h"
 #include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uschemeshared.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/theme/theme.h"
 
@@ -16,67 +17,10 @@
 
 CM_IMPLEMENT_CLASS(USkinColorEntry, CmObject)
 CM_IMPLEMENT_CLASS(UScheme, CmObject)
-CM_IMPLEMENT_CLASS(UDelegatingScheme, UScheme)
-CM_IMPLEMENT_CLASS(UDialogScheme, UDelegatingScheme)
-CM_IMPLEMENT_CLASS(USystemScheme, UScheme)
-CM_IMPLEMENT_CLASS(UGrayScheme, UScheme)
 
 namespace {
 
-// A theme source of a standard colour: a brush number, a text colour
-// number, or neither (0).
-struct USchemeColorRow
-{
-    const char* key;
-    const char* palette;
-    int32_t themeBrush;
-    int32_t themeText;
-};
-
-const USchemeColorRow kSchemeColors[UScheme::kColorCount] = {
-    { "buttonface", "gray20", 29, 0 },
-    { "buttonhilight", "white", 35, 0 },
-    { "buttontop", "white", 33, 0 },
-    { "buttonbottom", "gray60", 32, 0 },
-    { "buttontop2", "white", 35, 0 },
-    { "buttonbottom2", "gray80", 34, 0 },
-    { "frame", "black", 0, 0 },
-    { "frametop", "white", 0, 0 },
-    { "framebottom", "gray50", 0, 0 },
-    { "frame2", "black", 0, 0 },
-    { "frametop2", "white", 0, 0 },
-    { "framebottom2", "gray50", 0, 0 },
-    { "datafieldback", "white", 26, 0 },
-    { "datafieldfore", "black", 0, 0 },
-    { "datafieldforeinactive", "gray50", 0, 0 },
-    { "datafieldtop", "gray80", 0, 0 },
-    { "datafieldbottom", "white", 0, 0 },
-    { "windowback", "gray20", 15, 0 },
-    { "dialogback", "gray20", 1, 0 },
-    { "panelback", "gray20", 7, 0 },
-    { "labelcolor", "black", 0, 1 },
-    { "labelcolorinactive", "gray50", 0, 2 },
-    { "workarea", "gray10", 26, 0 },
-    { "multipane", "gray10", 1, 0 },
-    { "focus", "gray70", 19, 0 },
-    { "select", "red", 0, 0 },
-    { "text", "black", 0, 0 },
-    { "textselect", "black", 0, 0 },
-    { "listback", "white", 10, 0 },
-    { "listfore", "black", 0, 22 },
-    { "listselect", "gray30", 19, 0 },
-    { "listselecttext", "black", 0, 22 },
-    { "tooltipback", "lightyellow", 0, 0 },
-    { "tooltipfore", "black", 0, 0 },
-    { "menuback", "gray20", 54, 0 },
-    { "hyperlink", "blue", 0, 0 },
-    { "preferenceheader", "gray70", 0, 0 },
-    { "sortmarker", "gray50", 0, 0 },
-    { "datafieldledback", "black", 0, 0 },
-};
-
 constexpr int32_t kSchemeHyperlink = 35;
-constexpr int32_t kSchemeSelect = 25;
 constexpr int32_t kSchemeListSelect = 30;
 
 struct USchemeFontRow
@@ -199,11 +143,11 @@ void UScheme::setColor(int32_t index, const UColor& color)
 bool UScheme::loadSystemColors()
 {
     for (int32_t i = 0; i < kColorCount; i++) {
-        UColor c(kSchemeColors[i].palette, 0);
+        UColor c(schemecolors::kSchemeColors[i].palette, 0);
         uint32_t rgb = 0;
-        if (kSchemeColors[i].themeBrush && platform::theme::getBrushColor(kSchemeColors[i].themeBrush, rgb))
+        if (schemecolors::kSchemeColors[i].themeBrush && platform::theme::getBrushColor(schemecolors::kSchemeColors[i].themeBrush, rgb))
             c = UColor::fromRGB(rgb);
-        if (kSchemeColors[i].themeText && platform::theme::getTextColor(kSchemeColors[i].themeText, rgb))
+        if (schemecolors::kSchemeColors[i].themeText && platform::theme::getTextColor(schemecolors::kSchemeColors[i].themeText, rgb))
             c = UColor::fromRGB(rgb);
         if (i == kSchemeHyperlink)
             c = UColor("blue", 0);
@@ -211,7 +155,7 @@ bool UScheme::loadSystemColors()
     }
     uint32_t highlight = 0;
     if (platform::theme::getHighlightColor(highlight)) {
-        setColor(kSchemeSelect, UColor::fromRGB(highlight));
+        setColor(schemecolors::kSchemeSelect, UColor::fromRGB(highlight));
         setColor(kSchemeListSelect, UColor::fromRGB(highlight));
     }
     return true;
@@ -321,7 +265,7 @@ void UScheme::setTransparentColor(const UColor& color)
 
 const char* UScheme::getColorName(int32_t index)
 {
-    return index >= 0 && index < kColorCount ? kSchemeColors[index].key : "";
+    return index >= 0 && index < kColorCount ? schemecolors::kSchemeColors[index].key : "";
 }
 
 const char* UScheme::getFontName(int32_t index)
@@ -337,7 +281,7 @@ const char* UScheme::getMetricName(int32_t index)
 int32_t UScheme::findColorIndex(const char* key)
 {
     for (int32_t i = 0; key && i < kColorCount; i++)
-        if (std::strcmp(kSchemeColors[i].key, key) == 0)
+        if (std::strcmp(schemecolors::kSchemeColors[i].key, key) == 0)
             return i;
     return -1;
 }
@@ -438,8 +382,6 @@ UView* UScheme::createControl(int32_t kind, const FTypes::Rect& frame, int32_t s
     control->setupSchemeControl(frame, style, kind == 1 ? nullptr : value, title);
     return view;
 }
-
-// ---- Standard elements ----
 
 void UScheme::drawThemeElement(UDrawPort& port, const FTypes::Rect& r, int32_t kind)
 {
@@ -868,168 +810,4 @@ void UScheme::drawCheckMark(UDrawPort& port, const FTypes::Rect& r, const UColor
         port.lineTo(FTypes::Point(x + 2, y + 4 + i));
         port.lineTo(FTypes::Point(x + 7, y - 1 + i));
     }
-}
-
-// ---- Delegating and dialog schemes ----
-
-UDelegatingScheme::UDelegatingScheme(UScheme* parent)
-    : parent(parent)
-{
-    if (parent)
-        parent->addRef();
-}
-
-UDelegatingScheme::UDelegatingScheme(const UDelegatingScheme& other)
-    : UScheme(other)
-    , parent(other.parent)
-{
-    if (parent)
-        parent->addRef();
-}
-
-UDelegatingScheme::~UDelegatingScheme()
-{
-    if (parent)
-        parent->release();
-}
-
-UView* UDelegatingScheme::createControl(int32_t kind, const FTypes::Rect& frame, int32_t style, UValue* value,
-                                        const char* title)
-{
-    return parent->createControl(kind, frame, style, value, title);
-}
-
-bool UDelegatingScheme::drawElement(UDrawPort& port, const FTypes::Rect& r, int32_t kind, const char* title)
-{
-    return parent->drawElement(port, r, kind, title);
-}
-
-void UDelegatingScheme::drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool flag)
-{
-    parent->drawFieldFrame(port, r, flag);
-}
-void UDelegatingScheme::drawGroupBox(UDrawPort& port, const FTypes::Rect& r, const char* title)
-{
-    parent->drawGroupBox(port, r, title);
-}
-void UDelegatingScheme::drawGroupBoxInset(UDrawPort& port, const FTypes::Rect& r, const char* title)
-{
-    parent->drawGroupBoxInset(port, r, title);
-}
-void UDelegatingScheme::drawButtonFace(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawButtonFace(port, r);
-}
-void UDelegatingScheme::drawButtonFacePressed(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawButtonFacePressed(port, r);
-}
-void UDelegatingScheme::drawTextFieldFrame(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawTextFieldFrame(port, r);
-}
-void UDelegatingScheme::drawInactiveFieldFrame(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawInactiveFieldFrame(port, r);
-}
-void UDelegatingScheme::drawBevel(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawBevel(port, r);
-}
-void UDelegatingScheme::drawBevelPressed(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawBevelPressed(port, r);
-}
-void UDelegatingScheme::drawTabPane(UDrawPort& port, const FTypes::Rect& r, bool top)
-{
-    parent->drawTabPane(port, r, top);
-}
-void UDelegatingScheme::drawTopTab(UDrawPort& port, const FTypes::Rect& r, bool front, int32_t reserved)
-{
-    parent->drawTopTab(port, r, front, reserved);
-}
-void UDelegatingScheme::drawBottomTab(UDrawPort& port, const FTypes::Rect& r, bool front, int32_t reserved)
-{
-    parent->drawBottomTab(port, r, front, reserved);
-}
-void UDelegatingScheme::drawSeparator(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawSeparator(port, r);
-}
-void UDelegatingScheme::drawSeparatorBar(UDrawPort& port, const FTypes::Rect& r, bool vertical)
-{
-    parent->drawSeparatorBar(port, r, vertical);
-}
-void UDelegatingScheme::drawValueBar(UDrawPort& port, const FTypes::Rect& r, float fraction, const char* text)
-{
-    parent->drawValueBar(port, r, fraction, text);
-}
-void UDelegatingScheme::drawBar(UDrawPort& port, const FTypes::Rect& r, float fraction, const char* text,
-                                const UBrush& barBrush, const UFont& font)
-{
-    parent->drawBar(port, r, fraction, text, barBrush, font);
-}
-void UDelegatingScheme::drawRaisedFrame(UDrawPort& port, const FTypes::Rect& r)
-{
-    parent->drawRaisedFrame(port, r);
-}
-void UDelegatingScheme::drawSortMarker(UDrawPort& port, const FTypes::Point& origin, bool down)
-{
-    parent->drawSortMarker(port, origin, down);
-}
-void UDelegatingScheme::drawHeaderCell(UDrawPort& port, const FTypes::Rect& r, int32_t state)
-{
-    parent->drawHeaderCell(port, r, state);
-}
-void UDelegatingScheme::drawHeaderText(UDrawPort& port, const FTypes::Rect& r, const char* text)
-{
-    parent->drawHeaderText(port, r, text);
-}
-void UDelegatingScheme::drawSortIndicator(UDrawPort& port, const FTypes::Rect& r, bool descending)
-{
-    parent->drawSortIndicator(port, r, descending);
-}
-void UDelegatingScheme::measureMenuItem(const MenuItemInfo& item, FTypes::Point& size)
-{
-    parent->measureMenuItem(item, size);
-}
-void UDelegatingScheme::drawMenuItem(const MenuItemInfo& item, UDrawPort& port, const FTypes::Rect& r,
-                                     int32_t state)
-{
-    parent->drawMenuItem(item, port, r, state);
-}
-
-const UColor& UDialogScheme::getColor(int32_t index) const
-{
-    return getParent()->getColor(index == 17 ? 18 : index);
-}
-
-UBrush& UDialogScheme::getBrush(int32_t index)
-{
-    return getParent()->getBrush(index == 17 ? 18 : index);
-}
-
-UPen& UDialogScheme::getPen(int32_t index)
-{
-    return getParent()->getPen(index == 17 ? 18 : index);
-}
-
-UFont& UDialogScheme::getFont(int32_t index)
-{
-    return getParent()->getFont(index == 1 ? 10 : index);
-}
-
-UFont& USystemScheme::getFont(int32_t index)
-{
-    return UScheme::getFont(index == 4 || index == 5 ? 0 : index);
-}
-
-bool UGrayScheme::loadSystemColors()
-{
-    for (int32_t i = 0; i < kColorCount; i++)
-        setColor(i, UColor(kSchemeColors[i].palette, 0));
-    uint32_t highlight = 0;
-    if (platform::theme::getHighlightColor(highlight))
-        setColor(kSchemeSelect, UColor::fromRGB(highlight));
-    return true;
 }

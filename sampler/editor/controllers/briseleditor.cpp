@@ -1,50 +1,50 @@
 #include "sampler/editor/controllers/briseleditor.h"
-#include "sampler/editor/controllers/vstaboutdialog.h"
 
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/gui/app/ualert.h"
+#include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
+#include "framework/gui/draw/ucolor.h"
+#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
+#include "platform/ui/ui.h"
+#include "sampler/editor/controllers/briseleditorshared.h"
 #include "sampler/editor/controllers/briselschemes.h"
 #include "sampler/editor/controllers/iidletimerinstaller.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
 #include "sampler/editor/controllers/vseditorcontroller.h"
 #include "sampler/editor/controllers/vskeyzonescontroller.h"
-#include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/editor/controllers/vsoptionseditorcontroller.h"
+#include "sampler/editor/controllers/vsquickcontrolseditor.h"
+#include "sampler/editor/controllers/vstaboutdialog.h"
 #include "sampler/editor/controllers/vstopeditor.h"
 #include "sampler/editor/controllers/vstpanelcontroller.h"
-#include "framework/gui/controls/ucontrol.h"
-#include "framework/gui/draw/ucolor.h"
-#include "framework/gui/draw/ukeycode.h"
-#include "framework/gui/app/ualert.h"
-#include "framework/gui/app/ucommondialog.h"
-#include "framework/gui/app/ueventhandler.h"
-#include "framework/gui/views/udrawport.h"
-#include "framework/gui/views/uscheme.h"
-#include "platform/ui/ui.h"
-#include "sampler/files/platformutils.h"
-#include "sampler/files/vspatchcategory.h"
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/files/platformutils.h"
+#include "sampler/files/vspatchcategory.h"
 #include "sampler/model/vstsample.h"
-#include "sampler/model/vstsamplerhost.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
-#include "sampler/pluginui/vstparameterproxy.h"
+
+#include <strings.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -62,24 +62,6 @@ bool busyLampMoved = false;
 
 constexpr const char* kDigitalPerformerIdentifier = "com.motu.DigitalPerformer";
 
-// Fills the rectangle (in the view's frame or content coordinates) with the
-// skin's "editorBack", or the view's background brush when the skin has none.
-void briselPaintEditorBack(UView* view, const FTypes::Rect& update, bool frameCoordinates)
-{
-    UDrawPort port(view);
-    if (frameCoordinates)
-        port.useFrameCoordinates();
-    UColor color;
-    UScheme* scheme = view->getScheme();
-    if (scheme && scheme->findColor("editorBack", color))
-        port.setBrush(UBrush(color));
-    else if (UBrush* brush = view->getBackground())
-        port.setBrush(*brush);
-    FTypes::Rect r = update;
-    r.bound(FTypes::Rect(0, 0, view->getWidth(), view->getHeight()));
-    port.fillRect(r);
-}
-
 // The page container ("editorFrame"). It paints under every page it holds,
 // so a page switch leaves nothing of the page before whatever lies behind
 // it. Its class stays a plain view's, so a secondary click on it still opens
@@ -91,24 +73,12 @@ public:
 
     bool drawBackground(const FTypes::Rect& update) override
     {
-        briselPaintEditorBack(this, update, true);
+        briseleditor::briselPaintEditorBack(this, update, true);
         return true;
     }
 };
 
 } // namespace
-
-// ---- BriselEditorWindow ----
-
-bool BriselEditorWindow::drawBackground(const FTypes::Rect& r)
-{
-    if (!getPlatformWindow())
-        return false;
-    briselPaintEditorBack(this, r, false);
-    return true;
-}
-
-// ---- BriselEditor ----
 
 BriselEditor::BriselEditor(VstSampler* instrument)
     : VstSamplerEditor(instrument)
@@ -899,6 +869,26 @@ void briselSampleListLevel(UMenu* menu, VstSamplerPatch* level, VstSample* curre
 }
 
 } // namespace
+
+namespace briseleditor {
+
+void briselPaintEditorBack(UView* view, const FTypes::Rect& update, bool frameCoordinates)
+{
+    UDrawPort port(view);
+    if (frameCoordinates)
+        port.useFrameCoordinates();
+    UColor color;
+    UScheme* scheme = view->getScheme();
+    if (scheme && scheme->findColor("editorBack", color))
+        port.setBrush(UBrush(color));
+    else if (UBrush* brush = view->getBackground())
+        port.setBrush(*brush);
+    FTypes::Rect r = update;
+    r.bound(FTypes::Rect(0, 0, view->getWidth(), view->getHeight()));
+    port.fillRect(r);
+}
+
+} // namespace briseleditor
 
 int32_t BriselEditor::buildSampleListMenu(UMenu* menu)
 {

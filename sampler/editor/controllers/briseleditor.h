@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/commands/gcommandmanager.h"
 #include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/controllers/briseleditorwindow.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/pluginui/cview.h"
 #include "sampler/pluginui/vstsamplereditor.h"
@@ -528,20 +529,6 @@ private:
         double savedX = 0.5;
         double savedY = 0.5;
     } spiral;
-};
-
-// The editor's window: a key goes to the command manager first, then to the
-// window's own key handling as it came in. It does not erase before drawing
-// (its style says so); it paints the skin's "editorBack" under its views
-// itself, so that what a switch of pages or panels uncovers is painted over
-// and a secondary click on the background still reaches the editor.
-class BriselEditorWindow : public BriselChildWindow
-{
-public:
-    using BriselChildWindow::BriselChildWindow;
-
-    bool onKeyDown(const UKeyCode& key) override;
-    bool drawBackground(const FTypes::Rect& r) override;
 };
 
 // The track ball the editor's pages show, for the callers of this header.

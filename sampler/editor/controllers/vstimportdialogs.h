@@ -1,115 +1,14 @@
 #pragma once
 #include "framework/gui/app/udialog.h"
 #include "framework/gui/values/uvaluecontainer.h"
+#include "sampler/editor/controllers/vstimportdialog.h"
+#include "sampler/editor/controllers/vstmappingdialog.h"
 #include "sampler/model/vstsample.h"
 
 #include <cstdint>
 
 class VstSampler;
 class VstSamplerPatch;
-
-// Into which of the 128 programs imported files go and how: merge, insert at
-// the target, use empty programs (at most one of the three), create folders,
-// and the disc import's options. The check boxes are remembered in the
-// defaults group "VstImportDialog" unless the dialog was cancelled. Made,
-// run once and released by its caller. Main thread.
-class VstImportDialog : public UDialogController
-{
-public:
-    enum : int32_t {
-        kOk = 0,
-        kCancel = 1,
-        kTarget = 2,
-        kMerge = 3,
-        kInsertAtTarget = 4,
-        kUseEmpty = 5,
-        kCreateFolders = 6,
-        kCreateDirectories = 7,
-        kShareSamples = 8,
-        kCreateFXP = 9,
-    };
-
-    VstImportDialog(VstSampler* sampler, const char* templateName);
-    ~VstImportDialog() override;
-    VstImportDialog(const VstImportDialog&) = delete;
-    VstImportDialog& operator=(const VstImportDialog&) = delete;
-
-    // Runs the dialog modally; true when it was left with "ok". Anything
-    // else (Cancel, Escape, the close box, no such template) counts as
-    // Cancel.
-    bool run(const char* title);
-    // The patch's program number becomes the target when it is one of the
-    // sampler's programs.
-    void selectTarget(VstSamplerPatch* patch);
-    // 1 merge, 2 insert at the target, 3 use empty programs, else 0.
-    int32_t getImportMode();
-    // The chosen program slot.
-    int32_t getTargetSlot();
-    // True until "ok" was pressed (and again after "cancel").
-    bool isCancelled();
-    bool isOn(int32_t tag);
-    UValueContainer& getValues() { return values; }
-
-    CmObject* findValue(const char* name, int32_t flags) override;
-    using UDialogController::findValue;
-    int32_t getDefaultButtonTag() override { return kOk; }
-    void update(CmObject* sender, int32_t message) override;
-
-private:
-    VstSampler* sampler;
-    UValueContainer values;
-    bool confirmed = false;
-};
-
-// How imported audio files are spread over the keyboard: the mapping mode
-// (one of seven, always one on), the start and end key as note and octave
-// lists, and whether the files' own root keys are kept. Main thread.
-class VstMappingDialog : public UDialogController
-{
-public:
-    enum : int32_t {
-        kOk = 0,
-        kCancel = 1,
-        kNoteStart = 2,
-        kOctaveStart = 3,
-        kNoteEnd = 4,
-        kOctaveEnd = 5,
-        kUseRootKey = 6,
-        kFirstMode = 7, // "chroma"; the modes follow in mapping-mode order
-        kModeCount = 7,
-    };
-
-    VstMappingDialog(const VstZoneRanges& range, int32_t mode, bool useRootKey);
-    ~VstMappingDialog() override = default;
-    VstMappingDialog(const VstMappingDialog&) = delete;
-    VstMappingDialog& operator=(const VstMappingDialog&) = delete;
-
-    bool run(const char* title);
-    // The first mode that is on (0 when none is).
-    int32_t getMappingMode();
-    // Keys from the four lists; velocities as given.
-    VstZoneRanges getKeyRange();
-    void setKeyRange(const VstZoneRanges& range);
-    bool getUseRootKey();
-    bool isCancelled();
-    UValueContainer& getValues() { return values; }
-
-    CmObject* findValue(const char* name, int32_t flags) override;
-    using UDialogController::findValue;
-    int32_t getDefaultButtonTag() override { return kOk; }
-    void update(CmObject* sender, int32_t message) override;
-
-private:
-    // Keys of the chosen colour in white- and black-key mapping, the end not
-    // below the start, the lists from the range, the end lists only for the
-    // stacked and velocity modes.
-    void normalize();
-    void showRange();
-
-    UValueContainer values;
-    VstZoneRanges range;
-    bool confirmed = false;
-};
 
 // Whether the skin in force has the template (the dialogs fall back to plain
 // questions without it).
