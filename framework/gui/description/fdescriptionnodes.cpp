@@ -97,8 +97,6 @@ void readConditionName(FTagNode& node, const UIAttributes& list)
 
 } // namespace
 
-// ---- comments, header entries, includes
-
 void FCommentNode::readAttributes(const UIAttributes& list)
 {
     setName(list.findAttribute("comment"));
@@ -126,8 +124,6 @@ void FIncludeNode::writeAttributes(UIAttributes& list) const
     list.setAttribute("file", file.text());
     list.setAttribute("condition", condition.text());
 }
-
-// ---- resources
 
 UI_NODE_FIELD_TABLE(FResNode, FTagNode,
     custom(
@@ -441,8 +437,6 @@ UI_NODE_FIELD_TABLE(FAreaNode, FTagNode,
 
 UI_NODE_FIELD_TABLE(FPresetNode, FResNode, flags(&FPresetNode::flags, presetFlagWords, "flags", 0))
 
-// ---- the scheme's entries
-
 UI_NODE_FIELD_TABLE(FColorNode, FTagNode, color(&FColorNode::color, "value", 0))
 
 UI_NODE_FIELD_TABLE(FSizeNode, FTagNode,
@@ -582,8 +576,6 @@ void FFontNode::setFromFont(const UFont& font)
     mode = font.getVariant();
 }
 
-// ---- frames
-
 UI_NODE_FIELD_TABLE(FFrameNode, FTagNode,
     givenInteger(&FFrameNode::width, "width", 0),
     givenInteger(&FFrameNode::height, "height", 1),
@@ -606,8 +598,6 @@ UI_NODE_FIELD_TABLE(FFrameNode, FTagNode,
         },
         4),
     translated(&FFrameNode::title, "title"))
-
-// ---- control flow
 
 void FVariantNode::readAttributes(const UIAttributes& list)
 {

@@ -31,8 +31,6 @@ bool viewIsOperator(char c)
 
 } // namespace
 
-// ---- FViewNode
-
 UI_NODE_FIELD_TABLE(FViewNode, FTagNode,
     // Four numbers or a rectangle; anything else is an expression resolved later.
     custom(
@@ -263,8 +261,6 @@ bool FViewNode::evaluateRect(const char* text, int32_t depth, URect& out)
     out = URect(values[0], values[1], UISyntax::clampAdd(values[0], values[2]), UISyntax::clampAdd(values[1], values[3]));
     return true;
 }
-
-// ---- view kinds with their own readers or owned members
 
 FControlNode::~FControlNode()
 {

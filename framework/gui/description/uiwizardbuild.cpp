@@ -216,8 +216,6 @@ bool UIWizard::spendBuildSteps(const FTagNode* node, int64_t steps, bool loop)
     return false;
 }
 
-// ---- templates
-
 UView* UIWizard::createView(const char* templateName, IController* controller, UView* target)
 {
     if (!description || !templateName)
@@ -329,8 +327,6 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
     }
     return view;
 }
-
-// ---- the walk
 
 namespace {
 
@@ -505,8 +501,6 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
         }
     }
 }
-
-// ---- one node's view
 
 namespace {
 
@@ -1286,8 +1280,6 @@ UView* UIWizard::createNodeView(UView* parent, FViewNode* node, IController* con
         ownedValue->release();
     return view;
 }
-
-// ---- dialogs and windows
 
 void UIWizard::placeInWindow(UView* view, UWindow* window, int32_t margin)
 {
