@@ -1,6 +1,10 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/base/upoint.h"
+#include "framework/gui/description/uanimationexecutor.h"
+#include "framework/gui/description/uievententry.h"
+#include "framework/gui/description/uieventhandler.h"
+#include "framework/gui/description/uiscriptexecutor.h"
 
 #include <map>
 
@@ -16,67 +20,6 @@ class UWindow;
 // The behaviour a skin attaches to a switch: per view, one handler for each
 // event, the one running, and the window's clicks and moves and the
 // switch's on and off turned into starting and stopping them. Main thread.
-
-// Event indices, in the order of the switch node's attributes.
-enum : int32_t {
-    kUIEventMouseOver = 0,
-    kUIEventMouseOut = 1,
-    kUIEventMouseDown = 2,
-    kUIEventMouseUp = 3,
-    kUIEventSwitchOn = 4,
-    kUIEventSwitchOff = 5,
-    kUIEventCount = 6,
-};
-
-class UIEventHandler : public CmObject
-{
-    CM_DECLARE_IDENTITY(UIEventHandler, CmObject)
-public:
-    UIEventHandler() = default;
-    UIEventHandler(const UIEventHandler& other) = default;
-
-    virtual void start() {}
-    virtual void stop(bool /*immediate*/) {}
-    // The entry no longer has a running handler.
-    virtual void detach();
-
-    UIEventEntry* getEntry() const { return entry; }
-    void setEntry(UIEventEntry* e) { entry = e; }
-
-private:
-    UIEventEntry* entry = nullptr;
-};
-
-// The handlers of one view.
-class UIEventEntry : public CmObject
-{
-    CM_DECLARE_IDENTITY(UIEventEntry, CmObject)
-public:
-    explicit UIEventEntry(UView* view = nullptr)
-        : view(view)
-    {
-    }
-    UIEventEntry(const UIEventEntry&) = delete;
-    UIEventEntry& operator=(const UIEventEntry&) = delete;
-    ~UIEventEntry() override;
-    CmObject* clone() const override { return nullptr; }
-
-    UIEventHandler* getHandler(int32_t index) const;
-    // Takes over the reference; releases the one it replaces.
-    void setHandler(int32_t index, UIEventHandler* handler);
-    UIEventHandler* getActive() const { return active; }
-    void setActive(UIEventHandler* handler) { active = handler; }
-    UView* getView() const { return view; }
-
-    // Starts the handler, stopping another running one at once; without a
-    // handler asks the running one to stop.
-    void activate(UIEventHandler* handler);
-
-private:
-    UIEventHandler* handlers[kUIEventCount] = {};
-    UIEventHandler* active = nullptr;
-    UView* view;
-};
 
 class UIEventCollection : public CmObject
 {
@@ -121,47 +64,6 @@ private:
 };
 
 extern UIEventCollection gEventCollection;
-
-// Runs a skin script with the view bound.
-class UIScriptExecutor : public UIEventHandler
-{
-    CM_DECLARE_CLASS_UNREGISTERED(UIScriptExecutor, UIEventHandler)
-public:
-    // Takes a reference to the script.
-    UIScriptExecutor(UIScript* script, UView* view);
-    UIScriptExecutor(const UIScriptExecutor& other);
-    UIScriptExecutor& operator=(const UIScriptExecutor&) = delete;
-    ~UIScriptExecutor() override;
-
-    void start() override;
-    UIScript* getScript() const { return script; }
-
-private:
-    UIScript* script;
-    UView* view;
-};
-
-// Runs an animation of a switch's animated bitmap.
-class UAnimationExecutor : public UIEventHandler
-{
-    CM_DECLARE_CLASS_UNREGISTERED(UAnimationExecutor, UIEventHandler)
-public:
-    // Takes over the animation's reference and adds one to the bitmap.
-    UAnimationExecutor(UAnimation* animation, UAnimatedBitmap* bitmap);
-    UAnimationExecutor(const UAnimationExecutor& other);
-    UAnimationExecutor& operator=(const UAnimationExecutor&) = delete;
-    ~UAnimationExecutor() override;
-
-    void start() override;
-    void stop(bool immediate) override;
-    // The animation finished.
-    void update(CmObject* sender, int32_t message) override;
-    UAnimation* getAnimation() const { return animation; }
-
-private:
-    UAnimation* animation;
-    UAnimatedBitmap* bitmap;
-};
 
 // The builder's part: the switch node's event attributes become handlers
 // of the view ("script:NAME", "inline:TEXT" or an animation name).
