@@ -2,15 +2,17 @@
 
 #include "framework/base/cmstring.h"
 #include "framework/base/cmtime.h"
+#include "framework/core/iprogresshook.h"
 #include "framework/files/fconsole.h"
-#include "framework/files/ffilestream.h"
+#include "framework/files/ffilearchiveshared.h"
 #include "framework/files/ffileiterator.h"
+#include "framework/files/ffilestream.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
-#include "framework/core/iprogresshook.h"
+
+#include <sys/stat.h>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 FClassRegistry::FClassWrapper FFileArchiveNode::classInfo;
@@ -57,13 +59,6 @@ FFileArchiveNode* fileArchiveNodeAt(const CmILinkedList& /*list*/, CmILinkedList
     return static_cast<FFileArchiveNode*>(it.next());
 }
 
-FTypes::String fileArchiveNameOf(const FFileArchiveNode* node)
-{
-    FTypes::String name;
-    node->getName(name);
-    return name;
-}
-
 // A native path of its own for a path that may be any native one.
 FNPath* fileArchiveNativeCopy(FPath* path)
 {
@@ -72,75 +67,6 @@ FNPath* fileArchiveNativeCopy(FPath* path)
 }
 
 } // namespace
-
-// ---- nodes
-
-FFileArchiveNode::FFileArchiveNode()
-{
-    children.ownership = CmContainer::kTakesOver;
-}
-
-FFileArchiveNode::~FFileArchiveNode()
-{
-    children.removeAll();
-    if (localFile)
-        localFile->release();
-}
-
-bool FFileArchiveNode::isEqual(const CmObject* other) const
-{
-    auto* node = cmCast<FFileArchiveNode>(other);
-    if (!node)
-        return false;
-    if (isFolder() != node->isFolder())
-        return false;
-    return fileArchiveNameOf(this).compare(fileArchiveNameOf(node), 2) == 0;
-}
-
-int32_t FFileArchiveNode::compare(const CmObject* other) const
-{
-    auto* node = cmCast<FFileArchiveNode>(other);
-    if (!node)
-        return CmObject::compare(other);
-    if (isFolder() && !node->isFolder())
-        return -1;
-    if (!isFolder() && node->isFolder())
-        return 1;
-    int32_t c = fileArchiveNameOf(this).compare(fileArchiveNameOf(node), 2);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-void FFileArchiveNode::addChild(FFileArchiveNode* child)
-{
-    if (!child)
-        return;
-    child->parent = this;
-    children.append(child);
-}
-
-void FFileArchiveNode::removeChild(FFileArchiveNode* child)
-{
-    if (child && child->parent == this) {
-        child->parent = nullptr;
-        children.removeLink(child);
-    }
-}
-
-void FFileArchiveNode::setLocalFile(FNPath* file)
-{
-    if (file)
-        file->incRef();
-    if (localFile)
-        localFile->release();
-    localFile = file;
-}
-
-FFileArchiveNode* FFileArchiveNode::firstChild() const
-{
-    return static_cast<FFileArchiveNode*>(children.at(0));
-}
-
-// ---- archive
 
 FFileArchive::FFileArchive(FPath* archivePath)
     : path(archivePath ? archivePath->clone() : nullptr)
@@ -174,6 +100,17 @@ FFileArchive::~FFileArchive()
 namespace {
 FFileArchive::TreeFactory gArchiveTreeFactory = nullptr;
 } // namespace
+
+namespace filearchive {
+
+FTypes::String fileArchiveNameOf(const FFileArchiveNode* node)
+{
+    FTypes::String name;
+    node->getName(name);
+    return name;
+}
+
+} // namespace filearchive
 
 void FFileArchive::setRoot(FFileArchiveNode* node)
 {
@@ -222,7 +159,7 @@ int64_t FFileArchive::progressDivisor(int64_t total)
 bool FFileArchive::hasSafePath(FFileArchiveNode* node) const
 {
     for (FFileArchiveNode* n = node; n && n != root; n = n->getParent())
-        if (!isSafeEntryName(fileArchiveNameOf(n).text()))
+        if (!isSafeEntryName(filearchive::fileArchiveNameOf(n).text()))
             return false;
     return true;
 }
@@ -241,7 +178,7 @@ FFileArchiveNode* FFileArchive::findNode(FPath* p) const
         CmILinkedListIterator it(node->getChildren());
         while (!it.isDone() && !found) {
             auto* child = fileArchiveNodeAt(node->getChildren(), it);
-            if (fileArchiveNameOf(child).compare(part, 2) == 0)
+            if (filearchive::fileArchiveNameOf(child).compare(part, 2) == 0)
                 found = child;
         }
         if (!found)
@@ -258,7 +195,7 @@ FFileArchiveNode* FFileArchive::findChildFolder(FFileArchiveNode* node, const ch
     CmILinkedListIterator it(node->getChildren());
     while (!it.isDone()) {
         auto* child = fileArchiveNodeAt(node->getChildren(), it);
-        if (child->isFolder() && fileArchiveNameOf(child).compare(name, 2) == 0)
+        if (child->isFolder() && filearchive::fileArchiveNameOf(child).compare(name, 2) == 0)
             return child;
     }
     return nullptr;
@@ -321,12 +258,12 @@ void FFileArchive::getNodePath(FFileArchiveNode* node, FPath& out) const
     }
     FTypes::String folder;
     for (FFileArchiveNode* p = node->getParent(); p; p = p->getParent()) {
-        FTypes::String part = fileArchiveNameOf(p);
+        FTypes::String part = filearchive::fileArchiveNameOf(p);
         part.append('/');
         folder.insert(0, part);
     }
     out.setFolder(folder.text());
-    out.setName(fileArchiveNameOf(node).text());
+    out.setName(filearchive::fileArchiveNameOf(node).text());
     out.setKind(node->isFolder() ? FPath::kFolder : FPath::kFile);
 }
 
@@ -698,7 +635,7 @@ bool FFileArchive::extractChildren(FFileArchiveNode* folder, FPath* targetFolder
         if (*cancel || (hook && hook->isCanceled()))
             return true;
         auto* child = fileArchiveNodeAt(folder->getChildren(), it);
-        FTypes::String name = fileArchiveNameOf(child);
+        FTypes::String name = filearchive::fileArchiveNameOf(child);
         if (!isSafeEntryName(name.text()))
             return false;
         if (child->isFolder()) {
@@ -803,7 +740,7 @@ void FFileArchive::dumpNode(FFileArchiveNode* node, FConsole* console, int32_t l
         return;
     for (int32_t i = 0; i < level; ++i)
         console->write("\t");
-    FTypes::String name = fileArchiveNameOf(node);
+    FTypes::String name = filearchive::fileArchiveNameOf(node);
     if (node->isFolder()) {
         console->printf("<%s>\n", name.isEmpty() ? "root" : name.text());
         CmILinkedListIterator it(node->getChildren());
