@@ -43,8 +43,6 @@ const VsUserParamSet::Control* quickEntry(VstSamplerPatch* program, int32_t cont
 
 } // namespace quickcontrols
 
-// ---------------------------------------------------------------------------
-
 VsQuickControlsEditor::VsQuickControlsEditor(BriselEditor* editor)
     : VsEditorController(editor)
 {
