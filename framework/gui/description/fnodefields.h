@@ -95,7 +95,7 @@ template <class Node> struct UINodeFields
     using ReadRecord = Field::ReadRecord;
     using WriteRecord = Field::WriteRecord;
 
-    // ---- the members
+    // The members
 
     template <class T> static constexpr UINodeMember member(T Node::*m)
     {
@@ -119,7 +119,7 @@ template <class Node> struct UINodeFields
         return r;
     }
 
-    // ---- the fields
+    // The fields
 
     template <class M>
     static constexpr Field standard(UINodeSyntax syntax, M m, const char* name, int32_t record,

@@ -158,7 +158,7 @@ public:
     virtual int32_t getType() const { return 0; }
     virtual bool isKindOf(int32_t type) const { return type == 0; }
 
-    // ---- the tree
+    // The tree
 
     // A fresh node of the tag-table entry; null for an entry without a class.
     static FTagNode* createTagNode(int32_t type);

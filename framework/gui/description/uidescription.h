@@ -98,7 +98,7 @@ public:
     // The scheme section's colours, sizes and fonts into the scheme.
     void applyScheme(UScheme* scheme);
 
-    // ---- resources (objects kept in their nodes, no reference for the caller)
+    // Resources (objects kept in their nodes, no reference for the caller)
     UBitmap* getBitmap(const char* name, bool withMask = true);
     UBitmap* getNodeBitmap(FBitmapNode* node, bool withMask);
     UBitmap* loadBitmapFile(FBitmapNode* node, bool applyMask);
@@ -113,13 +113,13 @@ public:
     UAnimation* createAnimation(const char* name, CmObject* view, UBitmap* animated);
     void loadAllResources();
 
-    // ---- text form
+    // Text form
     bool saveXml(FPath* path, IProgressHook* hook);
     bool writeXml(FStream* stream, IProgressHook* hook);
     // The node as one empty element, attributes unescaped.
     static void writeNodeElement(const FTagNode* node, FTypes::String& out);
 
-    // ---- binary form: marker, type, body, child count, children.
+    // Binary form: marker, type, body, child count, children.
     static constexpr int32_t kNodeMarker = 0x45444F4E;
     static bool writeNodeRecord(FStream& stream, const FTagNode* node);
     // The node with its children, or null for a damaged record.

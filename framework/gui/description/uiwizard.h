@@ -105,7 +105,7 @@ public:
     const char* getErrorText() const { return errorText.text(); }
     const char* getErrorContext() const { return errorContext.text(); }
 
-    // ---- conditions and variables
+    // Conditions and variables
     void define(const char* symbol);
     void undefine(const char* symbol);
     bool isDefined(const char* symbol) const;
@@ -136,7 +136,7 @@ public:
     static UIControlClassFactory findControlClass(const char* name);
     static UISchemeClassFactory findSchemeClass(const char* name);
 
-    // ---- building templates into views (main thread)
+    // Building templates into views (main thread)
 
     // The template of the description in force built for the controller,
     // into the target view when one is given (its earlier subviews go);
