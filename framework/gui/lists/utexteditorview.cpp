@@ -636,13 +636,13 @@ void UTextEditorView::insertText(const char* bytes, int32_t count)
     replaceSelection(bytes, count, true);
 }
 
-void UTextEditorView::undo()
+void UTextEditorView::stepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to)
 {
-    if (!area || undoStack.empty())
+    if (!area || from.empty())
         return;
-    redoStack.push_back({ text, anchor, caret });
-    Snapshot s = undoStack.back();
-    undoStack.pop_back();
+    to.push_back({ text, anchor, caret });
+    Snapshot s = from.back();
+    from.pop_back();
     text = s.text;
     anchor = s.anchor;
     caret = s.caret;
@@ -650,19 +650,9 @@ void UTextEditorView::undo()
     textChanged();
 }
 
-void UTextEditorView::redo()
-{
-    if (!area || redoStack.empty())
-        return;
-    undoStack.push_back({ text, anchor, caret });
-    Snapshot s = redoStack.back();
-    redoStack.pop_back();
-    text = s.text;
-    anchor = s.anchor;
-    caret = s.caret;
-    lastEditTyping = false;
-    textChanged();
-}
+void UTextEditorView::undo() { stepHistory(undoStack, redoStack); }
+
+void UTextEditorView::redo() { stepHistory(redoStack, undoStack); }
 
 void UTextEditorView::copy()
 {

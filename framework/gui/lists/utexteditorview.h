@@ -165,6 +165,9 @@ private:
     };
 
     void init(UValue* value, UTextEditorBuffer* buffer);
+    // Undo and redo: the text takes the last state of `from`, and `to` keeps
+    // the one it had.
+    void stepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
     UTextEditorValue* getEditorValue() const;
     void layout();
     void textChanged();
