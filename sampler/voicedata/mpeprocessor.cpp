@@ -1,0 +1,542 @@
+#include "sampler/voicedata/mpeprocessor.h"
+
+#include "sampler/voicedata/multipointenvelopeshared.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// A run of one value, four floats a store: the optimiser leaves std::fill's
+// loop one float a store here.
+void mpeFillValue(float* out, int32_t count, float value)
+{
+    typedef float MpeFour __attribute__((vector_size(16)));
+    const MpeFour four {value, value, value, value};
+    int32_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        std::memcpy(out + j, &four, sizeof(four));
+        std::memcpy(out + j + 4, &four, sizeof(four));
+        std::memcpy(out + j + 8, &four, sizeof(four));
+        std::memcpy(out + j + 12, &four, sizeof(four));
+    }
+    for (; j + 4 <= count; j += 4)
+        std::memcpy(out + j, &four, sizeof(four));
+    for (; j < count; ++j)
+        out[j] = value;
+}
+
+// A curved segment at least this long (frames) plays in runs of one table
+// entry (two frames or more each); a shorter one frame by frame.
+constexpr double kMpeRunsFrom = 2.0 * MultiPointEnvelope::kTableSize;
+
+} // namespace
+
+MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
+    : sampleRate(rate)
+    , spill(spillRoom)
+{
+    if (!spill) {
+        ownSpill = std::make_unique<MpePoint[]>(size_t(MultiPointEnvelope::kMaxPoints));
+        spill = ownSpill.get();
+    }
+    loadPoints(multipoint::kDefaultPoints, 4, multipoint::kDefaultSustain, 1, 2, 0);
+}
+
+void MPEProcessor::loadPoints(const MpePoint* from, int32_t count, int32_t sustain, int16_t loopStart,
+    int16_t loopEnd, int32_t mode)
+{
+    Shape& e = envelope;
+    heldSegment = -1;
+    e.count = std::clamp(count, 0, int32_t(MultiPointEnvelope::kMaxPoints));
+    e.points = e.count <= kOwnPoints ? own : spill;
+    std::copy(from, from + e.count, e.points);
+    e.sustainIndex = sustain;
+    e.loopStart = loopStart;
+    e.loopEnd = loopEnd;
+    e.mode = mode;
+    // What validate does to a copy: the indexes among the points, the last
+    // level 0, the last segment at least the shortest, the deltas.
+    const int32_t last = std::max(e.count - 1, 0);
+    auto clampIndexes = [&] {
+        e.sustainIndex = std::clamp(e.sustainIndex, 0, last);
+        e.loopStart = int16_t(std::clamp<int32_t>(e.loopStart, 0, last));
+        e.loopEnd = int16_t(std::clamp<int32_t>(e.loopEnd, 0, last));
+    };
+    clampIndexes();
+    if (e.count < 2)
+        return;
+    e.points[e.count - 1].level = 0.0;
+    if (e.points[e.count - 2].duration < MultiPointEnvelope::kMinDuration)
+        e.points[e.count - 2].duration = MultiPointEnvelope::kMinDuration;
+    clampIndexes();
+    for (int32_t i = 0; i < e.count - 1; ++i)
+        e.points[i].delta = e.points[i + 1].level - e.points[i].level;
+}
+
+void MPEProcessor::loadFrom(const MultiPointEnvelope& e)
+{
+    loadPoints(e.points, e.count, e.sustainIndex, e.loopStart, e.loopEnd, e.mode);
+    attackScale = 1.0f;
+    releaseScale = 1.0f;
+    state = kOff;
+    frozen = false;
+    // A new note: until it starts, its value is a new player's, not what the
+    // voice's last note left, and a release starts it first.
+    value = 0.0;
+    awaitingStart = true;
+}
+
+void MPEProcessor::copyState(const MPEProcessor& other)
+{
+    frozen = true;
+    const Shape& e = other.envelope;
+    loadPoints(e.points, e.count, e.sustainIndex, e.loopStart, e.loopEnd, e.mode);
+    releaseRecord = other.releaseRecord;
+    sampleRate = other.sampleRate;
+    unit = other.unit;
+    tempo = other.tempo;
+    position = other.position;
+    value = other.value;
+    segment = other.segment;
+    segmentStart = other.segmentStart;
+    state = other.state;
+    hasReleaseRecord = other.hasReleaseRecord;
+    looped = other.looped;
+    awaitingStart = other.awaitingStart;
+    attackScale = other.attackScale;
+    releaseScale = other.releaseScale;
+}
+
+void MPEProcessor::setAttackScale(float s)
+{
+    attackScale = s < 0.0f ? s + 1.0f : s;
+    heldSegment = -1;
+}
+
+void MPEProcessor::setReleaseScale(float s)
+{
+    if (s < 0.0f) s += 1.0f;
+    releaseScale = s < 1e-7f ? 0.0f : s;
+    heldSegment = -1;
+}
+
+inline double MPEProcessor::samplesPerUnit() const
+{
+    double spu = sampleRate * unit;
+    if ((envelope.mode & MultiPointEnvelope::kSync) && tempo > 0.0) spu *= 120.0 / tempo;
+    return spu;
+}
+
+inline double MPEProcessor::segmentLength(int32_t index) const
+{
+    double len = samplesPerUnit() * envelope.points[index].duration;
+    if (index == 0) len *= attackScale;
+    if (index >= envelope.sustainIndex) len *= releaseScale;
+    if (len > 0.0 && len < 1.0) len = 1.0;
+    return len;
+}
+
+inline double MPEProcessor::releaseLength() const
+{
+    double len = samplesPerUnit() * releaseRecord.duration * releaseScale;
+    if (len > 0.0 && len < 1.0) len = 1.0;
+    return len;
+}
+
+double MPEProcessor::segmentValue(const MpePoint& p, double length, double elapsed)
+{
+    if (length <= 0.0) return p.level + p.delta;
+    double x = std::clamp(elapsed / length, 0.0, 1.0);
+    if (p.curve == 0.0 || p.delta == 0.0) return p.level + p.delta * x;
+    const float* table = multipoint::curveTable(p.curve);
+    int32_t j = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
+    double c = std::fabs(p.curve);
+    return p.level + p.delta * (c * table[j] + (1.0 - c) * x);
+}
+
+// segmentValue for `count` samples from `elapsed` on, with the point's
+// constants taken once and the division by the length turned into one
+// multiplication: the values differ from segmentValue's by at most a unit
+// in the last place of the position, and the linear loop vectorises.
+void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
+{
+    const double level = p.level;
+    const double delta = p.delta;
+    const double perFrame = 1.0 / length;
+    // The position only grows, so a run whose ends lie inside the segment
+    // needs no clamp (and the loop then has no branch).
+    const bool inside = count > 0 && elapsed >= 0.0 && (elapsed + double(count - 1)) * perFrame <= 1.0;
+    if (delta == 0.0) {
+        // A flat segment (the default envelope's hold): delta times any
+        // position is a zero of delta's sign, so every frame is the first.
+        if (count > 0)
+            mpeFillValue(out, count, segmentAt(p, length, elapsed, 0));
+        return;
+    }
+    if (p.curve == 0.0) {
+        if (inside) {
+            for (int32_t j = 0; j < count; ++j)
+                out[j] = float(level + delta * ((elapsed + double(j)) * perFrame));
+            return;
+        }
+        for (int32_t j = 0; j < count; ++j) {
+            const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
+            out[j] = float(level + delta * x);
+        }
+        return;
+    }
+    const float* table = multipoint::curveTable(p.curve);
+    const double c = std::fabs(p.curve);
+    const double rest = 1.0 - c;
+    if (inside) {
+        // x lies in [0, 1]: only x = 1 reads past the table, and takes its
+        // last entry as below.
+        auto indexAt = [&](int32_t j) {
+            return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
+        };
+        if (length < kMpeRunsFrom) {
+            for (int32_t j = 0; j < count; ++j) {
+                const double x = (elapsed + double(j)) * perFrame;
+                const int32_t k = indexAt(j);
+                out[j] = float(level + delta * (c * table[k] + rest * x));
+            }
+            return;
+        }
+        // A long segment reads each table entry for several frames: the
+        // frames of one entry take its term once, and at a curve of full
+        // strength (nothing of x added) they are all one value. The index
+        // only grows with the frame, so each run ends where it first moves.
+        const double framesPerEntry = length / 4096.0;
+        // Far above what the index's rounding can move, in frames.
+        const double margin = 1e-6 + length * 1e-13;
+        int32_t k = indexAt(0);
+        for (int32_t j = 0; j < count;) {
+            int32_t end = count;
+            int32_t next = k;
+            if (k < MultiPointEnvelope::kTableSize - 1) {
+                // The frame where the next entry starts. Away from a whole
+                // frame the rounding of the index cannot move it (entries
+                // two frames or more apart: that frame has the next entry);
+                // close to one, back and on to it exactly.
+                const double guess = double(k + 1) * framesPerEntry - elapsed;
+                if (guess > double(j) && guess < double(count - 1)) {
+                    end = int32_t(guess) + 1;
+                    const double part = guess - double(end - 1);
+                    if (part > margin && part < 1.0 - margin) {
+                        next = k + 1;
+                    } else {
+                        while (end > j + 1 && indexAt(end - 1) > k)
+                            --end;
+                        while (end < count && (next = indexAt(end)) <= k)
+                            ++end;
+                    }
+                } else {
+                    end = guess <= double(j) ? j + 1 : count;
+                    while (end > j + 1 && indexAt(end - 1) > k)
+                        --end;
+                    while (end < count && (next = indexAt(end)) <= k)
+                        ++end;
+                }
+            }
+            const double term = c * table[k];
+            if (rest == 0.0) {
+                // rest * x is a zero of plus sign and term is not below zero.
+                mpeFillValue(out + j, end - j, float(level + delta * term));
+            } else {
+                for (int32_t i = j; i < end; ++i)
+                    out[i] = float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+            }
+            j = end;
+            k = next;
+        }
+        return;
+    }
+    for (int32_t j = 0; j < count; ++j) {
+        const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
+        const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
+        out[j] = float(level + delta * (c * table[k] + rest * x));
+    }
+}
+
+void MPEProcessor::seek(int32_t t)
+{
+    const Shape& e = envelope;
+    if (e.count <= 0 || frozen) return;
+    awaitingStart = false;
+    state = kOff;
+    looped = false;
+    hasReleaseRecord = false;
+    position = t;
+    segmentStart = 0.0;
+    segment = -1;
+    value = e.points[0].level;
+    if (t <= 0) {
+        segment = 0;
+        state = e.sustainIndex == 0 ? kSustaining : kRunning;
+        return;
+    }
+    double at = 0.0;
+    for (int32_t i = 0; i < e.count; ++i) {
+        if (i >= e.sustainIndex) {
+            segment = i;
+            state = kSustaining;
+            value = e.points[i].level;
+            if (position == 0.0) position = 1.0;
+            return;
+        }
+        double len = segmentLength(i);
+        if (double(t) < at + len) {
+            segment = i;
+            segmentStart = at;
+            value = segmentValue(e.points[i], len, double(t) - at);
+            state = kRunning;
+            return;
+        }
+        at += len;
+    }
+}
+
+double MPEProcessor::start(int32_t t)
+{
+    if (envelope.count <= 0) return 0.0;
+    frozen = false;
+    seek(t);
+    double v = value;
+    position = 0.0;
+    return v;
+}
+
+void MPEProcessor::release(bool fast)
+{
+    frozen = false;
+    const Shape& e = envelope;
+    if (e.count <= 0) return;
+    if (state == kReleasing && !fast) return;
+    if (awaitingStart) {
+        // A note released before its first frame starts and is released at
+        // once: from the level its start reaches, where zero-length segments
+        // ahead of the sustain point pass at once.
+        seek(0);
+        int32_t i = 0;
+        while (i < e.sustainIndex && segmentLength(i) <= 0.0)
+            ++i;
+        value = e.points[i].level;
+    } else if (position == 0.0) {
+        value = e.points[e.sustainIndex].level;
+    }
+    state = kReleasing;
+    segment = e.sustainIndex;
+    position = 0.0;
+    segmentStart = 0.0;
+    hasReleaseRecord = true;
+    releaseRecord.duration = e.points[e.sustainIndex].duration;
+    releaseRecord.curve = e.points[e.sustainIndex].curve;
+    releaseRecord.level = value;
+    if (fast) {
+        releaseRecord.duration = 0.001;
+        segment = e.count - 1;
+    }
+    if (releaseRecord.duration != 0.0)
+        releaseRecord.delta = (segment < e.count - 1 ? e.points[segment + 1].level : 0.0) - value;
+    else
+        releaseRecord.delta = 0.0;
+}
+
+bool MPEProcessor::isSilentForGood() const
+{
+    const Shape& e = envelope;
+    if (value != 0.0 || segment < 0 || segment >= e.count)
+        return false;
+    // A release, slow or fast, goes from the value through the points after
+    // the sustain point; a running player may still loop or climb.
+    int32_t from;
+    if (state == kSustaining) {
+        from = e.sustainIndex;
+    } else if (state == kReleasing) {
+        if (hasReleaseRecord ? releaseRecord.level != 0.0 || releaseRecord.delta != 0.0
+                             : e.points[segment].level != 0.0)
+            return false;
+        from = segment + 1;
+    } else {
+        return false;
+    }
+    for (int32_t i = std::max(from, 0); i < e.count; ++i)
+        if (e.points[i].level != 0.0)
+            return false;
+    return true;
+}
+
+double MPEProcessor::getReleaseLength() const
+{
+    double sum = 0.0;
+    for (int32_t i = std::max(segment, 0); i < envelope.count; ++i)
+        sum += double(releaseScale) * envelope.points[i].duration * 10.0;
+    return sum <= 0.0 ? 0.001 : sum;
+}
+
+namespace {
+
+// The first frame at or after `from` on the grid first, first + every, ...
+int32_t mpeGridFrom(int32_t from, int32_t first, int32_t every)
+{
+    return first >= from ? first : first + (from - first + every - 1) / every * every;
+}
+
+// Frames from..frames - 1 at `value`; on a grid only the first and last
+// frames and the grid's.
+void mpeFill(float* out, int32_t from, int32_t frames, float value, int32_t first, int32_t every)
+{
+    if (every == 1) {
+        mpeFillValue(out + from, frames - from, value);
+        return;
+    }
+    if (from >= frames)
+        return;
+    if (from == 0)
+        out[0] = value;
+    out[frames - 1] = value;
+    for (int32_t j = mpeGridFrom(from, first, every); j < frames; j += every)
+        out[j] = value;
+}
+
+} // namespace
+
+// Frame j of a run from `elapsed`: the value segmentRun writes there.
+float MPEProcessor::segmentAt(const MpePoint& p, double length, double elapsed, int32_t j)
+{
+    const double perFrame = 1.0 / length;
+    const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
+    if (p.curve == 0.0 || p.delta == 0.0)
+        return float(p.level + p.delta * x);
+    const float* table = multipoint::curveTable(p.curve);
+    const double c = std::fabs(p.curve);
+    const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
+    return float(p.level + p.delta * (c * table[k] + (1.0 - c) * x));
+}
+
+// processFlat's block in a segment it has not measured (or at another rate
+// or tempo): inside one flat segment from its first frame to its last, as
+// run's segment loop would play it.
+bool MPEProcessor::flatSegment(int32_t frames, float& level)
+{
+    const Shape& e = envelope;
+    const MpePoint& p = e.points[segment];
+    if (p.delta != 0.0)
+        return false;
+    const double len = segmentLength(segment);
+    const double elapsed = position - segmentStart;
+    if (!(len > 0.0 && len - elapsed > double(frames)))
+        return false;
+    position += double(frames);
+    // The delta is a zero and the fractions lie in [0, 1], so a level that is
+    // not a zero comes through both sums unchanged.
+    if (std::fabs(p.level) > 0.0) {
+        heldSegment = segment;
+        heldRate = sampleRate;
+        heldTempo = tempo;
+        heldLength = len;
+        heldLevel = p.level;
+        level = float(p.level);
+        value = p.level;
+        return true;
+    }
+    // A zero's sign depends on the delta's and the fraction's: segmentAt's
+    // first frame and segmentValue's end in their own terms.
+    const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
+    level = float(p.level + p.delta * x);
+    value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
+    return true;
+}
+
+bool MPEProcessor::process(float* out, int32_t frames)
+{
+    return run(out, frames, 0, 1);
+}
+
+bool MPEProcessor::processEvery(float* out, int32_t frames, int32_t first, int32_t every)
+{
+    return run(out, frames, std::max(first, 0), std::max(every, 1));
+}
+
+bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
+{
+    const Shape& e = envelope;
+    if (frames <= 0) return segment >= 0;
+    if (segment < 0 || segment >= e.count) {
+        mpeFill(out, 0, frames, 0.0f, first, every);
+        return false;
+    }
+    float level = 0.0f;
+    if (processFlat(level, frames)) {
+        mpeFill(out, 0, frames, level, first, every);
+        return true;
+    }
+    int32_t n = 0;
+    bool entered = false;
+    while (n < frames) {
+        const MpePoint& p = hasReleaseRecord ? releaseRecord : e.points[segment];
+        double len = hasReleaseRecord ? releaseLength() : segmentLength(segment);
+        if (entered && len < 1.0) len = 1.0;
+        double elapsed = position - segmentStart;
+        double left = len - elapsed;
+        if (left < 0.0) {
+            state = kOff;
+            segment = -1;
+            mpeFill(out, n, frames, 0.0f, first, every);
+            return false;
+        }
+        double k = std::min(double(frames - n), left);
+        int32_t whole = int32_t(k);
+        if (len > 0.0) {
+            if (every == 1) {
+                segmentRun(p, len, elapsed, out + n, whole);
+            } else {
+                const int32_t end = n + whole;
+                // A flat segment's frames are all its first (see segmentRun).
+                const bool flat = p.delta == 0.0;
+                const float first0 = flat && whole > 0 ? segmentAt(p, len, elapsed, 0) : 0.0f;
+                if (n == 0 && whole > 0)
+                    out[0] = flat ? first0 : segmentAt(p, len, elapsed, 0);
+                if (frames - 1 >= n && frames - 1 < end)
+                    out[frames - 1] = flat ? first0 : segmentAt(p, len, elapsed, frames - 1 - n);
+                int32_t j = mpeGridFrom(n, first, every);
+                for (; j < end; j += every)
+                    out[j] = flat ? first0 : segmentAt(p, len, elapsed, j - n);
+            }
+            value = segmentValue(p, len, elapsed + whole);
+        }
+        n += whole;
+        position += k;
+        if (k < left) continue; // the block ended inside the segment
+        // The segment is done.
+        segmentStart = position;
+        ++segment;
+        if (state == kRunning && (e.mode & MultiPointEnvelope::kLoop)) {
+            if (!looped && segment >= e.sustainIndex) {
+                looped = true;
+                segment = e.loopStart;
+            } else if (looped && segment == e.loopEnd) {
+                segment = e.loopStart;
+            }
+        }
+        hasReleaseRecord = false;
+        entered = true;
+        if (segment >= e.count - 1) {
+            state = kOff;
+            segment = -1;
+            mpeFill(out, n, frames, 0.0f, first, every);
+            return true;
+        }
+        if (state != kReleasing && segment >= e.sustainIndex) {
+            state = kSustaining;
+            value = e.points[segment].level;
+            mpeFill(out, n, frames, float(value), first, every);
+            return true;
+        }
+        value = e.points[segment].level;
+    }
+    return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include "sampler/voicedata/multipointenvelope.h"
+
+#include <cstdint>
+#include <memory>
+
+// A voice's player of a multi-point envelope. Render thread; no lock, no
+// allocation. It copies only the points in use: a few into its own room, more
+// into its spill room, so a pool of players costs what their envelopes hold.
+class MPEProcessor
+{
+public:
+    enum : int32_t { kOff = 0, kRunning = 1, kSustaining = 2, kReleasing = 3 };
+    static constexpr int32_t kOwnPoints = 8;
+
+    // `spill`: room for MultiPointEnvelope::kMaxPoints points, which the
+    // player uses only for an envelope of more than kOwnPoints; null
+    // allocates it here.
+    explicit MPEProcessor(double sampleRate = 44100.0, MpePoint* spill = nullptr);
+    virtual ~MPEProcessor() = default;
+
+    virtual void seek(int32_t position);
+    virtual double start(int32_t position);
+    virtual void release(bool fast);
+    virtual bool process(float* output, int32_t frames);
+    // As process, but only the first and last frames and every `every`th
+    // from `first` on are written; the others keep what they held. For a
+    // reader that follows the envelope on a grid.
+    bool processEvery(float* output, int32_t frames, int32_t first, int32_t every);
+    // As process for a block that holds one value all through (a sustain,
+    // or a held flat segment the block does not leave): the player moves on
+    // as process moves it, nothing is written, and `level` gets the value.
+    // False, with nothing changed, for any other block.
+    bool processFlat(float& level, int32_t frames)
+    {
+        if (frames <= 0 || segment < 0 || segment >= envelope.count)
+            return false;
+        if (state == kSustaining) {
+            level = float(value);
+            return true;
+        }
+        if (hasReleaseRecord)
+            return false;
+        // The held segment at the rate and tempo it was measured at (its
+        // length above zero, its delta a zero and its level not).
+        if (segment == heldSegment && sampleRate == heldRate && tempo == heldTempo) {
+            if (!(heldLength - (position - segmentStart) > double(frames)))
+                return false;
+            position += double(frames);
+            level = float(heldLevel);
+            value = heldLevel;
+            return true;
+        }
+        return flatSegment(frames, level);
+    }
+    virtual bool isOff() const { return state == kOff; }
+    // True when the value is a zero that nothing the player can still be
+    // asked to play raises: held at a sustain of zero with only zeros after
+    // it, or releasing with only zeros left.
+    bool isSilentForGood() const;
+
+    void loadFrom(const MultiPointEnvelope& envelope);
+    void copyState(const MPEProcessor& other);
+    void setAttackScale(float s);
+    void setReleaseScale(float s);
+    double getReleaseLength() const;
+
+    void setSampleRate(double rate) { sampleRate = rate; }
+    void setTempo(double bpm) { tempo = bpm; }
+    double getValue() const { return value; }
+    int32_t getState() const { return state; }
+    int32_t getSegment() const { return segment; }
+
+private:
+    // The envelope as the player holds it.
+    struct Shape
+    {
+        MpePoint* points = nullptr;
+        int32_t count = 0;
+        int32_t sustainIndex = 0;
+        int32_t mode = 0;
+        int16_t loopStart = 1;
+        int16_t loopEnd = 2;
+    };
+    // Copies `count` points and checks them as an envelope copy would.
+    void loadPoints(const MpePoint* from, int32_t count, int32_t sustain, int16_t loopStart, int16_t loopEnd,
+        int32_t mode);
+    double samplesPerUnit() const;
+    double segmentLength(int32_t index) const;
+    double releaseLength() const;
+    static double segmentValue(const MpePoint& p, double length, double elapsed);
+    static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
+    static float segmentAt(const MpePoint& p, double length, double elapsed, int32_t j);
+    bool run(float* output, int32_t frames, int32_t first, int32_t every);
+    bool flatSegment(int32_t frames, float& level);
+
+    double value = 0.0;
+    double sampleRate;
+    double tempo = 120.0;
+    double position = 0.0;
+    double segmentStart = 0.0;
+    // The held segment (heldSegment, heldLength and heldLevel below): a flat
+    // one that a block stayed inside, its level not a zero, with its length
+    // at the rate and tempo it was measured at. A block of it at those needs
+    // neither its length nor its point; anything else a length depends on
+    // clears heldSegment when it changes.
+    double heldRate = 0.0;
+    double heldTempo = 0.0;
+    // What a block's tests read sits together at the front, the above and
+    // up to heldLevel: a voice's players are visited once a block, from a
+    // pool too large for the cache.
+    Shape envelope;
+    int32_t segment = -1;
+    int32_t state = kOff;
+    bool hasReleaseRecord = false;
+    bool looped = false;
+    bool frozen = false;
+    // Loaded for a note that nothing has started, positioned or played yet:
+    // a release now starts the note first.
+    bool awaitingStart = false;
+    int32_t heldSegment = -1;
+    double heldLength = 0.0;
+    double heldLevel = 0.0;
+    double unit = 10.0;
+    float attackScale = 1.0f;
+    float releaseScale = 1.0f;
+    MpePoint releaseRecord;
+    MpePoint* spill;
+    std::unique_ptr<MpePoint[]> ownSpill;
+    MpePoint own[kOwnPoints];
+};
