@@ -78,29 +78,39 @@ CmBTreeNode* CmBTreeNode::split(int32_t order, CmObject*& middle)
     return BTreeOps::split(this, order, middle);
 }
 
-template class CmCursorIterator<CmBTree, CmBTreeCursor>;
-
+template <>
 void CmBTreeCursor::first(const CmBTree& tree)
 {
     node = tree.root ? BTreeOps::leftmostLeaf(tree.root) : nullptr;
     index = 0;
 }
 
+template <>
 void CmBTreeCursor::last(const CmBTree& tree)
 {
     node = tree.root ? BTreeOps::rightmostNode(tree.root) : nullptr;
     index = node ? node->count - 1 : 0;
 }
 
+template <>
 void CmBTreeCursor::forward(const CmBTree&)
 {
     BTreeOps::stepForward(node, index);
 }
 
+template <>
 void CmBTreeCursor::back(const CmBTree&)
 {
     BTreeOps::stepBack(node, index);
 }
+
+template <>
+CmObject* CmBTreeCursor::element() const
+{
+    return node->keys[index];
+}
+
+template class CmCursorIterator<CmBTree, CmBTreeCursor>;
 
 CmBTree::CmBTree(int32_t order)
     : order(order < 3 ? 3 : order)

@@ -43,19 +43,9 @@ struct CmBTreeNode
     CmBTreeNode** children;   // order + 1 slots, all null in a leaf
 };
 
-// Where a walk stands in a tree: a node and a key position in it.
-struct CmBTreeCursor
-{
-    CmBTreeNode* node = nullptr;
-    int32_t index = 0;
-
-    void first(const CmBTree& tree);
-    void last(const CmBTree& tree);
-    // In order, across nodes.
-    void forward(const CmBTree& tree);
-    void back(const CmBTree& tree);
-    CmObject* element() const { return node->keys[index]; }
-};
+// Where a walk stands in a tree: a node and a key position in it; it steps
+// in order, across nodes.
+using CmBTreeCursor = CmPositionCursor<CmBTree, CmBTreeNode>;
 
 // Walks a tree in ascending order; starts on the smallest element. Holds no
 // reference and has no guard against changes: after removeCurrent it may only
@@ -116,7 +106,7 @@ protected:
     void destroyNode(CmBTreeNode* node);
 
 private:
-    friend struct CmBTreeCursor;
+    friend CmBTreeCursor;
 
     static CmBTreeNode* findPointerIn(CmBTreeNode* node, const CmObject* element, int32_t& index);
 

@@ -1,6 +1,25 @@
 #pragma once
 #include "framework/base/cmcontainer.h"
 
+#include <cstdint>
+
+// Where a walk stands in a container whose elements sit at a node and a
+// position in it that the container counts (a key of a tree node, a bucket of
+// a table). The container defines the moves and the element for its own
+// cursor in its unit, where its iterator is made.
+template <class Owner, class Node>
+struct CmPositionCursor
+{
+    Node* node = nullptr;
+    int32_t index = 0;
+
+    void first(const Owner& owner);
+    void last(const Owner& owner);
+    void forward(const Owner& owner);
+    void back(const Owner& owner);
+    CmObject* element() const;
+};
+
 // Walks a container through a cursor that knows the container's shape: it
 // gives first, last, forward and back (each given the container) and the
 // element it stands on; a cursor whose node is null stands past either end.

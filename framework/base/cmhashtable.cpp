@@ -20,59 +20,64 @@ using Chain = CmListWalk<CmHashNode>;
 
 } // namespace
 
-template class CmCursorIterator<CmHashTable, CmHashCursor>;
-
+template <>
 void CmHashCursor::first(const CmHashTable& t)
 {
     node = nullptr;
-    for (bucket = 0; bucket < t.size; ++bucket)
-        if (t.buckets[bucket].count != 0) {
-            node = t.buckets[bucket].head;
+    for (index = 0; index < t.size; ++index)
+        if (t.buckets[index].count != 0) {
+            node = t.buckets[index].head;
             return;
         }
 }
 
+template <>
 void CmHashCursor::last(const CmHashTable& t)
 {
     node = nullptr;
-    for (bucket = t.size - 1; bucket >= 0; --bucket)
-        if (t.buckets[bucket].count != 0) {
-            node = t.buckets[bucket].tail;
+    for (index = t.size - 1; index >= 0; --index)
+        if (t.buckets[index].count != 0) {
+            node = t.buckets[index].tail;
             return;
         }
 }
 
+template <>
 void CmHashCursor::forward(const CmHashTable& t)
 {
     node = node->next;
     if (node)
         return;
-    while (++bucket < t.size)
-        if (t.buckets[bucket].count != 0) {
-            node = t.buckets[bucket].head;
+    while (++index < t.size)
+        if (t.buckets[index].count != 0) {
+            node = t.buckets[index].head;
             return;
         }
 }
 
+template <>
 void CmHashCursor::back(const CmHashTable& t)
 {
-    CmHashNode* head = t.buckets[bucket].head;
+    CmHashNode* head = t.buckets[index].head;
     if (node != head) {
         node = Chain { head }.before(node);
         return;
     }
     node = nullptr;
-    while (--bucket >= 0)
-        if (t.buckets[bucket].count != 0) {
-            node = t.buckets[bucket].tail;
+    while (--index >= 0)
+        if (t.buckets[index].count != 0) {
+            node = t.buckets[index].tail;
             return;
         }
 }
 
+template <>
 CmObject* CmHashCursor::element() const
 {
     return node->element;
 }
+
+template class CmCursorIterator<CmHashTable, CmHashCursor>;
 
 CmHashTable::CmHashTable(int32_t bucketCount)
 {

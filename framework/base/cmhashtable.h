@@ -18,19 +18,10 @@ struct CmHashBucket
     CmHashNode* tail = nullptr;
 };
 
-// Where a walk stands in a table: a bucket and a node of its chain.
-struct CmHashCursor
-{
-    int32_t bucket = 0;
-    CmHashNode* node = nullptr;
-
-    void first(const CmHashTable& table);
-    void last(const CmHashTable& table);
-    // Through the chain, then on to the next bucket that holds any.
-    void forward(const CmHashTable& table);
-    void back(const CmHashTable& table);
-    CmObject* element() const;
-};
+// Where a walk stands in a table: a node of a chain and the bucket (index) of
+// that chain; it steps through the chain, then on to the next bucket that
+// holds any.
+using CmHashCursor = CmPositionCursor<CmHashTable, CmHashNode>;
 
 // Walks a table bucket by bucket, each chain in insertion order. Not told of
 // changes: after removeCurrent it may only be repositioned or deleted.
@@ -85,7 +76,7 @@ protected:
     bool removeElement(CmObject* element);
 
 private:
-    friend struct CmHashCursor;
+    friend CmHashCursor;
 
     void makeBuckets(int32_t n);
     void freeChains(bool release);
