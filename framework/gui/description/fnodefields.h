@@ -129,62 +129,39 @@ template <class Node> struct UINodeFields
         f.form = { name, syntax, record, member(m), words, wordCount, defaultValue };
         return f;
     }
-    template <class M> static constexpr Field text(M m, const char* name, int32_t record = -1)
+    // A maker of the fields of one syntax: a member and its attribute's name,
+    // and for the word syntaxes the words of its table.
+    template <UINodeSyntax syntax> struct Maker
     {
-        return standard(UINodeSyntax::text, m, name, record);
-    }
-    template <class M> static constexpr Field givenText(M m, const char* name, int32_t record = -1)
+        template <class M> constexpr Field operator()(M m, const char* name, int32_t record = -1) const
+        {
+            return standard(syntax, m, name, record);
+        }
+    };
+    template <UINodeSyntax syntax> struct WordMaker
     {
-        return standard(UINodeSyntax::givenText, m, name, record);
-    }
-    template <class M> static constexpr Field translated(M m, const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::translated, m, name, record);
-    }
-    template <class M> static constexpr Field givenTranslated(M m, const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::givenTranslated, m, name, record);
-    }
+        template <class M, size_t N>
+        constexpr Field operator()(M m, const UIWord (&words)[N], const char* name, int32_t record = -1) const
+        {
+            return standard(syntax, m, name, record, words, int32_t(N));
+        }
+    };
+    static constexpr Maker<UINodeSyntax::text> text {};
+    static constexpr Maker<UINodeSyntax::givenText> givenText {};
+    static constexpr Maker<UINodeSyntax::translated> translated {};
+    static constexpr Maker<UINodeSyntax::givenTranslated> givenTranslated {};
     template <class M> static constexpr Field integer(M m, int32_t defaultValue, const char* name, int32_t record = -1)
     {
         return standard(UINodeSyntax::integer, m, name, record, nullptr, 0, defaultValue);
     }
-    template <class M> static constexpr Field givenInteger(M m, const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::givenInteger, m, name, record);
-    }
-    template <class M, size_t N>
-    static constexpr Field flags(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::flags, m, name, record, words, int32_t(N));
-    }
-    template <class M, size_t N>
-    static constexpr Field givenFlags(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::givenFlags, m, name, record, words, int32_t(N));
-    }
-    template <class M, size_t N>
-    static constexpr Field choice(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::choice, m, name, record, words, int32_t(N));
-    }
-    template <class M, size_t N>
-    static constexpr Field givenChoice(M m, const UIWord (&words)[N], const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::givenChoice, m, name, record, words, int32_t(N));
-    }
-    template <class M> static constexpr Field point(M m, const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::point, m, name, record);
-    }
-    template <class M> static constexpr Field color(M m, const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::color, m, name, record);
-    }
-    template <class M> static constexpr Field attach(M m, const char* name, int32_t record = -1)
-    {
-        return standard(UINodeSyntax::attach, m, name, record);
-    }
+    static constexpr Maker<UINodeSyntax::givenInteger> givenInteger {};
+    static constexpr WordMaker<UINodeSyntax::flags> flags {};
+    static constexpr WordMaker<UINodeSyntax::givenFlags> givenFlags {};
+    static constexpr WordMaker<UINodeSyntax::choice> choice {};
+    static constexpr WordMaker<UINodeSyntax::givenChoice> givenChoice {};
+    static constexpr Maker<UINodeSyntax::point> point {};
+    static constexpr Maker<UINodeSyntax::color> color {};
+    static constexpr Maker<UINodeSyntax::attach> attach {};
     // A member of the record alone.
     template <class M> static constexpr Field stored(M m, int32_t record)
     {
