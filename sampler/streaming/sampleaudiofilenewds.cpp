@@ -1,9 +1,8 @@
 #include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include "framework/core/fdefaults.h"
+#include "platform/optlibs/intfloatconverter.h"
 #include "platform/sys/clock.h"
-#include "sampler/files/intfloatconvertergeneric.h"
-#include "sampler/files/optintfloatconvfactory.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/streaming/isampleaudiostreamsource.h"
@@ -18,50 +17,7 @@
 
 using DsFile = SampleAudioFileNewDs;
 
-// ---- converter ----
-
-namespace {
-
-std::atomic<IntFloatConverter*> gDsConverter { nullptr };
-std::atomic<int32_t> gDsConverterUses { 0 };
-std::mutex gDsConverterLock;
-
-} // namespace
-
-void SampleAudioFile::loadConverter()
-{
-    std::lock_guard<std::mutex> guard(gDsConverterLock);
-    if (!gDsConverter.load()) {
-        // A relative name is looked for only beside the program image.
-        OptIntFloatConvFactory factory(nullptr);
-        IntFloatConverter* generic = new IntFloatConverterGeneric;
-        IntFloatConverter* made = factory.createConverter(generic);
-        if (made != generic) generic->release();
-        gDsConverter.store(made);
-    }
-    gDsConverterUses.fetch_add(1);
-}
-
-void SampleAudioFile::unloadConverter()
-{
-    std::lock_guard<std::mutex> guard(gDsConverterLock);
-    if (gDsConverterUses.load() <= 0) return;
-    if (gDsConverterUses.fetch_sub(1) == 1) {
-        IntFloatConverter* c = gDsConverter.exchange(nullptr);
-        if (c) {
-            try {
-                c->release();
-            } catch (...) {
-            }
-        }
-    }
-}
-
-bool SampleAudioFile::isConverterLoaded() { return gDsConverterUses.load() > 0 && gDsConverter.load(); }
-
-IntFloatConverter* SampleAudioFile::getConverter() { return gDsConverter.load(std::memory_order_acquire); }
-
-// ---- keys ----
+// The keys of jobs and of cached pages
 
 namespace {
 
@@ -148,7 +104,7 @@ void DsFile::Key::operator delete(void* block)
 
 void DsFile::Key::preallocate(uint32_t count) { synthcommon::static_mem_pool<Key>::preallocate(count); }
 
-// ---- page data ----
+// Page data read from the source
 
 DsFile::SourceData::SourceData(DsFile* f)
     : file(f)
@@ -206,7 +162,7 @@ bool DsFile::DestData::receive(synthcommon::IData* source)
 {
     framesCopied = 0;
     auto* src = static_cast<SourceData*>(source);
-    IntFloatConverter* c = gDsConverter.load(std::memory_order_acquire);
+    IntFloatConverter* c = SampleAudioFile::getConverter();
     if (!src || !src->buffer || !file || !buffer || !c || channels <= 0) return false;
     int32_t end = std::min(pageOffset + capacityFrames - destOffset, src->framesRead);
     int32_t n = end - pageOffset;
@@ -231,7 +187,7 @@ bool DsFile::DestData::receive(synthcommon::IData* source)
     return true;
 }
 
-// ---- jobs ----
+// Jobs of the streaming threads
 
 DsFile::Job::Job(DsFile* f, int32_t first, int32_t fl, int32_t n)
     : file(f)
@@ -282,7 +238,7 @@ synthcommon::IKey* DsFile::Job::getKey()
     return new DsJobKey(uint32_t(file->getFileNumber()), uint32_t(firstPage), sequence);
 }
 
-// ---- the streamed file ----
+// The streamed file
 
 DsFile::SampleAudioFileNewDs(const VstPath* path, int32_t number, int32_t disk, ISampleAudioStreamSource* z)
     : SampleAudioFile(path, 193)

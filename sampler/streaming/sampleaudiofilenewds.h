@@ -3,6 +3,7 @@
 #include "framework/core/frwlock.h"
 #include "framework/core/fthread.h"
 #include "sampler/files/audiofile.h"
+#include "sampler/streaming/sampleaudiofile.h"
 #include "sampler/streaming/jobscheduler.h"
 #include "sampler/streaming/sampleaudioloop.h"
 #include "synthcommon/cache/icache.h"
@@ -19,26 +20,6 @@
 class FDefaults;
 class IntFloatConverter;
 class ISampleAudioStreamSource;
-
-// An audio file read through the page cache. Owns the process-wide
-// integer/float converter that turns raw page bytes into floats.
-class SampleAudioFile : public AudioFile
-{
-public:
-    SampleAudioFile(const VstPath* path, int32_t mode)
-        : AudioFile(path, mode)
-    {
-    }
-    virtual void openForStreaming() { }
-    virtual void closeForStreaming() { }
-
-    // One use of the converter more; the first builds it.
-    static void loadConverter();
-    static void unloadConverter();
-    static bool isConverterLoaded();
-    // The converter; null while not loaded. Safe on the render thread.
-    static IntFloatConverter* getConverter();
-};
 
 // A sample file cut into pages of the manager's page size. Pages sit in the
 // page cache under {file number, page}; the file locks the pages its zone

@@ -19,7 +19,7 @@
 
 using DsMgrFile = SampleAudioFileNewDs;
 
-// ---- request thread ----
+// The request thread and its scheduler
 
 class DsMgrFile::StreamingScheduler::Thread : public FThread
 {
@@ -174,7 +174,7 @@ int32_t DsMgrFile::StreamingScheduler::takeQueueLoad(int32_t& scale, int32_t* le
     return sum;
 }
 
-// ---- manager ----
+// The manager
 
 namespace {
 
