@@ -210,7 +210,6 @@ void VstSamplerVoices::post(int16_t kind, int32_t channel, int32_t a, int32_t b,
     notices.push(n); // a full queue drops the notice: the editor only shows it
 }
 
-// ---------------------------------------------------------------------------
 // Requests from the main thread
 
 void VstSamplerVoices::requestAllNotesOff() { allNotesOffRequested.store(true, std::memory_order_release); }
@@ -227,7 +226,6 @@ void VstSamplerVoices::refreshZoneFilter(VstSample* zone)
         refreshes.push({ zone, kRefreshFilter });
 }
 
-// ---------------------------------------------------------------------------
 // Slots
 
 void VstSamplerVoices::recomputeBusSlots()

@@ -72,7 +72,6 @@ bool VstSamplerVoices::isKeySwitchKey(int32_t slot, int32_t key) const
     return validKey(key) && keySwitchKeys[slot & 15][key].load(std::memory_order_relaxed) != 0;
 }
 
-// ---------------------------------------------------------------------------
 // Voices and their slot lists
 
 Voice* VstSamplerVoices::allocateVoice(int32_t slot, int32_t key, bool atHead)
@@ -104,7 +103,6 @@ double VstSamplerVoices::startPan(int32_t c) const
     return p == 0.5f ? channels[c & 15].pan : double(p);
 }
 
-// ---------------------------------------------------------------------------
 // MIDI
 
 void VstSamplerVoices::beginBlock() noexcept
