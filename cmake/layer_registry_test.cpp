@@ -83,6 +83,13 @@ void LayerRegistryTest::TestBody()
         EXPECT_EQ(o->getRefCount(), 1);
         EXPECT_EQ(o->getClass(), c);
         EXPECT_TRUE(o->isTypeOf(r.name.c_str()));
-        o->release();
+        // A class whose objects live as long as the application (the desktop,
+        // a controller) counts nothing: its maker deletes it.
+        if (o->addRef() == 2) {
+            o->release();
+            o->release();
+        } else {
+            delete o;
+        }
     }
 }
