@@ -1,7 +1,9 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/core/flock.h"
+#include "framework/core/fplugdependencies.h"
 #include "framework/core/funknown.h"
+#include "framework/core/idependent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -77,82 +79,3 @@ private:
 
 // Null before the registry is created and after it is destroyed; callers test it.
 extern FDependencies* gDependencies;
-
-// The interface form, for code that knows its objects only as FUnknown and
-// whose dependents implement IDependent.
-class IDependent : public FUnknown
-{
-public:
-    virtual void update(FUnknown* changedUnknown, int32_t message) = 0;
-
-    static constexpr FUID iid { 0xF52B7AAE, 0xDE72416D, 0x8AF18ACE, 0x9DD7BD5E };
-
-protected:
-    ~IDependent() = default;
-};
-
-// Results follow the interface convention: 0 done, 1 nothing done.
-class IUpdateHandler : public FUnknown
-{
-public:
-    virtual int32_t addDependent(FUnknown* object, IDependent* dependent) = 0;
-    virtual int32_t removeDependent(FUnknown* object, IDependent* dependent) = 0;
-    virtual int32_t triggerUpdates(FUnknown* object, int32_t message) = 0;
-    virtual int32_t deferUpdates(FUnknown* object, int32_t message) = 0;
-
-    static constexpr FUID iid { 0xF5246D56, 0x86544D60, 0xB026AFB5, 0x7B697B37 };
-
-protected:
-    ~IUpdateHandler() = default;
-};
-
-// The registry of interface dependents, keyed by an object's identity: the
-// CmObject behind it, or else its FUnknown face. Not counted; created on first
-// use and deleted by its terminator hook. Any thread; its lock is taken after
-// FDependencies' when both are held.
-class FPlugDependencies final : public IUpdateHandler
-{
-public:
-    FPlugDependencies();
-    ~FPlugDependencies();
-    FPlugDependencies(const FPlugDependencies&) = delete;
-    FPlugDependencies& operator=(const FPlugDependencies&) = delete;
-
-    int32_t queryInterface(const FUID& iid, void** obj) override;
-    int32_t addRef() override { return 1; }
-    int32_t release() override { return 1; }
-
-    int32_t addDependent(FUnknown* object, IDependent* dependent) override;
-    int32_t removeDependent(FUnknown* object, IDependent* dependent) override;
-    int32_t triggerUpdates(FUnknown* object, int32_t message) override;
-    int32_t deferUpdates(FUnknown* object, int32_t message) override;
-
-    // Delivers every deferred update and releases the reference each held.
-    void flushUpdates();
-    bool hasDependents(FUnknown* identity);
-    // Tells the identity's dependents now; whether anybody was told.
-    bool notify(FUnknown* identity, int32_t message);
-
-    // The key of an object: null when it answers neither query.
-    static FUnknown* identityOf(FUnknown* object);
-
-    struct FPlugDependency;
-    struct FPlugDefered;
-    struct Notification;
-
-private:
-    static constexpr int32_t kBucketCount = 16;
-
-    CmTOrderedArray<FPlugDependency>* bucketOf(FUnknown* identity, bool create);
-    bool takeDeferred(FPlugDefered& out);
-
-    FLock lock;
-    CmTOrderedArray<FPlugDependency>* buckets[kBucketCount] = {};
-    CmTLinkedList<FPlugDefered>* deferred;
-    Notification* notifying = nullptr;
-};
-
-// The instance, created on first use.
-FPlugDependencies* getPlugDependencies();
-// The instance when it exists, else null; creates nothing.
-FPlugDependencies* findPlugDependencies();

@@ -4,17 +4,13 @@
 #include "framework/base/cmtarray.h"
 #include "framework/base/cmtlinkedlist.h"
 #include "framework/core/fhostclasses.h"
-#include "framework/core/fidset.h"
 #include "framework/core/fmessage.h"
 
 #include <cstring>
-#include <unordered_map>
 
 namespace {
 
 constexpr int32_t kListGrowth = 10;
-constexpr int32_t kFirstReceiverId = 1000;
-constexpr int32_t kReceiverIdStep = 128;
 
 void releaseAll(CmTLinkedList<FPostedMessage*>& entries)
 {
@@ -33,7 +29,6 @@ struct FMessenger::NameEntry
 };
 
 CM_IMPLEMENT_CLASS(FMessenger, CmObject)
-CM_IMPLEMENT_CLASS(FReceiver, CmObject)
 
 FMessenger* gMessenger = nullptr;
 
@@ -61,27 +56,6 @@ void registerMessageHostClasses()
 FStartupRegistration gMessageRegistration(&registerMessageHostClasses);
 
 } // namespace
-
-FPostedMessage::FPostedMessage(FMessage* message, FUnknown* target)
-    : message(message)
-    , target(target)
-{
-}
-
-FPostedMessage::FPostedMessage(const FPostedMessage& other)
-    : CmObject(other)
-    , message(other.message)
-    , target(other.target)
-{
-    if (message)
-        message->incRef();
-}
-
-FPostedMessage::~FPostedMessage()
-{
-    if (message)
-        message->release();
-}
 
 FMessenger::FMessenger()
     : posted(new CmTLinkedList<FPostedMessage*>())
@@ -412,113 +386,6 @@ int32_t FMessenger::cancel(FUnknown* target, IMessage* message)
 {
     cancelPosted(target, cmCast<FMessage>(static_cast<FUnknown*>(message)));
     return kResultOk;
-}
-
-// ---------------------------------------------------------------------------
-
-namespace {
-
-FLock& receiverIdLock()
-{
-    static FLock l("FLock");
-    return l;
-}
-
-FIDSet& receiverIds()
-{
-    static FIDSet ids(kFirstReceiverId, kReceiverIdStep);
-    return ids;
-}
-
-// Copies carry their original's id; an id goes back to the set only when the
-// last receiver that carries it goes.
-std::unordered_map<int32_t, int32_t>& receiverIdCopies()
-{
-    static std::unordered_map<int32_t, int32_t> copies;
-    return copies;
-}
-
-} // namespace
-
-FReceiver::FReceiver(int32_t value)
-    : value(value)
-{
-    FGuard hold(receiverIdLock());
-    id = receiverIds().newID();
-}
-
-FReceiver::FReceiver(const FReceiver& other)
-    : CmObject(other)
-    , id(other.id)
-    , value(other.value)
-{
-    FGuard hold(receiverIdLock());
-    ++receiverIdCopies()[id];
-}
-
-FReceiver::~FReceiver()
-{
-    FGuard hold(receiverIdLock());
-    auto& copies = receiverIdCopies();
-    auto it = copies.find(id);
-    if (it != copies.end()) {
-        if (--it->second == 0)
-            copies.erase(it);
-        return;
-    }
-    receiverIds().freeID(id);
-}
-
-bool FReceiver::isEqual(const CmObject* other) const
-{
-    const FReceiver* o = cmCast<FReceiver>(other);
-    return o ? o->id == id : other == this;
-}
-
-int32_t FReceiver::compare(const CmObject* other) const
-{
-    const FReceiver* o = cmCast<FReceiver>(other);
-    if (!o)
-        return CmObject::compare(other);
-    return id < o->id ? -1 : id > o->id ? 1 : 0;
-}
-
-// ---------------------------------------------------------------------------
-
-FNotifiyInThread::FNotifiyInThread(CmObject* target, const char* name, int32_t id, bool doNotStart)
-    : target(target)
-    , id(id)
-{
-    this->name = name;
-    if (!doNotStart)
-        start();
-}
-
-FNotifiyInThread::~FNotifiyInThread() = default;
-
-int32_t FNotifiyInThread::run()
-{
-    FMessenger* messenger = gMessenger;
-    if (target && messenger) {
-        target->incRef();
-        FMessage* entry = new FMessage("threadEntry");
-        entry->setInt("id", id);
-        target->receiveMessage(entry);
-        entry->release();
-
-        // Posted while this run's reference keeps the target alive, then the
-        // reference goes. When that release was the last, the message is taken
-        // back; the target's count is never read after the release.
-        FMessage* finished = new FMessage("threadFinished");
-        finished->setInt("id", id);
-        messenger->post(target, finished, false);
-        if (target->decRef() == 0) {
-            FMessage key("threadFinished");
-            messenger->cancelPosted(target, &key);
-        }
-    }
-    release();
-    return 0;
 }
 
 FMessenger* FMessenger::getMain()

@@ -1,64 +1,20 @@
 #pragma once
 #include "framework/base/cmobject.h"
 #include "framework/core/flock.h"
-#include "framework/core/fthread.h"
+#include "framework/core/fnotifiyinthread.h"
+#include "framework/core/fpostedmessage.h"
+#include "framework/core/freceiver.h"
 #include "framework/core/funknown.h"
+#include "framework/core/imessenger.h"
 
 #include <atomic>
 #include <cstdint>
 
 class FMessage;
-class IMessage;
 template <class T>
 class CmTLinkedList;
 template <class T>
 class CmTArray;
-
-// The one operation of a component that receives messages.
-class IMessageReceiver : public FUnknown
-{
-public:
-    virtual int32_t receiveMessage(IMessage* message) = 0;
-
-    static constexpr FUID iid { 0x47082185, 0x6D5D4217, 0x928DE11D, 0xB0418A03 };
-
-protected:
-    ~IMessageReceiver() = default;
-};
-
-// The messenger as components see it; not counted.
-class IMessenger : public FUnknown
-{
-public:
-    // Posts the FMessage behind the interface (not unique) with the caller's
-    // reference; anything else is ignored.
-    virtual int32_t post(FUnknown* target, IMessage* message) = 0;
-    // Cancels by that message's name, or everything for the target when the
-    // message is null or not an FMessage.
-    virtual int32_t cancel(FUnknown* target, IMessage* message) = 0;
-    virtual bool hasPosted(FUnknown* target) = 0;
-
-    static constexpr FUID iid { 0xC3BB1A7E, 0x4A0042AB, 0x95143F8E, 0x6042499D };
-
-protected:
-    ~IMessenger() = default;
-};
-
-// One queue entry: the message, whose reference belongs to the entry, and the
-// target, which is not referenced.
-class FPostedMessage : public CmObject
-{
-    CM_DECLARE_IDENTITY(FPostedMessage, CmObject)
-public:
-    FPostedMessage(FMessage* message, FUnknown* target);
-    // The copy holds a reference of its own on the same message.
-    FPostedMessage(const FPostedMessage& other);
-    FPostedMessage* clone() const override { return new FPostedMessage(*this); }
-    ~FPostedMessage() override;
-
-    FMessage* message;
-    FUnknown* target;
-};
 
 // The IMessenger face of the messenger: add-reference and release count nothing.
 class FMessengerInterface : public IMessenger
@@ -166,47 +122,3 @@ private:
 
 // Null after the application's shut-down; every user tests it.
 extern FMessenger* gMessenger;
-
-// A small object with a process-wide id (from 1000 up), given back when it
-// goes. Receivers compare by id.
-class FReceiver : public CmObject
-{
-    CM_DECLARE_CLASS(FReceiver, CmObject)
-public:
-    explicit FReceiver(int32_t value = 0);
-    // A copy carries the same id and value.
-    FReceiver(const FReceiver& other);
-    ~FReceiver() override;
-
-    bool isEqual(const CmObject* other) const override;
-    int32_t compare(const CmObject* other) const override;
-
-    int32_t getID() const { return id; }
-    int32_t getValue() const { return value; }
-
-private:
-    int32_t id;
-    int32_t value;
-};
-
-// Runs on a thread of its own: hands "threadEntry" to the target's
-// receiveMessage on that thread, then posts "threadFinished" to the target for
-// the main thread; both carry the integer "id". The object releases its own
-// reference when the run ends.
-class FNotifiyInThread : public FThread, public CmObject
-{
-    CM_DECLARE_IDENTITY(FNotifiyInThread, CmObject)
-public:
-    FNotifiyInThread(CmObject* target, const char* name, int32_t id, bool doNotStart = false);
-    // A running thread is not copied.
-    FNotifiyInThread* clone() const override { return nullptr; }
-
-    int32_t run() override;
-
-protected:
-    ~FNotifiyInThread() override;
-
-private:
-    CmObject* target;
-    int32_t id;
-};

@@ -1,29 +1,6 @@
 #include "framework/core/fworker.h"
 
-#include "framework/base/cmobject.h"
-
-namespace {
-
-constexpr int32_t kJoinMs = 1000;
-constexpr int32_t kPreferPriorityType = 0;
-
-class Hold
-{
-public:
-    explicit Hold(FLockedList& l)
-        : list(l)
-    {
-        list.lock();
-    }
-    ~Hold() { list.unlock(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-
-private:
-    FLockedList& list;
-};
-
-} // namespace
+#include "framework/core/fworkershared.h"
 
 struct FWorkerThread::Job
 {
@@ -42,7 +19,7 @@ FWorkerThread::~FWorkerThread() = default;
 
 bool FWorkerThread::add(FWorkClass* item, void* argument, bool first)
 {
-    Hold hold(queue);
+    worker::Hold hold(queue);
     Job* job = new Job { item, argument };
     if (first)
         queue.prepend(job);
@@ -84,7 +61,7 @@ void FWorkerThread::resume()
 
 void FWorkerThread::interruptCurrent(bool drop)
 {
-    Hold hold(queue);
+    worker::Hold hold(queue);
     if (!current)
         return;
     current->item->cancel();
@@ -100,7 +77,7 @@ int32_t FWorkerThread::run()
             return 0;
         Job* job;
         {
-            Hold hold(queue);
+            worker::Hold hold(queue);
             job = static_cast<Job*>(queue.popFirst());
             current = job;
         }
@@ -111,7 +88,7 @@ int32_t FWorkerThread::run()
         }
         job->item->run(job->argument);
         {
-            Hold hold(queue);
+            worker::Hold hold(queue);
             if (current) {
                 if (requeueCurrent && !stopping.load()) {
                     queue.prepend(current);
@@ -133,7 +110,7 @@ void FWorkerThread::terminate()
     stopping.store(true);
     paused.store(false);
     {
-        Hold hold(queue);
+        worker::Hold hold(queue);
         // The current job stays current: the worker releases it when its run returns.
         if (current)
             current->item->cancel();
@@ -145,172 +122,11 @@ void FWorkerThread::terminate()
     }
     workCondition.broadcast();
     pauseGate.broadcast();
-    if (!join(kJoinMs)) {
+    if (!join(worker::kJoinMs)) {
         {
-            Hold hold(queue);
+            worker::Hold hold(queue);
             if (current) {
                 current->item->release();
-                delete current;
-                current = nullptr;
-            }
-        }
-        cancel();
-    }
-    delete this;
-}
-
-// ---------------------------------------------------------------------------
-
-struct FPreferWorkerThread::Job
-{
-    FWorkClass* item;
-    void* argument;
-    CmObject* tag;
-};
-
-FPreferWorkerThread::FPreferWorkerThread(const char* name)
-{
-    this->name = name;
-}
-
-FPreferWorkerThread::~FPreferWorkerThread() = default;
-
-bool FPreferWorkerThread::addJobFor(FWorkClass* item, CmObject* tag, void* argument)
-{
-    Hold hold(queue);
-    if (tag) {
-        for (int32_t i = 0; i < queue.getCount(); ++i)
-            if (static_cast<Job*>(queue.at(i))->tag == tag)
-                return false;
-        tag->incRef();
-    }
-    queue.append(new Job { item, argument, tag });
-    if (notStarted.exchange(false)) {
-        setPriority(kPreferPriorityType);
-        start("ForArbeiter");
-    }
-    if (!paused.load() && !current)
-        workCondition.broadcast();
-    return true;
-}
-
-bool FPreferWorkerThread::prefer(CmObject* tag)
-{
-    if (!tag)
-        return false;
-    Hold hold(queue);
-    if (current && current->tag == tag)
-        return true;
-    for (int32_t i = 0; i < queue.getCount(); ++i) {
-        Job* job = static_cast<Job*>(queue.at(i));
-        if (job->tag == tag) {
-            if (i > 0) {
-                queue.remove(job);
-                queue.prepend(job);
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-int32_t FPreferWorkerThread::countQueued()
-{
-    return queue.getCount();
-}
-
-void FPreferWorkerThread::pause()
-{
-    {
-        Hold hold(queue);
-        if (current)
-            current->item->cancel();
-    }
-    paused.store(true);
-}
-
-void FPreferWorkerThread::resume()
-{
-    if (paused.exchange(false))
-        workCondition.broadcast();
-}
-
-void FPreferWorkerThread::dropQueue()
-{
-    Hold hold(queue);
-    // The current job stays current: the worker releases it, and the
-    // reference on its tag, when its run returns.
-    if (current)
-        current->item->cancel();
-    while (Job* job = static_cast<Job*>(queue.popFirst())) {
-        job->item->cancel();
-        job->item->release();
-        if (job->tag)
-            job->tag->decRef();
-        delete job;
-    }
-}
-
-void FPreferWorkerThread::cancelAll()
-{
-    paused.store(false);
-    dropQueue();
-    workCondition.broadcast();
-}
-
-int32_t FPreferWorkerThread::run()
-{
-    for (;;) {
-        if (stopping.load())
-            return 0;
-        if (paused.load()) {
-            workCondition.wait();
-            workCondition.reset();
-        }
-        Job* job;
-        {
-            Hold hold(queue);
-            job = static_cast<Job*>(queue.popFirst());
-            current = job;
-        }
-        if (!job) {
-            if (!stopping.load()) {
-                workCondition.wait();
-                workCondition.reset();
-            }
-            continue;
-        }
-        job->item->run(job->argument);
-        {
-            // Off the current slot before the item goes: pause, cancelAll and
-            // terminate cancel the current job from other threads.
-            Hold hold(queue);
-            current = nullptr;
-        }
-        job->item->release();
-        if (job->tag)
-            job->tag->decRef();
-        delete job;
-        if (paused.load() && !stopping.load()) {
-            workCondition.wait();
-            workCondition.reset();
-        }
-    }
-}
-
-void FPreferWorkerThread::terminate()
-{
-    stopping.store(true);
-    paused.store(false);
-    dropQueue();
-    workCondition.broadcast();
-    if (isStarted() && !join(kJoinMs)) {
-        {
-            Hold hold(queue);
-            if (current) {
-                current->item->release();
-                if (current->tag)
-                    current->tag->decRef();
                 delete current;
                 current = nullptr;
             }

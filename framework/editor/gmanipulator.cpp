@@ -99,17 +99,3 @@ bool GManipulator::trackStep(GViewer* v)
 {
     return v && v->getMouseButtons() != 0 && UWindowServices::get().trackIdle();
 }
-
-GNullManipulator::GNullManipulator(bool performed)
-{
-    interpreter = this;
-    manipulatorFlags = performed ? kBracket : 0;
-    phase = performed ? 1 : 0;
-}
-
-GNullManipulator::GNullManipulator(const GNullManipulator& other)
-    : GManipulator(other)
-    , GInterpreter(other)
-{
-    interpreter = this;
-}

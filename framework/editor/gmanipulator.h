@@ -4,43 +4,18 @@
 #include "framework/base/upoint.h"
 #include "framework/base/urect.h"
 #include "framework/core/fattributeset.h"
+#include "framework/editor/ginterpreter.h"
+#include "framework/editor/gmanipulationhook.h"
+#include "framework/editor/imanipulationtextprovider.h"
 #include "framework/gui/views/utransparentwindow.h"
 
 #include <cstdint>
 
-class FString;
-class GManipulator;
 class GSelection;
 class GViewer;
 class UDrawPort;
 class URubberBand;
 class UView;
-
-// Commits a finished manipulation in place of the viewer or the tool.
-class GInterpreter
-{
-public:
-    virtual ~GInterpreter() = default;
-    virtual bool interpret(GManipulator* manipulator) = 0;
-};
-
-// Told every step of a manipulation; the manipulator owns its hooks.
-class GManipulationHook : public CmObject
-{
-    CM_DECLARE_CLASS_UNREGISTERED(GManipulationHook, CmObject)
-public:
-    GManipulationHook() = default;
-    GManipulationHook(const GManipulationHook&) = default;
-    virtual void onManipulation(GManipulator* /*manipulator*/, const UPoint& /*where*/) {}
-};
-
-// The text a string-feedback label shows for a point.
-class IManipulationTextProvider
-{
-public:
-    virtual ~IManipulationTextProvider() = default;
-    virtual bool getText(UView* view, const UPoint& where, FString& text) = 0;
-};
 
 // One mouse gesture in a viewer from the press to the release: a tool makes
 // it, the viewer runs track, has it committed and deletes it. Main thread.
@@ -99,24 +74,11 @@ protected:
     UOverlayDrawing overlay;
 };
 
-// A press that was handled at once: performed or not.
-class GNullManipulator : public GManipulator, public GInterpreter
-{
-    CM_DECLARE_IDENTITY(GNullManipulator, GManipulator)
-public:
-    explicit GNullManipulator(bool performed = true);
-    GNullManipulator(const GNullManipulator& other);
-    GNullManipulator* clone() const override { return new GNullManipulator(*this); }
-
-    bool perform() override { return wasPerformed(); }
-    bool interpret(GManipulator*) override { return wasPerformed(); }
-    virtual bool wasPerformed() const { return phase > 0; }
-};
-
 // The classes made on this one, for the callers of this header.
 #include "framework/editor/gcrosshaircursormaniphook.h"
 #include "framework/editor/gdirectmanipulator.h"
 #include "framework/editor/glinemanipulator.h"
+#include "framework/editor/gnullmanipulator.h"
 #include "framework/editor/gselectmanipulator.h"
 #include "framework/editor/gsizemanipulator.h"
 #include "framework/editor/gstringfeedbackmaniphook.h"

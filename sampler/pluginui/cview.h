@@ -1,33 +1,15 @@
 #pragma once
 #include "framework/gui/views/uview.h"
+#include "sampler/pluginui/ccontrollistener.h"
 #include "sampler/pluginui/cdrawcontext.h"
+#include "sampler/pluginui/vstkeycode.h"
 
 #include <cstdint>
 #include <vector>
 
-class CControl;
 class CFrame;
 class IController;
 class VstSampler;
-
-// A key as a widget receives it: the character (sign-extended), the
-// toolkit's virtual key and the modifiers (1 Shift, 2 Option, 4 Control,
-// 8 Command).
-struct VstKeyCode
-{
-    int32_t character = 0;
-    uint8_t virt = 0;
-    uint8_t modifier = 0;
-    uint8_t reserved[2] = { 0, 0 };
-};
-
-// A widget control's listener: told when a control's value changed.
-class CControlListener
-{
-public:
-    virtual ~CControlListener() = default;
-    virtual void valueChanged(CControl* control) = 0;
-};
 
 // A toolkit view with the widget layer's hooks: it draws through a drawing
 // context in its parent's coordinates, and every point it is handed (mouse,

@@ -10,7 +10,6 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/uskinloader.h"
-#include "framework/gui/draw/ubitmap.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/ustringvalue.h"
 
@@ -18,12 +17,6 @@
 #include <memory>
 
 FSkinManager* gSkinManager = nullptr;
-
-FSkinHeader::~FSkinHeader()
-{
-    if (preview)
-        preview->release();
-}
 
 namespace {
 

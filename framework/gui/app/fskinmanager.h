@@ -1,5 +1,6 @@
 #pragma once
 #include "framework/base/cmobject.h"
+#include "framework/gui/app/fskinheader.h"
 #include "framework/gui/app/fskinpack.h"
 
 #include <string>
@@ -7,37 +8,8 @@
 
 class FNPath;
 class FPath;
-class UBitmap;
 class UMenu;
 class UStringListValue;
-
-// What the header of a skin description says, as the skin builder reads it.
-// A text that the header lacks stays unset.
-struct FSkinHeader
-{
-    FSkinHeader() = default;
-    FSkinHeader(const FSkinHeader&) = delete;
-    FSkinHeader& operator=(const FSkinHeader&) = delete;
-    ~FSkinHeader();
-
-    struct Entry
-    {
-        bool present = false;
-        std::string text;
-        void set(const char* value)
-        {
-            present = value != nullptr;
-            text = value ? value : "";
-        }
-    };
-    Entry application;
-    Entry name;
-    Entry author;
-    Entry contact;
-    Entry comment;
-    // "Preview-Bitmap", one reference, or null.
-    UBitmap* preview = nullptr;
-};
 
 // The skin packs beside the application: found by a folder scan, checked
 // against the application's name, offered as titles and as a "Skins" menu,

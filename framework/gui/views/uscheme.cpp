@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstring>
 
-CM_IMPLEMENT_CLASS(USkinColorEntry, CmObject)
 CM_IMPLEMENT_CLASS(UScheme, CmObject)
 
 namespace {

@@ -5,6 +5,8 @@
 #include "framework/gui/draw/ucolor.h"
 #include "framework/gui/draw/ufont.h"
 #include "framework/gui/draw/upen.h"
+#include "framework/gui/views/ischemecontrol.h"
+#include "framework/gui/views/uskincolorentry.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,34 +16,6 @@ class UDrawPort;
 class UValue;
 class UView;
 struct UKeyCode;
-
-// A colour a skin names beyond the standard ones.
-class USkinColorEntry : public CmObject
-{
-public:
-    USkinColorEntry() = default;
-    USkinColorEntry(const char* name, const UColor& color)
-        : name(name ? name : "")
-        , color(color)
-    {
-    }
-
-    FTypes::String name;
-    UColor color;
-
-    CM_DECLARE_CLASS(USkinColorEntry, CmObject)
-};
-
-// A control a scheme makes by kind: made by class name through the class
-// registry, then given its place and value here, since the control classes
-// live above the views.
-class ISchemeControl
-{
-public:
-    virtual ~ISchemeControl() = default;
-    virtual void setupSchemeControl(const FTypes::Rect& frame, int32_t style, UValue* value, const char* title) = 0;
-    virtual void setSchemeControlValue(UValue* value) = 0;
-};
 
 // The look that views ask for instead of hard-coding it: 39 standard
 // colours (each as a pen and a brush), 14 fonts, 16 metrics in pixels, the

@@ -1,0 +1,11 @@
+#pragma once
+#include "framework/gui/description/uscriptobjectsshared.h"
+
+// "scheme": the application scheme's metrics and colours.
+class USScheme : public FScriptObject
+{
+    US_DECLARE_SCRIPT_CLASS(USScheme)
+    int32_t getProperty(uint8_t id, FVariant& value) override;
+    int32_t setProperty(uint8_t, const FVariant&) override { return 1; }
+    int32_t invokeMethod(uint8_t id, void* arguments) override;
+};
