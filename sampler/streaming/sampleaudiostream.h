@@ -53,11 +53,12 @@ public:
     }
     // For a reader that reads in place and whose window of frames from
     // `first` on (its kept frames included) came from its reads in place:
-    // the file's 16-bit mono frames from there, where the next `count` lie
-    // plain in one cached page and every read in place of them would
-    // deliver them as they are, at one loop tune. The reader then reads its
-    // windows there instead, and the page is kept for it until releasePlain.
-    // Null: not so, nothing kept.
+    // the file's 16-bit mono frames from there, where the next `count` are
+    // the file's own, cached, at one loop tune (a loop's jump without a
+    // crossfade included), as the reads of them would deliver them. The
+    // reader then reads its windows there instead until releasePlain (a
+    // page they lie in whole is kept for it meanwhile). Null: not so,
+    // nothing kept.
     virtual const int16_t* holdPlain(int32_t first, int32_t count)
     {
         (void)first;
@@ -75,12 +76,14 @@ public:
     // After holdPlain, where the reader read nothing there: the page goes,
     // the stream as it was.
     virtual void letGoPlain() {}
-    // Reads through `floats` (kWindowFloats of them, owned by the caller and
-    // outliving the stream) instead of a window of its own; false: not taken.
-    // Only while closed.
-    virtual bool useWindow(float* floats)
+    // Reads through `floats` (kWindowFloats of them) instead of a window of
+    // its own, and gathers frames for holdPlain in `frames` (kPlainFrames of
+    // them; null: its own), both owned by the caller and outliving the
+    // stream; false: not taken. Only while closed.
+    virtual bool useWindow(float* floats, int16_t* frames)
     {
         (void)floats;
+        (void)frames;
         return false;
     }
     // An offline render has the time to wait for a page that is not cached
@@ -104,6 +107,10 @@ public:
     // keeps: 264, whole passes of the 16-bit reader.
     static constexpr int32_t kWindowStride = 256;
     static constexpr int32_t kWindowFloats = 264;
+    // The most frames holdPlain gathers where they do not lie in one page
+    // (across a page's end or a loop's jump): the 1,024-frame reach of a
+    // block at four times the pitch and the frames a voice keeps.
+    static constexpr int32_t kPlainFrames = 1032;
 
     SampleAudioStreamNewDs();
 
@@ -119,14 +126,18 @@ public:
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
-    bool useWindow(float* floats) override;
+    bool useWindow(float* floats, int16_t* frames) override;
     void waitForPages(bool wait) override { mayWait = wait; }
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     bool takeNextInPlace(int32_t frames) override;
     const int16_t* holdPlain(int32_t first, int32_t count) override;
     void releasePlain(int32_t end, int32_t frames) override;
-    void letGoPlain() override { held.letGo(); }
+    void letGoPlain() override
+    {
+        held.letGo();
+        plainJump = kNoQuick;
+    }
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -151,12 +162,17 @@ private:
     // readInPlace where the last read left nothing checked for it.
     const float* readInPlaceChecked(int32_t position, int32_t frames, int32_t before);
     int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
+    // Copies the file's 16-bit frames [f, f + n) from the cache; false where
+    // a page is missing.
+    bool gatherPlain(int16_t* to, int32_t f, int32_t n);
     void finish(float* buffer, int32_t frames);
 
     ISampleAudioStreamSource* source = nullptr;
     SampleAudioFileNewDs* file = nullptr;
     float* window = nullptr;
     bool ownWindow = true;
+    int16_t* gathered = nullptr;
+    bool ownGathered = true;
     SampleAudioFileNewDs::DestData* dest = nullptr;
     int32_t windowFrames = 0; // the stride of aligned windows
     int32_t roomFrames = 0;   // what a window holds
@@ -195,6 +211,12 @@ private:
     bool quickLoop = false;
     // The page a reader reads from where it lies (holdPlain).
     SampleAudioFileNewDs::HeldPage held;
+    // Where the frames holdPlain gathered pass the loop's jump (stream
+    // position), kNoQuick: nowhere.
+    int32_t plainJump = kNoQuick;
+    // The last jump releasePlain took: the frames before it are the last
+    // pass's, and no hold starts there.
+    int32_t plainFloor = kNoQuick;
 };
 
 // A new stream, one reference.
