@@ -59,6 +59,57 @@ TEST(CacheRSThreads, LookupsWhileWritersChangeTheCacheSeeOnlyTheirOwnData)
     cache->release();
 }
 
+// Readers that hold a page again through the entry they held last, while
+// writers evict, remove and reuse entries: every page held carries its own
+// key's data, and every pin is given back (the writers finish).
+TEST(CacheRSThreads, HoldingAgainWhileWritersReuseEntriesSeesOnlyItsOwnData)
+{
+    auto* cache = new synthcommon::Cache::CacheRS(16, 4);
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrong { 0 };
+    std::atomic<int> again { 0 };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([cache, w] {
+            for (uint32_t round = 0; round < 6000; ++round) {
+                uint32_t v = (round * 5 + uint32_t(w) * 11) % 40;
+                auto* k = new CacheTestKey(v, v % 3);
+                auto* d = new CacheTestData(int32_t(v));
+                cache->insert(k, d, true);
+                if (round % 7 == 0) cache->remove(k);
+                k->release();
+                d->release();
+            }
+        });
+    }
+    for (int r = 0; r < 2; ++r) {
+        threads.emplace_back([cache, &stop, &wrong, &again, r] {
+            void* last[40] = {};
+            uint32_t v = uint32_t(r);
+            while (!stop.load()) {
+                CacheTestKey k(v, v % 3);
+                void* held = nullptr;
+                auto* d = static_cast<CacheTestData*>(cache->holdAgain(&k, last[v], held));
+                if (d) {
+                    again.fetch_add(held == last[v] ? 1 : 0);
+                    if (d->value.load() != int32_t(v)) wrong.fetch_add(1);
+                    cache->letGo(held);
+                }
+                last[v] = held;
+                v = (v + 3) % 40;
+            }
+        });
+    }
+    threads[0].join();
+    threads[1].join();
+    stop.store(true);
+    for (size_t i = 2; i < threads.size(); ++i)
+        threads[i].join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(again.load(), 0);
+    cache->release();
+}
+
 // A page held where it lies stays whole until it is let go: removing it, or
 // evicting it by inserting past the cache's size, waits for the reader, and
 // a held key that is absent gives nothing to let go.
