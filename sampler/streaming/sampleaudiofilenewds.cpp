@@ -403,12 +403,16 @@ const uint8_t* DsFile::holdPage(int32_t page, int32_t& frames, HeldPage& held)
     if (!cache || page < 0 || page >= pageCount) return nullptr;
     Key key { uint32_t(fileNumber), uint32_t(page) };
     const uint32_t generation = manager.getCacheGeneration();
-    void* last = held.lastPage == page && held.lastGeneration == generation ? held.last : nullptr;
     void* entry = nullptr;
-    auto* data = static_cast<SourceData*>(last ? cache->holdAgain(&key, last, entry) : cache->hold(&key, entry));
+    SourceData* data;
+    if (held.lastPage == page && held.lastGeneration == generation && held.last) {
+        data = static_cast<SourceData*>(cache->holdAgain(&key, held.last, entry));
+    } else {
+        data = static_cast<SourceData*>(cache->hold(&key, entry));
+        held.lastPage = page;
+        held.lastGeneration = generation;
+    }
     held.last = entry;
-    held.lastPage = page;
-    held.lastGeneration = generation;
     if (!data) return nullptr;
     held.cache = cache;
     held.entry = entry;

@@ -62,6 +62,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     loopTune = 0;
     mayWait = false;
     quickEnd = quickLimit = plainJump = plainFloor = kNoQuick;
+    plainFile = false;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
     SampleAudioFileNewDs* f = s->getStream();
@@ -75,6 +76,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     windowFrames = kWindowStride / channels;
     roomFrames = kWindowFloats / channels;
     dest->init(file, window, kWindowFloats, 0);
+    plainFile = channels == 1 && dest->readsS16() && !file->isBackward();
     int32_t from = file->isBackward() ? file->getPlayEnd() : file->getPlayStart();
     prefetch(from / file->getFramesPerPage(), 0);
     if (SampleAudioLoop* l = file->getLoop(0); l && l->isActive()) {
@@ -520,8 +522,8 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
     // Only inside the stretch the last read in place checked (up to
     // quickLimit every read in place delivers the file's own frames at this
     // loop offset), where the loop tune does not change.
-    if (held.cache || count <= 0 || first < 0 || !file || !dest || channels != 1 || !dest->readsS16() ||
-        quickLimit == kNoQuick || (flags & kFinished) || file->isBackward() || first > lastEnd || first < plainFloor)
+    if (!plainFile || held.cache || count <= 0 || first < 0 || quickLimit == kNoQuick || (flags & kFinished) ||
+        first > lastEnd || first < plainFloor)
         return nullptr;
     if (quickLoop && quickTune != 0 && first < quickTuneFrom && int64_t(first) + count > quickTuneFrom)
         return nullptr;

@@ -196,6 +196,8 @@ private:
     int32_t plainTail = 0;
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
+    // 16-bit mono frames read forward: holdPlain may hand them out.
+    bool plainFile = false;
     bool readOnGrid = false;
     bool mayWait = false;
     // Where a read in place that continues the last one needs no checks:
