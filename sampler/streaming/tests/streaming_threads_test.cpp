@@ -829,13 +829,14 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
         int32_t releaseAfter; // windows; -1 never
         int32_t windows;
         int32_t fade;
+        int32_t mode; // 2: the loop plays once
     };
-    static constexpr Case kCases[] = {{true, 0.25, -1, 120, 1000}, {true, 0.0, -1, 120, 1000},
-        {true, 0.25, 45, 200, 1000}, {false, 0.0, -1, 300, 1000}, {true, 0.25, -1, 160, 0},
-        {true, 0.0, 100, 200, 0}};
+    static constexpr Case kCases[] = {{true, 0.25, -1, 120, 1000, 1}, {true, 0.0, -1, 120, 1000, 1},
+        {true, 0.25, 45, 200, 1000, 1}, {false, 0.0, -1, 300, 1000, 1}, {true, 0.25, -1, 160, 0, 1},
+        {true, 0.0, 100, 200, 0, 1}, {true, 0.0, -1, 200, 0, 2}};
     const int32_t pageFrames = zone.file->getFramesPerPage();
     for (const Case& c : kCases) {
-        SampleLoopDescription d {1000, 5000, c.tune, c.fade, 1};
+        SampleLoopDescription d {1000, 5000, c.tune, c.fade, c.mode};
         SampleLoopDescription none {};
         ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
         // The loop holds about thirty windows before its crossfade.
@@ -847,7 +848,8 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
             int32_t jumps = 0;    // runs past the loop's crossfade or jump
             for (int32_t start = 0; start < 128; start += 23) {
                 SCOPED_TRACE(testing::Message() << "loop " << c.loop << " tune " << c.tune << " release "
-                                                << c.releaseAfter << " run " << run << " start " << start);
+                                                << c.releaseAfter << " fade " << c.fade << " mode " << c.mode
+                                                << " run " << run << " start " << start);
                 auto* a = SampleAudioStream::createStream();
                 auto* b = SampleAudioStream::createStream();
                 ASSERT_TRUE(a->open(&zone));
