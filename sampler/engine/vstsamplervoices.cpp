@@ -90,16 +90,13 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceStepEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(StepEnvelopeProcessor)));
     streamWindows = std::make_unique<WindowBlock>(size_t(count),
         size_t(SampleAudioStream::SampleAudioStreamNewDs::kWindowFloats));
-    streamFrames = std::make_unique<WindowBlock>(size_t(count),
-        size_t(SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames / 2));
     for (int32_t i = 0; i < count; ++i) {
         auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
         voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
         voice->useParts({voiceEnvelopes->at(size_t(i)), voiceEnvelopePoints->at(size_t(i)),
             voiceFilterStages->at(size_t(i)), voiceStepEnvelopes->at(size_t(i))});
         if (voice->stream && streamWindows->at(size_t(i)))
-            voice->stream->useWindow(streamWindows->at(size_t(i)),
-                reinterpret_cast<int16_t*>(streamFrames->at(size_t(i))));
+            voice->stream->useWindow(streamWindows->at(size_t(i)));
         addVoice(voice);
     }
     // The slots do not silence the engine themselves: from the main thread

@@ -222,7 +222,6 @@ private:
     std::unique_ptr<WindowBlock> voiceFilterStages;
     std::unique_ptr<WindowBlock> voiceStepEnvelopes;
     std::unique_ptr<WindowBlock> streamWindows;
-    std::unique_ptr<WindowBlock> streamFrames;
     std::unique_ptr<MPEProcessor> legatoFilter;
     std::unique_ptr<MPEProcessor> legatoAmp;
     std::atomic<bool> programChanged { false };

@@ -15,7 +15,6 @@ ISampleAudioStream* createStream() { return new SampleAudioStreamNewDs; }
 SampleAudioStreamNewDs::SampleAudioStreamNewDs()
 {
     window = gSampleMemory->allocateFloats(kWindowFloats);
-    gathered = reinterpret_cast<int16_t*>(gSampleMemory->allocateBytes(kPlainFrames * int64_t(sizeof(int16_t))));
     dest = new SampleAudioFileNewDs::DestData;
 }
 
@@ -24,12 +23,10 @@ SampleAudioStreamNewDs::~SampleAudioStreamNewDs()
     close();
     if (ownWindow)
         gSampleMemory->freeFloats(window);
-    if (ownGathered)
-        gSampleMemory->freeBytes(gathered);
     dest->release();
 }
 
-bool SampleAudioStreamNewDs::useWindow(float* floats, int16_t* frames)
+bool SampleAudioStreamNewDs::useWindow(float* floats)
 {
     if (!floats || source)
         return false;
@@ -37,12 +34,6 @@ bool SampleAudioStreamNewDs::useWindow(float* floats, int16_t* frames)
         gSampleMemory->freeFloats(window);
     window = floats;
     ownWindow = false;
-    if (frames) {
-        if (ownGathered)
-            gSampleMemory->freeBytes(gathered);
-        gathered = frames;
-        ownGathered = false;
-    }
     return true;
 }
 
@@ -517,7 +508,7 @@ bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
     return true;
 }
 
-const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
+const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, int16_t* room)
 {
     // Only inside the stretch the last read in place checked (up to
     // quickLimit every read in place delivers the file's own frames at this
@@ -558,17 +549,17 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
         prefetchAhead(f + count, fpp);
         return reinterpret_cast<const int16_t*>(bytes) + offset;
     }
-    if (count > kPlainFrames || !gathered || !gatherPlain(gathered, f, before))
+    if (count > kPlainFrames || !room || !gatherPlain(room, f, before))
         return nullptr;
     prefetchAhead(f + before, fpp);
     if (before < count) {
         const int32_t start = file->getLoop(loopIndex)->loopStart;
-        if (!gatherPlain(gathered + before, start, count - before))
+        if (!gatherPlain(room + before, start, count - before))
             return nullptr;
         prefetchAhead(start + count - before, fpp);
         plainJump = quickLimit;
     }
-    return gathered;
+    return room;
 }
 
 bool SampleAudioStreamNewDs::gatherPlain(int16_t* to, int32_t f, int32_t n)

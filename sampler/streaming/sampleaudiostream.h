@@ -56,13 +56,15 @@ public:
     // the file's 16-bit mono frames from there, where the next `count` are
     // the file's own, cached, at one loop tune (a loop's jump without a
     // crossfade included), as the reads of them would deliver them. The
-    // reader then reads its windows there instead until releasePlain (a
-    // page they lie in whole is kept for it meanwhile). Null: not so,
-    // nothing kept.
-    virtual const int16_t* holdPlain(int32_t first, int32_t count)
+    // reader then reads its windows there instead until releasePlain, and
+    // no release comes in between. A page they lie in whole is kept for it
+    // meanwhile; else they are copied into `room` (kPlainFrames, the
+    // reader's until then; null: none). Null: not so, nothing kept.
+    virtual const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room)
     {
         (void)first;
         (void)count;
+        (void)room;
         return nullptr;
     }
     // After holdPlain: the reader's reads in place end at `end` (the end of
@@ -76,14 +78,12 @@ public:
     // After holdPlain, where the reader read nothing there: the page goes,
     // the stream as it was.
     virtual void letGoPlain() {}
-    // Reads through `floats` (kWindowFloats of them) instead of a window of
-    // its own, and gathers frames for holdPlain in `frames` (kPlainFrames of
-    // them; null: its own), both owned by the caller and outliving the
-    // stream; false: not taken. Only while closed.
-    virtual bool useWindow(float* floats, int16_t* frames)
+    // Reads through `floats` (kWindowFloats of them, owned by the caller and
+    // outliving the stream) instead of a window of its own; false: not taken.
+    // Only while closed.
+    virtual bool useWindow(float* floats)
     {
         (void)floats;
-        (void)frames;
         return false;
     }
     // An offline render has the time to wait for a page that is not cached
@@ -107,7 +107,7 @@ public:
     // keeps: 264, whole passes of the 16-bit reader.
     static constexpr int32_t kWindowStride = 256;
     static constexpr int32_t kWindowFloats = 264;
-    // The most frames holdPlain gathers where they do not lie in one page
+    // The most frames holdPlain copies where they do not lie in one page
     // (across a page's end or a loop's jump): the 1,024-frame reach of a
     // block at four times the pitch and the frames a voice keeps.
     static constexpr int32_t kPlainFrames = 1032;
@@ -126,12 +126,12 @@ public:
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
-    bool useWindow(float* floats, int16_t* frames) override;
+    bool useWindow(float* floats) override;
     void waitForPages(bool wait) override { mayWait = wait; }
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     bool takeNextInPlace(int32_t frames) override;
-    const int16_t* holdPlain(int32_t first, int32_t count) override;
+    const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room) override;
     void releasePlain(int32_t end, int32_t frames) override;
     void letGoPlain() override
     {
@@ -171,8 +171,6 @@ private:
     SampleAudioFileNewDs* file = nullptr;
     float* window = nullptr;
     bool ownWindow = true;
-    int16_t* gathered = nullptr;
-    bool ownGathered = true;
     SampleAudioFileNewDs::DestData* dest = nullptr;
     int32_t windowFrames = 0; // the stride of aligned windows
     int32_t roomFrames = 0;   // what a window holds
@@ -213,7 +211,7 @@ private:
     bool quickLoop = false;
     // The page a reader reads from where it lies (holdPlain).
     SampleAudioFileNewDs::HeldPage held;
-    // Where the frames holdPlain gathered pass the loop's jump (stream
+    // Where the frames holdPlain copied pass the loop's jump (stream
     // position), kNoQuick: nowhere.
     int32_t plainJump = kNoQuick;
     // The last jump releasePlain took: the frames before it are the last

@@ -47,9 +47,9 @@ public:
         , jumps(jumpCount)
     {
     }
-    const int16_t* holdPlain(int32_t first, int32_t count) override
+    const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room) override
     {
-        const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count) : nullptr;
+        const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count, room) : nullptr;
         *holds += at ? 1 : 0;
         return at;
     }

@@ -762,6 +762,7 @@ struct StreamPlainVoice : StreamVoiceWindow
         : StreamVoiceWindow(s, keep, true, true)
         , run(windowsHeld)
         , held(size_t(128 + keep))
+        , room(size_t(SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames))
     {
     }
     void advance()
@@ -771,7 +772,7 @@ struct StreamPlainVoice : StreamVoiceWindow
             sinceRun = 0;
             // The window read now and `run` more.
             first = position - kept;
-            if ((plain = stream->holdPlain(first, kept + 128 * (run + 1)))) {
+            if ((plain = stream->holdPlain(first, kept + 128 * (run + 1), room.data()))) {
                 left = run;
                 next = nullptr;
                 ++runs;
@@ -799,6 +800,7 @@ struct StreamPlainVoice : StreamVoiceWindow
     }
     int32_t run;
     std::vector<float> held;
+    std::vector<int16_t> room; // where the stream copies frames that do not lie in one page
     const int16_t* plain = nullptr;
     int32_t first = 0;
     int32_t left = 0;
