@@ -621,9 +621,11 @@ bool VstSamplerVoice::fetchInPlace(int32_t position, int32_t count, int32_t kept
     return true;
 }
 
-const int16_t* VstSamplerVoice::holdPlainFrames(int32_t kept, int32_t count)
+static_assert(VstSamplerVoice::kPlainRoomFrames == SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames);
+
+const int16_t* VstSamplerVoice::holdPlainFrames(int32_t kept, int32_t count, int16_t* room)
 {
-    return stream ? stream->holdPlain(fetchPosition - kept, count) : nullptr;
+    return stream ? stream->holdPlain(fetchPosition - kept, count, room) : nullptr;
 }
 
 void VstSamplerVoice::releasePlainFrames()

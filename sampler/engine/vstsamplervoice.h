@@ -118,6 +118,9 @@ class VstSamplerVoice : public Voice
 {
 public:
     static constexpr int32_t kWindowLength = 128;
+    // The room a reader of frames where they lie gives the stream to copy
+    // them into where they do not lie in one page (holdPlainFrames).
+    static constexpr int32_t kPlainRoomFrames = 1032;
     static constexpr int32_t kReadBufferFloats = 1048;
     // The window of one or two channels: 131 frames.
     static constexpr int32_t kNarrowWindowFloats = 262;
@@ -198,10 +201,11 @@ public:
     bool fetchInPlace(int32_t position, int32_t count, int32_t kept);
     // The file's 16-bit frames from the first of the window read now (the
     // `kept` frames before fetchPosition), `count` of them, where the
-    // stream holds them plain in one cached page: read there until
+    // stream holds them plain in one cached page or copies them into `room`
+    // (kPlainRoomFrames, the caller's until then): read there until
     // releasePlainFrames (the reads in place then end with the window read
     // at that time) or letGoPlainFrames (nothing read). Null: not so.
-    const int16_t* holdPlainFrames(int32_t kept, int32_t count);
+    const int16_t* holdPlainFrames(int32_t kept, int32_t count, int16_t* room);
     void releasePlainFrames();
     void letGoPlainFrames();
     // Sets windowOnGrid for the window just filled (frames of `frameChannels`);

@@ -97,10 +97,11 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // frames from the first of the window it began in, and how far on the
     // window it reads now begins.
     const int16_t* plain[kLanes] = {};
+    int16_t plainRoom[Lanes::kPlain ? kLanes : 1][VstSamplerVoice::kPlainRoomFrames];
     I plainOffset {};
     uint32_t plainMask = 0;
     if constexpr (Lanes::kPlain)
-        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
+        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, plainRoom);
     I plainLanes {};
     F plainScale {};
     for (int32_t lane = 0; lane < kLanes; ++lane) {

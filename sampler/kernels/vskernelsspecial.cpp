@@ -1026,14 +1026,16 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
 // voices (lanes i and i + Count / 2) that both can: each steps a quarter
 // window at most, the pair's steps together reach three frames a sample (below
 // that their windows cost them little) and the stream holds the frames.
-// `plain` gets each such voice's frames from the first of its window; the
-// answer has a bit for each such lane.
+// `plain` gets each such voice's frames from the first of its window (in its
+// lane's `room` where the stream copies them); the answer has a bit for
+// each such lane.
 // The loop scales these frames after its sums, which gives the same floats
 // while no sum falls below the normal range. Their smallest values go as the
 // cube of the fraction of a frame, so a voice whose position or step is a
 // fraction below 2^-32 reads its window.
 template <class Voice, size_t Count>
-uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count])
+uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count],
+    int16_t (&room)[Count][VstSamplerVoice::kPlainRoomFrames])
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
     constexpr float kTiny = 0x1p-32f;
@@ -1047,7 +1049,8 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
         const int32_t margin = vsKernelMargin(v.v);
         plain[lane] = reach >= 0.0f && reach < 1.0e6f
                           ? v.v.holdPlainFrames(margin,
-                                margin + Voice::kLength * (int32_t(reach * (1.0f / float(Voice::kLength))) + 1))
+                                margin + Voice::kLength * (int32_t(reach * (1.0f / float(Voice::kLength))) + 1),
+                                room[lane])
                           : nullptr;
         return plain[lane] != nullptr;
     };

@@ -354,14 +354,24 @@ bool DsFile::requestPages(int32_t cls, uint32_t order, int32_t first, int32_t la
 const uint8_t* DsFile::holdPage(int32_t page, int32_t& frames, HeldPage& held)
 {
     frames = 0;
-    held = HeldPage {};
+    held.letGo();
     synthcommon::Cache::ICache* cache = getCache();
     if (!cache || page < 0 || page >= pageCount) return nullptr;
     Key key { uint32_t(fileNumber), uint32_t(page) };
+    const uint32_t generation = manager.getCacheGeneration();
     void* entry = nullptr;
-    auto* data = static_cast<SourceData*>(cache->hold(&key, entry));
+    SourceData* data;
+    if (held.lastPage == page && held.lastGeneration == generation && held.last) {
+        data = static_cast<SourceData*>(cache->holdAgain(&key, held.last, entry));
+    } else {
+        data = static_cast<SourceData*>(cache->hold(&key, entry));
+        held.lastPage = page;
+        held.lastGeneration = generation;
+    }
+    held.last = entry;
     if (!data) return nullptr;
-    held = HeldPage { cache, entry };
+    held.cache = cache;
+    held.entry = entry;
     if (!data->buffer || data->framesRead <= 0) {
         held.letGo();
         return nullptr;

@@ -75,16 +75,28 @@ public:
     // render thread calls it for every window it fills.
     inline int32_t readPageFromCache(int32_t page, synthcommon::IData* destination);
     // A cached page's bytes as the file holds them and its frames, kept until
-    // held.letGo(); null when the page is not cached.
+    // held.letGo(); null when the page is not cached. The entry stays
+    // remembered after letGo, so that holding the same page again (the next
+    // block of a voice) takes no lookup.
     struct HeldPage
     {
         synthcommon::Cache::ICache* cache = nullptr;
         void* entry = nullptr;
+        void* last = nullptr;
+        int32_t lastPage = -1;
+        uint32_t lastGeneration = 0;
         void letGo()
         {
             if (cache) cache->letGo(entry);
             cache = nullptr;
             entry = nullptr;
+        }
+        // letGo, and another file's page next.
+        void forget()
+        {
+            letGo();
+            last = nullptr;
+            lastPage = -1;
         }
     };
     const uint8_t* holdPage(int32_t page, int32_t& frames, HeldPage& held);
@@ -346,6 +358,9 @@ public:
     void closeFile(SampleAudioFileNewDs*& file);
     StreamingScheduler* getScheduler() { return scheduler.get(); }
     synthcommon::Cache::ICache* getCache() { return cache.load(std::memory_order_acquire); }
+    // Counts the caches made: an entry remembered from an earlier one is not
+    // to be touched.
+    uint32_t getCacheGeneration() const { return cacheGeneration.load(std::memory_order_acquire); }
     int32_t getQueueLoad(int32_t& scale, int32_t* levels, int32_t count);
 
     void beginLoad();
@@ -415,6 +430,7 @@ private:
     std::map<int32_t, OpenRecord> openFiles;
     std::unique_ptr<StreamingScheduler> scheduler;
     std::atomic<synthcommon::Cache::ICache*> cache { nullptr };
+    std::atomic<uint32_t> cacheGeneration { 0 };
     std::recursive_mutex lock;
     uint64_t openCount = 0;
     std::atomic<int32_t> pageSizeIndex { 2 };

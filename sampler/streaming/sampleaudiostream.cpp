@@ -39,8 +39,8 @@ bool SampleAudioStreamNewDs::useWindow(float* floats)
 
 void SampleAudioStreamNewDs::close()
 {
-    held.letGo();
-    quickEnd = quickLimit = kNoQuick;
+    held.forget();
+    quickEnd = quickLimit = plainJump = kNoQuick;
     source = nullptr;
     if (file) file->release();
     file = nullptr;
@@ -52,7 +52,8 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
     loopTune = 0;
     mayWait = false;
-    quickEnd = quickLimit = kNoQuick;
+    quickEnd = quickLimit = plainJump = plainFloor = kNoQuick;
+    plainFile = false;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
     SampleAudioFileNewDs* f = s->getStream();
@@ -66,6 +67,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     windowFrames = kWindowStride / channels;
     roomFrames = kWindowFloats / channels;
     dest->init(file, window, kWindowFloats, 0);
+    plainFile = channels == 1 && dest->readsS16() && !file->isBackward();
     int32_t from = file->isBackward() ? file->getPlayEnd() : file->getPlayStart();
     prefetch(from / file->getFramesPerPage(), 0);
     if (SampleAudioLoop* l = file->getLoop(0); l && l->isActive()) {
@@ -506,14 +508,13 @@ bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
     return true;
 }
 
-const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
+const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, int16_t* room)
 {
     // Only inside the stretch the last read in place checked (up to
     // quickLimit every read in place delivers the file's own frames at this
     // loop offset), where the loop tune does not change.
-    if (held.cache || count <= 0 || first < 0 || !file || !dest || channels != 1 || !dest->readsS16() ||
-        quickLimit == kNoQuick || (flags & kFinished) || file->isBackward() || first > lastEnd ||
-        int64_t(first) + count > int64_t(quickLimit))
+    if (!plainFile || held.cache || count <= 0 || first < 0 || quickLimit == kNoQuick || (flags & kFinished) ||
+        first > lastEnd || first < plainFloor)
         return nullptr;
     if (quickLoop && quickTune != 0 && first < quickTuneFrom && int64_t(first) + count > quickTuneFrom)
         return nullptr;
@@ -521,21 +522,65 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count)
     const int32_t fpp = file->getFramesPerPage();
     if (f < 0 || fpp <= 0)
         return nullptr;
+    // Frames up to the jump of a loop without a crossfade, then on from its
+    // start, as the reads would go on there (a loop played once, once).
+    int32_t before = count;
+    if (int64_t(first) + count > int64_t(quickLimit)) {
+        SampleAudioLoop* L = (flags & kLooping) && !(flags & (kReleased | kInRegion)) ? file->getLoop(loopIndex) : nullptr;
+        if (!L || !L->isActive() || L->fadeRegionStart != L->fadeRegionEnd || L->fadeRegionEnd != L->loopEnd ||
+            count > L->loopLength || (L->repeatsOnce() && loopCount != 0) ||
+            int64_t(quickLimit) != int64_t(L->loopEnd) + loopOffset || first >= quickLimit ||
+            int64_t(quickLimit) + L->loopLength > INT32_MAX)
+            return nullptr;
+        before = quickLimit - first;
+    }
     const int32_t page = f / fpp;
     const int32_t offset = f - page * fpp;
-    if (offset + count > fpp)
-        return nullptr;
-    int32_t frames = 0;
-    const uint8_t* bytes = file->holdPage(page, frames, held);
-    if (!bytes)
-        return nullptr;
-    if (offset + count > frames) {
-        held.letGo();
-        return nullptr;
+    if (before == count && offset + count <= fpp) {
+        int32_t frames = 0;
+        const uint8_t* bytes = file->holdPage(page, frames, held);
+        if (!bytes)
+            return nullptr;
+        if (offset + count > frames) {
+            held.letGo();
+            return nullptr;
+        }
+        // The pages ahead are asked for as the fills of these frames would ask.
+        prefetchAhead(f + count, fpp);
+        return reinterpret_cast<const int16_t*>(bytes) + offset;
     }
-    // The pages ahead are asked for as the fills of these frames would ask.
-    prefetchAhead(f + count, fpp);
-    return reinterpret_cast<const int16_t*>(bytes) + offset;
+    if (count > kPlainFrames || !room || !gatherPlain(room, f, before))
+        return nullptr;
+    prefetchAhead(f + before, fpp);
+    if (before < count) {
+        const int32_t start = file->getLoop(loopIndex)->loopStart;
+        if (!gatherPlain(room + before, start, count - before))
+            return nullptr;
+        prefetchAhead(start + count - before, fpp);
+        plainJump = quickLimit;
+    }
+    return room;
+}
+
+bool SampleAudioStreamNewDs::gatherPlain(int16_t* to, int32_t f, int32_t n)
+{
+    const int32_t fpp = file->getFramesPerPage();
+    while (n > 0) {
+        const int32_t page = f / fpp;
+        const int32_t offset = f - page * fpp;
+        int32_t frames = 0;
+        const uint8_t* bytes = file->holdPage(page, frames, held);
+        const int32_t got = bytes ? std::min(n, frames - offset) : 0;
+        if (got > 0)
+            std::memcpy(to, reinterpret_cast<const int16_t*>(bytes) + offset, size_t(got) * sizeof(int16_t));
+        held.letGo();
+        if (got <= 0)
+            return false;
+        to += got;
+        f += got;
+        n -= got;
+    }
+    return true;
 }
 
 void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
@@ -546,6 +591,25 @@ void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
     lastEnd = end;
     plainTail = frames;
     readOnGrid = gridFile;
+    const int32_t jump = plainJump;
+    plainJump = kNoQuick;
+    if (jump == kNoQuick || end <= jump)
+        return;
+    // The reads passed the loop's jump: the frames after it are the file's
+    // own at the next loop offset, and the stretch a read in place there
+    // would check is taken as checked (the window holds none of it).
+    SampleAudioLoop* L = file->getLoop(loopIndex);
+    plainFloor = jump;
+    loopOffset += L->loopLength;
+    ++loopCount;
+    loopTune = L->tune;
+    plainTail = std::min(frames, end - jump);
+    quickLoop = true;
+    quickTune = L->tune;
+    quickTuneFrom = int32_t(std::min<int64_t>(int64_t(L->loopStart) + loopOffset, INT32_MAX));
+    const int64_t limit = std::min<int64_t>(L->fadeRegionStart, int64_t(file->getPlayEnd()) + 1);
+    quickLimit = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
+    quickEnd = kNoQuick;
 }
 
 } // namespace SampleAudioStream

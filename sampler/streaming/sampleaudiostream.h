@@ -53,15 +53,18 @@ public:
     }
     // For a reader that reads in place and whose window of frames from
     // `first` on (its kept frames included) came from its reads in place:
-    // the file's 16-bit mono frames from there, where the next `count` lie
-    // plain in one cached page and every read in place of them would
-    // deliver them as they are, at one loop tune. The reader then reads its
-    // windows there instead, and the page is kept for it until releasePlain.
-    // Null: not so, nothing kept.
-    virtual const int16_t* holdPlain(int32_t first, int32_t count)
+    // the file's 16-bit mono frames from there, where the next `count` are
+    // the file's own, cached, at one loop tune (a loop's jump without a
+    // crossfade included), as the reads of them would deliver them. The
+    // reader then reads its windows there instead until releasePlain, and
+    // no release comes in between. A page they lie in whole is kept for it
+    // meanwhile; else they are copied into `room` (kPlainFrames, the
+    // reader's until then; null: none). Null: not so, nothing kept.
+    virtual const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room)
     {
         (void)first;
         (void)count;
+        (void)room;
         return nullptr;
     }
     // After holdPlain: the reader's reads in place end at `end` (the end of
@@ -104,6 +107,10 @@ public:
     // keeps: 264, whole passes of the 16-bit reader.
     static constexpr int32_t kWindowStride = 256;
     static constexpr int32_t kWindowFloats = 264;
+    // The most frames holdPlain copies where they do not lie in one page
+    // (across a page's end or a loop's jump): the 1,024-frame reach of a
+    // block at four times the pitch and the frames a voice keeps.
+    static constexpr int32_t kPlainFrames = 1032;
 
     SampleAudioStreamNewDs();
 
@@ -124,9 +131,13 @@ public:
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     bool takeNextInPlace(int32_t frames) override;
-    const int16_t* holdPlain(int32_t first, int32_t count) override;
+    const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room) override;
     void releasePlain(int32_t end, int32_t frames) override;
-    void letGoPlain() override { held.letGo(); }
+    void letGoPlain() override
+    {
+        held.letGo();
+        plainJump = kNoQuick;
+    }
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -151,6 +162,9 @@ private:
     // readInPlace where the last read left nothing checked for it.
     const float* readInPlaceChecked(int32_t position, int32_t frames, int32_t before);
     int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
+    // Copies the file's 16-bit frames [f, f + n) from the cache; false where
+    // a page is missing.
+    bool gatherPlain(int16_t* to, int32_t f, int32_t n);
     void finish(float* buffer, int32_t frames);
 
     ISampleAudioStreamSource* source = nullptr;
@@ -180,6 +194,8 @@ private:
     int32_t plainTail = 0;
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
+    // 16-bit mono frames read forward: holdPlain may hand them out.
+    bool plainFile = false;
     bool readOnGrid = false;
     bool mayWait = false;
     // Where a read in place that continues the last one needs no checks:
@@ -195,6 +211,12 @@ private:
     bool quickLoop = false;
     // The page a reader reads from where it lies (holdPlain).
     SampleAudioFileNewDs::HeldPage held;
+    // Where the frames holdPlain copied pass the loop's jump (stream
+    // position), kNoQuick: nowhere.
+    int32_t plainJump = kNoQuick;
+    // The last jump releasePlain took: the frames before it are the last
+    // pass's, and no hold starts there.
+    int32_t plainFloor = kNoQuick;
 };
 
 // A new stream, one reference.

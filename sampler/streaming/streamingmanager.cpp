@@ -409,6 +409,7 @@ void DsMgrFile::Manager::restart(uint32_t& total, uint32_t& cacheMb, int32_t row
     }
     auto* c = new synthcommon::Cache::CacheRS(mbToPages(cacheMb), mbToPages(total - cacheMb));
     c->setOverloadHandler(this);
+    cacheGeneration.fetch_add(1, std::memory_order_acq_rel);
     cache.store(c, std::memory_order_release);
     if (!scheduler) scheduler = std::make_unique<StreamingScheduler>();
     scheduler->start();

@@ -342,6 +342,27 @@ void CacheRS::letGo(void* held)
     if (held) unpin(static_cast<Entry*>(held));
 }
 
+IData* CacheRS::holdAgain(IKey* key, void* last, void*& held)
+{
+    held = nullptr;
+    if (auto* e = static_cast<Entry*>(last)) {
+        // Entries outlive their keys, and one still chained once pinned keeps
+        // its key and data until unpinned (clearing unchains, then waits).
+        e->readers.fetch_add(1, std::memory_order_seq_cst);
+        if (e->bucket.load(std::memory_order_seq_cst) != kNoBucket) {
+            IKey* k = e->key.load(std::memory_order_acquire);
+            IData* d = e->data.load(std::memory_order_acquire);
+            if (k && d && k->compare(key) == 0) {
+                mark(e);
+                held = e;
+                return d;
+            }
+        }
+        unpin(e);
+    }
+    return hold(key, held);
+}
+
 bool CacheRS::contains(IKey* key)
 {
     Entry* e = find(key);

@@ -29,6 +29,7 @@ public:
     bool lookup(IKey* key, IData* destination) override;
     IData* hold(IKey* key, void*& held) override;
     void letGo(void* held) override;
+    IData* holdAgain(IKey* key, void* last, void*& held) override;
     bool contains(IKey* key) override;
     bool remove(IKey* key) override;
     uint32_t getUsedPages() override;

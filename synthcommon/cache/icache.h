@@ -39,6 +39,14 @@ public:
         return nullptr;
     }
     virtual void letGo(void* held) { (void)held; }
+    // hold, for a key that an earlier hold answered with `last` (let go
+    // since): while that entry still holds the key it is kept again without
+    // a lookup. `last` must come from this cache.
+    virtual IData* holdAgain(IKey* key, void* last, void*& held)
+    {
+        (void)last;
+        return hold(key, held);
+    }
     virtual bool contains(IKey* key) = 0;
     virtual bool remove(IKey* key) = 0;
     virtual uint32_t getUsedPages() = 0;

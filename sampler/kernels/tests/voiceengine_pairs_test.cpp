@@ -32,26 +32,34 @@ void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, 
 
 // A voice's stream passed through, its reads in place (and windows taken
 // with them) counted, or refused (the voice then copies every window); the
-// frames it holds where they lie likewise.
+// frames it holds where they lie likewise, and the holds whose reads passed
+// the loop's jump.
 class EngineWindowStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
 {
 public:
     EngineWindowStream(SampleAudioStream::ISampleAudioStream* stream, bool inPlace, int32_t* count, bool plain,
-        int32_t* plainCount)
+        int32_t* plainCount, int32_t* jumpCount)
         : inner(CmRef<SampleAudioStream::ISampleAudioStream>::retain(stream))
         , allowed(inPlace)
         , plainAllowed(plain)
         , reads(count)
         , holds(plainCount)
+        , jumps(jumpCount)
     {
     }
-    const int16_t* holdPlain(int32_t first, int32_t count) override
+    const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room) override
     {
-        const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count) : nullptr;
+        const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count, room) : nullptr;
         *holds += at ? 1 : 0;
         return at;
     }
-    void releasePlain(int32_t end, int32_t frames) override { inner->releasePlain(end, frames); }
+    void releasePlain(int32_t end, int32_t frames) override
+    {
+        auto* own = dynamic_cast<SampleAudioStream::SampleAudioStreamNewDs*>(inner.get());
+        const int32_t offset = own ? own->getLoopOffset() : 0;
+        inner->releasePlain(end, frames);
+        *jumps += own && own->getLoopOffset() != offset ? 1 : 0;
+    }
     void letGoPlain() override { inner->letGoPlain(); }
     bool open(ISampleAudioStreamSource* source) override { return inner->open(source); }
     void close() override { inner->close(); }
@@ -85,6 +93,7 @@ private:
     bool plainAllowed;
     int32_t* reads;
     int32_t* holds;
+    int32_t* jumps;
 };
 
 // One engine playing filtered, enveloped notes at many pitches: some start
@@ -103,6 +112,7 @@ public:
         int32_t gridBlocks = 0; // voice blocks that began on a window on the 16-bit grid
         int32_t inPlaceReads = 0;
         int32_t plainBlocks = 0; // voice blocks read where the file's frames lie
+        int32_t plainJumps = 0;  // of them, those that passed the loop's jump
     };
 
     // floats: the sample as a 32-bit float file of the same values.
@@ -161,7 +171,7 @@ public:
                 if (!dynamic_cast<EngineWindowStream*>(sv->stream.get()))
                     sv->stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(
                         new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads, gEnginePlainFrames,
-                            &r.plainBlocks));
+                            &r.plainBlocks, &r.plainJumps));
             }
             render();
             for (const auto& buffer : buffers)
@@ -551,6 +561,8 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
         bool rampedFilter;
         int32_t root;
     };
+    // Blocks read where the frames lie across the loop's jump.
+    int32_t jumps = 0;
     for (const Case& c : {Case {0, -1.0, false, 60}, Case {2, -1.0, false, 60}, Case {1, 0.2, false, 48},
              Case {2, -1.0, true, 36}, Case {2, 0.5, false, 30}, Case {0, -1.0, false, 30}}) {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " ramp " << c.rampedFilter
@@ -566,11 +578,13 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
             EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root);
         registerGroupKernel(&renderFast12dBGroup);
         EXPECT_GT(plain.plainBlocks, 10);
+        jumps += plain.plainJumps;
         EXPECT_EQ(windows.plainBlocks, 0);
         EXPECT_EQ(alone.plainBlocks, 0);
         engineExpectSamePlay(plain, windows);
         engineExpectSamePlay(plain, alone);
     }
+    EXPECT_GT(jumps, 3);
 }
 
 // Unfiltered voices (the table kernel's short loop) in groups of eight and

@@ -762,18 +762,21 @@ struct StreamPlainVoice : StreamVoiceWindow
         : StreamVoiceWindow(s, keep, true, true)
         , run(windowsHeld)
         , held(size_t(128 + keep))
+        , room(size_t(SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames))
     {
     }
     void advance()
     {
+        heldNow = false;
         if (!plain && ++sinceRun >= 3 && run > 0) {
             sinceRun = 0;
             // The window read now and `run` more.
             first = position - kept;
-            if ((plain = stream->holdPlain(first, kept + 128 * (run + 1)))) {
+            if ((plain = stream->holdPlain(first, kept + 128 * (run + 1), room.data()))) {
                 left = run;
                 next = nullptr;
                 ++runs;
+                heldNow = true;
             }
         }
         if (plain) {
@@ -797,22 +800,25 @@ struct StreamPlainVoice : StreamVoiceWindow
     }
     int32_t run;
     std::vector<float> held;
+    std::vector<int16_t> room; // where the stream copies frames that do not lie in one page
     const int16_t* plain = nullptr;
     int32_t first = 0;
     int32_t left = 0;
     int32_t sinceRun = 0;
     int32_t runs = 0;
     int32_t heldWindows = 0;
+    bool heldNow = false; // the last advance began a run
 };
 
 } // namespace
 
 // Windows read where the file's 16-bit frames lie are the frames a copying
 // read gives, for runs of every length that start at every phase against
-// the loop's crossfade and jump, its tune, a release and the end of a plain
-// zone; where a run would pass a change of the loop tune, the crossfade, the
-// jump or a page's end the stream refuses it. After a run the reads in
-// place go on with the frames, tune and grid of the copying read.
+// the loop's crossfade and jump, its tune, a release, a page's end and the
+// end of a plain zone; where a run would pass a change of the loop tune or
+// the crossfade the stream refuses it, and runs pass a page's end and the
+// jump of a loop without a crossfade. After a run the reads in place go on
+// with the frames, tune and grid of the copying read.
 TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
 {
     const int32_t frames = 40000;
@@ -824,12 +830,15 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
         double tune;
         int32_t releaseAfter; // windows; -1 never
         int32_t windows;
+        int32_t fade;
+        int32_t mode; // 2: the loop plays once
     };
-    static constexpr Case kCases[] = {
-        {true, 0.25, -1, 120}, {true, 0.0, -1, 120}, {true, 0.25, 45, 200}, {false, 0.0, -1, 300}};
+    static constexpr Case kCases[] = {{true, 0.25, -1, 120, 1000, 1}, {true, 0.0, -1, 120, 1000, 1},
+        {true, 0.25, 45, 200, 1000, 1}, {false, 0.0, -1, 300, 1000, 1}, {true, 0.25, -1, 160, 0, 1},
+        {true, 0.0, 100, 200, 0, 1}, {true, 0.0, -1, 200, 0, 2}};
     const int32_t pageFrames = zone.file->getFramesPerPage();
     for (const Case& c : kCases) {
-        SampleLoopDescription d {1000, 5000, c.tune, 1000, 1};
+        SampleLoopDescription d {1000, 5000, c.tune, c.fade, c.mode};
         SampleLoopDescription none {};
         ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
         // The loop holds about thirty windows before its crossfade.
@@ -837,9 +846,12 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
             int32_t runs = 0;
             int32_t windows = 0;
             int32_t inPlace = 0;
+            int32_t pageEnds = 0; // runs past a page's end
+            int32_t jumps = 0;    // runs past the loop's crossfade or jump
             for (int32_t start = 0; start < 128; start += 23) {
                 SCOPED_TRACE(testing::Message() << "loop " << c.loop << " tune " << c.tune << " release "
-                                                << c.releaseAfter << " run " << run << " start " << start);
+                                                << c.releaseAfter << " fade " << c.fade << " mode " << c.mode
+                                                << " run " << run << " start " << start);
                 auto* a = SampleAudioStream::createStream();
                 auto* b = SampleAudioStream::createStream();
                 ASSERT_TRUE(a->open(&zone));
@@ -848,22 +860,30 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
                 StreamPlainVoice voice(b, 3, run);
                 copied.start(start);
                 voice.start(start);
+                bool released = false;
                 for (int32_t w = 0; w < c.windows && !a->isFinished(); ++w, ++windows) {
-                    if (w == c.releaseAfter) {
+                    // A reader holds frames past a loop's jump for one block,
+                    // and a release comes between blocks.
+                    if (c.releaseAfter >= 0 && !released && w >= c.releaseAfter && (c.fade > 0 || !voice.plain)) {
                         a->startRelease();
                         b->startRelease();
+                        released = true;
                     }
+                    const int32_t offset = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b)->getLoopOffset();
                     copied.advance();
                     voice.advance();
                     ASSERT_EQ(copied.position, voice.position);
                     ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * 131), 0) << "window " << w;
-                    if (voice.plain) {
-                        // Never past a page's end.
-                        const int32_t f = voice.first - static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b)
-                                                            ->getLoopOffset();
-                        ASSERT_LE(f % pageFrames + 3 + 128 * (run + 1), pageFrames) << "window " << w;
-                        continue;
+                    if (voice.heldNow) {
+                        const int32_t f = voice.first - offset;
+                        const int32_t reach = 3 + 128 * (run + 1);
+                        if (f % pageFrames + reach > pageFrames)
+                            ++pageEnds;
+                        if (c.loop && !released && f + reach > 5000 - c.fade / 2)
+                            ++jumps;
                     }
+                    if (voice.plain)
+                        continue;
                     ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
                     ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
                     ASSERT_EQ(a->isFinished(), b->isFinished()) << "window " << w;
@@ -874,6 +894,17 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
                 b->release();
             }
             EXPECT_GT(runs, 10) << "loop " << c.loop << " run " << run;
+            // Runs that fit the gathered frames go on past a page's end (the
+            // file without a loop) or the jump (the loop without a crossfade).
+            if (run <= 7 && !c.loop) {
+                EXPECT_GT(pageEnds, 0) << "run " << run;
+            }
+            if (run <= 7 && c.loop && c.fade == 0) {
+                EXPECT_GT(jumps, 0) << "tune " << c.tune << " run " << run;
+            }
+            if (c.fade > 0) {
+                EXPECT_EQ(jumps, 0) << "tune " << c.tune << " run " << run;
+            }
             // Between the runs the reads in place go on.
             EXPECT_GT(inPlace, windows * 3 / 4) << "loop " << c.loop << " run " << run;
         }

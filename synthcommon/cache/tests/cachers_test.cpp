@@ -185,3 +185,50 @@ TEST_F(CacheRSTest, EmptyCachePartRefusesInserts)
 }
 
 } // namespace
+
+// An entry held once is held again without a lookup while it keeps its key;
+// once the key went and the entry serves another, holding again answers what
+// a lookup answers (that key's own data, or nothing), and every pin taken is
+// given back: the cache can still clear each entry.
+TEST_F(CacheRSTest, HoldingAnEntryAgainAnswersOnlyItsOwnKeysData)
+{
+    ASSERT_TRUE(put(1));
+    ASSERT_TRUE(put(2));
+    CacheTestKey one(1);
+    CacheTestKey two(2);
+    void* first = nullptr;
+    ASSERT_NE(cache->hold(&one, first), nullptr);
+    cache->letGo(first);
+    void* again = nullptr;
+    auto* d = static_cast<CacheTestData*>(cache->holdAgain(&one, first, again));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->value.load(), 10);
+    EXPECT_EQ(again, first);
+    cache->letGo(again);
+    void* other = nullptr;
+    d = static_cast<CacheTestData*>(cache->holdAgain(&two, first, other));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->value.load(), 20);
+    EXPECT_NE(other, first);
+    cache->letGo(other);
+    // Four more pages evict both; their entries are reused for the new keys.
+    for (uint32_t v = 3; v <= 6; ++v)
+        ASSERT_TRUE(put(v));
+    ASSERT_FALSE(has(1));
+    void* gone = &gone;
+    EXPECT_EQ(cache->holdAgain(&one, first, gone), nullptr);
+    EXPECT_EQ(gone, nullptr);
+    for (uint32_t v = 3; v <= 6; ++v) {
+        CacheTestKey k(v);
+        void* h = nullptr;
+        d = static_cast<CacheTestData*>(cache->holdAgain(&k, first, h));
+        ASSERT_NE(d, nullptr) << v;
+        EXPECT_EQ(d->value.load(), int32_t(v) * 10);
+        cache->letGo(h);
+    }
+    for (uint32_t v = 3; v <= 6; ++v) {
+        CacheTestKey k(v);
+        EXPECT_TRUE(cache->remove(&k)) << v;
+    }
+    EXPECT_EQ(cache->getUsedPages(), 0u);
+}
