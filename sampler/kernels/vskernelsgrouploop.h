@@ -9,13 +9,28 @@
 // each lane, the shuffles of the 4 x 4 turn, a voice's four samples after
 // it). kPlain: voices may read the file's frames where they lie (only the
 // wide loop does).
-//
+
+// Body(0) ... Body(N - 1), in order, each index a constant.
+template <int32_t N, class Body>
+__attribute__((always_inline)) inline void vsSpecialEach(Body&& body)
+{
+    [&]<int32_t... L>(std::integer_sequence<int32_t, L...>) __attribute__((always_inline)) {
+        (body(std::integral_constant<int32_t, L>()), ...);
+    }(std::make_integer_sequence<int32_t, N>());
+}
+
 // Every filter in a lane of one vector, so that one chain of sums serves
 // every voice. Only for voices whose gains hold still. Each output sample
 // takes the voices in order, as when they render one after the other, and
 // lane for lane the operations are those of one voice alone (no fused
 // multiply-adds), so any width gives the same floats. Flat: every voice's
 // amplitude holds still for the block.
+//
+// Its loops over lanes and samples are written out (vsSpecialEach): with
+// constant indices the lanes' vectors and the rows' arrays live in registers
+// across the block even where the compiler unrolls nothing (the sanitizers'
+// -O1), and the loop reads no voice but through the few values it took from
+// them at the start.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
 void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
@@ -87,10 +102,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     bool grid = true;
     auto windows = [&]() __attribute__((always_inline)) {
         grid = true;
-        for (int32_t lane = 0; lane < kLanes; ++lane) {
+        vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
             w[lane] = lanes[lane]->window;
             grid = grid && lanes[lane]->grid;
-        }
+        });
     };
     windows();
     // Where the block reads the file's frames where they lie: each voice's
@@ -103,10 +118,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
     I plainLanes {};
     F plainScale {};
-    for (int32_t lane = 0; lane < kLanes; ++lane) {
-        plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
-        plainScale[lane] = (plainMask >> lane) & 1 ? Lanes::kPlainScale : 1.0f;
-    }
+    vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
+        plainLanes[lane.value] = (plainMask >> lane) & 1 ? -1 : 0;
+        plainScale[lane.value] = (plainMask >> lane) & 1 ? Lanes::kPlainScale : 1.0f;
+    });
     // Each voice's four frames from its own index, turned into one vector
     // per tap. Plain: from the file's 16-bit frames, `shift` frames further
     // on (voices whose frames are not held read their windows), as whole
@@ -143,11 +158,13 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     auto frames4 = [&](const F (&q)[4], F (&y)[4], auto plainTag, const I (&shift)[4])
         __attribute__((always_inline)) {
         if (Quality == 2 && grid) {
-            for (int32_t i = 0; i < 4; ++i)
+            vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
                 framesOn(q[i], y[i], std::true_type(), plainTag, shift[i]);
+            });
         } else {
-            for (int32_t i = 0; i < 4; ++i)
+            vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
                 framesOn(q[i], y[i], std::false_type(), plainTag, shift[i]);
+            });
         }
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
@@ -162,63 +179,66 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     F steadyLeft {};
     F steadyRight {};
     F most {};
-    for (int32_t lane = 0; lane < kLanes; ++lane) {
+    // The amplitudes' runs, and the outputs where every voice reaches the
+    // same pair.
+    const float* runs[kLanes];
+    vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
         if constexpr (Flat) {
-            flatLeft[lane] = lanes[lane]->flatLeft[0];
-            flatRight[lane] = lanes[lane]->flatRight[0];
+            flatLeft[lane.value] = lanes[lane]->flatLeft[0];
+            flatRight[lane.value] = lanes[lane]->flatRight[0];
         } else {
-            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
-            steadyRight[lane] = lanes[lane]->steadyRight[0];
+            steadyLeft[lane.value] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane.value] = lanes[lane]->steadyRight[0];
         }
-    }
-    auto mixFlat = [&](int32_t j, const F* x, auto equal) __attribute__((always_inline)) {
+        runs[lane] = lanes[lane]->k.dcaRun;
+    });
+    float* const outLeft = a.outLeft;
+    float* const outRight = a.outRight;
+    auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
         F gainLeft[4];
         F gainRight[4];
         if constexpr (Flat) {
-            for (int32_t i = 0; i < 4; ++i) {
+            vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
                 gainLeft[i] = flatLeft;
                 gainRight[i] = flatRight;
-            }
+            });
         } else {
-            const float* runs[kLanes];
-            for (int32_t lane = 0; lane < kLanes; ++lane)
-                runs[lane] = lanes[lane]->k.dcaRun + j;
             F r[4];
-            Lanes::rows(runs, I {}, r);
+            Lanes::rows(runs, I {} + j, r);
             F e[4];
             turn(r[0], r[1], r[2], r[3], e);
-            for (int32_t i = 0; i < 4; ++i) {
+            vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
                 gainLeft[i] = steadyLeft * e[i];
                 gainRight[i] = steadyRight * e[i];
-            }
+            });
         }
         F l[4];
         F r[4];
-        for (int32_t i = 0; i < 4; ++i) {
+        vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
             l[i] = x[i] * gainLeft[i];
             most = Lanes::max(Lanes::magnitude(l[i]), most);
             if constexpr (!decltype(equal)::value) {
                 r[i] = x[i] * gainRight[i];
                 most = Lanes::max(Lanes::magnitude(r[i]), most);
             }
-        }
+        });
         F yl[4];
         F yr[4];
         turn(l[0], l[1], l[2], l[3], yl);
         if constexpr (!decltype(equal)::value)
             turn(r[0], r[1], r[2], r[3], yr);
-        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
-        VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t lane = 0; lane < kLanes; ++lane) {
+        VsStageFloat4 left = vsStageLoad(outLeft + j);
+        VsStageFloat4 right = vsStageLoad(outRight + j);
+        vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
             const VsStageFloat4 one = Lanes::voice(yl, lane);
             left += one;
             if constexpr (decltype(equal)::value)
                 right += one;
             else
                 right += Lanes::voice(yr, lane);
-        }
-        vsStageStore(a.outLeft + j, left);
-        vsStageStore(a.outRight + j, right);
+        });
+        vsStageStore(outLeft + j, left);
+        vsStageStore(outRight + j, right);
     };
     VsSpecialTicks<Voice, size_t(kLanes)> ticks {lanes};
     const int32_t n = deferred[0].k.frames;
@@ -299,17 +319,16 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 }
                 pos = next;
                 if (steady) {
-                    for (int32_t i = 0; i < 4; ++i)
-                        s[i] = step(in[i]);
+                    vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) { s[i] = step(in[i]); });
                 } else {
                     const auto due = ticks.dueInFour();
-                    for (int32_t i = 0; i < 4; ++i) {
+                    vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
                         if (vsSpecialFollow(lanes, due[i], j + i)) {
                             damping = gather(&Voice::damping);
                             frequency = gather(&Voice::frequency);
                         }
                         s[i] = step(in[i]);
-                    }
+                    });
                     ticks.passedFour(due);
                 }
             }
@@ -320,8 +339,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             } else {
                 F y[4];
                 turn(s[0], s[1], s[2], s[3], y);
-                for (int32_t lane = 0; lane < kLanes; ++lane)
-                    lanes[lane]->mix4(j, Lanes::voice(y, lane));
+                vsSpecialEach<kLanes>(
+                    [&](auto lane) __attribute__((always_inline)) { lanes[lane]->mix4(j, Lanes::voice(y, lane)); });
             }
         }
     };

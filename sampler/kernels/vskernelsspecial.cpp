@@ -1099,11 +1099,15 @@ struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
     static F splat(float x) { return vsStageSplat(x); }
     static int32_t mask(I holds) { return vsStageMask(holds); }
 
-    // Four floats from each lane's address at, one row a lane.
-    static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
+    // Four floats from each lane's address at, one row a lane. Written out
+    // lane by lane: constant indices keep the vectors in registers where the
+    // compiler does not unroll (the sanitizers' -O1).
+    __attribute__((always_inline)) static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = vsStageLoad(from[i] + uint32_t(at[i]));
+        r[0] = vsStageLoad(from[0] + uint32_t(at[0]));
+        r[1] = vsStageLoad(from[1] + uint32_t(at[1]));
+        r[2] = vsStageLoad(from[2] + uint32_t(at[2]));
+        r[3] = vsStageLoad(from[3] + uint32_t(at[3]));
     }
 
     // The shuffles of the turn: lanes 0, 1 (low) or 2, 3 (high) of each,
@@ -1142,14 +1146,14 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     static int32_t mask(I holds) { return __builtin_ia32_movmskps256((F)holds); }
 
     // Four floats from each address, the first's in the low half.
-    static F pair(const float* low, const float* high)
+    __attribute__((always_inline)) static F pair(const float* low, const float* high)
     {
         return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
     }
 
     // Four 16-bit frames from each address as floats, the first's in the
     // low half: whole numbers, which a stream's floats are times kPlainScale.
-    static F pair16(const int16_t* low, const int16_t* high)
+    __attribute__((always_inline)) static F pair16(const int16_t* low, const int16_t* high)
     {
         int64_t l;
         int64_t h;
@@ -1158,28 +1162,48 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
-    static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
+    // Row i from the lanes i and i + 4, written out as above.
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>, const float* const (&from)[8],
+        const I& at, F (&r)[4])
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
+        ((r[L] = pair(from[L] + uint32_t(at[L]), from[L + 4] + uint32_t(at[L + 4]))), ...);
+    }
+
+    __attribute__((always_inline)) static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), from, at, r);
     }
 
     // The same from the file's frames for the pairs of voices that hold them
     // (the plain form: only the wide loop reads them).
-    static void rows(VsSpecialPlainTag<kVsSpecialPlainSome>, const int16_t* const (&plain)[8],
-        const float* const (&from)[8], const I& at, F (&r)[4])
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
+        const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at, F (&r)[4])
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = plain[i] ? pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
-                            : pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
+        ((r[L] = plain[L] ? pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))
+                          : pair(from[L] + uint32_t(at[L]), from[L + 4] + uint32_t(at[L + 4]))),
+            ...);
+    }
+
+    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainSome>,
+        const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, from, at, r);
     }
 
     // Every voice holds its frames: no test a row.
-    static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>, const int16_t* const (&plain)[8],
-        const float* const (&)[8], const I& at, F (&r)[4])
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
+        const int16_t* const (&plain)[8], const I& at, F (&r)[4])
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]));
+        ((r[L] = pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))), ...);
+    }
+
+    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>,
+        const int16_t* const (&plain)[8], const float* const (&)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, at, r);
     }
 
     static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
@@ -1187,7 +1211,7 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 8, 9, 4, 5, 12, 13); }
     static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 10, 11, 6, 7, 14, 15); }
 
-    static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
+    __attribute__((always_inline)) static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
     {
         return lane < 4 ? __builtin_shufflevector(y[lane], y[lane], 0, 1, 2, 3)
                         : __builtin_shufflevector(y[lane - 4], y[lane - 4], 4, 5, 6, 7);
