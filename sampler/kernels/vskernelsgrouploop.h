@@ -67,14 +67,19 @@ __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F
     float* outLeft, float* outRight, int32_t j, F most, R... runs)
 {
     typedef typename Lanes::I I;
-    VsSpecialFour<F> left {{gainLeft, gainLeft, gainLeft, gainLeft}};
-    VsSpecialFour<F> right {{gainRight, gainRight, gainRight, gainRight}};
-    if constexpr (!Flat) {
-        const VsSpecialFour<F> r = Lanes::rowsAt(I {} + j, runs...);
-        const VsSpecialFour<F> e = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
-        left = {{gainLeft * e.v[0], gainLeft * e.v[1], gainLeft * e.v[2], gainLeft * e.v[3]}};
-        right = {{gainRight * e.v[0], gainRight * e.v[1], gainRight * e.v[2], gainRight * e.v[3]}};
-    }
+    // Each voice's four amplitudes, one vector per sample.
+    const VsSpecialFour<F> e = [](int32_t at, auto... from) __attribute__((always_inline)) {
+        if constexpr (Flat)
+            return VsSpecialFour<F> {};
+        const VsSpecialFour<F> r = Lanes::rowsAt(I {} + at, from...);
+        return vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+    }(j, runs...);
+    const VsSpecialFour<F> left = Flat ? VsSpecialFour<F> {{gainLeft, gainLeft, gainLeft, gainLeft}}
+                                       : VsSpecialFour<F> {{gainLeft * e.v[0], gainLeft * e.v[1], gainLeft * e.v[2],
+                                             gainLeft * e.v[3]}};
+    const VsSpecialFour<F> right = Flat ? VsSpecialFour<F> {{gainRight, gainRight, gainRight, gainRight}}
+                                        : VsSpecialFour<F> {{gainRight * e.v[0], gainRight * e.v[1],
+                                              gainRight * e.v[2], gainRight * e.v[3]}};
     F level = most;
     const F l0 = x0 * left.v[0];
     level = Lanes::max(Lanes::magnitude(l0), level);
