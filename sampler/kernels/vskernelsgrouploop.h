@@ -56,6 +56,27 @@ __attribute__((always_inline)) inline VsStageFloat4 vsSpecialSumVoices(
     return (onto + ... + Lanes::voiceOf(y.v[L & 3], L));
 }
 
+// One sample of every lane scaled by its gains, and the largest level so far
+// (the right one's too unless Equal: then it is the left one).
+template <class F>
+struct VsSpecialScaled
+{
+    F left;
+    F right;
+    F level;
+};
+
+template <class Lanes, bool Equal, class F>
+__attribute__((always_inline)) inline VsSpecialScaled<F> vsSpecialScaleOf(F x, F gainLeft, F gainRight, F most)
+{
+    const F left = x * gainLeft;
+    const F level = Lanes::max(Lanes::magnitude(left), most);
+    const F right = x * gainRight;
+    if constexpr (Equal)
+        return {left, right, level};
+    return {left, right, Lanes::max(Lanes::magnitude(right), level)};
+}
+
 // Every voice on one pair of outputs: the four samples x0..x3 scaled and
 // their levels taken one voice a lane, before the turn; the same products as
 // mix4's, added voice after voice as mix4 adds them; the largest level so far
@@ -80,40 +101,23 @@ __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F
     const VsSpecialFour<F> right = Flat ? VsSpecialFour<F> {{gainRight, gainRight, gainRight, gainRight}}
                                         : VsSpecialFour<F> {{gainRight * e.v[0], gainRight * e.v[1],
                                               gainRight * e.v[2], gainRight * e.v[3]}};
-    F level = most;
-    const F l0 = x0 * left.v[0];
-    level = Lanes::max(Lanes::magnitude(l0), level);
-    const F r0 = x0 * right.v[0];
-    if constexpr (!Equal)
-        level = Lanes::max(Lanes::magnitude(r0), level);
-    const F l1 = x1 * left.v[1];
-    level = Lanes::max(Lanes::magnitude(l1), level);
-    const F r1 = x1 * right.v[1];
-    if constexpr (!Equal)
-        level = Lanes::max(Lanes::magnitude(r1), level);
-    const F l2 = x2 * left.v[2];
-    level = Lanes::max(Lanes::magnitude(l2), level);
-    const F r2 = x2 * right.v[2];
-    if constexpr (!Equal)
-        level = Lanes::max(Lanes::magnitude(r2), level);
-    const F l3 = x3 * left.v[3];
-    level = Lanes::max(Lanes::magnitude(l3), level);
-    const F r3 = x3 * right.v[3];
-    if constexpr (!Equal)
-        level = Lanes::max(Lanes::magnitude(r3), level);
+    const VsSpecialScaled<F> s0 = vsSpecialScaleOf<Lanes, Equal>(x0, left.v[0], right.v[0], most);
+    const VsSpecialScaled<F> s1 = vsSpecialScaleOf<Lanes, Equal>(x1, left.v[1], right.v[1], s0.level);
+    const VsSpecialScaled<F> s2 = vsSpecialScaleOf<Lanes, Equal>(x2, left.v[2], right.v[2], s1.level);
+    const VsSpecialScaled<F> s3 = vsSpecialScaleOf<Lanes, Equal>(x3, left.v[3], right.v[3], s2.level);
     constexpr auto lanes = std::make_integer_sequence<int32_t, Lanes::kCount>();
-    const VsSpecialFour<F> yl = vsSpecialTurn<Lanes>(l0, l1, l2, l3);
+    const VsSpecialFour<F> yl = vsSpecialTurn<Lanes>(s0.left, s1.left, s2.left, s3.left);
     vsStageStore(outLeft + j,
         vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outLeft + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
     if constexpr (Equal) {
         vsStageStore(outRight + j,
             vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
     } else {
-        const VsSpecialFour<F> yr = vsSpecialTurn<Lanes>(r0, r1, r2, r3);
+        const VsSpecialFour<F> yr = vsSpecialTurn<Lanes>(s0.right, s1.right, s2.right, s3.right);
         vsStageStore(outRight + j,
             vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yr.v[0], yr.v[1], yr.v[2], yr.v[3]));
     }
-    return level;
+    return s3.level;
 }
 
 // The mix above with the amplitudes' runs from an array.
@@ -137,13 +141,13 @@ struct VsSpecialRun
 
 // The loop's usual four samples, as long as they last: every voice's next
 // four positions inside its window, no filter following its controls before
-// `due`, every voice on one pair of outputs (Equal: with equal gains) and
+// `due`, every voice on one pair of outputs (`equal`: with equal gains) and
 // reading its window. Its state by value from the start, given back at the
 // end, and the windows' and runs' addresses taken once: nothing of it goes
 // through memory in between. The same sums in the same order as the loop's
 // own way through these samples.
-template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Equal, class F, int32_t... L>
-__attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::integer_sequence<int32_t, L...>, F pos,
+template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, class F, int32_t... L>
+__attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::integer_sequence<int32_t, L...>, bool equal, F pos,
     F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length, F half, F threeHalves,
     F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
     const float* const* windows, const float* const* runs)
@@ -173,8 +177,10 @@ __attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::intege
         const VsSpecialTwoPole<F> f3 = vsSpecialTwoPoleOf<Filtered>(
             x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
         notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
-        most = vsSpecialMixOf<Lanes, Flat, Equal>(
-            f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight, outLeft, outRight, j, most, r.at[L]...);
+        most = equal ? vsSpecialMixOf<Lanes, Flat, true>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight, outLeft,
+                           outRight, j, most, r.at[L]...)
+                     : vsSpecialMixOf<Lanes, Flat, false>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight,
+                           outLeft, outRight, j, most, r.at[L]...);
         pos = q3 + steps;
     }
     return {pos, {notch, high, band, low}, most, j};
@@ -364,10 +370,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         constexpr VsSpecialPlainLanes held = decltype(plainTag)::value;
         // The usual samples go through the run, the rest one four at a time
         // below.
-        auto run = [&](auto onGrid, auto equal) __attribute__((always_inline)) {
-            const VsSpecialRun<F> r = vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value,
-                decltype(equal)::value>(std::make_integer_sequence<int32_t, kLanes>(), pos, notch, high, band, low,
-                most, j, n, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
+        auto run = [&](auto onGrid) __attribute__((always_inline)) {
+            const VsSpecialRun<F> r = vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value>(
+                std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j, n,
+                ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
                 Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, w, runs);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
@@ -375,21 +381,19 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             j = r.j;
         };
         for (; j + 4 <= n; j += 4) {
-            if constexpr (held == kVsSpecialPlainNone) {
+            // The wide loop only: the portable one serves processors without
+            // the wider set, and a run of its own would lengthen the unit's
+            // build.
+            if constexpr (held == kVsSpecialPlainNone && kLanes == 8) {
                 if (shared != 0) {
                     bool onGrid = false;
-                    if constexpr (Quality == 2)
-                        onGrid = grid;
                     if constexpr (Quality == 2) {
-                        if (onGrid) {
-                            shared == 2 ? run(std::true_type(), std::true_type())
-                                        : run(std::true_type(), std::false_type());
-                        }
+                        onGrid = grid;
+                        if (onGrid)
+                            run(std::true_type());
                     }
-                    if (!onGrid) {
-                        shared == 2 ? run(std::false_type(), std::true_type())
-                                    : run(std::false_type(), std::false_type());
-                    }
+                    if (!onGrid)
+                        run(std::false_type());
                     if (j + 4 > n)
                         break;
                 }
