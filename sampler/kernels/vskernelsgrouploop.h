@@ -10,15 +10,6 @@
 // it). kPlain: voices may read the file's frames where they lie (only the
 // wide loop does).
 
-// Body(0) ... Body(N - 1), in order, each index a constant.
-template <int32_t N, class Body>
-__attribute__((always_inline)) inline void vsSpecialEach(Body&& body)
-{
-    [&]<int32_t... L>(std::integer_sequence<int32_t, L...>) __attribute__((always_inline)) {
-        (body(std::integral_constant<int32_t, L>()), ...);
-    }(std::make_integer_sequence<int32_t, N>());
-}
-
 // The lanes to samples and back: the same 4 x 4 turn both ways, in each
 // group of four lanes.
 template <class Lanes, class F>
@@ -147,9 +138,9 @@ struct VsSpecialRun
 // through memory in between. The same sums in the same order as the loop's
 // own way through these samples.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, class F, int32_t... L>
-__attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::integer_sequence<int32_t, L...>, bool equal, F pos,
-    F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length, F half, F threeHalves,
-    F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
+__attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::integer_sequence<int32_t, L...>, bool equal,
+    F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length, F half,
+    F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
     const float* const* windows, const float* const* runs)
 {
     constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
@@ -193,11 +184,9 @@ __attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::intege
 // multiply-adds), so any width gives the same floats. Flat: every voice's
 // amplitude holds still for the block.
 //
-// Its loops over lanes and samples are written out (vsSpecialEach): with
-// constant indices the lanes' vectors and the rows' arrays live in registers
-// across the block even where the compiler unrolls nothing (the sanitizers'
-// -O1), and the loop reads no voice but through the few values it took from
-// them at the start.
+// The usual samples of the wide loop go through vsSpecialRunOf, whose state
+// lives in registers across them; the rest (windows' ends, filters following
+// their controls, outputs of their own) take the way below.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
 void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
@@ -264,10 +253,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     bool grid = true;
     auto windows = [&]() __attribute__((always_inline)) {
         grid = true;
-        vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
+        for (int32_t lane = 0; lane < kLanes; ++lane) {
             w[lane] = lanes[lane]->window;
             grid = grid && lanes[lane]->grid;
-        });
+        }
     };
     windows();
     // Where the block reads the file's frames where they lie: each voice's
@@ -280,10 +269,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain);
     I plainLanes {};
     F plainScale {};
-    vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
-        plainLanes[lane.value] = (plainMask >> lane) & 1 ? -1 : 0;
-        plainScale[lane.value] = (plainMask >> lane) & 1 ? Lanes::kPlainScale : 1.0f;
-    });
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
+        plainLanes[lane] = (plainMask >> lane) & 1 ? -1 : 0;
+        plainScale[lane] = (plainMask >> lane) & 1 ? Lanes::kPlainScale : 1.0f;
+    }
     // Each voice's four frames from its own index, turned into one vector
     // per tap. Plain: from the file's 16-bit frames, `shift` frames further
     // on (voices whose frames are not held read their windows), as whole
@@ -320,13 +309,13 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     auto frames4 = [&](const F (&q)[4], F (&y)[4], auto plainTag, const I (&shift)[4])
         __attribute__((always_inline)) {
         if (Quality == 2 && grid) {
-            vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
+            for (int32_t i = 0; i < 4; ++i) {
                 framesOn(q[i], y[i], std::true_type(), plainTag, shift[i]);
-            });
+            }
         } else {
-            vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
+            for (int32_t i = 0; i < 4; ++i) {
                 framesOn(q[i], y[i], std::false_type(), plainTag, shift[i]);
-            });
+            }
         }
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
@@ -344,16 +333,16 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // The amplitudes' runs, and the outputs where every voice reaches the
     // same pair.
     const float* runs[kLanes];
-    vsSpecialEach<kLanes>([&](auto lane) __attribute__((always_inline)) {
+    for (int32_t lane = 0; lane < kLanes; ++lane) {
         if constexpr (Flat) {
-            flatLeft[lane.value] = lanes[lane]->flatLeft[0];
-            flatRight[lane.value] = lanes[lane]->flatRight[0];
+            flatLeft[lane] = lanes[lane]->flatLeft[0];
+            flatRight[lane] = lanes[lane]->flatRight[0];
         } else {
-            steadyLeft[lane.value] = lanes[lane]->steadyLeft[0];
-            steadyRight[lane.value] = lanes[lane]->steadyRight[0];
+            steadyLeft[lane] = lanes[lane]->steadyLeft[0];
+            steadyRight[lane] = lanes[lane]->steadyRight[0];
         }
         runs[lane] = lanes[lane]->k.dcaRun;
-    });
+    }
     float* const outLeft = a.outLeft;
     float* const outRight = a.outRight;
     auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
@@ -469,16 +458,17 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 }
                 pos = next;
                 if (steady) {
-                    vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) { s[i] = step(in[i]); });
+                    for (int32_t i = 0; i < 4; ++i)
+                        s[i] = step(in[i]);
                 } else {
                     const auto due = ticks.dueInFour();
-                    vsSpecialEach<4>([&](auto i) __attribute__((always_inline)) {
+                    for (int32_t i = 0; i < 4; ++i) {
                         if (vsSpecialFollow(lanes, due[i], j + i)) {
                             damping = gather(&Voice::damping);
                             frequency = gather(&Voice::frequency);
                         }
                         s[i] = step(in[i]);
-                    });
+                    }
                     ticks.passedFour(due);
                 }
             }
@@ -489,8 +479,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             } else {
                 F y[4];
                 turn(s[0], s[1], s[2], s[3], y);
-                vsSpecialEach<kLanes>(
-                    [&](auto lane) __attribute__((always_inline)) { lanes[lane]->mix4(j, Lanes::voice(y, lane)); });
+                for (int32_t lane = 0; lane < kLanes; ++lane)
+                    lanes[lane]->mix4(j, Lanes::voice(y, lane));
             }
         }
     };

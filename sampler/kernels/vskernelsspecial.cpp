@@ -1108,8 +1108,8 @@ struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
     __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(
         I at, const float* w0, const float* w1, const float* w2, const float* w3)
     {
-        return {{vsStageLoad(w0 + uint32_t(at[0])), vsStageLoad(w1 + uint32_t(at[1])), vsStageLoad(w2 + uint32_t(at[2])),
-            vsStageLoad(w3 + uint32_t(at[3]))}};
+        return {{vsStageLoad(w0 + uint32_t(at[0])), vsStageLoad(w1 + uint32_t(at[1])),
+            vsStageLoad(w2 + uint32_t(at[2])), vsStageLoad(w3 + uint32_t(at[3]))}};
     }
 
     __attribute__((always_inline)) static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
@@ -1180,8 +1180,8 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     }
 
     template <int32_t... L>
-    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>, const float* const (&from)[8],
-        const I& at, F (&r)[4])
+    __attribute__((always_inline)) static void rowsOf(
+        std::integer_sequence<int32_t, L...>, const float* const (&from)[8], const I& at, F (&r)[4])
     {
         const VsSpecialFour<F> f = rowsAt(at, from[L]...);
         r[0] = f.v[0], r[1] = f.v[1], r[2] = f.v[2], r[3] = f.v[3];
