@@ -308,15 +308,18 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // The four samples' inputs, the group's grid asked once.
     auto frames4 = [&](const F (&q)[4], F (&y)[4], auto plainTag, const I (&shift)[4])
         __attribute__((always_inline)) {
-        if (Quality == 2 && grid) {
-            for (int32_t i = 0; i < 4; ++i) {
-                framesOn(q[i], y[i], std::true_type(), plainTag, shift[i]);
-            }
-        } else {
-            for (int32_t i = 0; i < 4; ++i) {
-                framesOn(q[i], y[i], std::false_type(), plainTag, shift[i]);
-            }
-        }
+        // Written out: constant indices keep the arrays off the stack where
+        // nothing is unrolled (the sanitizers' -O1).
+        auto four = [&](auto onGrid) __attribute__((always_inline)) {
+            framesOn(q[0], y[0], onGrid, plainTag, shift[0]);
+            framesOn(q[1], y[1], onGrid, plainTag, shift[1]);
+            framesOn(q[2], y[2], onGrid, plainTag, shift[2]);
+            framesOn(q[3], y[3], onGrid, plainTag, shift[3]);
+        };
+        if (Quality == 2 && grid)
+            four(std::true_type());
+        else
+            four(std::false_type());
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
     // The gains hold for the block: on one pair of outputs the four samples
@@ -458,8 +461,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 }
                 pos = next;
                 if (steady) {
-                    for (int32_t i = 0; i < 4; ++i)
-                        s[i] = step(in[i]);
+                    s[0] = step(in[0]);
+                    s[1] = step(in[1]);
+                    s[2] = step(in[2]);
+                    s[3] = step(in[3]);
                 } else {
                     const auto due = ticks.dueInFour();
                     for (int32_t i = 0; i < 4; ++i) {
