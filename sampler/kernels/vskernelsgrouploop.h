@@ -9,13 +9,184 @@
 // each lane, the shuffles of the 4 x 4 turn, a voice's four samples after
 // it). kPlain: voices may read the file's frames where they lie (only the
 // wide loop does).
-//
+
+// The lanes to samples and back: the same 4 x 4 turn both ways, in each
+// group of four lanes.
+template <class Lanes, class F>
+__attribute__((always_inline)) inline VsSpecialFour<F> vsSpecialTurn(F s0, F s1, F s2, F s3)
+{
+    const F wx01 = Lanes::low(s0, s1);
+    const F wx23 = Lanes::high(s0, s1);
+    const F yz01 = Lanes::low(s2, s3);
+    const F yz23 = Lanes::high(s2, s3);
+    return {{Lanes::lowPairs(wx01, yz01), Lanes::highPairs(wx01, yz01), Lanes::lowPairs(wx23, yz23),
+        Lanes::highPairs(wx23, yz23)}};
+}
+
+// Every lane's input at its position q, from its window w (one a lane):
+// each voice's four frames from its own index, turned into one vector per
+// tap, their sums plus the guard. The same sums per lane as input4.
+template <class Lanes, int32_t Quality, bool Grid, class F, class... W>
+__attribute__((always_inline)) inline F vsSpecialFrameOf(F q, F half, F threeHalves, F guard, W... w)
+{
+    typedef typename Lanes::I I;
+    const I whole = __builtin_convertvector(q, I);
+    const F t = q - __builtin_convertvector(whole, F);
+    const VsSpecialFour<F> r = Lanes::rowsAt(whole, w...);
+    const VsSpecialFour<F> p = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+    return vsStageTapsOf<Quality, Grid>(p.v[0], p.v[1], p.v[2], p.v[3], t, half, threeHalves) + guard;
+}
+
+// The four samples of every lane (y, turned) added onto one output's four,
+// voice after voice.
+template <class Lanes, class F, int32_t... L>
+__attribute__((always_inline)) inline VsStageFloat4 vsSpecialSumVoices(
+    std::integer_sequence<int32_t, L...>, VsStageFloat4 onto, F y0, F y1, F y2, F y3)
+{
+    const VsSpecialFour<F> y {{y0, y1, y2, y3}};
+    return (onto + ... + Lanes::voiceOf(y.v[L & 3], L));
+}
+
+// One sample of every lane scaled by its gains, and the largest level so far
+// (the right one's too unless Equal: then it is the left one).
+template <class F>
+struct VsSpecialScaled
+{
+    F left;
+    F right;
+    F level;
+};
+
+template <class Lanes, bool Equal, class F>
+__attribute__((always_inline)) inline VsSpecialScaled<F> vsSpecialScaleOf(F x, F gainLeft, F gainRight, F most)
+{
+    const F left = x * gainLeft;
+    const F level = Lanes::max(Lanes::magnitude(left), most);
+    const F right = x * gainRight;
+    if constexpr (Equal)
+        return {left, right, level};
+    return {left, right, Lanes::max(Lanes::magnitude(right), level)};
+}
+
+// Every voice on one pair of outputs: the four samples x0..x3 scaled and
+// their levels taken one voice a lane, before the turn; the same products as
+// mix4's, added voice after voice as mix4 adds them; the largest level so far
+// given back. Equal: the right gains are the left ones. Flat: the gains hold
+// for the block; else the gains that hold still times each voice's four
+// amplitudes from its run, turned into one vector per sample.
+template <class Lanes, bool Flat, bool Equal, class F, class... R>
+__attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
+    float* outLeft, float* outRight, int32_t j, F most, R... runs)
+{
+    typedef typename Lanes::I I;
+    // Each voice's four amplitudes, one vector per sample.
+    const VsSpecialFour<F> e = [](int32_t at, auto... from) __attribute__((always_inline)) {
+        if constexpr (Flat)
+            return VsSpecialFour<F> {};
+        const VsSpecialFour<F> r = Lanes::rowsAt(I {} + at, from...);
+        return vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+    }(j, runs...);
+    const VsSpecialFour<F> left = Flat ? VsSpecialFour<F> {{gainLeft, gainLeft, gainLeft, gainLeft}}
+                                       : VsSpecialFour<F> {{gainLeft * e.v[0], gainLeft * e.v[1], gainLeft * e.v[2],
+                                             gainLeft * e.v[3]}};
+    const VsSpecialFour<F> right = Flat ? VsSpecialFour<F> {{gainRight, gainRight, gainRight, gainRight}}
+                                        : VsSpecialFour<F> {{gainRight * e.v[0], gainRight * e.v[1],
+                                              gainRight * e.v[2], gainRight * e.v[3]}};
+    const VsSpecialScaled<F> s0 = vsSpecialScaleOf<Lanes, Equal>(x0, left.v[0], right.v[0], most);
+    const VsSpecialScaled<F> s1 = vsSpecialScaleOf<Lanes, Equal>(x1, left.v[1], right.v[1], s0.level);
+    const VsSpecialScaled<F> s2 = vsSpecialScaleOf<Lanes, Equal>(x2, left.v[2], right.v[2], s1.level);
+    const VsSpecialScaled<F> s3 = vsSpecialScaleOf<Lanes, Equal>(x3, left.v[3], right.v[3], s2.level);
+    constexpr auto lanes = std::make_integer_sequence<int32_t, Lanes::kCount>();
+    const VsSpecialFour<F> yl = vsSpecialTurn<Lanes>(s0.left, s1.left, s2.left, s3.left);
+    vsStageStore(outLeft + j,
+        vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outLeft + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
+    if constexpr (Equal) {
+        vsStageStore(outRight + j,
+            vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
+    } else {
+        const VsSpecialFour<F> yr = vsSpecialTurn<Lanes>(s0.right, s1.right, s2.right, s3.right);
+        vsStageStore(outRight + j,
+            vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yr.v[0], yr.v[1], yr.v[2], yr.v[3]));
+    }
+    return s3.level;
+}
+
+// The mix above with the amplitudes' runs from an array.
+template <class Lanes, bool Flat, bool Equal, class F, int32_t... L>
+__attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<int32_t, L...>, F x0, F x1, F x2,
+    F x3, F gainLeft, F gainRight, float* outLeft, float* outRight, int32_t j, F most, const float* const* runs)
+{
+    return vsSpecialMixOf<Lanes, Flat, Equal>(
+        x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, runs[L]...);
+}
+
+// What a run of the loop carries from four samples to the next.
+template <class F>
+struct VsSpecialRun
+{
+    F pos;
+    VsSpecialTwoPole<F> filter;
+    F most;
+    int32_t j;
+};
+
+// The loop's usual four samples, as long as they last: every voice's next
+// four positions inside its window, no filter following its controls before
+// `due`, every voice on one pair of outputs (`equal`: with equal gains) and
+// reading its window. Its state by value from the start, given back at the
+// end, and the windows' and runs' addresses taken once: nothing of it goes
+// through memory in between. The same sums in the same order as the loop's
+// own way through these samples.
+template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, class F, int32_t... L>
+__attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::integer_sequence<int32_t, L...>, bool equal,
+    F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length, F half,
+    F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
+    const float* const* windows, const float* const* runs)
+{
+    constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
+    struct Addresses
+    {
+        const float* at[Lanes::kCount];
+    };
+    const Addresses w {{windows[L]...}};
+    const Addresses r {{runs[L]...}};
+    for (; j + 4 <= n; j += 4) {
+        const F q1 = pos + steps;
+        const F q2 = q1 + steps;
+        const F q3 = q2 + steps;
+        if (Lanes::mask(q3 < length) != kAll || (Filtered && !(j + 3 < due)))
+            break;
+        const F x0 = vsSpecialFrameOf<Lanes, Quality, Grid>(pos, half, threeHalves, guard, w.at[L]...);
+        const F x1 = vsSpecialFrameOf<Lanes, Quality, Grid>(q1, half, threeHalves, guard, w.at[L]...);
+        const F x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(q2, half, threeHalves, guard, w.at[L]...);
+        const F x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(q3, half, threeHalves, guard, w.at[L]...);
+        const VsSpecialTwoPole<F> f0 = vsSpecialTwoPoleOf<Filtered>(x0, damping, frequency, notch, high, band, low);
+        const VsSpecialTwoPole<F> f1 = vsSpecialTwoPoleOf<Filtered>(
+            x1, damping, frequency, f0.notch, f0.high, f0.band, f0.low);
+        const VsSpecialTwoPole<F> f2 = vsSpecialTwoPoleOf<Filtered>(
+            x2, damping, frequency, f1.notch, f1.high, f1.band, f1.low);
+        const VsSpecialTwoPole<F> f3 = vsSpecialTwoPoleOf<Filtered>(
+            x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
+        notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
+        most = equal ? vsSpecialMixOf<Lanes, Flat, true>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight, outLeft,
+                           outRight, j, most, r.at[L]...)
+                     : vsSpecialMixOf<Lanes, Flat, false>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight,
+                           outLeft, outRight, j, most, r.at[L]...);
+        pos = q3 + steps;
+    }
+    return {pos, {notch, high, band, low}, most, j};
+}
+
 // Every filter in a lane of one vector, so that one chain of sums serves
 // every voice. Only for voices whose gains hold still. Each output sample
 // takes the voices in order, as when they render one after the other, and
 // lane for lane the operations are those of one voice alone (no fused
 // multiply-adds), so any width gives the same floats. Flat: every voice's
 // amplitude holds still for the block.
+//
+// The usual samples of the wide loop go through vsSpecialRunOf, whose state
+// lives in registers across them; the rest (windows' ends, filters following
+// their controls, outputs of their own) take the way below.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
 void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
 {
@@ -55,20 +226,15 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     F damping = gather(&Voice::damping);
     F frequency = gather(&Voice::frequency);
     auto step = [&](const F& x) __attribute__((always_inline)) {
-        vsSpecialTwoPoleStep<Filtered>(x, damping, frequency, notch, high, band, low);
+        const VsSpecialTwoPole<F> next = vsSpecialTwoPoleOf<Filtered>(x, damping, frequency, notch, high, band, low);
+        notch = next.notch, high = next.high, band = next.band, low = next.low;
         return low;
     };
     // Lanes to samples and back: the same 4 x 4 turn both ways, in each
     // group of four lanes.
     auto turn = [](const F& s0, const F& s1, const F& s2, const F& s3, F* y) __attribute__((always_inline)) {
-        const F wx01 = Lanes::low(s0, s1);
-        const F wx23 = Lanes::high(s0, s1);
-        const F yz01 = Lanes::low(s2, s3);
-        const F yz23 = Lanes::high(s2, s3);
-        y[0] = Lanes::lowPairs(wx01, yz01);
-        y[1] = Lanes::highPairs(wx01, yz01);
-        y[2] = Lanes::lowPairs(wx23, yz23);
-        y[3] = Lanes::highPairs(wx23, yz23);
+        const VsSpecialFour<F> turned = vsSpecialTurn<Lanes>(s0, s1, s2, s3);
+        y[0] = turned.v[0], y[1] = turned.v[1], y[2] = turned.v[2], y[3] = turned.v[3];
     };
     // Positions, steps and windows lane for lane: while the next four
     // positions of every voice lie inside its window, each sample's voices
@@ -126,10 +292,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         F p[4];
         turn(r[0], r[1], r[2], r[3], p);
         if constexpr (decltype(plainTag)::value != kVsSpecialPlainNone) {
-            vsStageTaps<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves, y);
+            y = vsStageTapsOf<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves);
             y = y * plainScale + guard;
         } else {
-            vsStageTapSums<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves, guard, y);
+            y = vsStageTapsOf<Quality, decltype(onGrid)::value>(p[0], p[1], p[2], p[3], t, half, threeHalves) + guard;
         }
     };
     auto frame = [&](const F& q) __attribute__((always_inline)) {
@@ -143,13 +309,18 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // The four samples' inputs, the group's grid asked once.
     auto frames4 = [&](const F (&q)[4], F (&y)[4], auto plainTag, const I (&shift)[4])
         __attribute__((always_inline)) {
-        if (Quality == 2 && grid) {
-            for (int32_t i = 0; i < 4; ++i)
-                framesOn(q[i], y[i], std::true_type(), plainTag, shift[i]);
-        } else {
-            for (int32_t i = 0; i < 4; ++i)
-                framesOn(q[i], y[i], std::false_type(), plainTag, shift[i]);
-        }
+        // Written out: constant indices keep the arrays off the stack where
+        // nothing is unrolled (the sanitizers' -O1).
+        auto four = [&](auto onGrid) __attribute__((always_inline)) {
+            framesOn(q[0], y[0], onGrid, plainTag, shift[0]);
+            framesOn(q[1], y[1], onGrid, plainTag, shift[1]);
+            framesOn(q[2], y[2], onGrid, plainTag, shift[2]);
+            framesOn(q[3], y[3], onGrid, plainTag, shift[3]);
+        };
+        if (Quality == 2 && grid)
+            four(std::true_type());
+        else
+            four(std::false_type());
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
     // The gains hold for the block: on one pair of outputs the four samples
@@ -163,6 +334,9 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     F steadyLeft {};
     F steadyRight {};
     F most {};
+    // The amplitudes' runs, and the outputs where every voice reaches the
+    // same pair.
+    const float* runs[kLanes];
     for (int32_t lane = 0; lane < kLanes; ++lane) {
         if constexpr (Flat) {
             flatLeft[lane] = lanes[lane]->flatLeft[0];
@@ -171,55 +345,14 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             steadyLeft[lane] = lanes[lane]->steadyLeft[0];
             steadyRight[lane] = lanes[lane]->steadyRight[0];
         }
+        runs[lane] = lanes[lane]->k.dcaRun;
     }
-    auto mixFlat = [&](int32_t j, const F* x, auto equal) __attribute__((always_inline)) {
-        F gainLeft[4];
-        F gainRight[4];
-        if constexpr (Flat) {
-            for (int32_t i = 0; i < 4; ++i) {
-                gainLeft[i] = flatLeft;
-                gainRight[i] = flatRight;
-            }
-        } else {
-            const float* runs[kLanes];
-            for (int32_t lane = 0; lane < kLanes; ++lane)
-                runs[lane] = lanes[lane]->k.dcaRun + j;
-            F r[4];
-            Lanes::rows(runs, I {}, r);
-            F e[4];
-            turn(r[0], r[1], r[2], r[3], e);
-            for (int32_t i = 0; i < 4; ++i) {
-                gainLeft[i] = steadyLeft * e[i];
-                gainRight[i] = steadyRight * e[i];
-            }
-        }
-        F l[4];
-        F r[4];
-        for (int32_t i = 0; i < 4; ++i) {
-            l[i] = x[i] * gainLeft[i];
-            most = Lanes::max(Lanes::magnitude(l[i]), most);
-            if constexpr (!decltype(equal)::value) {
-                r[i] = x[i] * gainRight[i];
-                most = Lanes::max(Lanes::magnitude(r[i]), most);
-            }
-        }
-        F yl[4];
-        F yr[4];
-        turn(l[0], l[1], l[2], l[3], yl);
-        if constexpr (!decltype(equal)::value)
-            turn(r[0], r[1], r[2], r[3], yr);
-        VsStageFloat4 left = vsStageLoad(a.outLeft + j);
-        VsStageFloat4 right = vsStageLoad(a.outRight + j);
-        for (int32_t lane = 0; lane < kLanes; ++lane) {
-            const VsStageFloat4 one = Lanes::voice(yl, lane);
-            left += one;
-            if constexpr (decltype(equal)::value)
-                right += one;
-            else
-                right += Lanes::voice(yr, lane);
-        }
-        vsStageStore(a.outLeft + j, left);
-        vsStageStore(a.outRight + j, right);
+    float* const outLeft = a.outLeft;
+    float* const outRight = a.outRight;
+    auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
+        most = vsSpecialMixFrom<Lanes, Flat, decltype(equal)::value>(std::make_integer_sequence<int32_t, kLanes>(),
+            x[0], x[1], x[2], x[3], Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, j,
+            most, runs);
     };
     VsSpecialTicks<Voice, size_t(kLanes)> ticks {lanes};
     const int32_t n = deferred[0].k.frames;
@@ -228,7 +361,36 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     I plainWindows {};
     auto samples = [&](auto plainTag) __attribute__((always_inline)) {
         constexpr VsSpecialPlainLanes held = decltype(plainTag)::value;
+        // The usual samples go through the run, the rest one four at a time
+        // below.
+        auto run = [&](auto onGrid) __attribute__((always_inline)) {
+            const VsSpecialRun<F> r = vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value>(
+                std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j, n,
+                ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
+                Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, w, runs);
+            pos = r.pos;
+            notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
+            most = r.most;
+            j = r.j;
+        };
         for (; j + 4 <= n; j += 4) {
+            // The wide loop only: the portable one serves processors without
+            // the wider set, and a run of its own would lengthen the unit's
+            // build.
+            if constexpr (held == kVsSpecialPlainNone && kLanes == 8) {
+                if (shared != 0) {
+                    bool onGrid = false;
+                    if constexpr (Quality == 2) {
+                        onGrid = grid;
+                        if (onGrid)
+                            run(std::true_type());
+                    }
+                    if (!onGrid)
+                        run(std::false_type());
+                    if (j + 4 > n)
+                        break;
+                }
+            }
             const F q1 = pos + steps;
             const F q2 = q1 + steps;
             const F q3 = q2 + steps;
@@ -300,8 +462,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 }
                 pos = next;
                 if (steady) {
-                    for (int32_t i = 0; i < 4; ++i)
-                        s[i] = step(in[i]);
+                    s[0] = step(in[0]);
+                    s[1] = step(in[1]);
+                    s[2] = step(in[2]);
+                    s[3] = step(in[3]);
                 } else {
                     const auto due = ticks.dueInFour();
                     for (int32_t i = 0; i < 4; ++i) {

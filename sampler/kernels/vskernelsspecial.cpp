@@ -407,14 +407,8 @@ template <bool Filtered, typename V>
 __attribute__((always_inline)) inline void vsSpecialTwoPoleStep(const V& x, const V& damping, const V& frequency,
     V& notch, V& high, V& band, V& low)
 {
-    if constexpr (!Filtered) {
-        low = x;
-        return;
-    }
-    notch = x - band;
-    high = notch * damping - low;
-    band = band + high * frequency;
-    low = low + band * frequency;
+    const VsSpecialTwoPole<V> next = vsSpecialTwoPoleOf<Filtered>(x, damping, frequency, notch, high, band, low);
+    notch = next.notch, high = next.high, band = next.band, low = next.low;
 }
 
 // The loop above for one channel without rows or sends, four samples at a
@@ -1096,17 +1090,35 @@ struct VsSpecialLaneVectors
     static constexpr float kPlainScale = 1.0f / 32768.0f;
 };
 
+// Four vectors, one a sample or one a row, given back by value: a loop that
+// inlines what gives them keeps them in registers.
+template <typename F>
+struct VsSpecialFour
+{
+    F v[4];
+};
+
 // Four voices in the four lanes of one vector.
 struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
 {
     static F splat(float x) { return vsStageSplat(x); }
     static int32_t mask(I holds) { return vsStageMask(holds); }
 
-    // Four floats from each lane's address at, one row a lane.
-    static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
+    // Four floats from each lane's address at, one row a lane: the
+    // addresses and rows by value, written out lane by lane, so that they
+    // stay in registers where the compiler unrolls nothing (the
+    // sanitizers' -O1).
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(
+        I at, const float* w0, const float* w1, const float* w2, const float* w3)
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = vsStageLoad(from[i] + uint32_t(at[i]));
+        return {{vsStageLoad(w0 + uint32_t(at[0])), vsStageLoad(w1 + uint32_t(at[1])),
+            vsStageLoad(w2 + uint32_t(at[2])), vsStageLoad(w3 + uint32_t(at[3]))}};
+    }
+
+    __attribute__((always_inline)) static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
+    {
+        const VsSpecialFour<F> f = rowsAt(at, from[0], from[1], from[2], from[3]);
+        r[0] = f.v[0], r[1] = f.v[1], r[2] = f.v[2], r[3] = f.v[3];
     }
 
     // The shuffles of the turn: lanes 0, 1 (low) or 2, 3 (high) of each,
@@ -1116,8 +1128,9 @@ struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
     static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 4, 5); }
     static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 6, 7); }
 
-    // A voice's four samples, turned.
-    static VsStageFloat4 voice(const F (&y)[4], int32_t lane) { return y[lane]; }
+    // A voice's four samples, turned: from y[lane & 3].
+    __attribute__((always_inline)) static VsStageFloat4 voiceOf(F y, int32_t) { return y; }
+    static VsStageFloat4 voice(const F (&y)[4], int32_t lane) { return voiceOf(y[lane & 3], lane); }
 
     static F magnitude(F x) { return vsStageMagnitude(x); }
     static F max(F level, F most) { return vsStageMax(level, most); }
@@ -1145,14 +1158,14 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     static int32_t mask(I holds) { return __builtin_ia32_movmskps256((F)holds); }
 
     // Four floats from each address, the first's in the low half.
-    static F pair(const float* low, const float* high)
+    __attribute__((always_inline)) static F pair(const float* low, const float* high)
     {
         return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
     }
 
     // Four 16-bit frames from each address as floats, the first's in the
     // low half: whole numbers, which a stream's floats are times kPlainScale.
-    static F pair16(const int16_t* low, const int16_t* high)
+    __attribute__((always_inline)) static F pair16(const int16_t* low, const int16_t* high)
     {
         int64_t l;
         int64_t h;
@@ -1161,28 +1174,56 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
-    static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
+    // Row i from the lanes i and i + 4, by value as above.
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(I at, const float* w0, const float* w1,
+        const float* w2, const float* w3, const float* w4, const float* w5, const float* w6, const float* w7)
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
+        return {{pair(w0 + uint32_t(at[0]), w4 + uint32_t(at[4])), pair(w1 + uint32_t(at[1]), w5 + uint32_t(at[5])),
+            pair(w2 + uint32_t(at[2]), w6 + uint32_t(at[6])), pair(w3 + uint32_t(at[3]), w7 + uint32_t(at[7]))}};
+    }
+
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(
+        std::integer_sequence<int32_t, L...>, const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        const VsSpecialFour<F> f = rowsAt(at, from[L]...);
+        r[0] = f.v[0], r[1] = f.v[1], r[2] = f.v[2], r[3] = f.v[3];
+    }
+
+    __attribute__((always_inline)) static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 8>(), from, at, r);
     }
 
     // The same from the file's frames for the pairs of voices that hold them
     // (the plain form: only the wide loop reads them).
-    static void rows(VsSpecialPlainTag<kVsSpecialPlainSome>, const int16_t* const (&plain)[8],
-        const float* const (&from)[8], const I& at, F (&r)[4])
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
+        const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at, F (&r)[4])
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = plain[i] ? pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]))
-                            : pair(from[i] + uint32_t(at[i]), from[i + 4] + uint32_t(at[i + 4]));
+        ((r[L] = plain[L] ? pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))
+                          : pair(from[L] + uint32_t(at[L]), from[L + 4] + uint32_t(at[L + 4]))),
+            ...);
+    }
+
+    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainSome>,
+        const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, from, at, r);
     }
 
     // Every voice holds its frames: no test a row.
-    static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>, const int16_t* const (&plain)[8],
-        const float* const (&)[8], const I& at, F (&r)[4])
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
+        const int16_t* const (&plain)[8], const I& at, F (&r)[4])
     {
-        for (int32_t i = 0; i < 4; ++i)
-            r[i] = pair16(plain[i] + uint32_t(at[i]), plain[i + 4] + uint32_t(at[i + 4]));
+        ((r[L] = pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))), ...);
+    }
+
+    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>,
+        const int16_t* const (&plain)[8], const float* const (&)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, at, r);
     }
 
     static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
@@ -1190,10 +1231,15 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 8, 9, 4, 5, 12, 13); }
     static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 10, 11, 6, 7, 14, 15); }
 
-    static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
+    // From y[lane & 3], its low half for lanes 0..3.
+    __attribute__((always_inline)) static VsStageFloat4 voiceOf(F y, int32_t lane)
     {
-        return lane < 4 ? __builtin_shufflevector(y[lane], y[lane], 0, 1, 2, 3)
-                        : __builtin_shufflevector(y[lane - 4], y[lane - 4], 4, 5, 6, 7);
+        return lane < 4 ? __builtin_shufflevector(y, y, 0, 1, 2, 3) : __builtin_shufflevector(y, y, 4, 5, 6, 7);
+    }
+
+    __attribute__((always_inline)) static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
+    {
+        return voiceOf(y[lane & 3], lane);
     }
 
     static F magnitude(F x) { return (F)((I)x & 0x7FFFFFFF); }
@@ -1202,6 +1248,7 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
 };
 
 namespace wide {
+#include "sampler/kernels/vskernelsvalues.h"
 #include "sampler/kernels/vskernelsgrouploop.h"
 } // namespace wide
 

@@ -71,41 +71,16 @@ struct VsStageWide<VsStageFloat8>
     typedef VsStageDouble8 type;
 };
 
-// The sums over the taps p0..p3 (one vector each, a sample a lane), for any
-// width, without the guard. Taken and given by reference: a wide vector
-// passed by value would change the calling convention of code built for the
-// portable set.
+#include "sampler/kernels/vskernelsvalues.h"
+
+// The sums over the taps p0..p3 (one vector each, a sample a lane), without
+// the guard. Taken and given by reference: a wide vector passed by value
+// would change the calling convention of code built for the portable set.
 template <int32_t Quality, bool Grid, typename V>
 __attribute__((always_inline)) inline void vsStageTaps(
     const V& p0, const V& p1, const V& p2, const V& p3, const V& t, const V& half, const V& threeHalves, V& y)
 {
-    if constexpr (Quality == 0) {
-        y = (p1 - p0) * t + p0;
-    } else if constexpr (Quality == 2) {
-        const V a = (p2 - p0) * half;
-        if constexpr (Grid) {
-            // Exact on the grid, so any order of the sums gives the same
-            // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
-            const V c = (p3 - p0) * half + (p1 - p2) * threeHalves;
-            const V b = (p0 + p2) * half - p1 - c;
-            y = ((c * t + b) * t + a) * t + p1;
-        } else {
-            typedef typename VsStageWide<V>::type D;
-            const D d0 = __builtin_convertvector(p0, D);
-            const D d1 = __builtin_convertvector(p1, D);
-            const D d2 = __builtin_convertvector(p2, D);
-            const D d3 = __builtin_convertvector(p3, D);
-            const V b = __builtin_convertvector(d0 - 2.5 * d1 + 2.0 * d2 - 0.5 * d3, V);
-            const D e30 = __builtin_convertvector(p3 - p0, D);
-            const D e12 = __builtin_convertvector(p1 - p2, D);
-            const V c = __builtin_convertvector(e30 * 0.5 + e12 * 1.5, V);
-            y = ((c * t + b) * t + a) * t + p1;
-        }
-    } else {
-        const V r = (t - 1.0f) * 0.5f;
-        const V q = t - 2.0f;
-        y = q * r * p0 + (r * p2 - q * p1) * t;
-    }
+    y = vsStageTapsOf<Quality, Grid>(p0, p1, p2, p3, t, half, threeHalves);
 }
 
 // The same plus the guard.
