@@ -232,6 +232,7 @@ function(brisel_layer_registry_test target dir suite)
     add_library(brisel_layer_registry OBJECT ${CMAKE_SOURCE_DIR}/cmake/layer_registry_test.cpp)
     target_link_libraries(brisel_layer_registry PRIVATE GTest::gtest)
     target_compile_options(brisel_layer_registry PRIVATE -include cmake/testpaths.h)
+    brisel_test_code_options(brisel_layer_registry)
   endif()
   set(unit ${CMAKE_BINARY_DIR}/layer_registry/${target}.cpp)
   file(CONFIGURE OUTPUT ${unit} CONTENT
@@ -309,6 +310,22 @@ function(brisel_discover_tests target labels)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# Test code under AddressSanitizer: each access is checked through a call to
+# the runtime rather than by inline code, the same checks in far less code to
+# compile (at -O0 most of a test unit's compile time is code generation and
+# register allocation); test code runs little, the layers' keeps inline checks.
+function(brisel_test_code_options target)
+  if(BRISEL_SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+  endif()
+endfunction()
+
+# A test program's units are compiled in batches of up to this many typical
+# units, larger than the layers': every batch generates again the header code
+# its tests use (gtest's, the containers'), and a test program is rarely
+# rebuilt in part.
+set(BRISEL_TEST_UNITY_BATCH 40 CACHE STRING "Units per batch of a test program in a unity build")
+
 function(brisel_test_executable target dir)
   set(srcs ${ARGN})
   brisel_target_name(${dir} name)
@@ -318,8 +335,10 @@ function(brisel_test_executable target dir)
       return()
     endif()
   endif()
+  set(BRISEL_UNITY_BATCH ${BRISEL_TEST_UNITY_BATCH})
   brisel_unity_sources(${target} srcs ${srcs})
   add_executable(${target} ${srcs})
+  brisel_test_code_options(${target})
   brisel_link_tests(${target} ${dir})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   brisel_use_test_support(${target})
@@ -377,16 +396,34 @@ function(brisel_layer_fuzzers dir)
   file(CONFIGURE OUTPUT ${table} CONTENT
 "#include \"cmake/fuzz_replay.h\"\n\n${decls}\nconst BriselFuzzEntry briselFuzzEntries[] = {\n${rows}    { nullptr, nullptr },\n};\n")
   # Each entry point is compiled under its own name through a small wrapper
-  # that includes it by its path in the tree.
+  # that includes it by its path in the tree; in a unity build one wrapper
+  # holds all of the layer's, as a batch holds a folder's units.
   set(wrappers)
+  set(batch "")
   foreach(f IN LISTS fuzzers)
     get_filename_component(fname ${f} NAME_WE)
-    set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
-    file(CONFIGURE OUTPUT ${w} CONTENT
-"#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
-    list(APPEND wrappers ${w})
+    set(wrapper "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
+    if(BRISEL_UNITY)
+      string(APPEND batch "${wrapper}#undef LLVMFuzzerTestOneInput\n")
+    else()
+      set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
+      file(CONFIGURE OUTPUT ${w} CONTENT "${wrapper}")
+      list(APPEND wrappers ${w})
+    endif()
   endforeach()
-  add_executable(${replay} ${wrappers} ${table} ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+  if(BRISEL_UNITY)
+    set(w ${CMAKE_BINARY_DIR}/fuzz/${name}_entry_points.cpp)
+    file(CONFIGURE OUTPUT ${w} CONTENT "${batch}")
+    list(APPEND wrappers ${w})
+  endif()
+  # The replay's main is the same for every layer: compiled once.
+  if(NOT TARGET brisel_fuzz_replay)
+    add_library(brisel_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+    brisel_test_code_options(brisel_fuzz_replay)
+  endif()
+  add_executable(${replay} ${wrappers} ${table})
+  target_link_libraries(${replay} PRIVATE brisel_fuzz_replay)
+  brisel_test_code_options(${replay})
   target_link_options(${replay} PRIVATE -no-pie)
   brisel_link_tests(${replay} ${dir})
 endfunction()
@@ -413,6 +450,7 @@ function(brisel_layer_benchmarks dir)
   brisel_target_name(${dir} name)
   brisel_unity_sources(${name}_bench srcs ${srcs})
   add_executable(${name}_bench ${srcs})
+  brisel_test_code_options(${name}_bench)
   brisel_link_tests(${name}_bench ${dir})
   target_link_libraries(${name}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
 endfunction()

@@ -211,14 +211,14 @@ public:
     int32_t release() override { return 1; }
 };
 
-class Base : public CmObject
+class WrappedBase : public CmObject
 {
-    CM_DECLARE_CLASS(Base, CmObject)
+    CM_DECLARE_CLASS(WrappedBase, CmObject)
 };
 
-class Middle : public Base
+class Middle : public WrappedBase
 {
-    CM_DECLARE_CLASS(Middle, Base)
+    CM_DECLARE_CLASS(Middle, WrappedBase)
 };
 
 class Leaf : public Middle
@@ -244,8 +244,8 @@ FUnknown* leafWrapper(CmObject* o)
 
 } // namespace
 
-CM_IMPLEMENT_CLASS(Base, CmObject)
-CM_IMPLEMENT_CLASS(Middle, Base)
+CM_IMPLEMENT_CLASS(WrappedBase, CmObject)
+CM_IMPLEMENT_CLASS(Middle, WrappedBase)
 CM_IMPLEMENT_CLASS(Leaf, Middle)
 
 TEST(HostClasses, QueuedRegistrationsRunOnceAndTheFirstEntryOfAnIdWins)
@@ -310,7 +310,7 @@ TEST(HostClasses, WrapperOfTheMostDerivedRegisteredClassWins)
         EXPECT_EQ(FHostClasses::createWrapper(&leaf), nullptr);
     }
     firstRun = false;
-    FHostClasses::registerWrapper("Base", &baseWrapper);
+    FHostClasses::registerWrapper("WrappedBase", &baseWrapper);
     FHostClasses::registerWrapper("Leaf", &leafWrapper);
     EXPECT_EQ(FHostClasses::createWrapper(&leaf), &gLeafWrapper);
     EXPECT_EQ(gWrapped, &leaf);
