@@ -78,7 +78,8 @@ endfunction()
 # line tables, one unit at a time). A unit as costly as a whole batch is
 # compiled alone, so that the other cores need not wait for it at the end.
 set(BRISEL_UNIT_COSTS
-  vskernelsspecial.cpp=32
+  vskernelsspecial.cpp=16
+  vskernelsspecialwide.cpp=16
   vskernelsmulti.cpp=10
   vskernelsmono.cpp=9
   vskernelsstereo.cpp=9)

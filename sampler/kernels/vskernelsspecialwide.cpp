@@ -1,0 +1,156 @@
+// The group loop of eight voices, one a lane of a wide vector, in a unit of
+// its own: built for the wider instruction set, and compiled beside the
+// other special kernels rather than after them.
+#include "sampler/kernels/vskernelsspecialshared.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+#include <utility>
+
+using namespace vskernelsspecial;
+
+namespace {
+
+// Eight voices in the eight lanes of one wide vector: the chain of sums that
+// serves four serves eight, in the same number of steps. Built for the wider
+// instruction set and run only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// Voices i and i + 4 share the two halves of each row and of each turned
+// vector, voice i in the low one.
+struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
+{
+    static F splat(float x) { return F {x, x, x, x, x, x, x, x}; }
+    static int32_t mask(I holds) { return __builtin_ia32_movmskps256((F)holds); }
+
+    // Four floats from each address, the first's in the low half.
+    __attribute__((always_inline)) static F pair(const float* low, const float* high)
+    {
+        return (F)_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+    }
+
+    // Four 16-bit frames from each address as floats, the first's in the
+    // low half: whole numbers, which a stream's floats are times kPlainScale.
+    __attribute__((always_inline)) static F pair16(const int16_t* low, const int16_t* high)
+    {
+        int64_t l;
+        int64_t h;
+        std::memcpy(&l, low, sizeof(l));
+        std::memcpy(&h, high, sizeof(h));
+        return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
+    }
+
+    // Row i from the lanes i and i + 4, by value as above.
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(I at, const float* w0, const float* w1,
+        const float* w2, const float* w3, const float* w4, const float* w5, const float* w6, const float* w7)
+    {
+        return {{pair(w0 + uint32_t(at[0]), w4 + uint32_t(at[4])), pair(w1 + uint32_t(at[1]), w5 + uint32_t(at[5])),
+            pair(w2 + uint32_t(at[2]), w6 + uint32_t(at[6])), pair(w3 + uint32_t(at[3]), w7 + uint32_t(at[7]))}};
+    }
+
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(
+        std::integer_sequence<int32_t, L...>, const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        const VsSpecialFour<F> f = rowsAt(at, from[L]...);
+        r[0] = f.v[0], r[1] = f.v[1], r[2] = f.v[2], r[3] = f.v[3];
+    }
+
+    __attribute__((always_inline)) static void rows(const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 8>(), from, at, r);
+    }
+
+    // The same from the file's frames for the pairs of voices that hold them
+    // (the plain form: only the wide loop reads them).
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
+        const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        ((r[L] = plain[L] ? pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))
+                          : pair(from[L] + uint32_t(at[L]), from[L + 4] + uint32_t(at[L + 4]))),
+            ...);
+    }
+
+    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainSome>,
+        const int16_t* const (&plain)[8], const float* const (&from)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, from, at, r);
+    }
+
+    // Every voice holds its frames: no test a row.
+    template <int32_t... L>
+    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
+        const int16_t* const (&plain)[8], const I& at, F (&r)[4])
+    {
+        ((r[L] = pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))), ...);
+    }
+
+    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>,
+        const int16_t* const (&plain)[8], const float* const (&)[8], const I& at, F (&r)[4])
+    {
+        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, at, r);
+    }
+
+    static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
+    static F high(F x, F y) { return __builtin_shufflevector(x, y, 2, 10, 3, 11, 6, 14, 7, 15); }
+    static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 8, 9, 4, 5, 12, 13); }
+    static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 10, 11, 6, 7, 14, 15); }
+
+    // From y[lane & 3], its low half for lanes 0..3.
+    __attribute__((always_inline)) static VsStageFloat4 voiceOf(F y, int32_t lane)
+    {
+        return lane < 4 ? __builtin_shufflevector(y, y, 0, 1, 2, 3) : __builtin_shufflevector(y, y, 4, 5, 6, 7);
+    }
+
+    __attribute__((always_inline)) static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
+    {
+        return voiceOf(y[lane & 3], lane);
+    }
+
+    static F magnitude(F x) { return (F)((I)x & 0x7FFFFFFF); }
+    // As vsStageMax: a lane that is not a number keeps `most`.
+    static F max(F level, F most) { return level > most ? level : most; }
+};
+
+namespace wide {
+#include "sampler/kernels/vskernelsvalues.h"
+#include "sampler/kernels/vskernelsgrouploop.h"
+} // namespace wide
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+} // namespace
+
+namespace vskernelsspecial {
+
+template <int32_t Quality, bool Flat, bool Filtered>
+void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+{
+    wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, Flat, Filtered>(voices, deferred);
+}
+
+template void vsSpecialWideLanes<0, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<0, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<0, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<0, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<1, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<1, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<1, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<1, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<2, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<2, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<2, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<2, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+
+} // namespace vskernelsspecial
