@@ -38,6 +38,20 @@ __attribute__((always_inline)) inline F vsSpecialFrameOf(F q, F half, F threeHal
     return vsStageTapsOf<Quality, Grid>(p.v[0], p.v[1], p.v[2], p.v[3], t, half, threeHalves) + guard;
 }
 
+// The same from the file's frames where every lane holds them (p, one a
+// lane), `offset` frames on: whole numbers, their sums scaled after.
+template <class Lanes, int32_t Quality, bool Grid, class F, class I, class... P>
+__attribute__((always_inline)) inline F vsSpecialPlainFrameOf(
+    F q, I offset, F half, F threeHalves, F guard, F scale, P... p)
+{
+    const I whole = __builtin_convertvector(q, I);
+    const F t = q - __builtin_convertvector(whole, F);
+    const VsSpecialFour<F> r = Lanes::plainRowsAt(whole + offset, p...);
+    const VsSpecialFour<F> f = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+    const F y = vsStageTapsOf<Quality, Grid>(f.v[0], f.v[1], f.v[2], f.v[3], t, half, threeHalves);
+    return y * scale + guard;
+}
+
 // The four samples of every lane (y, turned) added onto one output's four,
 // voice after voice.
 template <class Lanes, class F, int32_t... L>
@@ -121,46 +135,82 @@ __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<i
         x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, runs[L]...);
 }
 
-// What a run of the loop carries from four samples to the next.
-template <class F>
+// What a run of the loop carries from four samples to the next; Plain: how
+// far on the window each voice reads begins, and the windows it moved on.
+template <class F, class I>
 struct VsSpecialRun
 {
     F pos;
     VsSpecialTwoPole<F> filter;
     F most;
     int32_t j;
+    I plainOffset;
+    I plainWindows;
 };
 
 // The loop's usual four samples, as long as they last: every voice's next
 // four positions inside its window, no filter following its controls before
 // `due`, every voice on one pair of outputs (`equal`: with equal gains) and
-// reading its window. Its state by value from the start, given back at the
-// end, and the windows' and runs' addresses taken once: nothing of it goes
-// through memory in between. The same sums in the same order as the loop's
-// own way through these samples.
-template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, class F, int32_t... L>
-__attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::integer_sequence<int32_t, L...>, bool equal,
-    F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length, F half,
-    F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
-    const float* const* windows, const float* const* runs)
+// reading its window. Plain: every voice reads the file's frames where they
+// lie instead (`plain`, `plainOffset` frames on), and reads on past its
+// window's end into the next one there, its position counted in it. Its
+// state by value from the start, given back at the end, and the windows'
+// and runs' addresses taken once: nothing of it goes through memory in
+// between. The same sums in the same order as the loop's own way through
+// these samples.
+template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
+    int32_t... L>
+__attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
+    bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length,
+    F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
+    const float* const* windows, const float* const* runs, const int16_t* const* plain, I plainOffset,
+    I plainWindows, F plainScale)
 {
     constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
     struct Addresses
     {
         const float* at[Lanes::kCount];
     };
-    const Addresses w {{windows[L]...}};
+    struct Frames
+    {
+        const int16_t* at[Lanes::kCount];
+    };
+    const Addresses w {{(Plain ? nullptr : windows[L])...}};
+    const Frames p {{(Plain ? plain[L] : nullptr)...}};
     const Addresses r {{runs[L]...}};
     for (; j + 4 <= n; j += 4) {
         const F q1 = pos + steps;
         const F q2 = q1 + steps;
         const F q3 = q2 + steps;
-        if (Lanes::mask(q3 < length) != kAll || (Filtered && !(j + 3 < due)))
+        const bool inside = Lanes::mask(q3 < length) == kAll;
+        if ((!Plain && !inside) || (Filtered && !(j + 3 < due)))
             break;
-        const F x0 = vsSpecialFrameOf<Lanes, Quality, Grid>(pos, half, threeHalves, guard, w.at[L]...);
-        const F x1 = vsSpecialFrameOf<Lanes, Quality, Grid>(q1, half, threeHalves, guard, w.at[L]...);
-        const F x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(q2, half, threeHalves, guard, w.at[L]...);
-        const F x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(q3, half, threeHalves, guard, w.at[L]...);
+        F x0;
+        F x1;
+        F x2;
+        F x3;
+        F next = q3 + steps;
+        if constexpr (Plain) {
+            const VsSpecialCrossing<F, I> c = inside
+                                                  ? VsSpecialCrossing<F, I> {{pos, q1, q2, q3}, {}, {}, next}
+                                                  : vsSpecialCrossingOf<F, I>(pos, q1, q2, q3, steps, length, next);
+            x0 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
+                c.at[0], plainOffset + c.shift[0], half, threeHalves, guard, plainScale, p.at[L]...);
+            x1 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
+                c.at[1], plainOffset + c.shift[1], half, threeHalves, guard, plainScale, p.at[L]...);
+            x2 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
+                c.at[2], plainOffset + c.shift[2], half, threeHalves, guard, plainScale, p.at[L]...);
+            x3 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
+                c.at[3], plainOffset + c.shift[3], half, threeHalves, guard, plainScale, p.at[L]...);
+            plainOffset += c.moved & VstSamplerVoice::kWindowLength;
+            plainWindows -= c.moved;
+            next = c.next;
+        } else {
+            x0 = vsSpecialFrameOf<Lanes, Quality, Grid>(pos, half, threeHalves, guard, w.at[L]...);
+            x1 = vsSpecialFrameOf<Lanes, Quality, Grid>(q1, half, threeHalves, guard, w.at[L]...);
+            x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(q2, half, threeHalves, guard, w.at[L]...);
+            x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(q3, half, threeHalves, guard, w.at[L]...);
+        }
         const VsSpecialTwoPole<F> f0 = vsSpecialTwoPoleOf<Filtered>(x0, damping, frequency, notch, high, band, low);
         const VsSpecialTwoPole<F> f1 = vsSpecialTwoPoleOf<Filtered>(
             x1, damping, frequency, f0.notch, f0.high, f0.band, f0.low);
@@ -173,10 +223,87 @@ __attribute__((always_inline)) inline VsSpecialRun<F> vsSpecialRunOf(std::intege
                            outRight, j, most, r.at[L]...)
                      : vsSpecialMixOf<Lanes, Flat, false>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight,
                            outLeft, outRight, j, most, r.at[L]...);
-        pos = q3 + steps;
+        pos = next;
     }
-    return {pos, {notch, high, band, low}, most, j};
+    return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows};
 }
+
+// The first sample at which one of a group's filters follows its controls
+// (its counter passes 31): the samples before it run without the ticks. The
+// counters, one a lane, hold their values at `since`; the voices' own (which
+// count modulo 256 as these do) take them at the end (`leave`). A counter
+// runs 0..32 where the filters follow, so their comparisons agree.
+template <class Lanes, class Voice>
+struct VsSpecialTicks
+{
+    typedef typename Lanes::I I;
+    static constexpr int32_t kCount = Lanes::kCount;
+
+    // The lanes that tick on each of four samples, as masks and as bits.
+    struct Due
+    {
+        I at[4];
+        uint32_t bits[4];
+    };
+
+    Voice* const (&lanes)[kCount];
+    I counts {};
+    int32_t since = 0;
+    int32_t due = 0;
+
+    explicit VsSpecialTicks(Voice* const (&voices)[kCount])
+        : lanes(voices)
+    {
+        for (int32_t lane = 0; lane < kCount; ++lane)
+            counts[lane] = lanes[lane]->counter;
+        next();
+    }
+
+    __attribute__((always_inline)) void catchUp(int32_t at)
+    {
+        counts += at - since;
+        since = at;
+    }
+
+    __attribute__((always_inline)) void leave(int32_t at)
+    {
+        catchUp(at);
+        for (int32_t lane = 0; lane < kCount; ++lane)
+            lanes[lane]->counter = uint8_t(counts[lane]);
+    }
+
+    // Which lanes tick on each of the four samples from `since` (the
+    // counters brought up to it): a lane whose counter reaches 32 there.
+    // A counter runs 0..32, so a lane ticks at most once in four samples.
+    __attribute__((always_inline)) Due dueInFour() const
+    {
+        const I at0 = counts >= 32;
+        const I at1 = counts == 31;
+        const I at2 = counts == 30;
+        const I at3 = counts == 29;
+        return {{at0, at1, at2, at3},
+            {uint32_t(Lanes::mask(at0)), uint32_t(Lanes::mask(at1)), uint32_t(Lanes::mask(at2)),
+                uint32_t(Lanes::mask(at3))}};
+    }
+
+    // The four samples from `since` ran with the lanes of `due` following
+    // their controls where they tick, not counting (dueInFour's samples).
+    __attribute__((always_inline)) void passedFour(const Due& d)
+    {
+        const I none {};
+        counts = d.at[0] ? none - 1 : (d.at[1] ? none - 2 : (d.at[2] ? none - 3 : (d.at[3] ? none - 4 : counts)));
+        catchUp(since + 4);
+        next();
+    }
+
+    __attribute__((always_inline)) void next()
+    {
+        int32_t last = 0;
+        for (int32_t lane = 0; lane < kCount; ++lane)
+            last = std::max(last, std::min(int32_t(counts[lane]), 32));
+        due = since + 32 - last;
+    }
+};
 
 // Every filter in a lane of one vector, so that one chain of sums serves
 // every voice. Only for voices whose gains hold still. Each output sample
@@ -355,7 +482,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             x[0], x[1], x[2], x[3], Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, j,
             most, runs);
     };
-    VsSpecialTicks<Voice, size_t(kLanes)> ticks {lanes};
+    VsSpecialTicks<Lanes, Voice> ticks {lanes};
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     // The windows each voice moved on while it read the file's frames.
@@ -363,31 +490,43 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     auto samples = [&](auto plainTag) __attribute__((always_inline)) {
         constexpr VsSpecialPlainLanes held = decltype(plainTag)::value;
         // The usual samples go through the run, the rest one four at a time
-        // below.
-        auto run = [&](auto onGrid) __attribute__((always_inline)) {
-            const VsSpecialRun<F> r = vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value>(
-                std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j, n,
-                ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
-                Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, w, runs);
+        // below; the run reads the file's frames only where every voice holds
+        // them.
+        auto run = [&](auto onGrid, auto plainRun) __attribute__((always_inline)) {
+            const VsSpecialRun<F, I> r =
+                vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value, decltype(plainRun)::value>(
+                    std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j,
+                    n, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
+                    Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, w, runs, plain,
+                    plainOffset, plainWindows, plainScale);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
             most = r.most;
             j = r.j;
+            if constexpr (decltype(plainRun)::value) {
+                plainOffset = r.plainOffset;
+                plainWindows = r.plainWindows;
+            }
         };
         for (; j + 4 <= n; j += 4) {
             // The wide loop only: the portable one serves processors without
             // the wider set, and a run of its own would lengthen the unit's
-            // build.
-            if constexpr (held == kVsSpecialPlainNone && kLanes == 8) {
+            // build. A group whose every voice holds its frames is on the
+            // grid (vsSpecialHoldPlain holds no other).
+            if constexpr (kLanes == 8) {
                 if (shared != 0) {
-                    bool onGrid = false;
-                    if constexpr (Quality == 2) {
-                        onGrid = grid;
-                        if (onGrid)
-                            run(std::true_type());
+                    if constexpr (held == kVsSpecialPlainNone) {
+                        bool onGrid = false;
+                        if constexpr (Quality == 2) {
+                            onGrid = grid;
+                            if (onGrid)
+                                run(std::true_type(), std::false_type());
+                        }
+                        if (!onGrid)
+                            run(std::false_type(), std::false_type());
+                    } else if (plainMask == uint32_t(kAll)) {
+                        run(std::bool_constant<Quality == 2>(), std::true_type());
                     }
-                    if (!onGrid)
-                        run(std::false_type());
                     if (j + 4 > n)
                         break;
                 }
@@ -470,7 +609,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 } else {
                     const auto due = ticks.dueInFour();
                     for (int32_t i = 0; i < 4; ++i) {
-                        if (vsSpecialFollow(lanes, due[i], j + i)) {
+                        if (vsSpecialFollow(lanes, due.bits[i], j + i)) {
                             damping = gather(&Voice::damping);
                             frequency = gather(&Voice::frequency);
                         }
@@ -494,18 +633,15 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // Voices that step two frames a sample or more spend more on their
     // windows' refills than on their sums: they read the file's frames
     // where they lie.
-    // Every voice holding its frames (the usual case) leaves out the test a
-    // row and the other voices' refills.
-    if (plainMask == uint32_t(kAll)) {
-        if constexpr (Lanes::kPlain)
-            samples(VsSpecialPlainTag<kVsSpecialPlainAll>());
-    } else if (plainMask != 0) {
+    // Where every voice holds its frames (the usual case) the run takes the
+    // usual samples; the rest test each row.
+    if (plainMask != 0) {
         if constexpr (Lanes::kPlain)
             samples(VsSpecialPlainTag<kVsSpecialPlainSome>());
     } else {
         samples(VsSpecialPlainTag<kVsSpecialPlainNone>());
     }
-    ticks.catchUp(j);
+    ticks.leave(j);
     for (int32_t lane = 0; lane < kLanes; ++lane) {
         Voice& v = *lanes[lane];
         v.most = vsStageMax(vsStageSplat(most[lane]), v.most);

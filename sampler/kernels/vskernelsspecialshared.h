@@ -458,63 +458,6 @@ int32_t vsSpecialSharedOutputs(Voice* const (&lanes)[Count])
     return oneOutput ? (balanced ? 2 : 1) : 0;
 }
 
-// The first sample at which one of a group's filters follows its controls
-// (its counter passes 31): the samples before it run without the ticks. The
-// counters hold their values at `since` and are brought up to date only for
-// four samples that tick and at the end.
-template <class Voice, size_t Count>
-struct VsSpecialTicks
-{
-    Voice* const (&lanes)[Count];
-    int32_t since = 0;
-    int32_t due = 0;
-
-    explicit VsSpecialTicks(Voice* const (&voices)[Count])
-        : lanes(voices)
-    {
-        next();
-    }
-
-    __attribute__((always_inline)) void catchUp(int32_t at)
-    {
-        for (Voice* v : lanes)
-            v->counter = uint8_t(v->counter + (at - since));
-        since = at;
-    }
-
-    // Which lanes tick on each of the four samples from `since` (the
-    // counters brought up to it): a lane whose counter reaches 32 there.
-    // A counter runs 0..32, so a lane ticks at most once in four samples.
-    __attribute__((always_inline)) std::array<uint32_t, 4> dueInFour() const
-    {
-        uint32_t at[5] = {};
-        for (size_t lane = 0; lane < Count; ++lane) {
-            const uint32_t c = lanes[lane]->counter;
-            at[c >= 32 ? 0 : std::min(32 - c, 4u)] |= 1u << lane;
-        }
-        return {at[0], at[1], at[2], at[3]};
-    }
-
-    // The four samples from `since` ran with the lanes of `due` following
-    // their controls where they tick, not counting (dueInFour's samples).
-    __attribute__((always_inline)) void passedFour(const std::array<uint32_t, 4>& due)
-    {
-        for (size_t i = 0; i < 4; ++i)
-            for (uint32_t m = due[i]; m != 0; m &= m - 1)
-                lanes[__builtin_ctz(m)]->counter = uint8_t(-1 - int32_t(i));
-        catchUp(since + 4);
-        next();
-    }
-
-    __attribute__((always_inline)) void next()
-    {
-        int32_t last = 0;
-        for (Voice* v : lanes)
-            last = std::max(last, std::min(int32_t(v->counter), 32));
-        due = since + 32 - last;
-    }
-};
-
 // The lanes of `due` following their controls at sample j; whether any did.
 // Voices that start together tick together, so the caller takes the new
 // values of all lanes at once.
@@ -577,32 +520,44 @@ __attribute__((always_inline)) inline void vsSpecialPastWindows(Voice* const (&l
 // read the next window there, the lanes that moved on by the fourth sample
 // (`moved`) and their positions after the four (`next`). A voice reaches
 // its window's end once at most (no step beyond a quarter window).
+// Without a lane at its end, the positions are the four, no shift, none
+// moved, and `next` as given.
 template <class V, class M>
 struct VsSpecialCrossing
 {
     V at[4];
     M shift[4];
     M moved;
+    V next;
 };
+
+// By value, written out: a loop that inlines it keeps it in registers.
+template <class V, class M>
+__attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossingOf(
+    V q0, V q1, V q2, V q3, V steps, V length, V next)
+{
+    const M past0 = q0 >= length;
+    const V at0 = past0 ? q0 - length : q0;
+    const M now1 = q1 >= length;
+    const V at1 = past0 ? at0 + steps : (now1 ? q1 - length : q1);
+    const M past1 = past0 | now1;
+    const M now2 = q2 >= length;
+    const V at2 = past1 ? at1 + steps : (now2 ? q2 - length : q2);
+    const M past2 = past1 | now2;
+    const M now3 = q3 >= length;
+    const V at3 = past2 ? at2 + steps : (now3 ? q3 - length : q3);
+    const M past3 = past2 | now3;
+    constexpr int32_t kShift = VstSamplerVoice::kWindowLength;
+    return {{at0, at1, at2, at3}, {past0 & kShift, past1 & kShift, past2 & kShift, past3 & kShift}, past3,
+        past3 ? at3 + steps : next};
+}
 
 template <class V, class M>
 __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(const V (&q)[4], const V& steps,
     const V& length, V& next)
 {
-    VsSpecialCrossing<V, M> c;
-    M past = q[0] >= length;
-    V at = past ? q[0] - length : q[0];
-    for (int32_t i = 0; i < 4; ++i) {
-        if (i > 0) {
-            const M now = q[i] >= length;
-            at = past ? at + steps : (now ? q[i] - length : q[i]);
-            past = past | now;
-        }
-        c.at[i] = at;
-        c.shift[i] = past & VstSamplerVoice::kWindowLength;
-    }
-    c.moved = past;
-    next = past ? at + steps : next;
+    const VsSpecialCrossing<V, M> c = vsSpecialCrossingOf<V, M>(q[0], q[1], q[2], q[3], steps, length, next);
+    next = c.next;
     return c;
 }
 
@@ -657,13 +612,12 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
     return held;
 }
 
-// Which of a group's voices read the file's frames where they lie: none,
-// some (the others read their windows) or all of them.
+// Which of a group's voices read the file's frames where they lie: none, or
+// some (the others read their windows; perhaps none do).
 enum VsSpecialPlainLanes : int32_t
 {
     kVsSpecialPlainNone,
-    kVsSpecialPlainSome,
-    kVsSpecialPlainAll
+    kVsSpecialPlainSome
 };
 template <VsSpecialPlainLanes P>
 using VsSpecialPlainTag = std::integral_constant<VsSpecialPlainLanes, P>;

@@ -84,18 +84,13 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, from, at, r);
     }
 
-    // Every voice holds its frames: no test a row.
-    template <int32_t... L>
-    __attribute__((always_inline)) static void rowsOf(std::integer_sequence<int32_t, L...>,
-        const int16_t* const (&plain)[8], const I& at, F (&r)[4])
+    // Every voice holds its frames: no test a row; by value, as rowsAt.
+    __attribute__((always_inline)) static VsSpecialFour<F> plainRowsAt(I at, const int16_t* p0, const int16_t* p1,
+        const int16_t* p2, const int16_t* p3, const int16_t* p4, const int16_t* p5, const int16_t* p6,
+        const int16_t* p7)
     {
-        ((r[L] = pair16(plain[L] + uint32_t(at[L]), plain[L + 4] + uint32_t(at[L + 4]))), ...);
-    }
-
-    __attribute__((always_inline)) static void rows(VsSpecialPlainTag<kVsSpecialPlainAll>,
-        const int16_t* const (&plain)[8], const float* const (&)[8], const I& at, F (&r)[4])
-    {
-        rowsOf(std::make_integer_sequence<int32_t, 4>(), plain, at, r);
+        return {{pair16(p0 + uint32_t(at[0]), p4 + uint32_t(at[4])), pair16(p1 + uint32_t(at[1]), p5 + uint32_t(at[5])),
+            pair16(p2 + uint32_t(at[2]), p6 + uint32_t(at[6])), pair16(p3 + uint32_t(at[3]), p7 + uint32_t(at[7]))}};
     }
 
     static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
