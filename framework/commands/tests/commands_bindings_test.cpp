@@ -1,6 +1,7 @@
 #include "commands_test_support.h"
 
 #include "framework/base/cmlinkedlist.h"
+#include "framework/core/ftypesstring.h"
 #include "framework/xml/fattributes.h"
 
 namespace {
@@ -215,3 +216,29 @@ TEST_F(CommandBindings, ACloneOwnsItsKeys)
 }
 
 } // namespace
+
+// Names compare as the framework's texts do: null as empty, letter case as
+// the process-wide flag says.
+TEST(CommandNames, CompareAsTheFrameworksTexts)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool exact;
+        bool anyCase;
+    };
+    const Case cases[] = {
+        { nullptr, nullptr, true, true }, { nullptr, "", true, true },   { "", nullptr, true, true },
+        { "File", "File", true, true },   { "File", "file", false, true }, { "File", "Files", false, false },
+        { "Files", "File", false, false }, { "a", "", false, false },     { nullptr, "a", false, false },
+    };
+    const bool was = FTypes::getCaseSensitiveCompare();
+    for (const Case& c : cases) {
+        FTypes::setCaseSensitiveCompare(true);
+        EXPECT_EQ(commandNamesEqual(c.a, c.b), c.exact) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+        FTypes::setCaseSensitiveCompare(false);
+        EXPECT_EQ(commandNamesEqual(c.a, c.b), c.anyCase) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+    }
+    FTypes::setCaseSensitiveCompare(was);
+}
