@@ -4,6 +4,9 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/xml/fattributes.h"
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 class CommandBindings : public CommandsTest
@@ -221,24 +224,19 @@ TEST_F(CommandBindings, ACloneOwnsItsKeys)
 // the process-wide flag says.
 TEST(CommandNames, CompareAsTheFrameworksTexts)
 {
-    struct Case
-    {
-        const char* a;
-        const char* b;
-        bool exact;
-        bool anyCase;
-    };
-    const Case cases[] = {
+    // Two names, then whether they are equal with letter case counted and without.
+    const std::tuple<const char*, const char*, bool, bool> cases[] = {
         { nullptr, nullptr, true, true }, { nullptr, "", true, true },   { "", nullptr, true, true },
         { "File", "File", true, true },   { "File", "file", false, true }, { "File", "Files", false, false },
         { "Files", "File", false, false }, { "a", "", false, false },     { nullptr, "a", false, false },
     };
     const bool was = FTypes::getCaseSensitiveCompare();
-    for (const Case& c : cases) {
+    for (const auto& [a, b, exact, anyCase] : cases) {
+        const std::string shown = std::string(a ? a : "null") + " / " + (b ? b : "null");
         FTypes::setCaseSensitiveCompare(true);
-        EXPECT_EQ(commandNamesEqual(c.a, c.b), c.exact) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+        EXPECT_EQ(commandNamesEqual(a, b), exact) << shown;
         FTypes::setCaseSensitiveCompare(false);
-        EXPECT_EQ(commandNamesEqual(c.a, c.b), c.anyCase) << (c.a ? c.a : "null") << " / " << (c.b ? c.b : "null");
+        EXPECT_EQ(commandNamesEqual(a, b), anyCase) << shown;
     }
     FTypes::setCaseSensitiveCompare(was);
 }
