@@ -12,6 +12,7 @@
 #include "platform/sys/clock.h"
 
 #include <cstring>
+#include <strings.h>
 #include <thread>
 
 CM_IMPLEMENT_CLASS(GCommand, CmObject)
@@ -96,7 +97,11 @@ void GCommandServices::showAlert(const char* text)
 
 bool commandNamesEqual(const char* a, const char* b)
 {
-    return FTypes::String(a ? a : "").compare(b ? b : "", 0) == 0;
+    // Compared in place: the key commands compare names some 30,000 times at
+    // a start, and a text object would copy each one to the heap.
+    const char* x = a ? a : "";
+    const char* y = b ? b : "";
+    return (FTypes::getCaseSensitiveCompare() ? std::strcmp(x, y) : strcasecmp(x, y)) == 0;
 }
 
 // GCommand.

@@ -16,6 +16,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -111,6 +113,20 @@ void quendrixRaiseLimits()
     if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
         files.rlim_cur = files.rlim_max == RLIM_INFINITY || files.rlim_max >= 10240 ? 10240 : files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
+    }
+    // The table of open files grows now, while only this thread runs: grown
+    // later, with threads sharing it, each doubling waits for the kernel's
+    // grace period, tens of milliseconds as the bank opens its samples.
+    rlimit now {};
+    if (getrlimit(RLIMIT_NOFILE, &now) == 0 && now.rlim_cur > 64) {
+        const int highest = int(std::min<rlim_t>(now.rlim_cur, 4096) - 1);
+        const int any = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (any >= 0) {
+            const int spare = fcntl(any, F_DUPFD_CLOEXEC, highest);
+            if (spare >= 0)
+                close(spare);
+            close(any);
+        }
     }
     rlimit stack {};
     if (getrlimit(RLIMIT_STACK, &stack) == 0) {

@@ -3,6 +3,7 @@
 #include "sampler/files/vstplugobject.h"
 #include "sampler/model/vstpatchsampleiterator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -222,28 +223,54 @@ public:
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 
-    // The zones in position order, kMaxZones of them; the room is taken at
-    // the first zone, as most patches of a bank (the empty slots, folders)
-    // hold none.
+    // The zones in position order, up to kMaxZones of them, in rows of
+    // kZoneRow taken as the zones come: most patches of a bank hold a few
+    // zones or none. A row, once taken, stays where it is until the patch
+    // goes, so a zone read on another thread is never read from freed room.
     class Zones
     {
     public:
+        static constexpr int32_t kZoneRow = 64;
+        static constexpr int32_t kRows = (kMaxZones + kZoneRow - 1) / kZoneRow;
+
         Zones() = default;
         Zones(const Zones&) = delete;
         Zones& operator=(const Zones&) = delete;
-        ~Zones() { delete[] slots; }
-        VstSample* operator[](size_t i) const { return slots ? slots[i] : nullptr; }
+        ~Zones()
+        {
+            if (rows)
+                for (int32_t r = 0; r < kRows; ++r)
+                    delete[] rows[r];
+            delete[] rows;
+        }
+        VstSample* operator[](size_t i) const
+        {
+            VstSample** row = rows ? rows[i / kZoneRow] : nullptr;
+            return row ? row[i % kZoneRow] : nullptr;
+        }
         VstSample*& operator[](size_t i)
         {
-            if (!slots)
-                slots = new VstSample*[kMaxZones]();
-            return slots[i];
+            if (!rows)
+                rows = new VstSample**[kRows]();
+            VstSample**& row = rows[i / kZoneRow];
+            if (!row)
+                row = new VstSample*[kZoneRow]();
+            return row[i % kZoneRow];
         }
-        // The zones as they lie; null before the first.
-        VstSample** data() { return slots; }
+        // Sorts the first count zones, equal ones kept in their order.
+        template <class Less>
+        void stableSort(int32_t count, Less less)
+        {
+            std::vector<VstSample*> line(size_t(std::max(count, 0)));
+            for (size_t i = 0; i < line.size(); ++i)
+                line[i] = (*this)[i];
+            std::stable_sort(line.begin(), line.end(), less);
+            for (size_t i = 0; i < line.size(); ++i)
+                (*this)[i] = line[i];
+        }
 
     private:
-        VstSample** slots = nullptr;
+        VstSample*** rows = nullptr;
     };
 
     // Fields, in stored order.

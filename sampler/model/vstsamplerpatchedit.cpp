@@ -372,7 +372,7 @@ void VstSamplerPatch::sortByPitch()
 {
     for (int32_t c = 0; c < childCount; ++c)
         children[c]->sortByPitch();
-    std::stable_sort(zones.data(), zones.data() + zoneCount, [](const VstSample* a, const VstSample* b) {
+    zones.stableSort(zoneCount, [](const VstSample* a, const VstSample* b) {
         if (a->keyLow != b->keyLow) return a->keyLow < b->keyLow;
         if (a->velocityLow != b->velocityLow) return a->velocityLow < b->velocityLow;
         return a->velocityHigh < b->velocityHigh;
@@ -385,7 +385,7 @@ void VstSamplerPatch::sortByName()
 {
     for (int32_t c = 0; c < childCount; ++c)
         children[c]->sortByName();
-    std::stable_sort(zones.data(), zones.data() + zoneCount,
+    zones.stableSort(zoneCount,
         [](const VstSample* a, const VstSample* b) { return std::strcmp(a->name, b->name) < 0; });
     for (int32_t i = 0; i < zoneCount; ++i)
         zones[i]->position = i;

@@ -121,6 +121,11 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
 {
     const int32_t limit = std::max(milliseconds, 500);
     VstPoolManager& manager = VstPoolManager::instance();
+    // The requests of the block before become jobs now, not at the request
+    // thread's next poll.
+    if (SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler();
+        scheduler && scheduler->hasWaitingRequests())
+        scheduler->wake();
     // Looked at again when a job ends, or after a millisecond at the latest.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
     manager.beginPageWait();
@@ -128,7 +133,13 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
     while (!drained && std::chrono::steady_clock::now() < until) {
         const uint64_t seen = manager.getCachedCount();
         int32_t scale = 1;
-        drained = manager.getQueueLoad(scale, nullptr, 0) == 0;
+        // The load is the queue's peak since the last look, still above
+        // nought once the last job is taken: with none left queued the block
+        // goes on (a voice that needs a running job's pages waits for them)
+        // rather than wait out the millisecond.
+        SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler();
+        drained = manager.getQueueLoad(scale, nullptr, 0) == 0
+            || (scheduler && scheduler->getJobScheduler()->getQueuedJobs() == 0);
         if (!drained) manager.waitForCached(seen, 1000);
     }
     manager.endPageWait();

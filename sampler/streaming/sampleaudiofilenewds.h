@@ -282,6 +282,11 @@ public:
     // Has the request thread look at the ring now rather than at its next
     // poll. Not for the render thread of live play.
     void wake() { wakeEvent.signal(); }
+    // Published requests the request thread has not taken yet.
+    bool hasWaitingRequests() const
+    {
+        return readReserve.load(std::memory_order_acquire) != writeCommit.load(std::memory_order_acquire);
+    }
     int32_t takeQueueLoad(int32_t& scale, int32_t* levels, int32_t count);
     int32_t getExecuterCount() { return jobScheduler->getExecuterCount(); }
     synthcommon::Scheduler::JobSchedulerImp* getJobScheduler() { return jobScheduler; }

@@ -1,7 +1,11 @@
 #include "commands_test_support.h"
 
 #include "framework/base/cmlinkedlist.h"
+#include "framework/core/ftypesstring.h"
 #include "framework/xml/fattributes.h"
+
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -215,3 +219,24 @@ TEST_F(CommandBindings, ACloneOwnsItsKeys)
 }
 
 } // namespace
+
+// Names compare as the framework's texts do: null as empty, letter case as
+// the process-wide flag says.
+TEST(CommandNames, CompareAsTheFrameworksTexts)
+{
+    // Two names, then whether they are equal with letter case counted and without.
+    const std::tuple<const char*, const char*, bool, bool> cases[] = {
+        { nullptr, nullptr, true, true }, { nullptr, "", true, true },   { "", nullptr, true, true },
+        { "File", "File", true, true },   { "File", "file", false, true }, { "File", "Files", false, false },
+        { "Files", "File", false, false }, { "a", "", false, false },     { nullptr, "a", false, false },
+    };
+    const bool was = FTypes::getCaseSensitiveCompare();
+    for (const auto& [a, b, exact, anyCase] : cases) {
+        const std::string shown = std::string(a ? a : "null") + " / " + (b ? b : "null");
+        FTypes::setCaseSensitiveCompare(true);
+        EXPECT_EQ(commandNamesEqual(a, b), exact) << shown;
+        FTypes::setCaseSensitiveCompare(false);
+        EXPECT_EQ(commandNamesEqual(a, b), anyCase) << shown;
+    }
+    FTypes::setCaseSensitiveCompare(was);
+}

@@ -121,6 +121,46 @@ TEST_F(PatchTree, ZonesKeepPositionOrder)
     EXPECT_EQ(pool.getZoneCount(), 2);
 }
 
+// The zone table is taken in pieces as zones come: inserting at the front,
+// sorting and removing move zones across the pieces' ends.
+TEST_F(PatchTree, ZonesMoveAcrossTheTablesPiecesInOrder)
+{
+    VstSamplerPatch* program = root->getChild(0);
+    constexpr int kCount = 200;
+    std::vector<VstSample*> made;
+    for (int i = 0; i < kCount; ++i) {
+        VstSample* zone = pool.newSample(program);
+        zone->keyLow = zone->keyHigh = i % 128;
+        zone->velocityLow = i;
+        zone->position = 0; // each goes in front of the ones before
+        program->addSample(zone);
+        made.push_back(zone);
+    }
+    ASSERT_EQ(program->getSampleCount(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(program->getSample(i), made[size_t(kCount - 1 - i)]) << i;
+        ASSERT_EQ(program->getSample(i)->position, i);
+    }
+    EXPECT_EQ(program->getSample(kCount), nullptr);
+    EXPECT_EQ(program->getSample(VstSamplerPatch::kMaxZones - 1), nullptr);
+
+    program->sortByPitch();
+    for (int i = 1; i < kCount; ++i) {
+        const VstSample* a = program->getSample(i - 1);
+        const VstSample* b = program->getSample(i);
+        ASSERT_TRUE(a->keyLow < b->keyLow || (a->keyLow == b->keyLow && a->velocityLow < b->velocityLow)) << i;
+    }
+
+    VstSample* second = program->getSample(1);
+    VstSample* last = program->getSample(kCount - 1);
+    program->removeSample(program->getSample(0), true);
+    ASSERT_EQ(program->getSampleCount(), kCount - 1);
+    EXPECT_EQ(program->getSample(0), second);
+    EXPECT_EQ(program->getSample(kCount - 2), last);
+    EXPECT_EQ(last->position, kCount - 2);
+    EXPECT_EQ(program->getSample(kCount - 1), nullptr);
+}
+
 TEST_F(PatchTree, TheZoneWalkGoesChildrenFirstThenOwnZones)
 {
     VstSamplerPatch* program = root->getChild(2);
