@@ -363,9 +363,12 @@ function(brisel_test_executable target dir)
 endfunction()
 
 # fuzz/<name>.cpp is an entry point (LLVMFuzzerTestOneInput); fuzz/corpus/<name>/
-# its corpus. Every entry point of a layer goes into one replay program that
-# ctest runs once per entry point over its corpus. With BRISEL_FUZZ and clang
-# each entry point also becomes a libFuzzer binary of its own.
+# its corpus. Every entry point of a layer goes into the layer's test program,
+# which ctest runs once per entry point over its corpus (`--fuzz-replay`): it
+# links the same layers, and a program of its own would be one more link of
+# them. A layer without a test program gets a replay program of its own. With
+# BRISEL_FUZZ and clang each entry point also becomes a libFuzzer binary of
+# its own.
 function(brisel_layer_fuzzers dir)
   if(BRISEL_THREAD_BUILD)
     return()
@@ -375,7 +378,13 @@ function(brisel_layer_fuzzers dir)
     return()
   endif()
   brisel_target_name(${dir} name)
-  set(replay fuzz_${name}_replay)
+  if(TARGET ${name}_tests)
+    set(replay ${name}_tests)
+    set(replay_args --fuzz-replay)
+  else()
+    set(replay fuzz_${name}_replay)
+    set(replay_args)
+  endif()
   set(decls "")
   set(rows "")
   foreach(f IN LISTS fuzzers)
@@ -383,7 +392,7 @@ function(brisel_layer_fuzzers dir)
     set(decls "${decls}extern \"C\" int brisel_fuzz_${fname}(const uint8_t*, size_t);\n")
     set(rows "${rows}    { \"${fname}\", brisel_fuzz_${fname} },\n")
     add_test(NAME fuzz_${fname}_corpus
-             COMMAND ${replay} ${fname} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
+             COMMAND ${replay} ${replay_args} ${fname} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
     # A reader that loops on some input must fail the replay, not hang it.
     set_tests_properties(fuzz_${fname}_corpus PROPERTIES TIMEOUT 120)
     if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -417,7 +426,20 @@ function(brisel_layer_fuzzers dir)
     file(CONFIGURE OUTPUT ${w} CONTENT "${batch}")
     list(APPEND wrappers ${w})
   endif()
-  # The replay's main is the same for every layer: compiled once.
+  # The replay's main is the same for every layer: compiled once, and once
+  # more as the main of test programs, where it runs GoogleTest unless asked
+  # for a replay.
+  if(replay_args)
+    if(NOT TARGET brisel_fuzz_replay_tests)
+      add_library(brisel_fuzz_replay_tests OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
+      target_compile_definitions(brisel_fuzz_replay_tests PRIVATE BRISEL_FUZZ_REPLAY_IN_TESTS)
+      target_link_libraries(brisel_fuzz_replay_tests PRIVATE GTest::gtest)
+      brisel_test_code_options(brisel_fuzz_replay_tests)
+    endif()
+    target_sources(${replay} PRIVATE ${wrappers} ${table})
+    target_link_libraries(${replay} PRIVATE brisel_fuzz_replay_tests)
+    return()
+  endif()
   if(NOT TARGET brisel_fuzz_replay)
     add_library(brisel_fuzz_replay OBJECT ${CMAKE_SOURCE_DIR}/cmake/fuzz_replay.cpp)
     brisel_test_code_options(brisel_fuzz_replay)

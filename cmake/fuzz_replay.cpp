@@ -1,6 +1,12 @@
 // Runs one of the layer's fuzz entry points over every file of the corpus
 // folders given after its name, so ctest replays the corpus without libFuzzer.
+// As the main of a layer's test program it runs the tests unless its first
+// argument is --fuzz-replay.
 #include "cmake/fuzz_replay.h"
+
+#ifdef BRISEL_FUZZ_REPLAY_IN_TESTS
+#include <gtest/gtest.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -11,8 +17,17 @@
 
 int main(int argc, char** argv)
 {
+    const char* program = argv[0];
+#ifdef BRISEL_FUZZ_REPLAY_IN_TESTS
+    if (argc < 2 || std::strcmp(argv[1], "--fuzz-replay") != 0) {
+        testing::InitGoogleTest(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
+    --argc;
+    ++argv;
+#endif
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <entry point> <corpus folder or file>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <entry point> <corpus folder or file>...\n", program);
         return 2;
     }
     const BriselFuzzEntry* entry = briselFuzzEntries;

@@ -36,12 +36,30 @@ public:
         const bool wrapping = wrap > 0 && !releasedLoop;
         if (!wrapping && position >= n)
             finished = true;
-        for (int32_t i = 0; i < frames; ++i) {
-            int32_t p = position + i;
+        // Copied in runs that neither wrap nor cross the end: a sample at a
+        // time is slow in an unoptimised sanitizer build, and the kernels'
+        // tests read millions.
+        for (int32_t i = 0; i < frames;) {
+            const int32_t q = position + i;
+            const int32_t p = wrapping ? q % wrap : q;
+            if (q < 0 || p < 0) {
+                for (int32_t c = 0; c < channels; ++c)
+                    buffer[i * channels + c] = p >= 0 && p < n ? (*data)[size_t(p) * channels + c] : 0.0f;
+                ++i;
+                continue;
+            }
+            int32_t run = frames - i;
             if (wrapping)
-                p %= wrap;
-            for (int32_t c = 0; c < channels; ++c)
-                buffer[i * channels + c] = p >= 0 && p < n ? (*data)[size_t(p) * channels + c] : 0.0f;
+                run = std::min(run, wrap - p);
+            float* to = buffer + size_t(i) * size_t(channels);
+            if (p < n) {
+                run = std::min(run, n - p);
+                const float* from = data->data() + size_t(p) * size_t(channels);
+                std::copy(from, from + size_t(run) * size_t(channels), to);
+            } else {
+                std::fill(to, to + size_t(run) * size_t(channels), 0.0f);
+            }
+            i += run;
         }
         return !finished;
     }

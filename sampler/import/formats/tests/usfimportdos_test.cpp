@@ -297,10 +297,16 @@ std::string dosTestRun(const std::string& command)
     return childwait::shellOutput(command);
 }
 
+// In one read: a byte at a time, a disk image takes seconds in an
+// unoptimised sanitizer build.
 std::vector<uint8_t> dosTestReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 void dosTestWriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
