@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kListGrowth = 10;
+constexpr int32_t kMessengerListGrowth = 10;
 
 void releaseAll(CmTLinkedList<FPostedMessage*>& entries)
 {
@@ -60,7 +60,7 @@ FStartupRegistration gMessageRegistration(&registerMessageHostClasses);
 FMessenger::FMessenger()
     : posted(new CmTLinkedList<FPostedMessage*>())
     , delivering(new CmTLinkedList<FPostedMessage*>())
-    , names(new CmTArray<NameEntry>(0, kListGrowth))
+    , names(new CmTArray<NameEntry>(0, kMessengerListGrowth))
 {
 }
 
@@ -69,7 +69,7 @@ FMessenger::FMessenger(const FMessenger& other)
     , FMessengerInterface()
     , posted(new CmTLinkedList<FPostedMessage*>())
     , delivering(new CmTLinkedList<FPostedMessage*>())
-    , names(new CmTArray<NameEntry>(0, kListGrowth))
+    , names(new CmTArray<NameEntry>(0, kMessengerListGrowth))
 {
 }
 
@@ -318,8 +318,8 @@ int32_t FMessenger::newGroup()
 {
     FGuard hold(namesLock);
     if (!groups)
-        groups = new CmTArray<CmTArray<CmObject*>*>(0, kListGrowth);
-    groups->add(new CmTArray<CmObject*>(0, kListGrowth));
+        groups = new CmTArray<CmTArray<CmObject*>*>(0, kMessengerListGrowth);
+    groups->add(new CmTArray<CmObject*>(0, kMessengerListGrowth));
     return groups->getCount();
 }
 
