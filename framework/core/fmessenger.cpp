@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kMessengerListGrowth = 10;
-
 void releaseAll(CmTLinkedList<FPostedMessage*>& entries)
 {
     while (!entries.isEmpty())
@@ -60,7 +58,7 @@ FStartupRegistration gMessageRegistration(&registerMessageHostClasses);
 FMessenger::FMessenger()
     : posted(new CmTLinkedList<FPostedMessage*>())
     , delivering(new CmTLinkedList<FPostedMessage*>())
-    , names(new CmTArray<NameEntry>(0, kMessengerListGrowth))
+    , names(new CmTArray<NameEntry>())
 {
 }
 
@@ -69,7 +67,7 @@ FMessenger::FMessenger(const FMessenger& other)
     , FMessengerInterface()
     , posted(new CmTLinkedList<FPostedMessage*>())
     , delivering(new CmTLinkedList<FPostedMessage*>())
-    , names(new CmTArray<NameEntry>(0, kMessengerListGrowth))
+    , names(new CmTArray<NameEntry>())
 {
 }
 
@@ -318,8 +316,8 @@ int32_t FMessenger::newGroup()
 {
     FGuard hold(namesLock);
     if (!groups)
-        groups = new CmTArray<CmTArray<CmObject*>*>(0, kMessengerListGrowth);
-    groups->add(new CmTArray<CmObject*>(0, kMessengerListGrowth));
+        groups = new CmTArray<CmTArray<CmObject*>*>();
+    groups->add(new CmTArray<CmObject*>());
     return groups->getCount();
 }
 
