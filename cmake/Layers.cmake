@@ -75,8 +75,9 @@ endfunction()
 
 # Compile cost of the units that take far longer than most, in typical units,
 # by file name so that a folder move keeps it (measured: a Release build with
-# line tables, one unit at a time). A unit as costly as a whole batch is
-# compiled alone, so that the other cores need not wait for it at the end.
+# line tables, one unit at a time). Such a unit is compiled alone: its time is
+# its own code, not the headers a batch shares, and alone it runs beside the
+# batches instead of holding one back.
 set(BRISEL_UNIT_COSTS
   vskernelsspecial.cpp=16
   vskernelsspecialwide.cpp=16
@@ -117,7 +118,7 @@ function(brisel_unity_sources target out)
     endif()
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
     brisel_unit_cost(${src} cost)
-    if(cost GREATER_EQUAL BRISEL_UNITY_BATCH)
+    if(cost GREATER 1)
       list(APPEND result ${src})
       continue()
     endif()

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kListGrowth = 10;
-
 void releaseAll(CmTLinkedList<FPostedMessage*>& entries)
 {
     while (!entries.isEmpty())
@@ -60,7 +58,7 @@ FStartupRegistration gMessageRegistration(&registerMessageHostClasses);
 FMessenger::FMessenger()
     : posted(new CmTLinkedList<FPostedMessage*>())
     , delivering(new CmTLinkedList<FPostedMessage*>())
-    , names(new CmTArray<NameEntry>(0, kListGrowth))
+    , names(new CmTArray<NameEntry>())
 {
 }
 
@@ -69,7 +67,7 @@ FMessenger::FMessenger(const FMessenger& other)
     , FMessengerInterface()
     , posted(new CmTLinkedList<FPostedMessage*>())
     , delivering(new CmTLinkedList<FPostedMessage*>())
-    , names(new CmTArray<NameEntry>(0, kListGrowth))
+    , names(new CmTArray<NameEntry>())
 {
 }
 
@@ -318,8 +316,8 @@ int32_t FMessenger::newGroup()
 {
     FGuard hold(namesLock);
     if (!groups)
-        groups = new CmTArray<CmTArray<CmObject*>*>(0, kListGrowth);
-    groups->add(new CmTArray<CmObject*>(0, kListGrowth));
+        groups = new CmTArray<CmTArray<CmObject*>*>();
+    groups->add(new CmTArray<CmObject*>());
     return groups->getCount();
 }
 
