@@ -28,6 +28,20 @@ void mpeFillValue(float* out, int32_t count, float value)
         out[j] = value;
 }
 
+// `step` floats (a multiple of eight) of one value from `out` on, for each
+// `step` of the `count` frames begun: the frames past `count` are written too.
+inline void mpeFillOver(float* out, int32_t count, int32_t step, float value)
+{
+    typedef float MpeFour __attribute__((vector_size(16)));
+    const MpeFour four {value, value, value, value};
+    for (int32_t j = 0; j < count; j += step) {
+        for (int32_t i = 0; i < step; i += 8) {
+            std::memcpy(out + j + i, &four, sizeof(four));
+            std::memcpy(out + j + i + 4, &four, sizeof(four));
+        }
+    }
+}
+
 // A curved segment at least this long (frames) plays in runs of one table
 // entry (two frames or more each); a shorter one frame by frame.
 constexpr double kMpeRunsFrom = 2.0 * MultiPointEnvelope::kTableSize;
@@ -212,6 +226,8 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         const double framesPerEntry = length / 4096.0;
         // Far above what the index's rounding can move, in frames.
         const double margin = 1e-6 + length * 1e-13;
+        // Stores a step for the frames of one entry most of the time.
+        const int32_t step = framesPerEntry < 7.0 ? 8 : 16;
         int32_t k = indexAt(0);
         for (int32_t j = 0; j < count;) {
             int32_t end = count;
@@ -244,7 +260,14 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             const double term = c * table[k];
             if (rest == 0.0) {
                 // rest * x is a zero of plus sign and term is not below zero.
-                mpeFillValue(out + j, end - j, float(level + delta * term));
+                // An entry is a few frames: whole steps of stores, the ones
+                // past its end written over by the entries after it, cost
+                // less than a fill's three loops wherever the run goes on.
+                const float v = float(level + delta * term);
+                if (end + step <= count)
+                    mpeFillOver(out + j, end - j, step, v);
+                else
+                    mpeFillValue(out + j, end - j, v);
             } else {
                 for (int32_t i = j; i < end; ++i)
                     out[i] = float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
