@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -29,17 +30,20 @@ void mpeFillValue(float* out, int32_t count, float value)
 }
 
 // `step` floats (a multiple of eight) of one value from `out` on, for each
-// `step` of the `count` frames begun: the frames past `count` are written too.
+// `step` of the `count` frames (one or more) begun: the frames past `count`
+// are written too.
 inline void mpeFillOver(float* out, int32_t count, int32_t step, float value)
 {
     typedef float MpeFour __attribute__((vector_size(16)));
     const MpeFour four {value, value, value, value};
-    for (int32_t j = 0; j < count; j += step) {
+    int32_t j = 0;
+    do {
         for (int32_t i = 0; i < step; i += 8) {
             std::memcpy(out + j + i, &four, sizeof(four));
             std::memcpy(out + j + i + 4, &four, sizeof(four));
         }
-    }
+        j += step;
+    } while (j < count);
 }
 
 // A curved segment at least this long (frames) plays in runs of one table
@@ -229,7 +233,44 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // Stores a step for the frames of one entry most of the time.
         const int32_t step = framesPerEntry < 7.0 ? 8 : 16;
         int32_t k = indexAt(0);
+        // At full strength, the entries whose next one starts away from a
+        // whole frame and inside the run: the tests and the value below, and
+        // a fixed number of stores each away from the run's end. The next
+        // entry and the frame go along as doubles (whole numbers, exact).
+        auto fullStrength = [&](int32_t& j, auto stepSize) {
+            constexpr int32_t kStep = decltype(stepSize)::value;
+            const double before = double(count - 1);
+            const double upper = 1.0 - margin;
+            double nextEntry = double(k + 1);
+            double from = double(j);
+            while (k < MultiPointEnvelope::kTableSize - 1) {
+                const double guess = nextEntry * framesPerEntry - elapsed;
+                if (!(guess > from && guess < before))
+                    return;
+                const int32_t last = int32_t(guess);
+                const double whole = double(last);
+                const double part = guess - whole;
+                if (!(part > margin && part < upper))
+                    return;
+                const float v = float(level + delta * (c * table[k]));
+                const int32_t end = last + 1;
+                if (end + kStep <= count)
+                    mpeFillOver(out + j, end - j, kStep, v);
+                else
+                    mpeFillValue(out + j, end - j, v);
+                j = end;
+                from = whole + 1.0;
+                nextEntry += 1.0;
+                ++k;
+            }
+        };
         for (int32_t j = 0; j < count;) {
+            if (rest == 0.0) {
+                if (step == 8)
+                    fullStrength(j, std::integral_constant<int32_t, 8> {});
+                else
+                    fullStrength(j, std::integral_constant<int32_t, 16> {});
+            }
             int32_t end = count;
             int32_t next = k;
             if (k < MultiPointEnvelope::kTableSize - 1) {
