@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 namespace {
 
@@ -29,26 +28,29 @@ void mpeFillValue(float* out, int32_t count, float value)
         out[j] = value;
 }
 
-// `step` floats (a multiple of eight) of one value from `out` on, for each
-// `step` of the `count` frames (one or more) begun: the frames past `count`
-// are written too.
-inline void mpeFillOver(float* out, int32_t count, int32_t step, float value)
+// Sixteen floats of one value from `out` on, for each sixteen of the `count`
+// frames (one or more) begun: the frames past `count` are written too.
+inline void mpeFillOver(float* out, int32_t count, float value)
 {
     typedef float MpeFour __attribute__((vector_size(16)));
     const MpeFour four {value, value, value, value};
     int32_t j = 0;
     do {
-        for (int32_t i = 0; i < step; i += 8) {
-            std::memcpy(out + j + i, &four, sizeof(four));
-            std::memcpy(out + j + i + 4, &four, sizeof(four));
-        }
-        j += step;
+        std::memcpy(out + j, &four, sizeof(four));
+        std::memcpy(out + j + 4, &four, sizeof(four));
+        std::memcpy(out + j + 8, &four, sizeof(four));
+        std::memcpy(out + j + 12, &four, sizeof(four));
+        j += 16;
     } while (j < count);
 }
+constexpr int32_t kMpeOver = 16;
 
 // A curved segment at least this long (frames) plays in runs of one table
-// entry (two frames or more each); a shorter one frame by frame.
-constexpr double kMpeRunsFrom = 2.0 * MultiPointEnvelope::kTableSize;
+// entry; a shorter one frame by frame, which costs less than runs of fewer
+// frames: at full strength a run is one value, three frames or more each,
+// otherwise a sum for each frame, seven frames or more each.
+constexpr double kMpeRunsFrom = 3.0 * MultiPointEnvelope::kTableSize;
+constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 
 } // namespace
 
@@ -215,7 +217,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         auto indexAt = [&](int32_t j) {
             return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
         };
-        if (length < kMpeRunsFrom) {
+        if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
             for (int32_t j = 0; j < count; ++j) {
                 const double x = (elapsed + double(j)) * perFrame;
                 const int32_t k = indexAt(j);
@@ -230,15 +232,13 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         const double framesPerEntry = length / 4096.0;
         // Far above what the index's rounding can move, in frames.
         const double margin = 1e-6 + length * 1e-13;
-        // Stores a step for the frames of one entry most of the time.
-        const int32_t step = framesPerEntry < 7.0 ? 8 : 16;
         int32_t k = indexAt(0);
-        // At full strength, the entries whose next one starts away from a
-        // whole frame and inside the run: the tests and the value below, and
-        // a fixed number of stores each away from the run's end. The next
-        // entry and the frame go along as doubles (whole numbers, exact).
-        auto fullStrength = [&](int32_t& j, auto stepSize) {
-            constexpr int32_t kStep = decltype(stepSize)::value;
+        // At full strength, the entries whose next one starts inside the
+        // run: the tests and the value below, and a fixed number of stores
+        // each away from the run's end. The next entry and the frame go
+        // along as doubles (whole numbers, exact). Close to a whole frame the
+        // next entry starts there or a frame later, as its index says.
+        auto fullStrength = [&](int32_t& j) {
             const double before = double(count - 1);
             const double upper = 1.0 - margin;
             double nextEntry = double(k + 1);
@@ -250,27 +250,25 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                 const int32_t last = int32_t(guess);
                 const double whole = double(last);
                 const double part = guess - whole;
-                if (!(part > margin && part < upper))
-                    return;
+                int32_t end = last + 1;
+                if (!(part > margin && part < upper)) {
+                    const int32_t near = part <= margin ? last : last + 1;
+                    end = indexAt(near) > k ? near : near + 1;
+                }
                 const float v = float(level + delta * (c * table[k]));
-                const int32_t end = last + 1;
-                if (end + kStep <= count)
-                    mpeFillOver(out + j, end - j, kStep, v);
+                if (end + kMpeOver <= count)
+                    mpeFillOver(out + j, end - j, v);
                 else
                     mpeFillValue(out + j, end - j, v);
                 j = end;
-                from = whole + 1.0;
+                from = double(end);
                 nextEntry += 1.0;
                 ++k;
             }
         };
         for (int32_t j = 0; j < count;) {
-            if (rest == 0.0) {
-                if (step == 8)
-                    fullStrength(j, std::integral_constant<int32_t, 8> {});
-                else
-                    fullStrength(j, std::integral_constant<int32_t, 16> {});
-            }
+            if (rest == 0.0)
+                fullStrength(j);
             int32_t end = count;
             int32_t next = k;
             if (k < MultiPointEnvelope::kTableSize - 1) {
@@ -305,8 +303,8 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                 // past its end written over by the entries after it, cost
                 // less than a fill's three loops wherever the run goes on.
                 const float v = float(level + delta * term);
-                if (end + step <= count)
-                    mpeFillOver(out + j, end - j, step, v);
+                if (end + kMpeOver <= count)
+                    mpeFillOver(out + j, end - j, v);
                 else
                     mpeFillValue(out + j, end - j, v);
             } else {

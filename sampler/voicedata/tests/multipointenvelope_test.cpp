@@ -637,7 +637,7 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
 {
     constexpr double kFramesPerUnit = kMpeRate * 10.0;
     static constexpr int32_t kSizes[] = {256, 1, 17, 2, 255, 100, 3, 64, 250, 31};
-    for (const double perEntry : {1.7, 2.0, 2.3, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
+    for (const double perEntry : {1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
         for (const double curve : {-1.0, 1.0, 0.6, -0.25}) {
             for (const double startFrames : {44.1, 100.0}) {
                 SCOPED_TRACE(testing::Message()
