@@ -26,6 +26,45 @@ std::vector<float> mpeRender(MPEProcessor& p, int32_t frames, int32_t block = 25
     return out;
 }
 
+// One envelope played three ways: whole, and on its even and its odd frames.
+struct MpeThreeWays
+{
+    MPEProcessor full {kMpeRate};
+    MPEProcessor even {kMpeRate};
+    MPEProcessor odd {kMpeRate};
+    std::vector<float> a0 = std::vector<float>(256);
+    std::vector<float> a1 = std::vector<float>(256);
+
+    explicit MpeThreeWays(const MultiPointEnvelope& env)
+    {
+        for (MPEProcessor* p : {&full, &even, &odd}) {
+            p->loadFrom(env);
+            p->start(0);
+        }
+    }
+
+    void release()
+    {
+        for (MPEProcessor* p : {&full, &even, &odd})
+            p->release(false);
+    }
+
+    // n frames into `wanted`; every frame of the two grids must be its frame
+    // to the bit.
+    void playAndCompare(float* wanted, int32_t n, int32_t round)
+    {
+        full.process(wanted, n);
+        even.processEvery(a0.data(), n, 0, 2);
+        odd.processEvery(a1.data(), n, 1, 2);
+        for (int32_t j = 0; j < n; ++j) {
+            const float frame = j % 2 == 0 ? a0[size_t(j)] : a1[size_t(j)];
+            ASSERT_EQ(std::memcmp(&frame, &wanted[j], sizeof(float)), 0)
+                << "round " << round << " frame " << j << ": " << frame << " " << wanted[j];
+        }
+        ASSERT_EQ(even.getValue(), full.getValue()) << round;
+    }
+};
+
 } // namespace
 
 TEST(MultiPointEnvelope, DefaultHoldsAtFullLevelThenReleasesInFiveMilliseconds)
@@ -596,33 +635,15 @@ TEST(MultiPointEnvelope, LongCurvedSegmentsPlayEveryFrameAsTheFrameByFrameForm)
             env.setPoint(1, &b);
             env.setPoint(2, &c);
             env.setSustainPoint(2);
-            MPEProcessor full(kMpeRate);
-            MPEProcessor even(kMpeRate);
-            MPEProcessor odd(kMpeRate);
-            for (MPEProcessor* p : {&full, &even, &odd}) {
-                p->loadFrom(env);
-                p->start(0);
-            }
+            MpeThreeWays ways(env);
             static constexpr int32_t kSizes[] = {256, 1, 100, 33, 7, 256, 64, 200, 255, 2};
             std::vector<float> wanted(256);
-            std::vector<float> a0(256);
-            std::vector<float> a1(256);
             const int32_t rounds = int32_t(length * 10.0 * kMpeRate * 1.6 / 117.0) + 20;
             for (int32_t round = 0; round < rounds; ++round) {
                 const int32_t n = kSizes[round % 10];
-                if (round == rounds * 2 / 3) {
-                    for (MPEProcessor* p : {&full, &even, &odd})
-                        p->release(false);
-                }
-                full.process(wanted.data(), n);
-                even.processEvery(a0.data(), n, 0, 2);
-                odd.processEvery(a1.data(), n, 1, 2);
-                for (int32_t j = 0; j < n; ++j) {
-                    const float frame = j % 2 == 0 ? a0[size_t(j)] : a1[size_t(j)];
-                    ASSERT_EQ(std::memcmp(&frame, &wanted[size_t(j)], sizeof(float)), 0)
-                        << "round " << round << " frame " << j << ": " << frame << " " << wanted[size_t(j)];
-                }
-                ASSERT_EQ(even.getValue(), full.getValue()) << round;
+                if (round == rounds * 2 / 3)
+                    ways.release();
+                ASSERT_NO_FATAL_FAILURE(ways.playAndCompare(wanted.data(), n, round));
             }
         }
     }
@@ -650,40 +671,23 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
                 env.setPoint(1, &b);
                 env.setPoint(2, &c);
                 env.setSustainPoint(2);
-                MPEProcessor full(kMpeRate);
-                MPEProcessor even(kMpeRate);
-                MPEProcessor odd(kMpeRate);
-                for (MPEProcessor* p : {&full, &even, &odd}) {
-                    p->loadFrom(env);
-                    p->start(0);
-                }
-                std::vector<float> a0(256);
-                std::vector<float> a1(256);
+                MpeThreeWays ways(env);
                 const int32_t attack = int32_t(startFrames + perEntry * MultiPointEnvelope::kTableSize) + 300;
                 bool released = false;
                 int32_t played = 0;
-                for (int32_t round = 0; !full.isOff(); ++round) {
+                for (int32_t round = 0; !ways.full.isOff(); ++round) {
                     ASSERT_LT(round, 100000);
                     const int32_t n = kSizes[round % 10];
                     if (!released && played >= attack) {
-                        for (MPEProcessor* p : {&full, &even, &odd})
-                            p->release(false);
+                        ways.release();
                         released = true;
                     }
                     std::vector<float> wanted(size_t(n), 0.0f);
-                    full.process(wanted.data(), n);
-                    even.processEvery(a0.data(), n, 0, 2);
-                    odd.processEvery(a1.data(), n, 1, 2);
-                    for (int32_t j = 0; j < n; ++j) {
-                        const float frame = j % 2 == 0 ? a0[size_t(j)] : a1[size_t(j)];
-                        ASSERT_EQ(std::memcmp(&frame, &wanted[size_t(j)], sizeof(float)), 0)
-                            << "round " << round << " frame " << j << ": " << frame << " " << wanted[size_t(j)];
-                    }
-                    ASSERT_EQ(even.getValue(), full.getValue()) << round;
+                    ASSERT_NO_FATAL_FAILURE(ways.playAndCompare(wanted.data(), n, round));
                     played += n;
                 }
                 EXPECT_TRUE(released);
-                EXPECT_TRUE(even.isOff());
+                EXPECT_TRUE(ways.even.isOff());
             }
         }
     }
