@@ -6,8 +6,10 @@
 #include "framework/files/fstream.h"
 #include "framework/xml/fattributevalue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <ranges>
 
 namespace {
 
@@ -47,33 +49,16 @@ int32_t FAttributeSet::indexOf(const char* name) const
 {
     if (!attributes || !name)
         return -1;
-    // The array's own search, on the name itself: a key attribute would copy
-    // the name to the heap at every look, and settings and messages look a lot.
-    const int32_t count = attributes->getCount();
-    auto nameAt = [this](int32_t i) { return static_cast<FStringIDAttribute*>(attributes->at(i))->getName().text(); };
-    if (count <= 2) {
-        for (int32_t i = 0; i < count; ++i)
-            if (std::strcmp(nameAt(i), name) == 0)
-                return i;
-        return -1;
-    }
-    int32_t low = 0;
-    int32_t high = count - 1;
-    while (high >= low) {
-        const int32_t mid = (low + high) / 2;
-        const int c = std::strcmp(nameAt(mid), name);
-        if (c == 0) {
-            int32_t first = mid;
-            while (first > 0 && std::strcmp(nameAt(first - 1), name) == 0)
-                --first;
-            return first;
-        }
-        if (c > 0)
-            high = mid - 1;
-        else
-            low = mid + 1;
-    }
-    return -1;
+    // A bisection on the name itself, the array's order: a key attribute
+    // would copy the name to the heap at every look, and settings and
+    // messages look a lot.
+    const auto nameAt = [this](int32_t i) {
+        return static_cast<FStringIDAttribute*>(attributes->at(i))->getName().text();
+    };
+    const auto slots = std::views::iota(int32_t(0), attributes->getCount());
+    const auto first = std::ranges::lower_bound(
+        slots, name, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }, nameAt);
+    return first != slots.end() && std::strcmp(nameAt(*first), name) == 0 ? *first : -1;
 }
 
 FStringIDAttribute* FAttributeSet::find(const char* name) const

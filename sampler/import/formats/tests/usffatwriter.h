@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -151,3 +152,15 @@ struct UsfFatWriter
         return b;
     }
 };
+
+// A disk image a tool wrote, in one read: a byte at a time, an image takes
+// seconds in an unoptimised sanitizer build.
+inline std::vector<uint8_t> usfFatReadImage(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
+}

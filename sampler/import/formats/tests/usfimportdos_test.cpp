@@ -297,18 +297,6 @@ std::string dosTestRun(const std::string& command)
     return childwait::shellOutput(command);
 }
 
-// In one read: a byte at a time, a disk image takes seconds in an
-// unoptimised sanitizer build.
-std::vector<uint8_t> dosTestReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> bytes(in ? size_t(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(size_t(in.gcount()));
-    return bytes;
-}
-
 void dosTestWriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -362,7 +350,7 @@ TEST(UsfImportDos, ImageMadeByMkfsFatAndMtools)
     ASSERT_EQ(childwait::shell(m + "mcopy" + i + "\"" + dir + "/Long Piano Name.krz\" ::/"), 0);
     childwait::shell(m + "mlabel" + i + "::SAMPLES >/dev/null 2>&1");
 
-    const std::vector<uint8_t> image = dosTestReadFile(img);
+    const std::vector<uint8_t> image = usfFatReadImage(img);
     for (const std::vector<uint8_t>& disk : {image, UsfFatWriter::behindMark(image)}) {
         DosTestReader r(disk);
         ASSERT_TRUE(r.mountVolume("Kurzweil"));

@@ -588,13 +588,7 @@ TEST(UsfImportKrz, FileOnAnImageMadeByMtoolsReadsAsThePlainFile)
     ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/first.krz ::SOUNDS/"), 0);
     ASSERT_EQ(childwait::shell(m + "mdel" + i + "::SOUNDS/GAP.K26"), 0);
     ASSERT_EQ(childwait::shell(m + "mcopy" + i + dir + "/piano.krz ::SOUNDS/"), 0);
-    // In one read: a byte at a time, the image takes seconds in an
-    // unoptimised sanitizer build.
-    std::ifstream in(img, std::ios::binary | std::ios::ate);
-    std::vector<uint8_t> image(in ? size_t(in.tellg()) : 0);
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(image.data()), std::streamsize(image.size()));
-    image.resize(size_t(in.gcount()));
+    const std::vector<uint8_t> image = usfFatReadImage(img);
 
     KrzTestOpen plain(bytes, false);
     UsfBank plainBank;
