@@ -172,6 +172,14 @@ function(brisel_link target)
     endif()
   endforeach()
   target_link_libraries(${target} PRIVATE ${existing})
+  # An AddressSanitizer build's programs run only under the tests, hundreds of
+  # starts: position-dependent, they are not relocated at each start (most of
+  # their writable data is the sanitizers' tables of globals, which a
+  # position-independent program copies and rewrites page by page).
+  get_target_property(type ${target} TYPE)
+  if(BRISEL_SANITIZE MATCHES "address" AND type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 # Links a test program of a layer: the layer's closure and that of its TEST_LINKS.

@@ -64,6 +64,33 @@ inline void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
+// A built program or module put into a bundle of a test's own: a hard link
+// where the file system allows one (the sanitizer builds' binaries are
+// hundreds of megabytes, and nothing writes into them), a copy otherwise.
+inline void placeBinary(const fs::path& from, const fs::path& to)
+{
+    std::error_code linked;
+    fs::create_hard_link(from, to, linked);
+    if (linked)
+        fs::copy_file(from, to);
+}
+
+// A copy of a built bundle: its binaries (the files in its Linux folders)
+// placed as placeBinary does, the rest copied, so a test may change them.
+inline void placeBundle(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const auto& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else if (entry.path().parent_path().filename() == "Linux")
+            placeBinary(entry.path(), target);
+        else
+            fs::copy_file(entry.path(), target);
+    }
+}
+
 struct QuendrixRun
 {
     int status = -1;
@@ -123,14 +150,14 @@ protected:
     {
         const fs::path contents = root / "Player.app" / "Contents";
         fs::create_directories(contents / "Linux");
-        fs::copy_file(builtProgram(), contents / "Linux" / "quendrix");
+        placeBinary(builtProgram(), contents / "Linux" / "quendrix");
         if (name) {
             std::ofstream info(contents / "Info");
             info << "Name = " << name << "\nExecutable = quendrix\n";
         }
         if (!module.empty()) {
             fs::create_directories(contents / "plugin.vst" / "Contents" / "Linux");
-            fs::copy_file(module, contents / "plugin.vst" / "Contents" / "Linux" / "plugin.so");
+            placeBinary(module, contents / "plugin.vst" / "Contents" / "Linux" / "plugin.so");
         }
         return (contents / "Linux" / "quendrix").string();
     }
@@ -142,7 +169,7 @@ protected:
     {
         const std::string program = layOut("Quendrix", {});
         const fs::path plugin = root / "Player.app" / "Contents" / "plugin.vst";
-        fs::copy(binaryDir() + "/Quendrix/Contents/plugin.vst", plugin, fs::copy_options::recursive);
+        placeBundle(binaryDir() + "/Quendrix/Contents/plugin.vst", plugin);
         fs::remove_all(plugin / "Contents" / "briseldef");
         fs::remove(plugin / "Contents" / "briseldef.fxb");
         const std::string bank = (plugin / "Contents" / "briseldef.fxb").string();

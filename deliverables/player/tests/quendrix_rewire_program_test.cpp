@@ -1,6 +1,8 @@
 // The built program as a ReWire device: the test runs the test mixer (its
 // socket thread in the test's process) and starts the player as a child
 // on the headless backend with a private home.
+#include "quendrix_program_support.h"
+
 #include "platform/rewire/rewiretestmixer.h"
 #include "platform/rewire/tests/rewire_test_support.h"
 #include "platform/sys/tests/childwait.h"
@@ -44,10 +46,9 @@ protected:
         contents = root / "Player.app" / "Contents";
         fs::create_directories(contents / "Linux");
         fs::create_directories(contents / "plugin.vst" / "Contents" / "Linux");
-        fs::copy_file(std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix",
-                      contents / "Linux" / "quendrix");
-        fs::copy_file(std::string(brisel_binary_dir()) + "/deliverables/player/modules/quendrix_sine_module.so",
-                      contents / "plugin.vst" / "Contents" / "Linux" / "plugin.so");
+        quendrixtest::placeBinary(quendrixtest::builtProgram(), contents / "Linux" / "quendrix");
+        quendrixtest::placeBinary(quendrixtest::moduleFile("quendrix_sine_module.so"),
+                                  contents / "plugin.vst" / "Contents" / "Linux" / "plugin.so");
         std::ofstream(contents / "Info") << "Name = Player\nExecutable = quendrix\n";
         ReWireDeviceDesc desc;
         desc.init(place->ipcName.c_str(), "QPRG");
@@ -164,8 +165,7 @@ TEST_F(QuendrixRewireProgram, TheSamplerPlaysItsDefaultBankForTheMixer)
 {
     // The built bundle's instrument in place of the sine.
     fs::remove_all(contents / "plugin.vst");
-    fs::copy(std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst", contents / "plugin.vst",
-             fs::copy_options::recursive);
+    quendrixtest::placeBundle(quendrixtest::binaryDir() + "/Quendrix/Contents/plugin.vst", contents / "plugin.vst");
     ReWireDeviceDesc desc;
     desc.init(place->ipcName.c_str(), "QPRG");
     copyReWireText(desc.deviceDLLName, "PlayerReWire.rwdef");
