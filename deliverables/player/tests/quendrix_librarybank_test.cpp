@@ -131,6 +131,10 @@ TEST_F(LibraryBank, EachImportersLibraryBecomesABankThePlayerRenders)
     };
     const fs::path song = root / "sweep.mid";
     writeBytes(song, keySweepSong());
+    // The render plays the bank on the command line, not the default bank
+    // the player loads before it: the one-tone bank loads in a fraction of
+    // the General MIDI bank's time.
+    const std::string player = layOutToneBank();
     int made = 0;
     for (const Library& library : libraries) {
         SCOPED_TRACE(library.kind);
@@ -169,7 +173,7 @@ TEST_F(LibraryBank, EachImportersLibraryBecomesABankThePlayerRenders)
         // Moved away from the library: the bank plays its own copies.
         fs::remove_all(root / "lib");
         const std::string out = (root / "out.wav").string();
-        const QuendrixRun rendered = run(builtProgram(), false, false, { "--render", out, song.string(), bank });
+        const QuendrixRun rendered = run(player, false, false, { "--render", out, song.string(), bank });
         ASSERT_EQ(rendered.status, 0) << rendered.errors;
         // The sweep passes keys a library maps no zone to, which the render tells.
         std::string told;
