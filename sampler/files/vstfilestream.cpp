@@ -13,6 +13,22 @@ void vstFileStreamReverse(uint8_t* bytes, int32_t size)
     std::reverse(bytes, bytes + size);
 }
 
+uint16_t vstFileStreamByteSwap(uint16_t v) { return __builtin_bswap16(v); }
+uint32_t vstFileStreamByteSwap(uint32_t v) { return __builtin_bswap32(v); }
+uint64_t vstFileStreamByteSwap(uint64_t v) { return __builtin_bswap64(v); }
+
+// A value of a width the readers use, moved as one word: banks read it for
+// each of their zones' hundreds of fields.
+template <typename Bits>
+void vstFileStreamMove(void* to, const uint8_t* from, bool swap)
+{
+    Bits bits;
+    memcpy(&bits, from, sizeof bits);
+    if (swap)
+        bits = vstFileStreamByteSwap(bits);
+    memcpy(to, &bits, sizeof bits);
+}
+
 } // namespace
 
 VstFileStream::VstFileStream(const VstPath* p)
@@ -166,9 +182,21 @@ bool VstFileStream::readSwapped(void* value, int32_t size)
     uint8_t bytes[8];
     if (read(bytes, size) != size)
         return false;
-    if (bigEndian)
-        vstFileStreamReverse(bytes, size);
-    memcpy(value, bytes, size_t(size));
+    switch (size) {
+    case 2:
+        vstFileStreamMove<uint16_t>(value, bytes, bigEndian);
+        break;
+    case 4:
+        vstFileStreamMove<uint32_t>(value, bytes, bigEndian);
+        break;
+    case 8:
+        vstFileStreamMove<uint64_t>(value, bytes, bigEndian);
+        break;
+    default:
+        if (bigEndian)
+            vstFileStreamReverse(bytes, size);
+        memcpy(value, bytes, size_t(size));
+    }
     return true;
 }
 
