@@ -844,12 +844,13 @@ void VstSamplerVoice::endOfSample()
     leaveVoiceGroup();
 }
 
-void VstSamplerVoice::bindSendBuffers(int32_t blockLength)
+void VstSamplerVoice::bindSendBuffers(int32_t blockLength, bool clear)
 {
     for (int32_t k = 0; k < 4; ++k) {
         float* buffer = engine && engine->render ? engine->render->getSendLeft(k) : nullptr;
         if (buffer && blockLength > 0) {
-            std::memset(buffer, 0, sizeof(float) * size_t(2 * blockLength));
+            if (clear)
+                std::memset(buffer, 0, sizeof(float) * size_t(2 * blockLength));
             sendBase[2 * k] = buffer;
             sendBase[2 * k + 1] = buffer + blockLength;
         } else {
