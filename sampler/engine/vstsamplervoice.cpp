@@ -742,8 +742,13 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
         __builtin_prefetch(&voices[i]->voiceBits, 1);
         __builtin_prefetch(&voices[i]->stream);
     }
-    for (int32_t i = 0; i < count; ++i)
-        __builtin_prefetch(voices[i]->stream.get());
+    for (int32_t i = 0; i < count; ++i) {
+        // The stream's first two lines: the block reads its loop tune there.
+        if (const auto* s = reinterpret_cast<const char*>(voices[i]->stream.get())) {
+            __builtin_prefetch(s);
+            __builtin_prefetch(s + 64);
+        }
+    }
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
         going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
