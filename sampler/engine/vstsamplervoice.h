@@ -222,8 +222,8 @@ public:
     float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
     double getMasterVolume() const { return engine ? engine->masterVolume : 1.0; }
     double getTempo() const { return engine && engine->tempo > 0 ? engine->tempo : 120.0; }
-    // Points the four send pairs at the engine's send buffers and clears them.
-    // clear: zero the buses too (not needed right after they were made).
+    // Points the four send pairs at the engine's send buffers and, with
+    // clear, zeroes them (buses just made are zero already).
     void bindSendBuffers(int32_t blockLength, bool clear = true);
 
     uint32_t bits() const { return voiceBits.load(std::memory_order_acquire); }
