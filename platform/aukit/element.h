@@ -11,10 +11,17 @@
 // Main thread, except the buffers, which only the render thread touches.
 namespace platform::aukit {
 
+class OutputElement;
+
 class Element
 {
 public:
     virtual ~Element() = default;
+
+    // The element as an output element, or null: asked for every element of
+    // every render, where a cast across the plug-in's library boundary
+    // compares type names.
+    virtual OutputElement* asOutput() { return nullptr; }
 
     // Indexed parameters, all 0.
     void useIndexedParameters(uint32_t count) { parameters.assign(count, 0.0f); }
@@ -57,6 +64,7 @@ class InputElement : public IOElement
 class OutputElement : public IOElement
 {
 public:
+    OutputElement* asOutput() final { return this; }
     virtual std::vector<uint32_t> getChannelLayoutTags() const { return {}; }
     // False when the element has no layout to tell.
     virtual bool getChannelLayout(ChannelLayout& layout, bool& writable) const

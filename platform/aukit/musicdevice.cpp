@@ -111,7 +111,8 @@ IOElement* MusicDevice::GetIOElement(uint32_t scope, uint32_t element)
 
 OutputElement* MusicDevice::GetOutput(uint32_t element)
 {
-    return dynamic_cast<OutputElement*>(scopes[kScopeOutput]->at(element));
+    Element* e = scopes[kScopeOutput]->at(element);
+    return e ? e->asOutput() : nullptr;
 }
 
 Status MusicDevice::Reset(uint32_t scope, uint32_t element)

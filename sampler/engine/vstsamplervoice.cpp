@@ -735,6 +735,20 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
     float** playingTargets[kVsKernelGroup];
     int32_t played = 0;
     bool grouped = groupKernel() != nullptr;
+    // The voices' state and their streams are far apart in memory and each
+    // block meets them cold: ask for them all first, so that the misses
+    // overlap instead of coming one after another below.
+    for (int32_t i = 0; i < count; ++i) {
+        __builtin_prefetch(&voices[i]->voiceBits, 1);
+        __builtin_prefetch(&voices[i]->stream);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        // The stream's first two lines: the block reads its loop tune there.
+        if (const auto* s = reinterpret_cast<const char*>(voices[i]->stream.get())) {
+            __builtin_prefetch(s);
+            __builtin_prefetch(s + 64);
+        }
+    }
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
         going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
@@ -844,12 +858,13 @@ void VstSamplerVoice::endOfSample()
     leaveVoiceGroup();
 }
 
-void VstSamplerVoice::bindSendBuffers(int32_t blockLength)
+void VstSamplerVoice::bindSendBuffers(int32_t blockLength, bool clear)
 {
     for (int32_t k = 0; k < 4; ++k) {
         float* buffer = engine && engine->render ? engine->render->getSendLeft(k) : nullptr;
         if (buffer && blockLength > 0) {
-            std::memset(buffer, 0, sizeof(float) * size_t(2 * blockLength));
+            if (clear)
+                std::memset(buffer, 0, sizeof(float) * size_t(2 * blockLength));
             sendBase[2 * k] = buffer;
             sendBase[2 * k + 1] = buffer + blockLength;
         } else {

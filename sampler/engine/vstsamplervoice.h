@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class VoiceGroup;
@@ -221,8 +222,9 @@ public:
     float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
     double getMasterVolume() const { return engine ? engine->masterVolume : 1.0; }
     double getTempo() const { return engine && engine->tempo > 0 ? engine->tempo : 120.0; }
-    // Points the four send pairs at the engine's send buffers and clears them.
-    void bindSendBuffers(int32_t blockLength);
+    // Points the four send pairs at the engine's send buffers and, with
+    // clear, zeroes them (buses just made are zero already).
+    void bindSendBuffers(int32_t blockLength, bool clear = true);
 
     uint32_t bits() const { return voiceBits.load(std::memory_order_acquire); }
     VstSample* getZone() const { return zone; }
@@ -237,6 +239,11 @@ public:
     float positionStep = 1.0f;
     float rateRatio = 1.0f;
     float basePitch = 0;
+    // The block's step and the pitch and rate it came from: a held pitch
+    // takes it again without reading the pitch table.
+    float blockStepPitch = std::numeric_limits<float>::quiet_NaN();
+    float blockStepRate = 0;
+    float blockStep = 1.0f;
     float gainTrim = 1.0f;
     float panGainLeft = 1.0f;
     float panGainRight = 1.0f;

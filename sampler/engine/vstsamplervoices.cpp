@@ -167,10 +167,12 @@ VstSamplerVoices::~VstSamplerVoices()
 
 void VstSamplerVoices::setSampleRate(double rate, int32_t frames)
 {
+    // The buses were just made, zeroed: a voice binds them without clearing
+    // them again (thousands of voices, one set of buses).
     VstSamplerRenderData::setSampleRate(rate, frames);
     for (Voice* v = activeHead; v; v = v->nextVoice) {
         VstSamplerVoice* sv = asSamplerVoice(v);
-        sv->bindSendBuffers(blockSize);
+        sv->bindSendBuffers(blockSize, false);
         sv->lfo1.setSampleRate(sampleRate);
         sv->lfo2.setSampleRate(sampleRate);
         if (sv->hasEnvelopes()) {
@@ -179,7 +181,7 @@ void VstSamplerVoices::setSampleRate(double rate, int32_t frames)
         }
     }
     for (Voice* v = freeList; v; v = v->nextVoice)
-        asSamplerVoice(v)->bindSendBuffers(blockSize);
+        asSamplerVoice(v)->bindSendBuffers(blockSize, false);
 }
 
 VstSamplerChannel* VstSamplerVoices::getSlot(int32_t slot) const { return slots->getSlot(slot); }

@@ -290,7 +290,12 @@ inline void vsKernelBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& r
         p += v.pitchBend * kVsKernelWheelOctaves;
     v.basePitch = float(p);
     v.rateRatio = float(rd.pitchRateFactor * v.zone->rateRatio);
-    v.positionStep = vsKernelClampStep(octavesToRatio(v.basePitch, up, down) * v.rateRatio);
+    if (v.basePitch != v.blockStepPitch || v.rateRatio != v.blockStepRate) {
+        v.blockStepPitch = v.basePitch;
+        v.blockStepRate = v.rateRatio;
+        v.blockStep = vsKernelClampStep(octavesToRatio(v.basePitch, up, down) * v.rateRatio);
+    }
+    v.positionStep = v.blockStep;
 }
 
 // An envelope player's run for the block.

@@ -140,6 +140,18 @@ struct HostRenderRig
     }
 };
 
+// The block's energy on the left output, in four running sums: a single
+// sum is a chain of 256 dependent additions a block, paid inside the timed
+// loop and a visible share of a light row's time.
+double hostRenderEnergy(const std::vector<float>& left)
+{
+    double sums[4] = {};
+    for (uint32_t f = 0; f + 4 <= kHostRenderBlock; f += 4)
+        for (uint32_t k = 0; k < 4; ++k)
+            sums[k] += double(left[f + k]) * left[f + k];
+    return (sums[0] + sums[1]) + (sums[2] + sums[3]);
+}
+
 void hostRenderCounters(benchmark::State& state, double voiceBlocksTimed, double energy)
 {
     const double seconds = double(kHostRenderBlock) / kHostRenderRate;
@@ -188,9 +200,7 @@ void hostHeldRun(benchmark::State& state, const HostRenderScenario& scenario, in
     double energy = 0;
     for (auto _ : state) {
         rig.render();
-        const std::vector<float>& left = rig.host->output(0, 0);
-        for (uint32_t f = 0; f < kHostRenderBlock; ++f)
-            energy += double(left[f]) * left[f];
+        energy += hostRenderEnergy(rig.host->output(0, 0));
     }
     if (!(energy > 0) || rig.voices->getActiveCount() != expected) {
         state.SkipWithError("the render went silent or lost voices");
@@ -325,9 +335,7 @@ void hostTrafficBench(benchmark::State& state)
     for (auto _ : state) {
         renderNext();
         voiceBlocks += double(rig.voices->getActiveCount());
-        const std::vector<float>& left = rig.host->output(0, 0);
-        for (uint32_t f = 0; f < kHostRenderBlock; ++f)
-            energy += double(left[f]) * left[f];
+        energy += hostRenderEnergy(rig.host->output(0, 0));
     }
     const double mean = voiceBlocks / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     if (!(energy > 0) || mean < 0.8 * scenario.lanes || mean > 1.2 * scenario.lanes) {

@@ -443,6 +443,33 @@ TEST_F(VsKernelFixture, PitchStepsBeyondTheWindowAreLimitedToIt)
     EXPECT_EQ(voice->fetchPosition, engine.margin + 128 * 99);
 }
 
+TEST_F(VsKernelFixture, EachBlockStepsAtTheRateAndLoopTuneItFinds)
+{
+    // The key holds while the zone's rate or the stream's loop tune moves
+    // between blocks: each block steps at the pitch of its own start,
+    // including one that goes back to an earlier setting.
+    loopWholeSample();
+    zone->rateRatio = 0.5;
+    ASSERT_TRUE(startVoice(60, 1.0));
+    std::vector<float> left;
+    std::vector<float> right;
+    struct Case
+    {
+        double rate;
+        double tune;
+    };
+    const Case cases[] = {{0.5, 0.0}, {1.0, 0.0}, {1.0, 0.25}, {0.5, 0.25}, {0.5, 0.0}, {0.5, 0.0}};
+    for (const Case& c : cases) {
+        zone->rateRatio = c.rate;
+        stream->loopTune = c.tune;
+        renderCall(left, right, 16);
+        const float expected = octavesToRatio(float(double(voice->keyPitch) + render.globalTune + c.tune),
+                                   render.getPitchUpTable(), render.getPitchDownTable()) *
+                               float(render.pitchRateFactor * c.rate);
+        EXPECT_EQ(voice->positionStep, expected) << "rate " << c.rate << " tune " << c.tune;
+    }
+}
+
 TEST_F(VsKernelFixture, ZeroFrameBlockAddsNothingButEndsAVoiceWhoseStreamEnded)
 {
     ASSERT_TRUE(startVoice(60, 1.0));
