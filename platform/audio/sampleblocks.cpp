@@ -16,8 +16,14 @@
 #include <sanitizer/asan_interface.h>
 // The fast loops run after their ranges were checked whole; the index and
 // pointer checks of the undefined-behaviour sanitizer are covered by the same
-// ranges.
+// ranges. Sanitizer builds optimise little; these loops are vectorised there
+// as in a release build, with the same results.
+#if defined(__clang__)
 #define PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE __attribute__((no_sanitize("address", "undefined"), noinline))
+#else
+#define PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE                                                                             \
+    __attribute__((no_sanitize("address", "undefined"), noinline, optimize("tree-vectorize")))
+#endif
 #else
 #define PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE
 #endif
