@@ -1,4 +1,5 @@
 #include "platform/audio/nulldevice.h"
+#include "platform/audio/sampleblocks.h"
 
 #include "platform/fs/savetemporary.h"
 #include "platform/sys/clock.h"
@@ -344,8 +345,7 @@ void WavFileWriter::runLoop()
             fail("cannot be written", error);
             return;
         }
-        for (size_t i = 0; i < count; ++i)
-            peak = std::max(peak, std::fabs(samples[i]));
+        peak = peakOfSamples(samples, count, peak);
         loudest.store(peak, std::memory_order_release);
         frames += take;
         written.store(frames, std::memory_order_release);

@@ -4,11 +4,15 @@
 #include "player/app/asiodriver.h"
 #include "player/app/halaudiodevice.h"
 
+#include "platform/audio/sampleblocks.h"
+
 #include <cstring>
 
 using platform::audio::Buffer;
 using platform::audio::BufferList;
 using platform::audio::TimeStamp;
+using platform::audio::deinterleaveSamples;
+using platform::audio::interleaveSamples;
 
 namespace {
 
@@ -78,54 +82,27 @@ bool halCopy(const HALAudioStreamInfo* info, Buffer* buffers, uint32_t count, fl
             int32_t target = toDevice ? first + c : halInputTarget(first + c, info->configurationChannels, repair);
             return target >= 0 && target < HALHalf::kMaxChannels ? channels[target] : nullptr;
         };
-        if (stride % 2 == 0) {
-            for (int32_t j = 0; j < n; j += 2) {
-                float* left = channel(j);
-                float* right = j + 1 < n ? channel(j + 1) : nullptr;
-                float* frame = samples + j;
-                if (toDevice) {
-                    for (int32_t i = 0; i < frames; ++i, frame += stride) {
-                        if (left)
-                            frame[0] = left[i];
-                        if (right)
-                            frame[1] = right[i];
-                    }
-                } else {
-                    for (int32_t i = 0; i < frames; ++i, frame += stride) {
-                        if (left)
-                            left[i] = frame[0];
-                        if (right)
-                            right[i] = frame[1];
-                    }
-                }
-            }
-        } else {
-            for (int32_t j = 0; j < n; ++j) {
-                float* ch = channel(j);
-                if (!ch)
-                    continue;
-                if (repair) {
-                    // Repaired samples are packed one after another.
-                    for (int32_t i = 0; i < frames; ++i) {
-                        if (toDevice)
-                            samples[i] = halRepairOutput(ch[i]);
-                        else
-                            ch[i] = halRepairInput(samples[i]);
-                    }
-                } else if (stride == 1) {
+        for (int32_t j = 0; j < n; ++j) {
+            float* ch = channel(j);
+            if (!ch)
+                continue;
+            if (repair && stride % 2 != 0) {
+                // Repaired samples are packed one after another.
+                for (int32_t i = 0; i < frames; ++i) {
                     if (toDevice)
-                        memcpy(samples, ch, size_t(frames) * 4);
+                        samples[i] = halRepairOutput(ch[i]);
                     else
-                        memcpy(ch, samples, size_t(frames) * 4);
-                } else {
-                    float* frame = samples + j;
-                    for (int32_t i = 0; i < frames; ++i, frame += stride) {
-                        if (toDevice)
-                            *frame = ch[i];
-                        else
-                            ch[i] = *frame;
-                    }
+                        ch[i] = halRepairInput(samples[i]);
                 }
+            } else if (stride == 1) {
+                if (toDevice)
+                    memcpy(samples, ch, size_t(frames) * 4);
+                else
+                    memcpy(ch, samples, size_t(frames) * 4);
+            } else if (toDevice) {
+                interleaveSamples(samples + j, size_t(stride), ch, size_t(frames));
+            } else {
+                deinterleaveSamples(ch, samples + j, size_t(stride), size_t(frames));
             }
         }
         first += stride;

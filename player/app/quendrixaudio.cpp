@@ -8,6 +8,7 @@
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
 #include "platform/audio/audiodevice.h"
+#include "platform/audio/sampleblocks.h"
 #include "player/app/quendrixsetup.h"
 #include "player/app/vstplughost.h"
 #include "player/app/vstplugrouting.h"
@@ -74,13 +75,6 @@ void quendrixAudioFree(float**& buffers, int32_t count)
         delete[] buffers[i];
     delete[] buffers;
     buffers = nullptr;
-}
-
-// dst += src; the shape the compiler vectorises.
-void quendrixAudioAdd(float* __restrict dst, const float* __restrict src, int32_t n)
-{
-    for (int32_t i = 0; i < n; ++i)
-        dst[i] += src[i];
 }
 
 } // namespace
@@ -409,7 +403,7 @@ void QuendrixAudio::process()
         if (!d)
             continue;
         if (written[t]) {
-            quendrixAudioAdd(d, outputBuffers[i], n);
+            platform::audio::addSamples(d, outputBuffers[i], size_t(n));
         } else {
             memcpy(d, outputBuffers[i], size_t(n) * sizeof(float));
             written[t] = true;

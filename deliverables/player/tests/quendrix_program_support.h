@@ -5,6 +5,7 @@
 // render tests read and write.
 #include <gtest/gtest.h>
 
+#include "platform/audio/sampleblocks.h"
 #include "platform/sys/tests/childwait.h"
 
 #include <algorithm>
@@ -341,34 +342,41 @@ inline void fft(std::vector<std::complex<double>>& x)
 
 // The samples of a 2-channel 32-bit float WAV file, interleaved; empty when
 // the file is not one.
+// The chunks are walked in the file and only the samples are read: a long
+// song's render is hundreds of megabytes, read in one copy.
 inline std::vector<float> readFloatWav(const fs::path& path)
 {
-    const std::string bytes = readText(path);
-    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    std::ifstream in(path, std::ios::binary);
+    char riff[12] = {};
+    if (!in.read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return {};
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
+    std::error_code error;
+    const uintmax_t total = fs::file_size(path, error);
+    if (error)
+        return {};
+    uintmax_t at = 12;
+    char header[8];
+    while (at + 8 <= total && in.seekg(std::streamoff(at)) && in.read(header, sizeof header)) {
         uint32_t size = 0;
-        std::memcpy(&size, bytes.data() + at + 4, 4);
-        if (bytes.compare(at, 4, "data") == 0) {
-            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / sizeof(float);
+        std::memcpy(&size, header + 4, 4);
+        if (std::memcmp(header, "data", 4) == 0) {
+            const size_t count = size_t(std::min<uintmax_t>(size, total - at - 8) / sizeof(float));
             std::vector<float> samples(count);
-            std::memcpy(samples.data(), bytes.data() + at + 8, count * sizeof(float));
+            in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(count * sizeof(float)));
             return samples;
         }
-        at += 8 + size + (size & 1);
+        at += 8 + uintmax_t(size) + (size & 1);
     }
     return {};
 }
 
+// Through the player's whole-buffer loop: the test's own loop, checked at
+// every sample, took a long song's test about a second.
 inline float wavPeak(const std::vector<float>& samples, double fromSeconds, double toSeconds)
 {
     const size_t from = std::min(samples.size(), size_t(fromSeconds * 44100) * 2);
     const size_t to = std::min(samples.size(), size_t(toSeconds * 44100) * 2);
-    float most = 0.0f;
-    for (size_t i = from; i < to; ++i)
-        most = std::max(most, std::fabs(samples[i]));
-    return most;
+    return from < to ? platform::audio::peakOfSamples(samples.data() + from, to - from, 0.0f) : 0.0f;
 }
 
 // 480 ticks a quarter at 120 beats per minute: a tick is 1/960 s.

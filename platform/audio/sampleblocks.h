@@ -1,0 +1,20 @@
+#pragma once
+#include <cstddef>
+
+// Whole-buffer loops of the audio path (mixing, peaks, the copies between a
+// device's interleaved frames and channel buffers). Under AddressSanitizer
+// each call checks the ranges it touches once and then runs a plain loop,
+// instead of a check per sample; a range that fails the check runs the
+// checked loop, so a fault is reported at the sample where it lies. Any thread.
+namespace platform::audio {
+
+// dst[i] += src[i]; the two do not overlap.
+void addSamples(float* dst, const float* src, size_t count);
+// The larger of peak and the largest magnitude among the samples.
+float peakOfSamples(const float* samples, size_t count, float peak);
+// frames[i * stride] = channel[i]: one channel into interleaved frames.
+void interleaveSamples(float* frames, size_t stride, const float* channel, size_t count);
+// channel[i] = frames[i * stride]: one channel out of interleaved frames.
+void deinterleaveSamples(float* channel, const float* frames, size_t stride, size_t count);
+
+} // namespace platform::audio

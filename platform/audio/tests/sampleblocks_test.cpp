@@ -1,0 +1,109 @@
+// The audio path's whole-buffer loops against a sample-by-sample reference,
+// at lengths around the vector widths, at offsets inside larger buffers and
+// over interleaved frames of several widths; under AddressSanitizer a block
+// that runs past its buffer is still reported.
+#include "platform/audio/sampleblocks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SAMPLEBLOCKS_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SAMPLEBLOCKS_TEST_ASAN 1
+#endif
+
+using namespace platform::audio;
+
+namespace {
+
+// Distinct values of both signs, none of them zero.
+std::vector<float> sampleBlocksRamp(size_t count, float scale)
+{
+    std::vector<float> values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = scale * float(int(i % 13) - 6) + scale / 7;
+    return values;
+}
+
+struct SampleBlocksCase
+{
+    size_t count;
+    size_t offset;
+};
+
+const SampleBlocksCase kSampleBlocksCases[] = { { 0, 0 }, { 1, 0 }, { 3, 1 }, { 7, 0 }, { 8, 3 }, { 17, 2 }, { 512, 0 },
+                                                { 513, 1 } };
+
+} // namespace
+
+TEST(SampleBlocks, AddingLeavesTheSamplesAroundTheBlockAlone)
+{
+    for (const SampleBlocksCase& c : kSampleBlocksCases) {
+        std::vector<float> dst = sampleBlocksRamp(c.count + 2 * c.offset + 2, 0.25f);
+        const std::vector<float> src = sampleBlocksRamp(c.count, -0.125f);
+        std::vector<float> expected = dst;
+        for (size_t i = 0; i < c.count; ++i)
+            expected[c.offset + 1 + i] += src[i];
+        addSamples(dst.data() + c.offset + 1, src.data(), c.count);
+        EXPECT_EQ(dst, expected) << c.count << " samples at " << c.offset;
+    }
+}
+
+TEST(SampleBlocks, ThePeakIsTheLargestMagnitudeOrTheOneGiven)
+{
+    for (const SampleBlocksCase& c : kSampleBlocksCases) {
+        std::vector<float> samples = sampleBlocksRamp(c.count + c.offset, 0.1f);
+        if (c.count > 2)
+            samples[c.offset + c.count - 1] = -0.9f; // the loudest last and negative
+        float expected = 0.05f;
+        for (size_t i = 0; i < c.count; ++i)
+            expected = std::max(expected, std::fabs(samples[c.offset + i]));
+        EXPECT_EQ(peakOfSamples(samples.data() + c.offset, c.count, 0.05f), expected) << c.count;
+        EXPECT_EQ(peakOfSamples(samples.data() + c.offset, c.count, 2.0f), 2.0f) << c.count;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float loud[] = { 0.5f, -inf, 0.25f };
+    EXPECT_EQ(peakOfSamples(loud, 3, 0), inf);
+}
+
+TEST(SampleBlocks, EachChannelGoesToItsPlaceInTheFramesAndBack)
+{
+    const size_t strides[] = { 1, 2, 3, 4, 8 };
+    for (size_t stride : strides)
+        for (const SampleBlocksCase& c : kSampleBlocksCases) {
+            const size_t slot = c.offset % stride;
+            const std::vector<float> channel = sampleBlocksRamp(c.count, 0.5f);
+            std::vector<float> frames(c.count * stride, 9.0f);
+            interleaveSamples(frames.data() + slot, stride, channel.data(), c.count);
+            for (size_t i = 0; i < frames.size(); ++i)
+                ASSERT_EQ(frames[i], i % stride == slot ? channel[i / stride] : 9.0f)
+                    << "stride " << stride << ", " << c.count << " frames, sample " << i;
+            std::vector<float> back(c.count + 1, 7.0f);
+            deinterleaveSamples(back.data(), frames.data() + slot, stride, c.count);
+            EXPECT_EQ(std::vector<float>(back.begin(), back.end() - 1), channel) << "stride " << stride;
+            EXPECT_EQ(back.back(), 7.0f);
+        }
+}
+
+#if defined(SAMPLEBLOCKS_TEST_ASAN)
+// The ranges are checked once a block instead of at each sample: a block one
+// sample too long must still fail as the plain loop would.
+TEST(SampleBlocksDeathTest, ABlockPastItsBufferIsStillReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<float> small(16, 1.0f);
+    std::vector<float> large(64, 1.0f);
+    EXPECT_DEATH(addSamples(small.data(), large.data(), 17), "heap-buffer-overflow");
+    EXPECT_DEATH(addSamples(large.data(), small.data(), 17), "heap-buffer-overflow");
+    EXPECT_DEATH(peakOfSamples(small.data() + 1, 16, 0), "heap-buffer-overflow");
+    EXPECT_DEATH(interleaveSamples(large.data() + 8, 4, small.data(), 15), "heap-buffer-overflow");
+    EXPECT_DEATH(deinterleaveSamples(small.data(), large.data(), 4, 17), "heap-buffer-overflow");
+}
+#endif
