@@ -395,6 +395,13 @@ int64_t VstFileStream::write(const void* data, int64_t count)
     return native->write(data, count);
 }
 
+void VstFileStream::dropReadBuffers()
+{
+    setBuffered(false);
+    if (native)
+        native->dropReadBuffer();
+}
+
 void VstFileStream::setBuffered(bool on)
 {
     if (buffered > 0 && native) {

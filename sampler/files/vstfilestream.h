@@ -28,6 +28,9 @@ public:
     // archive entry; a plain file answers false.
     virtual bool receiveFrom(VstFileStream& /*source*/, IProgressHook* /*progress*/) { return false; }
     virtual bool sendTo(VstFileStream& /*destination*/, IProgressHook* /*progress*/) { return false; }
+    // Gives back the system's read buffer of a stream that reads only in
+    // large pieces from now on; the position stays.
+    virtual void dropReadBuffer() { }
     // Ends the stream. keep clear: a file being saved is dropped and the old
     // file stays as it was. False when the content could not be made lasting.
     virtual bool close(bool keep) = 0;
@@ -118,6 +121,9 @@ public:
     // On allocates the read buffer; both drop the buffered bytes.
     virtual void setBuffered(bool on);
     void setReadBuffer(bool on) { setBuffered(on); }
+    // Ends the read buffering of this stream and of its native stream, for a
+    // file kept open to be read in large pieces; the position stays.
+    void dropReadBuffers();
     virtual void setGrowth(int64_t /*step*/) { }
     virtual int64_t getGrowth() const { return 16384; }
 

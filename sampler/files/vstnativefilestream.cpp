@@ -51,6 +51,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         return nullptr;
     auto* s = new VstNativeFileStream;
     if (mode & kVstOpenRaw) {
+        s->uncached = true;
         if (!writes) {
             s->fd = platform::fs::openRegularFile(nativePath, O_RDONLY, nullptr, true);
         } else {
@@ -254,7 +255,23 @@ int64_t VstNativeFileStream::read(void* data, int64_t count)
             break;
         done += n;
     }
-    if (done > 0)
+    if (done > 0 && uncached)
         platform::fs::dropCachedPages(fd);
     return done;
+}
+
+void VstNativeFileStream::dropReadBuffer()
+{
+    // Only a stream that reads an existing file: a save's handle stays.
+    if (!file || !temporaryPath.empty())
+        return;
+    const off_t at = ftello(file);
+    const int own = at < 0 ? -1 : fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return;
+    fclose(file);
+    file = nullptr;
+    fd = own;
+    direction = -1;
+    lseek(fd, at, SEEK_SET);
 }

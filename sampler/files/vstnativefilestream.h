@@ -36,6 +36,8 @@ public:
     int64_t write(const void* data, int64_t count) override;
     int64_t read(void* data, int64_t count) override;
     bool close(bool keep) override;
+    // A file opened for reading goes on with its own descriptor's reads.
+    void dropReadBuffer() override;
 
 private:
     VstNativeFileStream() = default;
@@ -46,6 +48,7 @@ private:
     FILE* file = nullptr;
     int32_t direction = -1; // -1 unknown, 1 read, 2 write
     bool failed = false; // a write or sync went wrong
+    bool uncached = false; // the descriptor's reads leave no pages in the system cache
     std::string temporaryPath; // set while a new content is being saved
     std::string targetPath;
 };

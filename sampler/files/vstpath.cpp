@@ -66,12 +66,22 @@ bool VstPath::operator==(const VstPath& other) const
 
 bool VstPath::ensureBuffer()
 {
-    if (!text) {
-        text = static_cast<char*>(calloc(kMaxText, 1));
-        if (!text)
-            throw std::bad_alloc();
-    }
+    if (!text)
+        storeBytes("", 0);
     return true;
+}
+
+void VstPath::storeBytes(const char* bytes, size_t n)
+{
+    // Sized to the text: a bank holds thousands of short paths. The new room
+    // is filled before the old goes, as bytes may lie in it.
+    auto* room = static_cast<char*>(malloc(n + 1));
+    if (!room)
+        throw std::bad_alloc();
+    memcpy(room, bytes, n);
+    room[n] = 0;
+    free(text);
+    text = room;
 }
 
 size_t VstPath::length() const
@@ -83,9 +93,7 @@ bool VstPath::storeComposed(const char* composed, size_t n)
 {
     if (n >= size_t(kMaxText))
         return false;
-    ensureBuffer();
-    memset(text, 0, kMaxText);
-    memcpy(text, composed, n);
+    storeBytes(composed, n);
     return true;
 }
 
@@ -96,10 +104,7 @@ void VstPath::setRaw(const char* t)
         text = nullptr;
         return;
     }
-    ensureBuffer();
-    size_t n = strnlen(t, kMaxText - 1);
-    memset(text, 0, kMaxText);
-    memcpy(text, t, n);
+    storeBytes(t, strnlen(t, kMaxText - 1));
 }
 
 void VstPath::copyText(char* out) const
@@ -163,8 +168,7 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
         vstPathCopyOut(converted, bytes, strnlen(bytes, available));
         break;
     }
-    ensureBuffer();
-    memcpy(text, converted, kMaxText);
+    storeBytes(converted, strnlen(converted, kMaxText - 1));
 }
 
 bool VstPath::isEqual(const char* t) const

@@ -10,9 +10,9 @@ class VstFileStream;
 // The name of a sample, program or archive entry: one text that is a POSIX
 // path or a URL ("archive://token/path"). Foreign texts found in stored
 // programs (Windows paths, old binary file records) are converted when set.
-// The text lives in a 1024-byte buffer (at most 1023 characters), allocated on
-// the first store; an operation whose result would not fit leaves the text as
-// it was and answers false. Out buffers hold kMaxText bytes. One thread at a
+// The text (at most 1023 characters) lives in a buffer of its own length,
+// allocated on the first store; an operation whose result would not fit in
+// 1023 characters leaves the text as it was and answers false. Out buffers hold kMaxText bytes. One thread at a
 // time.
 class VstPath : public VstPlugObject
 {
@@ -121,6 +121,8 @@ protected:
     // Stores bytes of a known extent converted by their kind.
     void setPathBytes(const char* bytes, size_t available);
     bool ensureBuffer();
+    // Replaces the text by n bytes and a zero.
+    void storeBytes(const char* bytes, size_t n);
     size_t length() const;
     // Replaces the text by a composed one; false when it does not fit.
     bool storeComposed(const char* composed, size_t length);

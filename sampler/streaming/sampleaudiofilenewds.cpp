@@ -3,6 +3,7 @@
 #include "framework/core/fdefaults.h"
 #include "platform/optlibs/intfloatconverter.h"
 #include "platform/sys/clock.h"
+#include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/streaming/isampleaudiostreamsource.h"
@@ -287,6 +288,10 @@ int32_t DsFile::pageOf(int64_t frame) const
 void DsFile::openForStreaming()
 {
     if (!(getState() & kStateOpen)) open(193);
+    // Hundreds of files stay open to be read a page at a time: none keeps a
+    // read buffer of its own.
+    if (AudioFileHandler* h = getHandler())
+        if (VstFileStream* s = h->getStream()) s->dropReadBuffers();
     updateGeometry();
     lockBits.assign(size_t(pageCount), false);
 }

@@ -50,9 +50,23 @@ MultiPointEnvelope& MultiPointEnvelope::operator=(const MultiPointEnvelope& othe
     return *this;
 }
 
+void MultiPointEnvelope::makeRoom(int32_t n)
+{
+    if (n <= kInlinePoints || spill) return;
+    spill = std::make_unique<MpePoint[]>(kMaxPoints);
+    std::copy(std::begin(inlinePoints), std::end(inlinePoints), spill.get());
+    points = spill.get();
+}
+
+const MpePoint& MultiPointEnvelope::pointAt(int32_t i) const
+{
+    static const MpePoint kNone;
+    return i < roomSize() ? points[i] : kNone;
+}
+
 void MultiPointEnvelope::resetDefault()
 {
-    for (MpePoint& p : points) p = MpePoint();
+    std::fill(points, points + roomSize(), MpePoint());
     std::copy(std::begin(multipoint::kDefaultPoints), std::end(multipoint::kDefaultPoints), points);
     count = 4;
     sustainIndex = multipoint::kDefaultSustain;
@@ -76,6 +90,7 @@ int32_t MultiPointEnvelope::insertPoint(int32_t index)
 {
     if (count >= capacity) return 0;
     if (index < 0 || index > count) index = count;
+    makeRoom(count + 1);
     for (int32_t i = count; i > index; --i) points[i] = points[i - 1];
     points[index] = MpePoint();
     ++count;
@@ -137,7 +152,8 @@ void MultiPointEnvelope::updateDeltas()
 void MultiPointEnvelope::assign(const MultiPointEnvelope& other)
 {
     count = std::min(other.count, capacity);
-    std::copy(std::begin(other.points), std::end(other.points), std::begin(points));
+    makeRoom(other.roomSize());
+    for (int32_t i = 0; i < roomSize(); ++i) points[i] = other.pointAt(i);
     sustainIndex = other.sustainIndex;
     loopStart = other.loopStart;
     loopEnd = other.loopEnd;
@@ -150,7 +166,8 @@ void MultiPointEnvelope::assign(const MultiPointEnvelope& other)
 void MultiPointEnvelope::assignCurves(const MultiPointEnvelope& other)
 {
     if (other.count == count) {
-        for (int32_t i = 0; i < kMaxPoints; ++i) points[i].curve = other.points[i].curve;
+        makeRoom(other.roomSize());
+        for (int32_t i = 0; i < roomSize(); ++i) points[i].curve = other.pointAt(i).curve;
         validate();
     } else {
         assign(other);
@@ -173,7 +190,9 @@ void MultiPointEnvelope::setLoopEnd(int16_t index)
 
 void MultiPointEnvelope::setCurve(int32_t index, double curve)
 {
-    if (index >= 0 && index < kMaxPoints) points[index].curve = curve;
+    if (index < 0 || index >= kMaxPoints) return;
+    makeRoom(index + 1);
+    points[index].curve = curve;
 }
 
 bool MultiPointEnvelope::restore(IPresetRestoreCallback& element)
@@ -198,6 +217,7 @@ bool MultiPointEnvelope::restore(IPresetRestoreCallback& element)
             if (doubleAttribute(element, "level", v)) p.level = mpeClamp(v, 0.0, 1.0);
             v = 0.0;
             if (doubleAttribute(element, "bend", v)) p.curve = mpeClamp(v, -1.0, 1.0);
+            makeRoom(count + 1);
             points[count] = p;
             if (sustain) {
                 sustainIndex = count;
@@ -271,6 +291,7 @@ bool MultiPointEnvelope::read(VstFileStream& stream)
     if (n < 0 || int64_t(n) * 24 > vsBytesLeft(stream)) return false;
     MultiPointEnvelope e(*this);
     e.count = std::min(n, capacity);
+    e.makeRoom(e.count);
     for (int32_t i = 0; i < n; ++i) {
         double d = 0, l = 0, c = 0;
         if (!stream.readDouble(d) || !stream.readDouble(l) || !stream.readDouble(c)) return false;
@@ -314,6 +335,7 @@ bool MultiPointEnvelope::readVersion1(VstFileStream& stream)
     if (pairs < 0 || int64_t(pairs) * 16 > vsBytesLeft(stream)) return false;
     MultiPointEnvelope e(*this);
     e.count = std::clamp(n, 0, 8);
+    e.makeRoom(std::min(pairs, kMaxPoints));
     for (int32_t i = 0; i < pairs; ++i) {
         double d = 0, l = 0;
         if (!stream.readDouble(d) || !stream.readDouble(l)) return false;

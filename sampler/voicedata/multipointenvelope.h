@@ -15,11 +15,15 @@ struct MpePoint
 };
 
 // A breakpoint envelope of up to 32 points with a sustain point, a sustain
-// loop and tempo sync. Main thread only; voices play copies.
+// loop and tempo sync. Main thread only; voices play copies. The first eight
+// points live in the envelope; room for all 32 is taken when a later one is
+// written and kept from then on, so a player that reads the points while
+// they are edited never reads freed room.
 class MultiPointEnvelope : public CPresetObject
 {
 public:
     static constexpr int32_t kMaxPoints = 32;
+    static constexpr int32_t kInlinePoints = 8;
     static constexpr int32_t kTableSize = 4096;
     static constexpr double kMinDuration = 0.0005;
     enum : int32_t { kSync = 1, kTriplet = 2, kLoop = 4 };
@@ -73,8 +77,15 @@ private:
     // Sustain index and loop points lie among the points in use.
     void clampIndexes();
     void resetDefault();
+    // Makes points[0 .. n) writable (n at most kMaxPoints).
+    void makeRoom(int32_t n);
+    // Point i of the 32, zero past the room taken.
+    const MpePoint& pointAt(int32_t i) const;
+    int32_t roomSize() const { return spill ? kMaxPoints : kInlinePoints; }
 
-    MpePoint points[kMaxPoints];
+    MpePoint inlinePoints[kInlinePoints];
+    std::unique_ptr<MpePoint[]> spill;
+    MpePoint* points = inlinePoints;
     int32_t sustainIndex = 0;
     int32_t capacity = kMaxPoints;
     int32_t count = 0;

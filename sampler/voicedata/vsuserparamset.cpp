@@ -27,8 +27,8 @@ void VsUserParamSet::assign(const VsUserParamSet& other)
         const Control& o = other.controls[i];
         c.target = o.target;
         c.kind = o.kind;
-        memcpy(c.name, o.name, sizeof c.name);
-        memcpy(c.path, o.path, sizeof c.path);
+        c.name = o.name;
+        c.path = o.path;
         if (o.curve) {
             if (!c.curve) c.curve = std::make_unique<VsParamCurve>();
             c.curve->assign(*o.curve);
@@ -45,7 +45,7 @@ void VsUserParamSet::resetControl(int32_t index)
     c.target = -1;
     c.kind = 257;
     if (c.curve) c.curve->assign(VsParamCurve());
-    c.path[0] = 0;
+    c.path.clear();
     c.program = nullptr;
 }
 
@@ -72,12 +72,12 @@ void VsUserParamSet::setDefaults()
 
 void VsUserParamSet::setName(int32_t index, const char* text)
 {
-    if (index >= 0 && index < kControls) vsCopyText(controls[index].name, kNameChars + 1, text);
+    if (index >= 0 && index < kControls) controls[index].name.assign(text);
 }
 
 void VsUserParamSet::setPath(int32_t index, const char* text)
 {
-    if (index >= 0 && index < kControls) vsCopyText(controls[index].path, kPathChars + 1, text);
+    if (index >= 0 && index < kControls) controls[index].path.assign(text);
 }
 
 void VsUserParamSet::setTarget(int32_t index, int32_t target)
@@ -105,7 +105,7 @@ void VsUserParamSet::resolveProgram(int32_t index, IVsProgramLookup* root)
     VstSamplerPatch* found = nullptr;
     if (root && (c.program || c.path[0])) found = root->findProgram(c.path);
     c.program = found;
-    if (!found) c.path[0] = 0;
+    if (!found) c.path.clear();
     if (dependents) {
         std::vector<Dependent*> copy = *dependents; // a dependent may leave while told
         for (Dependent* d : copy) d->quickControlChanged(this, index);
@@ -123,7 +123,7 @@ void VsUserParamSet::refreshPaths(VstSamplerPatch* program, IVsProgramLookup& pr
     for (Control& c : controls) {
         if (!c.program || !programs.contains(program, c.program)) continue;
         char url[kPathChars + 1] = {};
-        if (programs.getProgramUrl(c.program, url, int32_t(sizeof url))) vsCopyText(c.path, kPathChars + 1, url);
+        if (programs.getProgramUrl(c.program, url, int32_t(sizeof url))) c.path.assign(url);
     }
 }
 
@@ -135,7 +135,7 @@ void VsUserParamSet::rebasePaths(const char* prefix)
         const char* slash = strchr(c.path, '/');
         if (!slash) continue;
         std::string text = std::string(prefix) + slash;
-        vsCopyText(c.path, kPathChars + 1, text.c_str());
+        c.path.assign(text.c_str());
     }
 }
 
@@ -159,8 +159,8 @@ bool VsUserParamSet::restore(IPresetRestoreCallback& element)
     if (elementIs(element, "Param")) {
         Control& c = controls[intAttribute(element, "idx", 0, kControls - 1)];
         c.target = intAttribute(element, "target", -1, 65535);
-        if (const char* n = findAttribute(element, "name")) vsCopyText(c.name, kNameChars + 1, n);
-        if (const char* p = findAttribute(element, "patch")) vsCopyText(c.path, kPathChars + 1, p);
+        if (const char* n = findAttribute(element, "name")) c.name.assign(n);
+        if (const char* p = findAttribute(element, "patch")) c.path.assign(p);
         c.kind = int16_t(uint16_t(intAttribute(element, "type", 0, 65535)));
     } else if (elementIs(element, "ParamCurve")) {
         int32_t i = intAttribute(element, "idx", 0, kControls - 1);
@@ -229,8 +229,8 @@ bool VsUserParamSet::readChunk(VstFileStream& stream)
         Control& c = controls[i];
         c.target = target;
         c.kind = kind;
-        memcpy(c.name, name, sizeof name);
-        memcpy(c.path, path, sizeof path);
+        c.name.assign(name);
+        c.path.assign(path);
         if (hasCurve) ok = getCurve(i, true)->read(stream);
     }
     chunk.skipToEnd();

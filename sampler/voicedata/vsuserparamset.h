@@ -3,7 +3,9 @@
 #include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 class VstFileStream;
@@ -36,12 +38,27 @@ public:
         virtual void quickControlChanged(VsUserParamSet* set, int32_t index) = 0;
     };
 
+    // A control's text of at most N bytes, held at its own length: a bank's
+    // hundreds of programs mostly hold short names and no path.
+    template <int32_t N>
+    class Text
+    {
+    public:
+        operator const char*() const { return text.c_str(); }
+        const char* c_str() const { return text.c_str(); }
+        void assign(const char* from) { text.assign(from ? from : "", from ? strnlen(from, N) : 0); }
+        void clear() { text.clear(); }
+
+    private:
+        std::string text;
+    };
+
     struct Control
     {
         int32_t target = -1;
         int16_t kind = 257;
-        char name[kNameChars + 1] = {};
-        char path[kPathChars + 1] = {};
+        Text<kNameChars> name;
+        Text<kPathChars> path;
         std::unique_ptr<VsParamCurve> curve;
         VstSamplerPatch* program = nullptr;
     };

@@ -100,8 +100,15 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     ASSERT_TRUE(song.load(demoSong(), fault)) << fault;
     const double seconds = double(song.getStopTime()) / 1e9;
     const std::string out = (root / "out.wav").string();
-    const QuendrixRun result = run(builtProgram(), false, false, { "--render", out, demoSong() });
+    RunOptions options;
+    options.ui = RunOptions::Ui::NoDisplay;
+    options.args = { "--render", out, demoSong() };
+    // A render draws no text: fontconfig, started, would complain of a
+    // configuration file that is not there.
+    options.environment = { { "FONTCONFIG_FILE", (root / "absent-fonts.conf").string() } };
+    const QuendrixRun result = run(builtProgram(), options);
     EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(result.errors.find("Fontconfig"), std::string::npos) << result.errors;
     char line[512];
     std::snprintf(line, sizeof(line), "quendrix: rendered %s (%.1f s) to %s\n", demoSong().c_str(), seconds,
                   out.c_str());

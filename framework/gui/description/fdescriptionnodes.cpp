@@ -511,11 +511,9 @@ const char* const fontKindNames[] = { "System", "Geneva", "Helvetica", "Courier"
 
 bool FFontNode::findFontInTable(UFont& out) const
 {
-    UFontTable* table = UFontTable::peek();
-    if (!table)
-        return false;
     return fontEachFace(face, [&](const char* faceName) {
-        UFontDesc* found = table->findFont(faceName);
+        // The first face looked up builds the table when nothing else has.
+        UFontDesc* found = UFontTable::get().findFont(faceName);
         if (!found)
             return false;
         out = UFont(*found);

@@ -114,6 +114,7 @@ UScheme::UScheme()
 
 UScheme::UScheme(const UScheme& other)
     : CmObject(other)
+    , fontsPending(other.fontsPending)
     , transparentColor(other.transparentColor)
 {
     for (int32_t i = 0; i < kColorCount; i++) {
@@ -160,8 +161,27 @@ bool UScheme::loadSystemColors()
     return true;
 }
 
+UFont& UScheme::getFont(int32_t index)
+{
+    if (fontsPending)
+        fillSystemFonts();
+    return fonts[index];
+}
+
 bool UScheme::loadSystemFonts()
 {
+    fontsPending = true;
+    int32_t value = 0;
+    if (platform::theme::getMetric(platform::theme::kMetricScrollBarWidth, value))
+        metrics[kSchemeMetricScrollBar] = value;
+    if (platform::theme::getMetric(platform::theme::kMetricLargeTabHeight, value))
+        metrics[kSchemeMetricTabHeight] = value;
+    return true;
+}
+
+void UScheme::fillSystemFonts()
+{
+    fontsPending = false;
     bool japanese = LanguageSupport::getSystemLanguage() == LanguageSupport::findLanguageByCode("ja");
     UFontTable& table = UFontTable::get();
     for (int32_t i = 0; i < kFontCount; i++) {
@@ -181,12 +201,6 @@ bool UScheme::loadSystemFonts()
         fonts[i].setSize(kSchemeFonts[i].size);
         fonts[i].setStyle(japanese && i == 4 ? 0 : kSchemeFonts[i].style);
     }
-    int32_t value = 0;
-    if (platform::theme::getMetric(platform::theme::kMetricScrollBarWidth, value))
-        metrics[kSchemeMetricScrollBar] = value;
-    if (platform::theme::getMetric(platform::theme::kMetricLargeTabHeight, value))
-        metrics[kSchemeMetricTabHeight] = value;
-    return true;
 }
 
 bool UScheme::reset()

@@ -55,7 +55,8 @@ public:
     virtual const UColor& getColor(int32_t index) const { return brushes[index].color; }
     virtual UBrush& getBrush(int32_t index) { return brushes[index]; }
     virtual UPen& getPen(int32_t index) { return pens[index]; }
-    virtual UFont& getFont(int32_t index) { return fonts[index]; }
+    // Loads the pending system fonts first (the font table starts then).
+    virtual UFont& getFont(int32_t index);
     // The named colour of that name; standard keys are not searched.
     virtual bool findColor(const char* name, UColor& out) const;
     // 0 text button, 1 help button, 2 check box, 3 radio button, 4 scroll
@@ -109,6 +110,9 @@ public:
 
     // The table defaults with the platform theme's entries over them; true.
     virtual bool loadSystemColors();
+    // The fonts are looked up when a font is first asked for, so that a
+    // process that shows no text never starts the system's font services;
+    // the two metrics are taken now.
     virtual bool loadSystemFonts();
 
     // Sets pen and brush of a standard colour.
@@ -159,9 +163,12 @@ protected:
     void drawGroupBoxWith(UDrawPort& port, const FTypes::Rect& r, const char* title, bool inset);
 
 private:
+    void fillSystemFonts();
+
     UPen pens[kColorCount];
     UBrush brushes[kColorCount];
     UFont fonts[kFontCount];
+    bool fontsPending = false;
     int32_t metrics[kMetricCount];
     UColor transparentColor;
     // Counted; insertion order, unique names.

@@ -73,7 +73,7 @@ void ParamEditController::refresh()
     char name[256] = {};
     if (program)
         program->getName(name);
-    const char* shown = e.path[0] ? e.path : name;
+    const char* shown = e.path[0] ? e.path.c_str() : name;
     if (auto* url = static_cast<UStringValue*>(findValueByTag(kTagUrl))) {
         url->setText(shown);
         url->changed(kChanged);

@@ -209,7 +209,7 @@ void VsQuickControlsEditor::rebuild(int32_t q)
             values[q] = new VsCurveParamProxy(sampler, p, q, effectValue);
         }
         if (set->getControl(q).name[0])
-            std::snprintf(name, sizeof name, "%s", set->getControl(q).name);
+            std::snprintf(name, sizeof name, "%s", set->getControl(q).name.c_str());
         else
             ownName(target, name, int32_t(sizeof name));
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <string>
 
 namespace {
@@ -321,4 +322,34 @@ TEST(VstPath, AFullFieldWithoutAnEndIsCut)
     s.rewind();
     EXPECT_FALSE(p.readFrom(s));
     EXPECT_EQ(strlen(p.getCString()), size_t(1 + 63));
+}
+
+// A bank holds thousands of paths: each holds room for its own text only,
+// and follows its text as operations grow and shrink it.
+TEST(VstPath, ATextHoldsRoomForItselfOnly)
+{
+    VstPath p("/lib/kick.wav");
+    EXPECT_LT(malloc_usable_size(const_cast<char*>(p.getCString())), size_t(64));
+    const std::string longFolder = "/" + std::string(900, 'f') + "/";
+    EXPECT_TRUE(p.prepend(longFolder.c_str()));
+    EXPECT_EQ(pathText(p), longFolder + "lib/kick.wav");
+    p.toParent();
+    p.toParent();
+    EXPECT_EQ(pathText(p), "/");
+    EXPECT_TRUE(p.append("snare.wav"));
+    EXPECT_EQ(pathText(p), "/snare.wav");
+    EXPECT_EQ(p.getStoreSize(), 11);
+    p.setPath(p.getCString());
+    EXPECT_EQ(pathText(p), "/snare.wav") << "a text set from itself";
+    VstPath copy(p);
+    copy = p;
+    EXPECT_TRUE(copy == p);
+
+    // An empty path written once holds an empty text, stored as one zero.
+    VstPath empty;
+    VstMemoryStream s;
+    ASSERT_TRUE(empty.writeTo(s));
+    EXPECT_EQ(s.getSize(), 1);
+    EXPECT_EQ(empty.getStoreSize(), 1);
+    EXPECT_TRUE(empty.isEmpty());
 }

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +221,52 @@ TEST_F(VstFileStreamOnDisk, BufferedAndPlainReadsAgree)
     }
     EXPECT_EQ(got, content);
     EXPECT_EQ(s.tell(), int64_t(content.size()));
+}
+
+// A file kept open to be read a page at a time gives its read buffers back
+// and reads on from where it stood, on one descriptor as before; a save's
+// stream keeps its handle and still replaces its file.
+TEST_F(VstFileStreamOnDisk, DroppedReadBuffersReadOnFromThePosition)
+{
+    Bytes content(100000);
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = uint8_t(i * 13 + i / 512);
+    filesWriteBytes(dir.file("pages"), content);
+    auto openDescriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    for (bool ownBuffer : { false, true }) {
+        SCOPED_TRACE(ownBuffer);
+        VstPath p(dir.file("pages").c_str());
+        VstFileStream s(&p);
+        ASSERT_TRUE(s.open(kVstOpenRead));
+        s.setBuffered(ownBuffer);
+        Bytes got(content.size());
+        ASSERT_EQ(s.read(got.data(), 10), 10);
+        const auto descriptors = openDescriptors();
+        s.dropReadBuffers();
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_EQ(s.tell(), 10);
+        ASSERT_EQ(s.read(got.data() + 10, 40000), 40000);
+        ASSERT_EQ(s.read(got.data() + 40010, 3), 3);
+        EXPECT_EQ(s.seek(40013, 0), 40013);
+        ASSERT_EQ(s.read(got.data() + 40013, int64_t(content.size()) - 40013), int64_t(content.size()) - 40013);
+        EXPECT_EQ(got, content);
+        EXPECT_EQ(s.getSize(), int64_t(content.size()));
+        EXPECT_EQ(s.seek(-4, 2), int64_t(content.size()) - 4);
+        EXPECT_EQ(s.read(got.data(), 8), 4) << "a read stops at the end";
+        EXPECT_TRUE(s.close());
+    }
+
+    VstPath saved(dir.file("saved").c_str());
+    VstFileStream out(&saved);
+    ASSERT_TRUE(out.open(kVstOpenWrite));
+    ASSERT_EQ(out.write("abc", 3), 3);
+    out.dropReadBuffers();
+    ASSERT_EQ(out.write("def", 3), 3);
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(filesReadBytes(dir.file("saved")), (Bytes { 'a', 'b', 'c', 'd', 'e', 'f' }));
 }
 
 TEST_F(VstFileStreamOnDisk, WritingReplacesTheFileOnlyWhenClosed)

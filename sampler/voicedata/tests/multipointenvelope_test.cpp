@@ -1163,3 +1163,69 @@ TEST(MultiPointEnvelope, AReleaseBeforeTheStartReleasesFromTheStartOnAnyPlayer)
         EXPECT_DOUBLE_EQ(positioned.getValue(), c.points[size_t(c.sustain)].level);
     }
 }
+
+// The first eight points live in the envelope, the others in room taken
+// when a later point is first written: every path that writes points past
+// the eighth takes it, and copies between short and long envelopes leave
+// no stale point behind.
+TEST(MultiPointEnvelope, LongEnvelopesKeepEveryPointAndShortOnesHoldOnlyEight)
+{
+    EXPECT_LT(sizeof(MultiPointEnvelope), size_t(MultiPointEnvelope::kMaxPoints) * sizeof(MpePoint))
+        << "a zone's envelope of a few points holds no room for 32";
+    MultiPointEnvelope longOne;
+    while (longOne.getCount() < 20)
+        longOne.insertPoint(-1);
+    for (int32_t i = 0; i < longOne.getCount(); ++i) {
+        // Values its text form holds exactly.
+        MpePoint p { (i + 1) / 64.0, i / 32.0, 0.0, i % 2 ? 0.5 : -0.5 };
+        longOne.setPoint(i, &p);
+    }
+    longOne.setSustainPoint(15);
+    std::unique_ptr<VstMemoryStream> written(bigEndianStream());
+    ASSERT_TRUE(longOne.write(*written));
+
+    // Read, copied, assigned and restored from its text form: the same record.
+    auto sameRecord = [&](const MultiPointEnvelope& e, const char* how) {
+        std::unique_ptr<VstMemoryStream> again(bigEndianStream());
+        ASSERT_TRUE(e.write(*again));
+        EXPECT_EQ(streamBytes(*again), streamBytes(*written)) << how;
+    };
+    written->rewind();
+    MultiPointEnvelope read;
+    ASSERT_TRUE(read.read(*written));
+    sameRecord(read, "read");
+    sameRecord(MultiPointEnvelope(longOne), "copied");
+    MultiPointEnvelope assigned;
+    assigned.assign(longOne);
+    sameRecord(assigned, "assigned");
+    RecordingPresetWriter text;
+    longOne.store(text);
+    MultiPointEnvelope restored;
+    replayPreset(restored, text.elements);
+    sameRecord(restored, "restored");
+
+    // A long envelope given a short one's points plays as the short one.
+    const MultiPointEnvelope shortOne;
+    assigned.assign(shortOne);
+    ASSERT_EQ(assigned.getCount(), shortOne.getCount());
+    MPEProcessor fromShort(kMpeRate), fromAssigned(kMpeRate);
+    fromShort.loadFrom(shortOne);
+    fromAssigned.loadFrom(assigned);
+    fromShort.start(0);
+    fromAssigned.start(0);
+    EXPECT_EQ(mpeRender(fromAssigned, 4096), mpeRender(fromShort, 4096));
+    // ... and its points past the short one's come back as new points.
+    while (assigned.getCount() < 12)
+        assigned.insertPoint(-1);
+    EXPECT_DOUBLE_EQ(assigned.getPoint(10).level, 0.0);
+    EXPECT_DOUBLE_EQ(assigned.getPoint(10).curve, 0.0);
+
+    // Curves copy across all points.
+    MultiPointEnvelope curves(longOne);
+    for (int32_t i = 0; i < curves.getCount(); ++i)
+        curves.setCurve(i, 0.25);
+    MultiPointEnvelope target(longOne);
+    target.assignCurves(curves);
+    for (int32_t i = 0; i < target.getCount(); ++i)
+        EXPECT_DOUBLE_EQ(target.getPoint(i).curve, 0.25) << i;
+}

@@ -2,6 +2,7 @@
 
 #include "framework/core/ulanguage.h"
 #include "framework/gui/draw/udibitmap.h"
+#include "framework/gui/draw/ufonttable.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
@@ -98,6 +99,37 @@ TEST(Scheme, JapaneseSystemsTakeOneFaceForEveryFontAtTheTablesSizes)
     EXPECT_EQ(japanese->getFont(6).getStyle(), UFont::kBold) << "the other styles stay";
     english->release();
     japanese->release();
+}
+
+// A process that shows no text (a render) must not start the system's font
+// services: the scheme takes its fonts from the table when one is asked for.
+TEST(Scheme, FontsAreLookedUpWhenFirstAskedFor)
+{
+    UFontTable::shutdown();
+    auto* s = new UScheme;
+    s->loadSystemColors();
+    s->loadSystemFonts();
+    UScheme* copy = s->clone();
+    EXPECT_EQ(s->getMetric(6), 15) << "the theme's metrics are taken at once";
+    EXPECT_EQ(UFontTable::peek(), nullptr) << "no font table before a font is asked for";
+
+    EXPECT_EQ(s->getFont(1).getSize(), 11);
+    EXPECT_NE(UFontTable::peek(), nullptr);
+    EXPECT_EQ(copy->getFont(6).getStyle(), UFont::kBold) << "a copy made before fills its own";
+    EXPECT_STREQ(copy->getFont(0).getName(), s->getFont(0).getName());
+    if (testfonts::available()) {
+        EXPECT_STREQ(s->getFont(0).getName(), "DejaVu Sans");
+    }
+
+    // A font set over the loaded one (a skin's) stays until the scheme is reset.
+    UFont big(s->getFont(1));
+    big.setSize(20);
+    s->getFont(1) = big;
+    EXPECT_EQ(s->getFont(1).getSize(), 20);
+    s->reset();
+    EXPECT_EQ(s->getFont(1).getSize(), 11);
+    copy->release();
+    s->release();
 }
 
 TEST(Scheme, NamedColoursAreTheSkinsVocabularyBesideTheStandardOnes)
