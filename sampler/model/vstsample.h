@@ -231,6 +231,7 @@ public:
     uint8_t keyCrossFadeHigh = 0;
     uint8_t velocityCrossFadeLow = 0;
     uint8_t velocityCrossFadeHigh = 0;
+    uint8_t scratch[512] = {};
     int32_t kernelGroup = 0;
     int32_t activeRowCount = 0;
     int32_t activeConstantCount = 0;
