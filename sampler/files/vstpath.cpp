@@ -251,8 +251,10 @@ bool VstPath::prepend(const char* folder)
     std::string composed(folder);
     if (composed.empty() || composed.back() != '/')
         composed += '/';
+    // The folder brings its own slash: a text that starts with one joins it
+    // without a second.
     if (!isEmpty())
-        composed += text;
+        composed += text[0] == '/' ? text + 1 : text;
     if (composed.size() >= size_t(kMaxText))
         return false;
     setPath(composed.c_str());
