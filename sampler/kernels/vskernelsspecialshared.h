@@ -458,19 +458,6 @@ int32_t vsSpecialSharedOutputs(Voice* const (&lanes)[Count])
     return oneOutput ? (balanced ? 2 : 1) : 0;
 }
 
-// The lanes of `due` following their controls at sample j; whether any did.
-// Voices that start together tick together, so the caller takes the new
-// values of all lanes at once.
-template <class Voice, size_t Count>
-__attribute__((always_inline)) inline bool vsSpecialFollow(Voice* const (&lanes)[Count], uint32_t due, int32_t j)
-{
-    if (due == 0)
-        return false;
-    for (; due != 0; due &= due - 1)
-        lanes[__builtin_ctz(due)]->follow(j);
-    return true;
-}
-
 // The voices of a group that reach their window's end inside four samples
 // (the lanes without a bit in `inside`, whose four positions `at` do not all
 // lie inside): from there each takes its samples through its refill, as
