@@ -206,11 +206,14 @@ struct VsSpecialTicks
     I next {};
     int32_t due = 0;
 
-    explicit VsSpecialTicks(Voice* const (&voices)[kCount])
+    // Lanes from `real` on are empty: they never tick.
+    VsSpecialTicks(Voice* const (&voices)[kCount], int32_t real)
         : lanes(voices)
     {
         for (int32_t lane = 0; lane < kCount; ++lane)
             next[lane] = 32 - int32_t(lanes[lane]->counter);
+        for (int32_t lane = real; lane < kCount; ++lane)
+            next[lane] = std::numeric_limits<int32_t>::max();
         due = S::first(next);
     }
 
@@ -240,6 +243,8 @@ struct VsSpecialRun
     I plainWindows;
     I ticks;
     int32_t due;
+    F damping;
+    F frequency;
 };
 
 // The loop's usual four samples, as long as they last: every voice's next
@@ -247,13 +252,13 @@ struct VsSpecialRun
 // (`equal`: with equal gains) and reading its window. Filtered: the lanes
 // whose filters follow their controls inside four samples (`ticks`, the
 // schedule; `due`, its first sample) take their new controls from `follow`
-// where they tick, so that voices of any phases share the run. Plain: every voice reads the file's frames where they
-// lie instead (`plain`, `plainOffset` frames on), and reads on past its
-// window's end into the next one there, its position counted in it. Its
-// state by value from the start, given back at the end, and the windows'
-// and runs' addresses taken once: nothing of it goes through memory in
-// between. The same sums in the same order as the loop's own way through
-// these samples.
+// where they tick, so that voices of any phases share the run. Plain: every
+// voice reads the file's frames where they lie instead (`plain`,
+// `plainOffset` frames on), and reads on past its window's end into the next
+// one there, its position counted in it. Its state by value from the start,
+// given back at the end, and the windows' and runs' addresses taken once:
+// nothing of it goes through memory in between. The same sums in the same
+// order as the loop's own way through these samples.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
     class Follow, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
@@ -337,7 +342,7 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
                            outLeft, outRight, j, most, r.at[L]...);
         pos = next;
     }
-    return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due};
+    return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due, damping, frequency};
 }
 
 // Every filter in a lane of one vector, so that one chain of sums serves
@@ -347,11 +352,17 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
 // multiply-adds), so any width gives the same floats. Flat: every voice's
 // amplitude holds still for the block.
 //
+// The lanes from `real` on are empty: the caller gives them copies of its
+// last voice, and here they read a row of zeros where they stand, their
+// filters, controls, guard and step zero and their gains -0, so that each
+// adds exactly nothing (-0) to every output sum; they follow no controls
+// and nothing of them is written back.
+//
 // The usual samples of the wide loop go through vsSpecialRunOf, whose state
 // lives in registers across them; the rest (windows' ends, filters following
 // their controls, outputs of their own) take the way below.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
-void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real)
 {
     using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
     typedef typename Lanes::F F;
@@ -377,9 +388,17 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     const Addresses laneAddresses = addresses(std::make_index_sequence<kLanes>());
     Voice* const (&lanes)[kLanes] = laneAddresses.at;
     Voice& a = group.voice[0];
+    const I used = [&]<int32_t... L>(std::integer_sequence<int32_t, L...>) __attribute__((always_inline)) {
+        return I {L...} < real;
+    }(std::make_integer_sequence<int32_t, kLanes>());
+    for (int32_t lane = real; lane < kLanes; ++lane) {
+        group.voice[lane].window = kVsSpecialSilentRow;
+        group.voice[lane].grid = true;
+    }
+    // Each lane's field, an empty lane's zero.
     auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
         return [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
-            return F {group.voice[L].*field...};
+            return F((I)F {group.voice[L].*field...} & used);
         }(std::make_index_sequence<kLanes>());
     };
     F notch = gather(&Voice::notch);
@@ -430,7 +449,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     I plainOffset {};
     uint32_t plainMask = 0;
     if constexpr (Lanes::kPlain)
-        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, plainRoom);
+        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, plainRoom, real);
     I plainLanes {};
     F plainScale {};
     for (int32_t lane = 0; lane < kLanes; ++lane) {
@@ -510,6 +529,14 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         }
         runs[lane] = lanes[lane]->k.dcaRun;
     }
+    // -0 for the empty lanes' gains.
+    auto silentGain = [&](const F& gain) __attribute__((always_inline)) {
+        return F(((I)gain & used) | (~used & std::numeric_limits<int32_t>::min()));
+    };
+    flatLeft = silentGain(flatLeft);
+    flatRight = silentGain(flatRight);
+    steadyLeft = silentGain(steadyLeft);
+    steadyRight = silentGain(steadyRight);
     float* const outLeft = a.outLeft;
     float* const outRight = a.outRight;
     auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
@@ -517,7 +544,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             x[0], x[1], x[2], x[3], Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, j,
             most, runs);
     };
-    VsSpecialTicks<Lanes, Voice> ticks {lanes};
+    VsSpecialTicks<Lanes, Voice> ticks {lanes, real};
     // The lanes of `due` following their controls at sample `at`, each
     // lane's new controls taken into it; out of line, as it runs once in 33
     // samples a voice.
@@ -561,6 +588,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             j = r.j;
             ticks.next = r.ticks;
             ticks.due = r.due;
+            damping = r.damping;
+            frequency = r.frequency;
             if constexpr (decltype(plainRun)::value) {
                 plainOffset = r.plainOffset;
                 plainWindows = r.plainWindows;
@@ -678,7 +707,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             } else {
                 F y[4];
                 turn(s[0], s[1], s[2], s[3], y);
-                for (int32_t lane = 0; lane < kLanes; ++lane)
+                for (int32_t lane = 0; lane < real; ++lane)
                     lanes[lane]->mix4(j, Lanes::voice(y, lane));
             }
         }
@@ -700,16 +729,18 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
         v.pos = pos[lane];
         v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
-        if (plainMask & (1u << lane))
+        if ((plainMask & (1u << lane)) && lane < real)
             v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
     }
     for (; j < n; ++j) {
-        for (Voice* v : lanes) {
+        for (int32_t lane = 0; lane < real; ++lane) {
+            Voice* v = lanes[lane];
             v->refill();
             v->fits(j, n);
             v->single(j);
         }
     }
     for (int32_t lane = 0; lane < kLanes; ++lane)
-        lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
+        if (lane < real)
+            lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
 }

@@ -548,10 +548,17 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
     return c;
 }
 
+// What an empty lane of a group reads where it stands: a row of zeros, as
+// floats or as the file's frames.
+inline constexpr float kVsSpecialSilentRow[8] = {};
+inline constexpr int16_t kVsSpecialSilentFrames[8] = {};
+
 // The frames a block of a group reads, held where they lie for the pairs of
 // voices (lanes i and i + Count / 2) that both can: each steps a quarter
 // window at most, the pair's steps together reach three frames a sample (below
-// that their windows cost them little) and the stream holds the frames.
+// that their windows cost them little) and the stream holds the frames. An
+// empty lane (from `real` on) holds the silent frames beside a voice that
+// reaches three frames a sample on its own count, twice its step.
 // `plain` gets each such voice's frames from the first of its window (in its
 // lane's `room` where the stream copies them); the answer has a bit for
 // each such lane.
@@ -560,8 +567,8 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
 // cube of the fraction of a frame, so a voice whose position or step is a
 // fraction below 2^-32 reads its window.
 template <class Voice, size_t Count>
-uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count],
-    int16_t (&room)[Count][VstSamplerVoice::kPlainRoomFrames])
+__attribute__((always_inline)) inline uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count],
+    int16_t (&room)[Count][VstSamplerVoice::kPlainRoomFrames], int32_t real)
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
     constexpr float kTiny = 0x1p-32f;
@@ -583,7 +590,16 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
     uint32_t held = 0;
     for (size_t low = 0; low < Count / 2; ++low) {
         const size_t high = low + Count / 2;
+        if (int32_t(low) >= real)
+            break;
         const Voice& a = *lanes[low];
+        if (int32_t(high) >= real) {
+            if (a.step <= kQuarter && a.step + a.step >= 3.0f && a.grid && hold(low)) {
+                plain[high] = kVsSpecialSilentFrames;
+                held |= (1u << low) | (1u << high);
+            }
+            continue;
+        }
         const Voice& b = *lanes[high];
         if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 3.0f) || !a.grid || !b.grid)
             continue;
@@ -629,9 +645,9 @@ struct VsSpecialFour
     F v[4];
 };
 
-// A group of eight voices through the eight-lane loop; the caller has
-// checked that the processor runs it.
+// A group of eight voices through the eight-lane loop, the lanes from `real`
+// on empty; the caller has checked that the processor runs it.
 template <int32_t Quality, bool Flat, bool Filtered>
-void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred);
+void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real);
 
 } // namespace vskernelsspecial
