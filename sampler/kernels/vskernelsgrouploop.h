@@ -195,6 +195,7 @@ struct VsSpecialSchedule
     }
 };
 
+// A group's schedule, taken from its voices' counters and given back to them.
 template <class Lanes, class Voice>
 struct VsSpecialTicks
 {
