@@ -567,7 +567,7 @@ inline constexpr int16_t kVsSpecialSilentFrames[8] = {};
 // cube of the fraction of a frame, so a voice whose position or step is a
 // fraction below 2^-32 reads its window.
 template <class Voice, size_t Count>
-__attribute__((always_inline)) inline uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count],
+uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count],
     int16_t (&room)[Count][VstSamplerVoice::kPlainRoomFrames], int32_t real)
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
