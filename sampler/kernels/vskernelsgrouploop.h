@@ -135,6 +135,102 @@ __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<i
         x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, runs[L]...);
 }
 
+// When each of a group's filters next follows its controls (its counter
+// passes 31: every 33rd sample), one a lane, and the first of those samples
+// (`due`): the samples before it run without the ticks. A counter of c at
+// sample s means a tick at s + 32 - c (at once where that has passed), so
+// the schedule alone gives the counters back at the end (`leave`), modulo
+// 256 as the voices' own count.
+template <class Lanes>
+struct VsSpecialSchedule
+{
+    typedef typename Lanes::I I;
+    static constexpr int32_t kPeriod = 33;
+
+    // The lanes that tick on each of four samples, as masks and as bits.
+    struct Due
+    {
+        I at[4];
+        uint32_t bits[4];
+    };
+
+    __attribute__((always_inline)) static int32_t first(const I& next)
+    {
+        I m = next;
+        I o;
+        if constexpr (Lanes::kCount == 8) {
+            o = __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+            m = o < m ? o : m;
+            o = __builtin_shufflevector(m, m, 2, 3, 0, 1, 6, 7, 4, 5);
+            m = o < m ? o : m;
+            o = __builtin_shufflevector(m, m, 1, 0, 3, 2, 5, 4, 7, 6);
+        } else {
+            o = __builtin_shufflevector(m, m, 2, 3, 0, 1);
+            m = o < m ? o : m;
+            o = __builtin_shufflevector(m, m, 1, 0, 3, 2);
+        }
+        m = o < m ? o : m;
+        return m[0];
+    }
+
+    // Which lanes tick on each of the four samples from j. A lane ticks at
+    // most once in four samples.
+    __attribute__((always_inline)) static Due dueInFour(const I& next, int32_t j)
+    {
+        const I at0 = next <= j;
+        const I at1 = next == j + 1;
+        const I at2 = next == j + 2;
+        const I at3 = next == j + 3;
+        return {{at0, at1, at2, at3},
+            {uint32_t(Lanes::mask(at0)), uint32_t(Lanes::mask(at1)), uint32_t(Lanes::mask(at2)),
+                uint32_t(Lanes::mask(at3))}};
+    }
+
+    // The schedule after those four samples: the lanes that ticked tick
+    // again a period on (those on the first sample, a period after it).
+    __attribute__((always_inline)) static I passedFour(const I& next, const Due& d, int32_t j)
+    {
+        const I from = d.at[0] ? I {} + j : next;
+        return from + ((d.at[0] | d.at[1] | d.at[2] | d.at[3]) & kPeriod);
+    }
+};
+
+// A group's schedule, taken from its voices' counters and given back to them.
+template <class Lanes, class Voice>
+struct VsSpecialTicks
+{
+    typedef typename Lanes::I I;
+    typedef VsSpecialSchedule<Lanes> S;
+    static constexpr int32_t kCount = Lanes::kCount;
+
+    Voice* const (&lanes)[kCount];
+    I next {};
+    int32_t due = 0;
+
+    // Lanes from `real` on are empty: they never tick.
+    VsSpecialTicks(Voice* const (&voices)[kCount], int32_t real)
+        : lanes(voices)
+    {
+        for (int32_t lane = 0; lane < kCount; ++lane)
+            next[lane] = 32 - int32_t(lanes[lane]->counter);
+        for (int32_t lane = real; lane < kCount; ++lane)
+            next[lane] = std::numeric_limits<int32_t>::max();
+        due = S::first(next);
+    }
+
+    void leave(int32_t at)
+    {
+        for (int32_t lane = 0; lane < kCount; ++lane)
+            lanes[lane]->counter = uint8_t(at + 32 - next[lane]);
+    }
+
+    __attribute__((always_inline)) void passedFour(const typename S::Due& d, int32_t j)
+    {
+        next = S::passedFour(next, d, j);
+        due = S::first(next);
+    }
+};
+
 // What a run of the loop carries from four samples to the next; Plain: how
 // far on the window each voice reads begins, and the windows it moved on.
 template <class F, class I>
@@ -146,26 +242,33 @@ struct VsSpecialRun
     int32_t j;
     I plainOffset;
     I plainWindows;
+    I ticks;
+    int32_t due;
+    F damping;
+    F frequency;
 };
 
 // The loop's usual four samples, as long as they last: every voice's next
-// four positions inside its window, no filter following its controls before
-// `due`, every voice on one pair of outputs (`equal`: with equal gains) and
-// reading its window. Plain: every voice reads the file's frames where they
-// lie instead (`plain`, `plainOffset` frames on), and reads on past its
-// window's end into the next one there, its position counted in it. Its
-// state by value from the start, given back at the end, and the windows'
-// and runs' addresses taken once: nothing of it goes through memory in
-// between. The same sums in the same order as the loop's own way through
-// these samples.
+// four positions inside its window, every voice on one pair of outputs
+// (`equal`: with equal gains) and reading its window. Filtered: the lanes
+// whose filters follow their controls inside four samples (`ticks`, the
+// schedule; `due`, its first sample) take their new controls from `follow`
+// where they tick, so that voices of any phases share the run. Plain: every
+// voice reads the file's frames where they lie instead (`plain`,
+// `plainOffset` frames on), and reads on past its window's end into the next
+// one there, its position counted in it. Its state by value from the start,
+// given back at the end, and the windows' and runs' addresses taken once:
+// nothing of it goes through memory in between. The same sums in the same
+// order as the loop's own way through these samples.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
-    int32_t... L>
+    class Follow, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
-    bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, int32_t due, F steps, F length,
-    F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft, float* outRight,
-    const float* const* windows, const float* const* runs, const int16_t* const* plain, I plainOffset,
-    I plainWindows, F plainScale)
+    bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, I ticks, int32_t due, F steps,
+    F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft,
+    float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
+    I plainOffset, I plainWindows, F plainScale, const Follow& follow)
 {
+    typedef VsSpecialSchedule<Lanes> S;
     constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
     struct Addresses
     {
@@ -183,7 +286,7 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         const F q2 = q1 + steps;
         const F q3 = q2 + steps;
         const bool inside = Lanes::mask(q3 < length) == kAll;
-        if ((!Plain && !inside) || (Filtered && !(j + 3 < due)))
+        if (!Plain && !inside)
             break;
         F x0;
         F x1;
@@ -211,13 +314,28 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(q2, half, threeHalves, guard, w.at[L]...);
             x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(q3, half, threeHalves, guard, w.at[L]...);
         }
-        const VsSpecialTwoPole<F> f0 = vsSpecialTwoPoleOf<Filtered>(x0, damping, frequency, notch, high, band, low);
-        const VsSpecialTwoPole<F> f1 = vsSpecialTwoPoleOf<Filtered>(
-            x1, damping, frequency, f0.notch, f0.high, f0.band, f0.low);
-        const VsSpecialTwoPole<F> f2 = vsSpecialTwoPoleOf<Filtered>(
-            x2, damping, frequency, f1.notch, f1.high, f1.band, f1.low);
-        const VsSpecialTwoPole<F> f3 = vsSpecialTwoPoleOf<Filtered>(
-            x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
+        VsSpecialTwoPole<F> f0;
+        VsSpecialTwoPole<F> f1;
+        VsSpecialTwoPole<F> f2;
+        VsSpecialTwoPole<F> f3;
+        if (Filtered && !(j + 3 < due)) {
+            const typename S::Due d = S::dueInFour(ticks, j);
+            follow(d.bits[0], j, damping, frequency);
+            f0 = vsSpecialTwoPoleOf<Filtered>(x0, damping, frequency, notch, high, band, low);
+            follow(d.bits[1], j + 1, damping, frequency);
+            f1 = vsSpecialTwoPoleOf<Filtered>(x1, damping, frequency, f0.notch, f0.high, f0.band, f0.low);
+            follow(d.bits[2], j + 2, damping, frequency);
+            f2 = vsSpecialTwoPoleOf<Filtered>(x2, damping, frequency, f1.notch, f1.high, f1.band, f1.low);
+            follow(d.bits[3], j + 3, damping, frequency);
+            f3 = vsSpecialTwoPoleOf<Filtered>(x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
+            ticks = S::passedFour(ticks, d, j);
+            due = S::first(ticks);
+        } else {
+            f0 = vsSpecialTwoPoleOf<Filtered>(x0, damping, frequency, notch, high, band, low);
+            f1 = vsSpecialTwoPoleOf<Filtered>(x1, damping, frequency, f0.notch, f0.high, f0.band, f0.low);
+            f2 = vsSpecialTwoPoleOf<Filtered>(x2, damping, frequency, f1.notch, f1.high, f1.band, f1.low);
+            f3 = vsSpecialTwoPoleOf<Filtered>(x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
+        }
         notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
         most = equal ? vsSpecialMixOf<Lanes, Flat, true>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight, outLeft,
                            outRight, j, most, r.at[L]...)
@@ -225,85 +343,8 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
                            outLeft, outRight, j, most, r.at[L]...);
         pos = next;
     }
-    return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows};
+    return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due, damping, frequency};
 }
-
-// The first sample at which one of a group's filters follows its controls
-// (its counter passes 31): the samples before it run without the ticks. The
-// counters, one a lane, hold their values at `since`; the voices' own (which
-// count modulo 256 as these do) take them at the end (`leave`). A counter
-// runs 0..32 where the filters follow, so their comparisons agree.
-template <class Lanes, class Voice>
-struct VsSpecialTicks
-{
-    typedef typename Lanes::I I;
-    static constexpr int32_t kCount = Lanes::kCount;
-
-    // The lanes that tick on each of four samples, as masks and as bits.
-    struct Due
-    {
-        I at[4];
-        uint32_t bits[4];
-    };
-
-    Voice* const (&lanes)[kCount];
-    I counts {};
-    int32_t since = 0;
-    int32_t due = 0;
-
-    explicit VsSpecialTicks(Voice* const (&voices)[kCount])
-        : lanes(voices)
-    {
-        for (int32_t lane = 0; lane < kCount; ++lane)
-            counts[lane] = lanes[lane]->counter;
-        next();
-    }
-
-    __attribute__((always_inline)) void catchUp(int32_t at)
-    {
-        counts += at - since;
-        since = at;
-    }
-
-    __attribute__((always_inline)) void leave(int32_t at)
-    {
-        catchUp(at);
-        for (int32_t lane = 0; lane < kCount; ++lane)
-            lanes[lane]->counter = uint8_t(counts[lane]);
-    }
-
-    // Which lanes tick on each of the four samples from `since` (the
-    // counters brought up to it): a lane whose counter reaches 32 there.
-    // A counter runs 0..32, so a lane ticks at most once in four samples.
-    __attribute__((always_inline)) Due dueInFour() const
-    {
-        const I at0 = counts >= 32;
-        const I at1 = counts == 31;
-        const I at2 = counts == 30;
-        const I at3 = counts == 29;
-        return {{at0, at1, at2, at3},
-            {uint32_t(Lanes::mask(at0)), uint32_t(Lanes::mask(at1)), uint32_t(Lanes::mask(at2)),
-                uint32_t(Lanes::mask(at3))}};
-    }
-
-    // The four samples from `since` ran with the lanes of `due` following
-    // their controls where they tick, not counting (dueInFour's samples).
-    __attribute__((always_inline)) void passedFour(const Due& d)
-    {
-        const I none {};
-        counts = d.at[0] ? none - 1 : (d.at[1] ? none - 2 : (d.at[2] ? none - 3 : (d.at[3] ? none - 4 : counts)));
-        catchUp(since + 4);
-        next();
-    }
-
-    __attribute__((always_inline)) void next()
-    {
-        int32_t last = 0;
-        for (int32_t lane = 0; lane < kCount; ++lane)
-            last = std::max(last, std::min(int32_t(counts[lane]), 32));
-        due = since + 32 - last;
-    }
-};
 
 // Every filter in a lane of one vector, so that one chain of sums serves
 // every voice. Only for voices whose gains hold still. Each output sample
@@ -312,11 +353,17 @@ struct VsSpecialTicks
 // multiply-adds), so any width gives the same floats. Flat: every voice's
 // amplitude holds still for the block.
 //
+// The lanes from `real` on are empty: the caller gives them copies of its
+// last voice, and here they read a row of zeros where they stand, their
+// filters, controls, guard and step zero and their gains -0, so that each
+// adds exactly nothing (-0) to every output sum; they follow no controls
+// and nothing of them is written back.
+//
 // The usual samples of the wide loop go through vsSpecialRunOf, whose state
 // lives in registers across them; the rest (windows' ends, filters following
 // their controls, outputs of their own) take the way below.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
-void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real)
 {
     using Voice = VsSpecialMonoVoice<Quality, true, Flat, Filtered>;
     typedef typename Lanes::F F;
@@ -342,9 +389,17 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     const Addresses laneAddresses = addresses(std::make_index_sequence<kLanes>());
     Voice* const (&lanes)[kLanes] = laneAddresses.at;
     Voice& a = group.voice[0];
+    const I used = [&]<int32_t... L>(std::integer_sequence<int32_t, L...>) __attribute__((always_inline)) {
+        return I {L...} < real;
+    }(std::make_integer_sequence<int32_t, kLanes>());
+    for (int32_t lane = real; lane < kLanes; ++lane) {
+        group.voice[lane].window = kVsSpecialSilentRow;
+        group.voice[lane].grid = true;
+    }
+    // Each lane's field, an empty lane's zero.
     auto gather = [&](const float Voice::*field) __attribute__((always_inline)) {
         return [&]<size_t... L>(std::index_sequence<L...>) __attribute__((always_inline)) {
-            return F {group.voice[L].*field...};
+            return F((I)F {group.voice[L].*field...} & used);
         }(std::make_index_sequence<kLanes>());
     };
     F notch = gather(&Voice::notch);
@@ -395,7 +450,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     I plainOffset {};
     uint32_t plainMask = 0;
     if constexpr (Lanes::kPlain)
-        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, plainRoom);
+        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, plainRoom, real);
     I plainLanes {};
     F plainScale {};
     for (int32_t lane = 0; lane < kLanes; ++lane) {
@@ -475,6 +530,14 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         }
         runs[lane] = lanes[lane]->k.dcaRun;
     }
+    // -0 for the empty lanes' gains.
+    auto silentGain = [&](const F& gain) __attribute__((always_inline)) {
+        return F(((I)gain & used) | (~used & std::numeric_limits<int32_t>::min()));
+    };
+    flatLeft = silentGain(flatLeft);
+    flatRight = silentGain(flatRight);
+    steadyLeft = silentGain(steadyLeft);
+    steadyRight = silentGain(steadyRight);
     float* const outLeft = a.outLeft;
     float* const outRight = a.outRight;
     auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
@@ -482,7 +545,28 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             x[0], x[1], x[2], x[3], Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, j,
             most, runs);
     };
-    VsSpecialTicks<Lanes, Voice> ticks {lanes};
+    VsSpecialTicks<Lanes, Voice> ticks {lanes, real};
+    // The lanes of `due` following their controls at sample `at`, each
+    // lane's new controls taken into it; out of line, as it runs once in 33
+    // samples a voice.
+    auto followLanes = [&](uint32_t due, int32_t at, F& toDamping, F& toFrequency) __attribute__((noinline)) {
+        for (; due != 0; due &= due - 1) {
+            const int32_t lane = __builtin_ctz(due);
+            lanes[lane]->follow(at);
+            toDamping[lane] = lanes[lane]->damping;
+            toFrequency[lane] = lanes[lane]->frequency;
+        }
+    };
+    // Copies go out, so that the loops' own controls stay in registers.
+    auto follow = [&](uint32_t due, int32_t at, F& toDamping, F& toFrequency) __attribute__((always_inline)) {
+        if (due == 0)
+            return;
+        F d = toDamping;
+        F f = toFrequency;
+        followLanes(due, at, d, f);
+        toDamping = d;
+        toFrequency = f;
+    };
     const int32_t n = deferred[0].k.frames;
     int32_t j = 0;
     // The windows each voice moved on while it read the file's frames.
@@ -496,13 +580,17 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             const VsSpecialRun<F, I> r =
                 vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value, decltype(plainRun)::value>(
                     std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j,
-                    n, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
+                    n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
                     Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, w, runs, plain,
-                    plainOffset, plainWindows, plainScale);
+                    plainOffset, plainWindows, plainScale, follow);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
             most = r.most;
             j = r.j;
+            ticks.next = r.ticks;
+            ticks.due = r.due;
+            damping = r.damping;
+            frequency = r.frequency;
             if constexpr (decltype(plainRun)::value) {
                 plainOffset = r.plainOffset;
                 plainWindows = r.plainWindows;
@@ -538,8 +626,6 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             // four there, and no window needs a refill.
             const int32_t inside = Lanes::mask(q3 < length);
             const bool steady = !Filtered || j + 3 < ticks.due;
-            if (!steady)
-                ticks.catchUp(j);
             F s[4];
             if (held == kVsSpecialPlainNone && inside == kAll && steady) {
                 if constexpr (Quality == 2) {
@@ -607,15 +693,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                     s[2] = step(in[2]);
                     s[3] = step(in[3]);
                 } else {
-                    const auto due = ticks.dueInFour();
+                    const auto due = VsSpecialSchedule<Lanes>::dueInFour(ticks.next, j);
                     for (int32_t i = 0; i < 4; ++i) {
-                        if (vsSpecialFollow(lanes, due.bits[i], j + i)) {
-                            damping = gather(&Voice::damping);
-                            frequency = gather(&Voice::frequency);
-                        }
+                        follow(due.bits[i], j + i, damping, frequency);
                         s[i] = step(in[i]);
                     }
-                    ticks.passedFour(due);
+                    ticks.passedFour(due, j);
                 }
             }
             if (shared == 2) {
@@ -625,7 +708,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             } else {
                 F y[4];
                 turn(s[0], s[1], s[2], s[3], y);
-                for (int32_t lane = 0; lane < kLanes; ++lane)
+                for (int32_t lane = 0; lane < real; ++lane)
                     lanes[lane]->mix4(j, Lanes::voice(y, lane));
             }
         }
@@ -647,16 +730,18 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
         v.pos = pos[lane];
         v.notch = notch[lane], v.high = high[lane], v.band = band[lane], v.low = low[lane];
-        if (plainMask & (1u << lane))
+        if ((plainMask & (1u << lane)) && lane < real)
             v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
     }
     for (; j < n; ++j) {
-        for (Voice* v : lanes) {
+        for (int32_t lane = 0; lane < real; ++lane) {
+            Voice* v = lanes[lane];
             v->refill();
             v->fits(j, n);
             v->single(j);
         }
     }
     for (int32_t lane = 0; lane < kLanes; ++lane)
-        lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
+        if (lane < real)
+            lanes[lane]->finish(n, deferred[lane].pos, deferred[lane].peak);
 }

@@ -865,48 +865,55 @@ constexpr VsSpecialScratch kVsSpecialGroupRuns[8] = {{},
 
 std::atomic<bool> vsSpecialWideAllowed {true};
 
+// The lanes from `real` on are empty (copies of the last voice).
 template <int32_t Count, int32_t Quality, bool Filtered = true>
-void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool steady, bool flat)
+void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool steady, bool flat, int32_t real)
 {
     if constexpr (!Filtered) {
         // The caller plays groups whose gains hold still only.
         if constexpr (Count == 8)
-            flat ? vsSpecialWideLanes<Quality, true, false>(voices, d)
-                 : vsSpecialWideLanes<Quality, false, false>(voices, d);
+            flat ? vsSpecialWideLanes<Quality, true, false>(voices, d, real)
+                 : vsSpecialWideLanes<Quality, false, false>(voices, d, real);
         else
-            flat ? portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, true, false>(voices, d)
-                 : portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, false, false>(voices, d);
+            flat ? portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, true, false>(voices, d, real)
+                 : portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, false, false>(voices, d, real);
         return;
     }
     if (!steady) {
-        for (int32_t i = 0; i < Count; i += 2)
+        int32_t i = 0;
+        for (; i + 1 < real; i += 2)
             vsSpecialPairFor<Quality>(*voices[i], d[i], *voices[i + 1], d[i + 1]);
+        if (i < real)
+            d[i].steady ? vsSpecialFastMono<Quality, true>(*voices[i], d[i].k, d[i].pos, d[i].peak)
+                        : vsSpecialFastMono<Quality, false>(*voices[i], d[i].k, d[i].pos, d[i].peak);
     } else if constexpr (Count == 8) {
-        flat ? vsSpecialWideLanes<Quality, true, true>(voices, d)
-             : vsSpecialWideLanes<Quality, false, true>(voices, d);
+        flat ? vsSpecialWideLanes<Quality, true, true>(voices, d, real)
+             : vsSpecialWideLanes<Quality, false, true>(voices, d, real);
     } else {
-        flat ? portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, true, true>(voices, d)
-             : portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, false, true>(voices, d);
+        flat ? portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, true, true>(voices, d, real)
+             : portable::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, false, true>(voices, d, real);
     }
 }
 
-// Count (4 or 8) voices through the grouped loop, if each takes the
-// one-channel register loop (and, for eight, the processor runs it); false
-// leaves them unplayed.
+// Count (4 or 8) lanes through the grouped loop, the first `real` of them
+// voices (the rest empty), if each takes the one-channel register loop
+// (and, for eight, the processor runs it); false leaves them unplayed.
 template <int32_t Count>
-bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
+bool vsSpecialGroup(VstSamplerVoice* const* given, float** const* outputs, int32_t frames, int32_t real = Count)
 {
     if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
         return false;
-    for (int32_t i = 0; i < Count; ++i) {
-        const bool low = voices[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
-        if (!vsSpecialMonoLoopTakes(*voices[i], low))
+    for (int32_t i = 0; i < real; ++i) {
+        const bool low = given[i]->filterTap[0].load(std::memory_order_relaxed) == VstSamplerVoice::kTapLow;
+        if (!vsSpecialMonoLoopTakes(*given[i], low))
             return false;
     }
+    VstSamplerVoice* voices[Count];
     VsSpecialDeferred d[Count];
     bool steady = true;
     bool flat = true;
-    for (int32_t i = 0; i < Count; ++i) {
+    for (int32_t i = 0; i < real; ++i) {
+        voices[i] = given[i];
         vsSpecialFast<VsKernelLayout::mono, VsKernelFilter::twoPole, 0, false, true>(*voices[i], outputs[i], frames,
             kVsSpecialGroupRuns[i], &d[i]);
         steady = steady && d[i].steady;
@@ -914,16 +921,24 @@ bool vsSpecialGroup(VstSamplerVoice* const* voices, float** const* outputs, int3
     }
     flat = flat && steady;
     if (!flat)
-        for (VsSpecialDeferred& one : d)
-            vsSpecialWriteRun(one.k);
+        for (int32_t i = 0; i < real; ++i)
+            vsSpecialWriteRun(d[i].k);
+    // The empty lanes copy the last voice, their amplitude a run of zeros.
+    for (int32_t i = real; i < Count; ++i) {
+        voices[i] = voices[real - 1];
+        d[i] = d[real - 1];
+        if (!flat)
+            d[i].k.dcaRun = voices[i]->engine->render->getScratch(VstSamplerRenderData::kScratchZeros);
+    }
     if (d[0].quality == 0)
-        vsSpecialGroupAt<Count, 0>(voices, d, steady, flat);
+        vsSpecialGroupAt<Count, 0>(voices, d, steady, flat, real);
     else if (d[0].quality == 2)
-        vsSpecialGroupAt<Count, 2>(voices, d, steady, flat);
+        vsSpecialGroupAt<Count, 2>(voices, d, steady, flat, real);
     else
-        vsSpecialGroupAt<Count, 1>(voices, d, steady, flat);
+        vsSpecialGroupAt<Count, 1>(voices, d, steady, flat, real);
     for (int32_t i = 0; i < Count; ++i)
-        vsSpecialEndBlock(*voices[i], d[i].pos, d[i].peak);
+        if (i < real)
+            vsSpecialEndBlock(*voices[i], d[i].pos, d[i].peak);
     return true;
 }
 
@@ -1032,11 +1047,11 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs,
         for (VsSpecialDeferred& one : d)
             vsSpecialWriteRun(one.k);
     if (d[0].quality == 0)
-        vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat);
+        vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat, Count);
     else if (d[0].quality == 2)
-        vsSpecialGroupAt<Count, 2, false>(voices, d, true, flat);
+        vsSpecialGroupAt<Count, 2, false>(voices, d, true, flat, Count);
     else
-        vsSpecialGroupAt<Count, 1, false>(voices, d, true, flat);
+        vsSpecialGroupAt<Count, 1, false>(voices, d, true, flat, Count);
     for (int32_t i = 0; i < Count; ++i)
         vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
     return true;
@@ -1045,25 +1060,26 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs,
 // A run of voices of one kind in groups: eight in one wide loop where the
 // processor has it, four in one vector, the rest (fewer than four, or a
 // group the loops do not take) pairs of the filtered kind or single voices.
-// The first four render before the rest, which gives each output sample
-// its voices in order.
+// Filtered voices left over, five to seven or three, fill a group of eight
+// or four with empty lanes. The first four render before the rest, which
+// gives each output sample its voices in order.
 template <bool Unfiltered>
 void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
     auto group = [&](auto size) {
         if constexpr (Unfiltered)
-            return vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames);
+            return count == decltype(size)::value && vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames);
         else
-            return vsSpecialGroup<decltype(size)::value>(voices, outputs, frames);
+            return vsSpecialGroup<decltype(size)::value>(voices, outputs, frames, count);
     };
     if (count > 4) {
-        if (count == 8 && group(std::integral_constant<int32_t, 8>()))
+        if (group(std::integral_constant<int32_t, 8>()))
             return;
         vsSpecialRun<Unfiltered>(voices, outputs, 4, frames);
         vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
         return;
     }
-    if (count == 4 && group(std::integral_constant<int32_t, 4>()))
+    if (count >= 3 && group(std::integral_constant<int32_t, 4>()))
         return;
     if constexpr (Unfiltered) {
         for (int32_t i = 0; i < count; ++i)

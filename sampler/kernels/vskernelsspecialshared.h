@@ -458,19 +458,6 @@ int32_t vsSpecialSharedOutputs(Voice* const (&lanes)[Count])
     return oneOutput ? (balanced ? 2 : 1) : 0;
 }
 
-// The lanes of `due` following their controls at sample j; whether any did.
-// Voices that start together tick together, so the caller takes the new
-// values of all lanes at once.
-template <class Voice, size_t Count>
-__attribute__((always_inline)) inline bool vsSpecialFollow(Voice* const (&lanes)[Count], uint32_t due, int32_t j)
-{
-    if (due == 0)
-        return false;
-    for (; due != 0; due &= due - 1)
-        lanes[__builtin_ctz(due)]->follow(j);
-    return true;
-}
-
 // The voices of a group that reach their window's end inside four samples
 // (the lanes without a bit in `inside`, whose four positions `at` do not all
 // lie inside): from there each takes its samples through its refill, as
@@ -561,10 +548,17 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
     return c;
 }
 
+// What an empty lane of a group reads where it stands: a row of zeros, as
+// floats or as the file's frames.
+inline constexpr float kVsSpecialSilentRow[8] = {};
+inline constexpr int16_t kVsSpecialSilentFrames[8] = {};
+
 // The frames a block of a group reads, held where they lie for the pairs of
 // voices (lanes i and i + Count / 2) that both can: each steps a quarter
 // window at most, the pair's steps together reach three frames a sample (below
-// that their windows cost them little) and the stream holds the frames.
+// that their windows cost them little) and the stream holds the frames. An
+// empty lane (from `real` on) holds the silent frames beside a voice that
+// reaches three frames a sample on its own count, twice its step.
 // `plain` gets each such voice's frames from the first of its window (in its
 // lane's `room` where the stream copies them); the answer has a bit for
 // each such lane.
@@ -574,7 +568,7 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
 // fraction below 2^-32 reads its window.
 template <class Voice, size_t Count>
 uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const int16_t* (&plain)[Count],
-    int16_t (&room)[Count][VstSamplerVoice::kPlainRoomFrames])
+    int16_t (&room)[Count][VstSamplerVoice::kPlainRoomFrames], int32_t real)
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
     constexpr float kTiny = 0x1p-32f;
@@ -596,7 +590,16 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
     uint32_t held = 0;
     for (size_t low = 0; low < Count / 2; ++low) {
         const size_t high = low + Count / 2;
+        if (int32_t(low) >= real)
+            break;
         const Voice& a = *lanes[low];
+        if (int32_t(high) >= real) {
+            if (a.step <= kQuarter && a.step + a.step >= 3.0f && a.grid && hold(low)) {
+                plain[high] = kVsSpecialSilentFrames;
+                held |= (1u << low) | (1u << high);
+            }
+            continue;
+        }
         const Voice& b = *lanes[high];
         if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 3.0f) || !a.grid || !b.grid)
             continue;
@@ -642,9 +645,9 @@ struct VsSpecialFour
     F v[4];
 };
 
-// A group of eight voices through the eight-lane loop; the caller has
-// checked that the processor runs it.
+// A group of eight voices through the eight-lane loop, the lanes from `real`
+// on empty; the caller has checked that the processor runs it.
 template <int32_t Quality, bool Flat, bool Filtered>
-void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred);
+void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real);
 
 } // namespace vskernelsspecial

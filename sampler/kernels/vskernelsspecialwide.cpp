@@ -130,22 +130,22 @@ namespace wide {
 namespace vskernelsspecial {
 
 template <int32_t Quality, bool Flat, bool Filtered>
-void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred)
+void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real)
 {
-    wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, Flat, Filtered>(voices, deferred);
+    wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, Flat, Filtered>(voices, deferred, real);
 }
 
-template void vsSpecialWideLanes<0, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<0, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<0, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<0, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<1, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<1, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<1, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<1, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<2, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<2, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<2, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*);
-template void vsSpecialWideLanes<2, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*);
+template void vsSpecialWideLanes<0, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<0, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<0, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<0, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<1, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<1, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<1, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<1, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<2, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<2, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<2, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes<2, true, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
 
 } // namespace vskernelsspecial
