@@ -136,8 +136,10 @@ int main(int argc, char** argv)
 
     std::fflush(stdout);
     const std::string filter = "--gtest_filter=" + full;
-    char* const alone[] = { argv[1], const_cast<char*>(filter.c_str()), nullptr };
-    ::execv(program, alone);
+    // With a /dev/shm of its own, as in its group (cmake/ownshm.sh).
+    char* const alone[] = { const_cast<char*>("/bin/bash"), const_cast<char*>(BRISEL_OWNSHM), argv[1],
+                            const_cast<char*>(filter.c_str()), nullptr };
+    ::execv("/bin/bash", alone);
     std::fprintf(stderr, "testcheck: cannot run %s: %s\n", program, std::strerror(errno));
     return 127;
 }

@@ -72,9 +72,10 @@ group)
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}exitcode=23"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}exitcode=23"
     : >"$prefix.log"
-    # Its own process group, so that stopping it also stops what it started.
+    # Its own process group, so that stopping it also stops what it started,
+    # and its own /dev/shm, so that its JACK servers meet no other test's.
     set -m
-    "$program" --gtest_filter="$4" --gtest_output="xml:$prefix.xml" >>"$prefix.log" 2>&1 &
+    /bin/bash "$(dirname "$0")/ownshm.sh" "$program" --gtest_filter="$4" --gtest_output="xml:$prefix.xml" >>"$prefix.log" 2>&1 &
     pid=$!
     set +m
     watch_group "$pid" "$limit" &

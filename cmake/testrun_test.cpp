@@ -231,3 +231,29 @@ TEST_F(GroupWatchdog, ATestRunAloneGivesItsOwnResult)
     EXPECT_EQ(check("Fake", "Quick"), 1) << output;
     EXPECT_NE(output.find("[  FAILED  ] --gtest_filter=Fake.Quick"), std::string::npos) << output;
 }
+
+// A group and a test run again alone each start on an empty /dev/shm, and
+// what they leave there stays theirs: a JACK server of one test must not
+// delete the metadata database another test's JACK clients are opening.
+TEST_F(GroupWatchdog, GroupsAndTestsRunAloneEachHaveADevShmOfTheirOwn)
+{
+    const std::string marker = "brisel-ownshm-" + std::to_string(getpid());
+    const fs::path seen = dir / "seen";
+    std::ofstream(dir / "program") << "#!/bin/bash\n"
+                                      "touch '/dev/shm/" << marker << "'\n"
+                                      "ls -A /dev/shm >'" << seen.string() << "'\n"
+                                      "echo '[ RUN      ] Fake.Shm'\necho '[       OK ] Fake.Shm (0 ms)'\n";
+    fs::permissions(dir / "program", fs::perms::owner_all);
+
+    EXPECT_EQ(group("Fake.Shm:Fake.Other", 10), 0) << output;
+    if (slurp(prefix + ".log").find("no mount namespace here") != std::string::npos)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(slurp(seen), marker + "\n");
+    EXPECT_FALSE(fs::exists("/dev/shm/" + marker));
+
+    fs::remove(seen);
+    std::ofstream(prefix + ".rc") << "23\n";
+    EXPECT_EQ(check("Fake", "Shm"), 0) << output;
+    EXPECT_EQ(slurp(seen), marker + "\n");
+    EXPECT_FALSE(fs::exists("/dev/shm/" + marker));
+}
