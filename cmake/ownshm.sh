@@ -13,7 +13,10 @@
 #
 #   ownshm.sh <program> [<argument>...]
 set -u
-mounted='mount -t tmpfs -o mode=1777,nosuid,nodev ownshm /dev/shm || exit 125; exec "$@"'
+# A namespace whose mount is refused (a container's policy) runs the command
+# on the machine's /dev/shm, as without a namespace.
+mounted='mount -t tmpfs -o mode=1777,nosuid,nodev ownshm /dev/shm 2>/dev/null ||
+  echo "ownshm.sh: /dev/shm could not be mounted; $1 shares the machine'"'"'s" >&2; exec "$@"'
 # With CAP_SYS_ADMIN (bit 21) a mount namespace is made without asking: a
 # test run starts this thousands of times.
 caps=0
