@@ -1132,7 +1132,9 @@ void BriselEditor::onParameterChanged(int32_t index, float value)
 
 void BriselEditor::zoneNotice(int32_t notice, VstSample* zone)
 {
-    VsZoneNoticeMessage message(notice, zone);
+    FMessage message(VsEditorController::kZoneNoticeMessage);
+    message.setInt("notice", notice);
+    message.setInt("zone", int64_t(reinterpret_cast<intptr_t>(zone)));
     controllers.notify(&message);
 }
 

@@ -3,7 +3,6 @@
 #include "framework/core/fmessage.h"
 
 #include <cstdint>
-#include <typeinfo>
 
 VsEditorController::VsEditorController(BriselEditor* editor)
     : editor(editor)
@@ -18,25 +17,11 @@ VsEditorController::VsEditorController(const VsEditorController& other)
 {
 }
 
-VsZoneNoticeMessage::VsZoneNoticeMessage(int32_t notice, VstSample* zone)
-    : FMessage(VsEditorController::kZoneNoticeMessage)
-    , notice(notice)
-    , zone(zone)
-{
-    setInt("notice", notice);
-    setInt("zone", int64_t(reinterpret_cast<intptr_t>(zone)));
-}
-
 int32_t VsEditorController::receiveMessage(FMessage* message)
 {
     if (message && message->isName(kZoneNoticeMessage)) {
-        if (typeid(*message) == typeid(VsZoneNoticeMessage)) {
-            const auto* own = static_cast<const VsZoneNoticeMessage*>(message);
-            zoneNotice(own->notice, own->zone);
-        } else {
-            zoneNotice(int32_t(message->getInt("notice")),
-                       reinterpret_cast<VstSample*>(intptr_t(message->getInt("zone"))));
-        }
+        zoneNotice(int32_t(message->getInt("notice")),
+                   reinterpret_cast<VstSample*>(intptr_t(message->getInt("zone"))));
         // Every page hears it.
         return 2;
     }

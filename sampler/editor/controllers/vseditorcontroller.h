@@ -1,23 +1,10 @@
 #pragma once
 #include "framework/base/cmobject.h"
-#include "framework/core/fmessage.h"
 #include "framework/gui/values/uvaluecontainer.h"
 #include "sampler/pluginui/cview.h"
 
 class BriselEditor;
 class VstSample;
-
-// The editor's broadcast of a zone notice: the integers "notice" and "zone"
-// as any such message has them, and the two values themselves, so that the
-// pages of a load's thousands of notices need not look them up by name.
-class VsZoneNoticeMessage final : public FMessage
-{
-public:
-    VsZoneNoticeMessage(int32_t notice, VstSample* zone);
-
-    const int32_t notice;
-    VstSample* const zone;
-};
 
 // The base of every page controller: the named values one page's controls
 // bind to (the page is their target, so an edit arrives as update(value,

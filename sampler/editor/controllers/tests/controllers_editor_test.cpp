@@ -186,8 +186,7 @@ TEST_F(EditorMain, ZoneNoticesOfTheModelReachThePagesWithTheirZones)
 }
 
 // A zone notice sent as a plain message, its integers under their names,
-// reaches the pages as the editor's own does; the editor's carries the same
-// integers.
+// reaches the pages as the editor's own does.
 TEST_F(EditorMain, AZoneNoticeAsAPlainMessageReachesThePagesToo)
 {
     auto* page = new LoggingPage(editor());
@@ -199,10 +198,6 @@ TEST_F(EditorMain, AZoneNoticeAsAPlainMessageReachesThePagesToo)
     EXPECT_EQ(page->notify(&plain), 2);
     ASSERT_EQ(page->notices.size(), 1u);
     EXPECT_EQ(page->notices[0], std::make_pair(int32_t(IVstSamplerHost::kNoticeZoneRemoved), zone));
-
-    VsZoneNoticeMessage own(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
-    EXPECT_EQ(own.getInt("notice"), IVstSamplerHost::kNoticeBeforeAudioChange);
-    EXPECT_EQ(own.getInt("zone"), int64_t(reinterpret_cast<intptr_t>(zone)));
 }
 
 TEST_F(EditorMain, MetersArePolledOnEvery32ndIdlePass)
