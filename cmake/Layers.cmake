@@ -213,6 +213,13 @@ function(brisel_shipped target)
       message(FATAL_ERROR "${target} ships, but its link closure reaches the test-only layer ${t}")
     endif()
   endforeach()
+  # Packed relative relocations: a table of a few tens of kilobytes instead of
+  # 1.4-1.7 MB that every start reads. GNU ld writes the version need the C
+  # library's loader asks of such a table (mold 1.10 leaves it out, and the
+  # loader then refuses the file); it links slower, so only what ships uses it.
+  if(NOT BRISEL_SANITIZE)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  endif()
 endfunction()
 
 # Where tests find the source tree and the build tree. The paths live in one
