@@ -117,7 +117,7 @@ macro(brisel_lazy_library_table)
       "    \".section .rodata\\n.Llazy_soname_${lib}: .asciz \\\"${soname}\\\"\\n.Llazy_names_${lib}:\\n\"\n"
       "${names}"
       "    \".bss\\n.p2align 3\\n.Llazy_slots_${lib}: .zero ${index}*8\\n\"\n"
-      "    \".data\\n.p2align 3\\n.Llazy_library_${lib}:\\n\"\n"
+      "    \".section brisel_lazy_libraries, \\\"aw\\\"\\n.p2align 3\\n.Llazy_library_${lib}:\\n\"\n"
       "    \"    .quad .Llazy_soname_${lib}, .Llazy_names_${lib}, .Llazy_slots_${lib}, ${index}, 0\\n\"\n")
   endif()
 endmacro()

@@ -16,13 +16,29 @@ std::mutex& lazyLibraryLock()
     return lock;
 }
 
+uint64_t gLazyLibraryBindings = 0;
+
 [[noreturn]] void lazyLibraryFail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what ? what : "a library could not be opened");
     std::abort();
 }
 
+void lazyLibraryBindTable(LazyLibrary& library, void* handle)
+{
+    const char* name = library.names;
+    for (uint64_t i = 0; i < library.count; ++i, name += std::strlen(name) + 1)
+        __atomic_store_n(&library.slots[i], dlsym(handle, name), __ATOMIC_RELEASE);
+    library.handle = handle;
+    ++gLazyLibraryBindings;
+}
+
 } // namespace
+
+// The tables of this module (the stubs put them in this section); weak, as a
+// module may have none, and hidden, so that each module walks its own.
+extern "C" LazyLibrary __start_brisel_lazy_libraries[] __attribute__((weak, visibility("hidden")));
+extern "C" LazyLibrary __stop_brisel_lazy_libraries[] __attribute__((weak, visibility("hidden")));
 
 extern "C" void* lazyLibraryResolve(LazyLibrary* library, uint64_t index)
 {
@@ -33,10 +49,13 @@ extern "C" void* lazyLibraryResolve(LazyLibrary* library, uint64_t index)
         void* handle = dlopen(library->soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle)
             lazyLibraryFail(dlerror());
-        const char* name = library->names;
-        for (uint64_t i = 0; i < library->count; ++i, name += std::strlen(name) + 1)
-            __atomic_store_n(&library->slots[i], dlsym(handle, name), __ATOMIC_RELEASE);
-        library->handle = handle;
+        // Every layer's table of the library at once: a layer whose first
+        // call comes on an audio thread finds its slots filled, not the lock.
+        LazyLibrary* const end = __stop_brisel_lazy_libraries;
+        for (LazyLibrary* other = __start_brisel_lazy_libraries; other && other < end; ++other)
+            if (other != library && !other->handle && std::strcmp(other->soname, library->soname) == 0)
+                lazyLibraryBindTable(*other, handle);
+        lazyLibraryBindTable(*library, handle);
     }
     void* function = __atomic_load_n(&library->slots[index], __ATOMIC_ACQUIRE);
     if (!function) {
@@ -47,6 +66,12 @@ extern "C" void* lazyLibraryResolve(LazyLibrary* library, uint64_t index)
         std::abort();
     }
     return function;
+}
+
+uint64_t lazyLibraryBindings()
+{
+    std::lock_guard<std::mutex> hold(lazyLibraryLock());
+    return gLazyLibraryBindings;
 }
 
 // The stubs' common entry: r10 holds the library, r11 the slot's index. The

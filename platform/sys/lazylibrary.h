@@ -10,7 +10,9 @@
 
 namespace platform::sys {
 
-// The layout the generated stubs emit; the fields are read under a lock.
+// The layout the generated stubs emit, one after another in the section
+// brisel_lazy_libraries; the fields are read under a lock. Opening a library
+// fills every table of it in the module.
 struct LazyLibrary
 {
     const char* soname;
@@ -25,5 +27,8 @@ struct LazyLibrary
 // function. A library or function that cannot be found ends the process with
 // the loader's message, as a missing library did when it was linked.
 extern "C" void* lazyLibraryResolve(LazyLibrary* library, uint64_t index);
+
+// How many tables the module has filled (for tests).
+uint64_t lazyLibraryBindings();
 
 } // namespace platform::sys

@@ -1,4 +1,5 @@
 #if defined(BRISEL_LAZY_LIBS)
+#include "platform/sys/lazylibrary.h"
 #include "platform/sys/tests/lazymodule/lazymodule.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ bool lazyTestModuleLoaded()
 TEST(LazyLibrary, OpensAtTheFirstCallAndPassesEveryArgument)
 {
     ASSERT_FALSE(lazyTestModuleLoaded());
+    const uint64_t bindings = platform::sys::lazyLibraryBindings();
     constexpr int kThreads = 8;
     std::atomic<int> ready { 0 };
     std::vector<double> mixes(kThreads), sums(kThreads), wantMixes(kThreads), wantSums(kThreads);
@@ -56,6 +58,10 @@ TEST(LazyLibrary, OpensAtTheFirstCallAndPassesEveryArgument)
     }
     EXPECT_EQ(lazyModuleCalls(), 2 * kThreads);
     EXPECT_TRUE(lazyTestModuleLoaded());
+    // Both tables of the library were filled by the first call.
+    EXPECT_EQ(platform::sys::lazyLibraryBindings(), bindings + 2);
+    EXPECT_EQ(lazyModuleTwice(21), 42);
+    EXPECT_EQ(platform::sys::lazyLibraryBindings(), bindings + 2);
 }
 
 TEST(LazyLibraryDeathTest, AFunctionTheLibraryLacksEndsTheProgramWithItsName)

@@ -33,3 +33,8 @@ extern "C" __attribute__((visibility("default"))) int lazyModuleCalls()
 {
     return gCalls.load();
 }
+
+extern "C" __attribute__((visibility("default"))) int lazyModuleTwice(int value)
+{
+    return 2 * value;
+}

@@ -8,6 +8,7 @@ double lazyModuleMix(int a, double b, int c, double d, int e, double f, int g, d
 double lazyModuleSum(int count, ...);
 // How many calls the library has answered.
 int lazyModuleCalls();
+int lazyModuleTwice(int value);
 }
 
 // What lazyModuleMix answers for its integer and its floating-point
