@@ -15,7 +15,8 @@ else()
 endif()
 
 # brisel_layer([TEST_ONLY] [CONCURRENCY_TESTS <test files...>] LINKS <layer dirs...>
-#              TEST_LINKS <layer dirs...> LIBS <outside libraries...>)
+#              TEST_LINKS <layer dirs...> LIBS <outside libraries...>
+#              LAZY_LIBS <outside libraries...>)
 # Called from the folder's own CMakeLists.txt. CONCURRENCY_TESTS names the files
 # of tests/ (globs allowed) whose tests run threads: they are what the
 # ThreadSanitizer build compiles and runs. Given without files, the whole suite.
@@ -23,8 +24,12 @@ endif()
 # benchmarks link besides LINKS. TEST_ONLY marks a layer of test code (a test
 # host, a test plug-in, the GUI test driver): only test programs and other
 # test-only layers may link it, never a shipped target (brisel_shipped).
+# LAZY_LIBS are outside libraries the layer is compiled against but that a
+# program opens only when it first calls one of their functions (see
+# brisel_lazy_stubs): the functions the layer calls are listed, library by
+# library, in the folder's lazylibs.txt.
 function(brisel_layer)
-  cmake_parse_arguments(L "TEST_ONLY" "" "CONCURRENCY_TESTS;LINKS;TEST_LINKS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "TEST_ONLY" "" "CONCURRENCY_TESTS;LINKS;TEST_LINKS;LIBS;LAZY_LIBS" ${ARGN})
   file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   brisel_target_name(${dir} name)
   if(L_CONCURRENCY_TESTS)
@@ -71,6 +76,94 @@ function(brisel_layer)
   if(L_LIBS)
     target_link_libraries(${name} PUBLIC ${L_LIBS})
   endif()
+  if(L_LAZY_LIBS AND BRISEL_LAZY_LIBS)
+    # The imported targets are seen in this folder only: their settings are
+    # copied to the layer, which the programs of other folders link.
+    foreach(lib IN LISTS L_LAZY_LIBS)
+      get_target_property(includes ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+      get_target_property(options ${lib} INTERFACE_COMPILE_OPTIONS)
+      get_target_property(definitions ${lib} INTERFACE_COMPILE_DEFINITIONS)
+      if(includes)
+        target_include_directories(${name} SYSTEM PUBLIC ${includes})
+      endif()
+      if(options)
+        target_compile_options(${name} PUBLIC ${options})
+      endif()
+      if(definitions)
+        target_compile_definitions(${name} PUBLIC ${definitions})
+      endif()
+    endforeach()
+    brisel_lazy_stubs(${name} ${CMAKE_CURRENT_SOURCE_DIR}/lazylibs.txt)
+  elseif(L_LAZY_LIBS)
+    target_link_libraries(${name} PUBLIC ${L_LAZY_LIBS})
+  endif()
+endfunction()
+
+# Stubs for the functions a list names (platform/sys/lazylibrary.h): each
+# jumps through its slot, filled when the first call opens the library. The
+# list holds a library's name (as the loader looks it up) at the start of a
+# line (@VARIABLE@ replaced, for a test's library in the build folder) and
+# its functions indented below it; '#' begins a comment. A function called
+# but not listed fails the link, as the library itself is not linked. The
+# stubs are weak, so that two layers may list one function.
+set(BRISEL_LAZY_LIBS OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+  set(BRISEL_LAZY_LIBS ON)
+endif()
+# One library's table: its name, its functions' names, their slots.
+macro(brisel_lazy_library_table)
+  if(lib GREATER_EQUAL 0)
+    string(APPEND data
+      "    \".section .rodata\\n.Llazy_soname_${lib}: .asciz \\\"${soname}\\\"\\n.Llazy_names_${lib}:\\n\"\n"
+      "${names}"
+      "    \".bss\\n.p2align 3\\n.Llazy_slots_${lib}: .zero ${index}*8\\n\"\n"
+      "    \".section brisel_lazy_libraries, \\\"aw\\\"\\n.p2align 3\\n.Llazy_library_${lib}:\\n\"\n"
+      "    \"    .quad .Llazy_soname_${lib}, .Llazy_names_${lib}, .Llazy_slots_${lib}, ${index}, 0\\n\"\n")
+  endif()
+endmacro()
+function(brisel_lazy_stubs target list)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  file(STRINGS ${list} lines)
+  set(lib -1)
+  set(index 0)
+  set(body "")
+  set(data "")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    if(line MATCHES "^[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*$")
+      if(lib LESS 0)
+        message(FATAL_ERROR "${list}: a function before its library")
+      endif()
+      set(fn ${CMAKE_MATCH_1})
+      string(APPEND body
+        "    \".p2align 4\\n.weak ${fn}\\n.hidden ${fn}\\n.type ${fn}, @function\\n${fn}:\\n\"\n"
+        "    \"    movq .Llazy_slots_${lib}+${index}*8(%rip), %r11\\n\"\n"
+        "    \"    testq %r11, %r11\\n\"\n"
+        "    \"    jz 1f\\n\"\n"
+        "    \"    jmpq *%r11\\n\"\n"
+        "    \"1:  movl \$${index}, %r11d\\n\"\n"
+        "    \"    leaq .Llazy_library_${lib}(%rip), %r10\\n\"\n"
+        "    \"    jmp lazyLibraryBind\\n\"\n"
+        "    \".size ${fn}, .-${fn}\\n\"\n")
+      string(APPEND names "    \".asciz \\\"${fn}\\\"\\n\"\n")
+      math(EXPR index "${index} + 1")
+    elseif(line MATCHES "^([^ \t]+)[ \t]*$")
+      brisel_lazy_library_table()
+      string(CONFIGURE "${CMAKE_MATCH_1}" soname @ONLY)
+      math(EXPR lib "${lib} + 1")
+      set(index 0)
+      set(names "")
+      string(APPEND body "    \".text\\n\"\n")
+    elseif(NOT line MATCHES "^[ \t]*$")
+      message(FATAL_ERROR "${list}: cannot read the line '${line}'")
+    endif()
+  endforeach()
+  brisel_lazy_library_table()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazylibs.cpp)
+  file(WRITE ${out}.new "// Made from ${list} by brisel_lazy_stubs.\n__asm__(\n${body}${data}    \".text\\n\");\n")
+  configure_file(${out}.new ${out} COPYONLY)
+  target_sources(${target} PRIVATE ${out})
 endfunction()
 
 # Compile cost of the units that take far longer than most, in typical units,
@@ -213,6 +306,13 @@ function(brisel_shipped target)
       message(FATAL_ERROR "${target} ships, but its link closure reaches the test-only layer ${t}")
     endif()
   endforeach()
+  # Packed relative relocations: a table of a few tens of kilobytes instead of
+  # 1.4-1.7 MB that every start reads. GNU ld writes the version need the C
+  # library's loader asks of such a table (mold 1.10 leaves it out, and the
+  # loader then refuses the file); it links slower, so only what ships uses it.
+  if(NOT BRISEL_SANITIZE)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+  endif()
 endfunction()
 
 # Where tests find the source tree and the build tree. The paths live in one
@@ -352,6 +452,10 @@ function(brisel_test_executable target dir)
   brisel_link_tests(${target} ${dir})
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   brisel_use_test_support(${target})
+  # Functions of the layers' lazily opened libraries that the tests call themselves.
+  if(BRISEL_LAZY_LIBS AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/tests/lazylibs.txt)
+    brisel_lazy_stubs(${target} ${CMAKE_SOURCE_DIR}/${dir}/tests/lazylibs.txt)
+  endif()
   # Modules a layer's tests load at run time (BRISEL_TEST_DEPENDS_<layer>).
   get_property(test_deps GLOBAL PROPERTY BRISEL_TEST_DEPENDS_${name})
   if(test_deps)

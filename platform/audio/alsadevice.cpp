@@ -103,10 +103,16 @@ std::string alsaCardText(int card, bool longName)
 std::shared_ptr<const AlsaConfig> AlsaConfig::fromText(const std::string& text)
 {
     alsaSilence();
-    if (snd_config_update() < 0 || !snd_config)
+    // A counted reference to the global tree rather than the library's
+    // variable: the library is opened on first call, so only its functions
+    // are reached.
+    snd_config_t* global = nullptr;
+    if (snd_config_update_ref(&global) < 0 || !global)
         return nullptr;
     snd_config_t* top = nullptr;
-    if (snd_config_copy(&top, snd_config) < 0)
+    const int copied = snd_config_copy(&top, global);
+    snd_config_unref(global);
+    if (copied < 0)
         return nullptr;
     snd_input_t* in = nullptr;
     if (snd_input_buffer_open(&in, text.data(), ssize_t(text.size())) < 0) {

@@ -83,11 +83,9 @@ std::string fontsFirstFamily(FcPattern* pattern)
 
 void keepLibrariesLoaded()
 {
-    // The Pango-Cairo library depends on all the others, so pinning it keeps them too.
-    Dl_info info {};
-    if (!dladdr(reinterpret_cast<void*>(&pango_cairo_font_map_new), &info) || !info.dli_fname)
-        return;
-    dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    // The Pango-Cairo library depends on all the others, so pinning it keeps
+    // them too. Not loaded yet, it is pinned when our first call opens it.
+    dlopen("libpangocairo-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 void releaseFontMaps()

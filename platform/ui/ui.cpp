@@ -32,9 +32,11 @@ std::unique_ptr<Backend> uiMakeBackend()
 {
     const char* choice = std::getenv("BRISEL_UI");
     const bool wantsX11 = choice ? std::strcmp(choice, "x11") == 0 : uiPrefersDisplay();
-    // Without a display the program still runs, on the headless backend.
-    if (wantsX11)
-        if (auto x11 = createX11Backend(std::getenv("DISPLAY")))
+    // Without a display the program still runs, on the headless backend; with
+    // none named the X library is not even opened.
+    const char* display = std::getenv("DISPLAY");
+    if (wantsX11 && display && *display)
+        if (auto x11 = createX11Backend(display))
             return x11;
     return std::make_unique<HeadlessBackend>();
 }

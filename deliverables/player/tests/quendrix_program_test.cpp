@@ -126,6 +126,63 @@ TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
     EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
 }
 
+// The window, drawing, text, network, script, spelling, database and device
+// libraries are opened at their first call, not with the program: neither
+// shipped object names one, and a render opens none of them.
+namespace {
+const char* const kLibrariesOpenedOnFirstCall[] = { "libX11.", "libcairo.", "libpango", "libfontconfig.", "libglib-",
+    "libgobject-", "libicu", "libssl.", "libcrypto.", "libenchant", "libduktape.", "libjpeg.", "libasound.",
+    "libjack.", "libsqlite3." };
+
+std::string librariesNamed(const std::string& text)
+{
+    std::string named;
+    for (const char* library : kLibrariesOpenedOnFirstCall)
+        if (text.find(library) != std::string::npos)
+            named += std::string(library) + " ";
+    return named;
+}
+} // namespace
+
+TEST(QuendrixPluginModule, TheShippedObjectsNeedNoLibraryOpenedOnFirstCall)
+{
+    for (const std::string& file : { binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so",
+                                     builtProgram() }) {
+        ASSERT_TRUE(fs::exists(file));
+        int code = -1;
+        const std::string dynamic = childwait::shellOutput("readelf -d '" + file + "' 2>/dev/null", &code);
+        EXPECT_EQ(code, 0);
+        EXPECT_NE(dynamic.find("(NEEDED)"), std::string::npos) << file;
+        EXPECT_EQ(librariesNamed(dynamic), "") << file;
+    }
+}
+
+TEST_F(QuendrixProgram, ARenderOpensNoLibraryItDoesNotCall)
+{
+    const std::string out = (root / "out.wav").string();
+    RunOptions options;
+    options.ui = RunOptions::Ui::NoDisplay;
+    options.args = { "--render", out, demoSong() };
+    // The loader names each object it maps, the program's own and those
+    // opened later alike (a look-up of one already open is named too, but
+    // maps nothing).
+    options.environment = { { "LD_DEBUG", "files" } };
+    const QuendrixRun result = run(builtProgram(), options);
+    ASSERT_EQ(result.status, 0) << result.errors;
+    std::string opened;
+    int32_t mapped = 0;
+    std::istringstream lines(result.errors);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("file=");
+        if (at == std::string::npos || line.find("generating link map") == std::string::npos)
+            continue;
+        ++mapped;
+        opened += librariesNamed(line.substr(at, line.find(' ', at) - at));
+    }
+    EXPECT_GT(mapped, 3) << result.errors.substr(0, 2000);
+    EXPECT_EQ(opened, "");
+}
+
 // A plug-in that is not our instrument, in a bundle of its own, renders the
 // demo song: the song's notes and the blocks reach it through the published
 // interface (resumed with 12, told it runs offline, events 25, each block

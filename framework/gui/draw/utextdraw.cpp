@@ -20,7 +20,9 @@ platform::text::Encoding gTextEncoding = platform::text::Encoding::MacRoman;
 // One buffer for every conversion, so that text drawing stops allocating once it is big enough.
 std::string gTextBuffer;
 
-// The measuring bitmap and its offscreen, released in this order at exit.
+// The measuring bitmap and its offscreen, made with the first text measured
+// (a program that draws nothing opens no drawing library) and released in
+// this order at exit.
 struct TextMeasuring
 {
     UBitmap* bitmap = nullptr;
@@ -36,12 +38,6 @@ struct TextMeasuring
 
 TextMeasuring gTextMeasuring;
 
-bool textDrawStartup()
-{
-    UFont::getMeasuringOffscreen();
-    return true;
-}
-
 // The measuring offscreen and its bitmap go; the encoding is chosen again
 // with the next text.
 bool textDrawShutdown()
@@ -56,7 +52,6 @@ bool textDrawShutdown()
     return true;
 }
 
-const FInitializer gTextDrawInitializer(&textDrawStartup, "UDrawDevice");
 const FTerminator gTextDrawTerminator(&textDrawShutdown, "UDrawDevice");
 
 } // namespace
