@@ -4,17 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <mutex>
 
 namespace platform::sys {
 
 namespace {
-
-std::mutex& lazyLibraryLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 uint64_t gLazyLibraryBindings = 0;
 
@@ -24,13 +17,17 @@ uint64_t gLazyLibraryBindings = 0;
     std::abort();
 }
 
+// Fills the table's slots and then its handle. Two threads may fill one table
+// at once: they store the same addresses, and only the one that sets the
+// handle counts it.
 void lazyLibraryBindTable(LazyLibrary& library, void* handle)
 {
     const char* name = library.names;
     for (uint64_t i = 0; i < library.count; ++i, name += std::strlen(name) + 1)
         __atomic_store_n(&library.slots[i], dlsym(handle, name), __ATOMIC_RELEASE);
-    library.handle = handle;
-    ++gLazyLibraryBindings;
+    void* none = nullptr;
+    if (__atomic_compare_exchange_n(&library.handle, &none, handle, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        __atomic_add_fetch(&gLazyLibraryBindings, 1, __ATOMIC_RELAXED);
 }
 
 } // namespace
@@ -40,20 +37,23 @@ void lazyLibraryBindTable(LazyLibrary& library, void* handle)
 extern "C" LazyLibrary __start_brisel_lazy_libraries[] __attribute__((weak, visibility("hidden")));
 extern "C" LazyLibrary __stop_brisel_lazy_libraries[] __attribute__((weak, visibility("hidden")));
 
+// No lock of ours is held here: opening a library runs its constructors,
+// which take the library's own locks, and a library may call back through a
+// stub of ours while holding them (a stub passed to it as a callback).
 extern "C" void* lazyLibraryResolve(LazyLibrary* library, uint64_t index)
 {
-    std::lock_guard<std::mutex> hold(lazyLibraryLock());
-    if (!library->handle) {
+    if (!__atomic_load_n(&library->handle, __ATOMIC_ACQUIRE)) {
         // Never closed: the library's own state (its types, its threads)
         // outlives any one caller, as it did when the program was linked with it.
         void* handle = dlopen(library->soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle)
             lazyLibraryFail(dlerror());
         // Every layer's table of the library at once: a layer whose first
-        // call comes on an audio thread finds its slots filled, not the lock.
+        // call comes on an audio thread finds its slots filled.
         LazyLibrary* const end = __stop_brisel_lazy_libraries;
         for (LazyLibrary* other = __start_brisel_lazy_libraries; other && other < end; ++other)
-            if (other != library && !other->handle && std::strcmp(other->soname, library->soname) == 0)
+            if (other != library && !__atomic_load_n(&other->handle, __ATOMIC_ACQUIRE)
+                && std::strcmp(other->soname, library->soname) == 0)
                 lazyLibraryBindTable(*other, handle);
         lazyLibraryBindTable(*library, handle);
     }
@@ -70,8 +70,7 @@ extern "C" void* lazyLibraryResolve(LazyLibrary* library, uint64_t index)
 
 uint64_t lazyLibraryBindings()
 {
-    std::lock_guard<std::mutex> hold(lazyLibraryLock());
-    return gLazyLibraryBindings;
+    return __atomic_load_n(&gLazyLibraryBindings, __ATOMIC_RELAXED);
 }
 
 // The stubs' common entry: r10 holds the library, r11 the slot's index. The

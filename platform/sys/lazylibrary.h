@@ -11,8 +11,8 @@
 namespace platform::sys {
 
 // The layout the generated stubs emit, one after another in the section
-// brisel_lazy_libraries; the fields are read under a lock. Opening a library
-// fills every table of it in the module.
+// brisel_lazy_libraries; slots and handle are written atomically, the handle
+// last. Opening a library fills every table of it in the module.
 struct LazyLibrary
 {
     const char* soname;
