@@ -94,7 +94,9 @@ private:
     friend class Voicer;
     bool inActiveList = false; // guards the lists against a double free
     bool endNoted = false;     // in the allocator's list of ended voices
-    // Its keys in the block's sort of waiting voices (groupKey, groupOrder).
+    // Its keys in the block's sort of waiting voices (groupKey, groupOrder),
+    // and the next voice of its key there.
     int16_t sortKey = 0;
     int16_t sortOrder = 0;
+    Voice* sortNext = nullptr;
 };

@@ -145,6 +145,7 @@ public:
 protected:
     // The block's waiting voices, sorted, in groups of kRenderGroup.
     void renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count);
+    struct SortBuckets;
     // Deletes every voice, playing or free (the pool size stays as it was).
     void deleteVoices();
     // Every voice this allocator is given ends through Voice::finish, not by
@@ -211,7 +212,6 @@ protected:
     // A block's waiting voices, as met and sorted (renderGroups): room for
     // the whole pool, made as voices are added.
     std::vector<Voice*> waitingVoices;
-    std::vector<Voice*> sortedVoices;
     std::atomic<int32_t> activeCount { 0 };
     std::atomic<int32_t> peakActiveCount { 0 };
     int32_t maxVoices = 0;
