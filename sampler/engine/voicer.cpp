@@ -906,6 +906,12 @@ struct Voicer::SortBuckets
     }
 };
 
+void Voicer::takeGroupKeys(Voice* const* voices, int32_t count) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        voices[i]->setSortKeys(groupKey(voices[i]), groupOrder(voices[i]), kGroupKeys);
+}
+
 void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count)
 {
     // Stable sorts: by order, then by key, so that each key's voices lie in
@@ -916,10 +922,9 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
     int32_t firstOrder = -1;
     bool oneKey = true;
     bool oneOrder = true;
+    takeGroupKeys(waiting, count);
     for (int32_t i = 0; i < count; ++i) {
-        Voice* v = waiting[i];
-        v->sortKey = int16_t(std::clamp(groupKey(v), 0, kGroupKeys - 1));
-        v->sortOrder = int16_t(std::clamp(groupOrder(v), 0, kGroupKeys - 1));
+        const Voice* v = waiting[i];
         if (i == 0) {
             firstKey = v->sortKey;
             firstOrder = v->sortOrder;

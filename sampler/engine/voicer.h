@@ -52,6 +52,9 @@ public:
     static constexpr int32_t kGroupKeys = 134;
     virtual int32_t groupKey(Voice*) const { return 0; }
     virtual int32_t groupOrder(Voice*) const { return 0; }
+    // Both of each waiting voice's keys into it (Voice::setSortKeys), once a
+    // block for them all: a subclass may take them without two calls a voice.
+    virtual void takeGroupKeys(Voice* const* voices, int32_t count) const;
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
