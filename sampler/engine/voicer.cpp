@@ -883,26 +883,36 @@ struct Voicer::SortBuckets
         last[key] = v;
     }
 
-    // Every key met, in order, with its voices (first to last); empty after.
-    // A voice's link is read before it is visited, so the visit may add it
-    // to other buckets.
+    // Every key met, in order; empty after.
+    template <class Visit>
+    void keys(Visit&& visit)
+    {
+        for (int32_t w = 0; w < kWords; ++w) {
+            for (uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
+                visit(w * 64 + __builtin_ctzll(bits));
+            met[w] = 0;
+        }
+    }
+
+    // A key's voices, first to last. A voice's link is read before it is
+    // visited, so the visit may add it to other buckets.
+    template <class Visit>
+    void voices(int32_t key, Visit&& visit) const
+    {
+        Voice* const end = last[key];
+        for (Voice* v = first[key];;) {
+            Voice* const next = v->sortNext;
+            visit(v);
+            if (v == end)
+                break;
+            v = next;
+        }
+    }
+
     template <class Visit>
     void walk(Visit&& visit)
     {
-        for (int32_t w = 0; w < kWords; ++w) {
-            for (uint64_t bits = met[w]; bits != 0; bits &= bits - 1) {
-                const int32_t key = w * 64 + __builtin_ctzll(bits);
-                Voice* const end = last[key];
-                for (Voice* v = first[key];;) {
-                    Voice* const next = v->sortNext;
-                    visit(key, v);
-                    if (v == end)
-                        break;
-                    v = next;
-                }
-            }
-            met[w] = 0;
-        }
+        keys([&](int32_t key) { voices(key, visit); });
     }
 };
 
@@ -914,9 +924,9 @@ void Voicer::takeGroupKeys(Voice* const* voices, int32_t count) const
 
 void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count)
 {
-    // Stable sorts: by order, then by key, so that each key's voices lie in
-    // order; then each key's whole groups first and the rest after them,
-    // sorted by order again. Keys of one value need no sort.
+    // Stable sorts: by key; each key's whole groups first, of its voices by
+    // order, and the rest after them, by order. Keys of one value need no
+    // sort.
     Voice** waiting = waitingVoices.data();
     int32_t firstKey = -1;
     int32_t firstOrder = -1;
@@ -932,38 +942,42 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
         oneKey = oneKey && v->sortKey == firstKey;
         oneOrder = oneOrder && v->sortOrder == firstOrder;
     }
-    if (!oneKey || !oneOrder) {
+    if (oneKey && !oneOrder) {
         SortBuckets byOrder;
+        for (int32_t i = 0; i < count; ++i)
+            byOrder.add(waiting[i], waiting[i]->sortOrder);
+        int32_t at = 0;
+        byOrder.walk([&](Voice* v) { waiting[at++] = v; });
+    } else if (!oneKey) {
         SortBuckets byKey;
-        if (!oneOrder)
-            for (int32_t i = 0; i < count; ++i)
-                byOrder.add(waiting[i], waiting[i]->sortOrder);
-        if (oneKey) {
-            int32_t at = 0;
-            byOrder.walk([&](int32_t, Voice* v) { waiting[at++] = v; });
-        } else {
-            if (oneOrder)
-                for (int32_t i = 0; i < count; ++i)
-                    byKey.add(waiting[i], waiting[i]->sortKey);
-            else
-                byOrder.walk([&](int32_t, Voice* v) { byKey.add(v, v->sortKey); });
-            // The first voices of each key that fill whole groups keep their
-            // order at the front; the rest go behind them, by order.
-            int32_t front = 0;
+        SortBuckets rest;
+        for (int32_t i = 0; i < count; ++i)
+            byKey.add(waiting[i], waiting[i]->sortKey);
+        // The first voices by order of each key that fill whole groups go to
+        // the front, in turn; the rest behind them, by order.
+        int32_t front = 0;
+        byKey.keys([&](int32_t key) {
+            const int32_t fill = byKey.size[key] / kRenderGroup * kRenderGroup;
+            if (fill == 0) {
+                byKey.voices(key, [&](Voice* v) { rest.add(v, v->sortOrder); });
+                return;
+            }
             int32_t placed = 0;
-            int32_t fill = 0;
-            byKey.walk([&](int32_t key, Voice* v) {
-                if (v == byKey.first[key]) {
-                    placed = 0;
-                    fill = byKey.size[key] / kRenderGroup * kRenderGroup;
-                }
+            auto place = [&](Voice* v) {
                 if (placed++ < fill)
                     waiting[front++] = v;
                 else
-                    byOrder.add(v, v->sortOrder);
-            });
-            byOrder.walk([&](int32_t, Voice* v) { waiting[front++] = v; });
-        }
+                    rest.add(v, v->sortOrder);
+            };
+            if (oneOrder) {
+                byKey.voices(key, place);
+            } else {
+                SortBuckets inKey;
+                byKey.voices(key, [&](Voice* v) { inKey.add(v, v->sortOrder); });
+                inKey.walk(place);
+            }
+        });
+        rest.walk([&](Voice* v) { waiting[front++] = v; });
     }
     Voice* const* order = waiting;
     for (int32_t i = 0; i < count; i += kRenderGroup) {
