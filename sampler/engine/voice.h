@@ -47,6 +47,13 @@ public:
     // The voice has ended: state kFinished, and the allocator is told, so
     // that it can free the voice without looking at every other.
     void finish();
+    // Its keys in the block's sort of waiting voices (Voicer::takeGroupKeys),
+    // each held to 0..keys - 1.
+    void setSortKeys(int32_t key, int32_t order, int32_t keys)
+    {
+        sortKey = int16_t(key < 0 ? 0 : (key < keys ? key : keys - 1));
+        sortOrder = int16_t(order < 0 ? 0 : (order < keys ? order : keys - 1));
+    }
 
     void setPanMode(bool enabled, bool byVelocity, bool random);
     // Linear pan law over the volume; the spread moves the pan by up to half
@@ -94,7 +101,9 @@ private:
     friend class Voicer;
     bool inActiveList = false; // guards the lists against a double free
     bool endNoted = false;     // in the allocator's list of ended voices
-    // Its keys in the block's sort of waiting voices (groupKey, groupOrder).
+    // Its keys in the block's sort of waiting voices (groupKey, groupOrder),
+    // and the next voice of its key there.
     int16_t sortKey = 0;
     int16_t sortOrder = 0;
+    Voice* sortNext = nullptr;
 };

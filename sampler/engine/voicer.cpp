@@ -116,7 +116,6 @@ int32_t Voicer::addVoice(Voice* voice)
     freeList = voice;
     voice->poolIndex = poolSize;
     waitingVoices.push_back(nullptr);
-    sortedVoices.push_back(nullptr);
     endedVoices.push_back(nullptr);
     return poolSize++;
 }
@@ -858,79 +857,127 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     renderGroups(inputs, outputs, frames, waitingCount);
 }
 
-namespace {
-
-// A stable counting sort of `count` voices by the key `key` reads
-// (0..range - 1) from `from` into `to`; `starts` gets each key's first place
-// (range + 1 entries).
-void voicerSortBy(Voice* const* from, Voice** to, int32_t count, int16_t (*key)(const Voice*), int32_t range,
-    int32_t* starts)
+// Each key's voices linked in the order they came, the keys met as bits:
+// a walk costs the voices and the keys met, not every key there could be
+// (a block's voices meet few of them).
+struct Voicer::SortBuckets
 {
-    std::fill(starts, starts + range + 1, 0);
-    for (int32_t i = 0; i < count; ++i)
-        ++starts[key(from[i]) + 1];
-    for (int32_t k = 0; k < range; ++k)
-        starts[k + 1] += starts[k];
-    int32_t at[Voicer::kGroupKeys];
-    std::copy(starts, starts + range, at);
-    for (int32_t i = 0; i < count; ++i)
-        to[size_t(at[key(from[i])]++)] = from[i];
-}
+    static constexpr int32_t kWords = (kGroupKeys + 63) / 64;
+    Voice* first[kGroupKeys];
+    Voice* last[kGroupKeys];
+    int32_t size[kGroupKeys];
+    uint64_t met[kWords] = {};
 
-} // namespace
+    void add(Voice* v, int32_t key)
+    {
+        const uint64_t bit = uint64_t(1) << (key & 63);
+        uint64_t& word = met[key >> 6];
+        if (word & bit) {
+            last[key]->sortNext = v;
+            ++size[key];
+        } else {
+            word |= bit;
+            first[key] = v;
+            size[key] = 1;
+        }
+        last[key] = v;
+    }
+
+    // Every key met, in order; empty after.
+    template <class Visit>
+    void keys(Visit&& visit)
+    {
+        for (int32_t w = 0; w < kWords; ++w) {
+            for (uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
+                visit(w * 64 + __builtin_ctzll(bits));
+            met[w] = 0;
+        }
+    }
+
+    // A key's voices, first to last. A voice's link is read before it is
+    // visited, so the visit may add it to other buckets.
+    template <class Visit>
+    void voices(int32_t key, Visit&& visit) const
+    {
+        Voice* const end = last[key];
+        for (Voice* v = first[key];;) {
+            Voice* const next = v->sortNext;
+            visit(v);
+            if (v == end)
+                break;
+            v = next;
+        }
+    }
+
+    template <class Visit>
+    void walk(Visit&& visit)
+    {
+        keys([&](int32_t key) { voices(key, visit); });
+    }
+};
+
+void Voicer::takeGroupKeys(Voice* const* voices, int32_t count) const
+{
+    for (int32_t i = 0; i < count; ++i)
+        voices[i]->setSortKeys(groupKey(voices[i]), groupOrder(voices[i]), kGroupKeys);
+}
 
 void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count)
 {
-    // Stable counting sorts: by order, then by key, so that each key's
-    // voices lie in order; then each key's whole groups first and the rest
-    // after them, sorted by order again. Keys of one value need no sort.
+    // Stable sorts: by key; each key's whole groups first, of its voices by
+    // order, and the rest after them, by order. Keys of one value need no
+    // sort.
     Voice** waiting = waitingVoices.data();
-    Voice** sorted = sortedVoices.data();
-    int32_t keys = 0;
-    int32_t orders = 0;
     int32_t firstKey = -1;
     int32_t firstOrder = -1;
     bool oneKey = true;
     bool oneOrder = true;
+    takeGroupKeys(waiting, count);
     for (int32_t i = 0; i < count; ++i) {
-        Voice* v = waiting[i];
-        v->sortKey = int16_t(std::clamp(groupKey(v), 0, kGroupKeys - 1));
-        v->sortOrder = int16_t(std::clamp(groupOrder(v), 0, kGroupKeys - 1));
+        const Voice* v = waiting[i];
         if (i == 0) {
             firstKey = v->sortKey;
             firstOrder = v->sortOrder;
         }
         oneKey = oneKey && v->sortKey == firstKey;
         oneOrder = oneOrder && v->sortOrder == firstOrder;
-        keys = std::max<int32_t>(keys, v->sortKey + 1);
-        orders = std::max<int32_t>(orders, v->sortOrder + 1);
     }
-    auto byKey = [](const Voice* v) { return v->sortKey; };
-    auto byOrder = [](const Voice* v) { return v->sortOrder; };
-    int32_t starts[kGroupKeys + 1];
-    if (!oneOrder) {
-        voicerSortBy(waiting, sorted, count, byOrder, orders, starts);
-        std::swap(waiting, sorted);
-    }
-    if (!oneKey) {
-        voicerSortBy(waiting, sorted, count, byKey, keys, starts);
-        // The first voices of each key that fill whole groups keep their
-        // order at the front; the rest go behind them, then sort.
-        int32_t whole = 0;
-        for (int32_t k = 0; k < keys; ++k)
-            whole += (starts[k + 1] - starts[k]) / kRenderGroup * kRenderGroup;
+    if (oneKey && !oneOrder) {
+        SortBuckets byOrder;
+        for (int32_t i = 0; i < count; ++i)
+            byOrder.add(waiting[i], waiting[i]->sortOrder);
+        int32_t at = 0;
+        byOrder.walk([&](Voice* v) { waiting[at++] = v; });
+    } else if (!oneKey) {
+        SortBuckets byKey;
+        SortBuckets rest;
+        for (int32_t i = 0; i < count; ++i)
+            byKey.add(waiting[i], waiting[i]->sortKey);
+        // The first voices by order of each key that fill whole groups go to
+        // the front, in turn; the rest behind them, by order.
         int32_t front = 0;
-        int32_t back = whole;
-        for (int32_t k = 0; k < keys; ++k) {
-            const int32_t n = starts[k + 1] - starts[k];
-            const int32_t fill = n / kRenderGroup * kRenderGroup;
-            for (int32_t i = 0; i < n; ++i)
-                waiting[size_t(i < fill ? front++ : back++)] = sorted[size_t(starts[k] + i)];
-        }
-        if (!oneOrder && count - whole > 1) {
-            voicerSortBy(waiting + whole, sorted + whole, count - whole, byOrder, orders, starts);
-            std::copy(sorted + whole, sorted + count, waiting + whole);
-        }
+        byKey.keys([&](int32_t key) {
+            const int32_t fill = byKey.size[key] / kRenderGroup * kRenderGroup;
+            if (fill == 0) {
+                byKey.voices(key, [&](Voice* v) { rest.add(v, v->sortOrder); });
+                return;
+            }
+            int32_t placed = 0;
+            auto place = [&](Voice* v) {
+                if (placed++ < fill)
+                    waiting[front++] = v;
+                else
+                    rest.add(v, v->sortOrder);
+            };
+            if (oneOrder) {
+                byKey.voices(key, place);
+            } else {
+                SortBuckets inKey;
+                byKey.voices(key, [&](Voice* v) { inKey.add(v, v->sortOrder); });
+                inKey.walk(place);
+            }
+        });
+        rest.walk([&](Voice* v) { waiting[front++] = v; });
     }
     Voice* const* order = waiting;
     for (int32_t i = 0; i < count; i += kRenderGroup) {

@@ -52,6 +52,9 @@ public:
     static constexpr int32_t kGroupKeys = 134;
     virtual int32_t groupKey(Voice*) const { return 0; }
     virtual int32_t groupOrder(Voice*) const { return 0; }
+    // Both of each waiting voice's keys into it (Voice::setSortKeys), once a
+    // block for them all: a subclass may take them without two calls a voice.
+    virtual void takeGroupKeys(Voice* const* voices, int32_t count) const;
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
@@ -145,6 +148,7 @@ public:
 protected:
     // The block's waiting voices, sorted, in groups of kRenderGroup.
     void renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count);
+    struct SortBuckets;
     // Deletes every voice, playing or free (the pool size stays as it was).
     void deleteVoices();
     // Every voice this allocator is given ends through Voice::finish, not by
@@ -211,7 +215,6 @@ protected:
     // A block's waiting voices, as met and sorted (renderGroups): room for
     // the whole pool, made as voices are added.
     std::vector<Voice*> waitingVoices;
-    std::vector<Voice*> sortedVoices;
     std::atomic<int32_t> activeCount { 0 };
     std::atomic<int32_t> peakActiveCount { 0 };
     int32_t maxVoices = 0;

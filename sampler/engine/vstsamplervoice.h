@@ -140,25 +140,37 @@ public:
     // Voices of one key work alike through a block, so a group of them runs
     // its loop's lanes in step: the sample the filter next follows its
     // controls on (a first block restarts the count), and whether the
-    // release has begun (its amplitude moves).
-    // Unfiltered voices follow no controls: they sort after all those.
+    // release has begun (its amplitude moves). Unfiltered voices follow no
+    // controls: they sort after all those.
+    // The voices a key's whole groups leave over meet in the order: whether the release has begun, whether the voice steps a frame
+    // and a half a sample or more (such voices read the file's frames where
+    // they lie, the others their windows: each kind takes its own form of
+    // the loop), then the key's phase. Unfiltered voices keep to their key's
+    // order after all those.
+    void groupKeys(int32_t& key, int32_t& order) const
+    {
+        if (groupsUnfiltered) {
+            key = 66;
+            order = 132 + (released ? 1 : 0);
+            return;
+        }
+        const int32_t phase = groupPhase();
+        key = phase + (released ? 33 : 0);
+        order = phase + (positionStep >= 1.5f ? 33 : 0) + (released ? 66 : 0);
+    }
     int32_t groupKey() const
     {
-        if (groupsUnfiltered)
-            return 66;
-        return groupPhase() + (released ? 33 : 0);
+        int32_t key = 0;
+        int32_t order = 0;
+        groupKeys(key, order);
+        return key;
     }
-    // The voices a key's whole groups leave over meet in this order: whether
-    // the release has begun, whether the voice steps a frame and a half a
-    // sample or more (such voices read the file's frames where they lie, the
-    // others their windows: each kind takes its own form of the loop), then
-    // the key's phase. Unfiltered voices keep to their key's order after all
-    // those.
     int32_t groupOrder() const
     {
-        if (groupsUnfiltered)
-            return 132 + (released ? 1 : 0);
-        return groupPhase() + (positionStep >= 1.5f ? 33 : 0) + (released ? 66 : 0);
+        int32_t key = 0;
+        int32_t order = 0;
+        groupKeys(key, order);
+        return order;
     }
     int32_t groupPhase() const
     {

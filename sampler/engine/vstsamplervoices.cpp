@@ -130,6 +130,16 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     frameCounter = 1000;
 }
 
+void VstSamplerVoices::takeGroupKeys(Voice* const* voices, int32_t count) const
+{
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t key = 0;
+        int32_t order = 0;
+        asSamplerVoice(voices[i])->groupKeys(key, order);
+        voices[i]->setSortKeys(key, order, kGroupKeys);
+    }
+}
+
 void VstSamplerVoices::renderTogether(Voice* const* voices, int32_t count, float**, float** outputs,
     int32_t frames)
 {

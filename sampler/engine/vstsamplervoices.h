@@ -54,6 +54,7 @@ public:
     bool canRenderTogether(Voice* voice) const override { return asSamplerVoice(voice)->waitsForGroup(); }
     int32_t groupKey(Voice* voice) const override { return asSamplerVoice(voice)->groupKey(); }
     int32_t groupOrder(Voice* voice) const override { return asSamplerVoice(voice)->groupOrder(); }
+    void takeGroupKeys(Voice* const* voices, int32_t count) const override;
     void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames) override;
     void processMidiMessage(const VstMidiEvent* event, int32_t status) override;

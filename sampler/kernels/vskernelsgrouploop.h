@@ -88,18 +88,20 @@ __attribute__((always_inline)) inline VsSpecialScaled<F> vsSpecialScaleOf(F x, F
 // mix4's, added voice after voice as mix4 adds them; the largest level so far
 // given back. Equal: the right gains are the left ones. Flat: the gains hold
 // for the block; else the gains that hold still times each voice's four
-// amplitudes from its run, turned into one vector per sample.
-template <class Lanes, bool Flat, bool Equal, class F, class... R>
+// amplitudes from its run, turned into one vector per sample, those of the
+// lanes of `still` their value in `stillValue` (their runs are not written).
+template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
 __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
-    float* outLeft, float* outRight, int32_t j, F most, R... runs)
+    float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue, R... runs)
 {
-    typedef typename Lanes::I I;
     // Each voice's four amplitudes, one vector per sample.
-    const VsSpecialFour<F> e = [](int32_t at, auto... from) __attribute__((always_inline)) {
+    const VsSpecialFour<F> e = [&](int32_t at, auto... from) __attribute__((always_inline)) {
         if constexpr (Flat)
             return VsSpecialFour<F> {};
         const VsSpecialFour<F> r = Lanes::rowsAt(I {} + at, from...);
-        return vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+        const VsSpecialFour<F> t = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+        return VsSpecialFour<F> {{still ? stillValue : t.v[0], still ? stillValue : t.v[1],
+            still ? stillValue : t.v[2], still ? stillValue : t.v[3]}};
     }(j, runs...);
     const VsSpecialFour<F> left = Flat ? VsSpecialFour<F> {{gainLeft, gainLeft, gainLeft, gainLeft}}
                                        : VsSpecialFour<F> {{gainLeft * e.v[0], gainLeft * e.v[1], gainLeft * e.v[2],
@@ -127,12 +129,13 @@ __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F
 }
 
 // The mix above with the amplitudes' runs from an array.
-template <class Lanes, bool Flat, bool Equal, class F, int32_t... L>
+template <class Lanes, bool Flat, bool Equal, class F, class I, int32_t... L>
 __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<int32_t, L...>, F x0, F x1, F x2,
-    F x3, F gainLeft, F gainRight, float* outLeft, float* outRight, int32_t j, F most, const float* const* runs)
+    F x3, F gainLeft, F gainRight, float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue,
+    const float* const* runs)
 {
     return vsSpecialMixOf<Lanes, Flat, Equal>(
-        x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, runs[L]...);
+        x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, still, stillValue, runs[L]...);
 }
 
 // When each of a group's filters next follows its controls (its counter
@@ -264,8 +267,8 @@ template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, boo
     class Follow, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
     bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, I ticks, int32_t due, F steps,
-    F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, float* outLeft,
-    float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
+    F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, I still, F stillValue,
+    float* outLeft, float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
     I plainOffset, I plainWindows, F plainScale, const Follow& follow)
 {
     typedef VsSpecialSchedule<Lanes> S;
@@ -338,9 +341,9 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         }
         notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
         most = equal ? vsSpecialMixOf<Lanes, Flat, true>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight, outLeft,
-                           outRight, j, most, r.at[L]...)
+                           outRight, j, most, still, stillValue, r.at[L]...)
                      : vsSpecialMixOf<Lanes, Flat, false>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight,
-                           outLeft, outRight, j, most, r.at[L]...);
+                           outLeft, outRight, j, most, still, stillValue, r.at[L]...);
         pos = next;
     }
     return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due, damping, frequency};
@@ -538,12 +541,28 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     flatRight = silentGain(flatRight);
     steadyLeft = silentGain(steadyLeft);
     steadyRight = silentGain(steadyRight);
+    // Amplitudes that move in some lanes only: the others' runs are not
+    // written (vsSpecialGroup), their value stands in for what the mix reads
+    // there; the voices' own mix reads runs, so for them they are written.
+    I still {};
+    F stillValue {};
+    if constexpr (!Flat) {
+        for (int32_t lane = 0; lane < real; ++lane) {
+            still[lane] = lanes[lane]->k.dcaFlat ? -1 : 0;
+            stillValue[lane] = lanes[lane]->k.dcaValue;
+        }
+        if (shared == 0) {
+            for (int32_t lane = 0; lane < real; ++lane)
+                vsSpecialWriteRun(deferred[lane].k);
+            still = I {};
+        }
+    }
     float* const outLeft = a.outLeft;
     float* const outRight = a.outRight;
     auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
         most = vsSpecialMixFrom<Lanes, Flat, decltype(equal)::value>(std::make_integer_sequence<int32_t, kLanes>(),
             x[0], x[1], x[2], x[3], Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, j,
-            most, runs);
+            most, still, stillValue, runs);
     };
     VsSpecialTicks<Lanes, Voice> ticks {lanes, real};
     // The lanes of `due` following their controls at sample `at`, each
@@ -581,8 +600,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value, decltype(plainRun)::value>(
                     std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j,
                     n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
-                    Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, w, runs, plain,
-                    plainOffset, plainWindows, plainScale, follow);
+                    Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, still, stillValue, outLeft, outRight,
+                    w, runs, plain, plainOffset, plainWindows, plainScale, follow);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
             most = r.most;
@@ -733,6 +752,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         if ((plainMask & (1u << lane)) && lane < real)
             v.leavePlain(plain[lane], plainOffset[lane], plainWindows[lane]);
     }
+    // The samples left and the block's last amplitude read the runs.
+    if constexpr (!Flat)
+        for (int32_t lane = 0; lane < real; ++lane)
+            if (still[lane] && n > 0)
+                std::fill(deferred[lane].k.dcaRun + std::min(j, n - 1), deferred[lane].k.dcaRun + n,
+                    deferred[lane].k.dcaValue);
     for (; j < n; ++j) {
         for (int32_t lane = 0; lane < real; ++lane) {
             Voice* v = lanes[lane];

@@ -920,15 +920,18 @@ bool vsSpecialGroup(VstSamplerVoice* const* given, float** const* outputs, int32
         flat = flat && d[i].k.dcaFlat;
     }
     flat = flat && steady;
-    if (!flat)
+    // The pairs read every run; the grouped loop only those that move.
+    if (!steady)
         for (int32_t i = 0; i < real; ++i)
             vsSpecialWriteRun(d[i].k);
     // The empty lanes copy the last voice, their amplitude a run of zeros.
     for (int32_t i = real; i < Count; ++i) {
         voices[i] = voices[real - 1];
         d[i] = d[real - 1];
-        if (!flat)
+        if (!flat) {
             d[i].k.dcaRun = voices[i]->engine->render->getScratch(VstSamplerRenderData::kScratchZeros);
+            d[i].k.dcaFlat = false;
+        }
     }
     if (d[0].quality == 0)
         vsSpecialGroupAt<Count, 0>(voices, d, steady, flat, real);

@@ -556,9 +556,11 @@ inline constexpr int16_t kVsSpecialSilentFrames[8] = {};
 // The frames a block of a group reads, held where they lie for the pairs of
 // voices (lanes i and i + Count / 2) that both can: each steps a quarter
 // window at most, the pair's steps together reach three frames a sample (below
-// that their windows cost them little) and the stream holds the frames. An
-// empty lane (from `real` on) holds the silent frames beside a voice that
-// reaches three frames a sample on its own count, twice its step.
+// that their windows cost them little, unless another pair of the group holds
+// its frames: then the group reads all its frames one way) and the stream
+// holds the frames. An empty lane (from `real` on) holds the silent frames
+// beside a voice that reaches three frames a sample on its own count, twice
+// its step.
 // `plain` gets each such voice's frames from the first of its window (in its
 // lane's `room` where the stream copies them); the answer has a bit for
 // each such lane.
@@ -588,30 +590,44 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
         return plain[lane] != nullptr;
     };
     uint32_t held = 0;
-    for (size_t low = 0; low < Count / 2; ++low) {
+    uint32_t slow = 0;
+    auto pair = [&](size_t low, bool cheap) {
         const size_t high = low + Count / 2;
-        if (int32_t(low) >= real)
-            break;
         const Voice& a = *lanes[low];
         if (int32_t(high) >= real) {
-            if (a.step <= kQuarter && a.step + a.step >= 3.0f && a.grid && hold(low)) {
+            if (!(a.step <= kQuarter) || !a.grid)
+                return;
+            if (!cheap && !(a.step + a.step >= 3.0f)) {
+                slow |= 1u << low;
+                return;
+            }
+            if (hold(low)) {
                 plain[high] = kVsSpecialSilentFrames;
                 held |= (1u << low) | (1u << high);
             }
-            continue;
+            return;
         }
         const Voice& b = *lanes[high];
-        if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !(a.step + b.step >= 3.0f) || !a.grid || !b.grid)
-            continue;
+        if (!(a.step <= kQuarter) || !(b.step <= kQuarter) || !a.grid || !b.grid)
+            return;
+        if (!cheap && !(a.step + b.step >= 3.0f)) {
+            slow |= 1u << low;
+            return;
+        }
         if (!hold(low))
-            continue;
+            return;
         if (!hold(high)) {
             lanes[low]->v.letGoPlainFrames();
             plain[low] = nullptr;
-            continue;
+            return;
         }
         held |= (1u << low) | (1u << high);
-    }
+    };
+    for (size_t low = 0; low < Count / 2 && int32_t(low) < real; ++low)
+        pair(low, false);
+    if (held != 0)
+        for (; slow != 0; slow &= slow - 1)
+            pair(size_t(__builtin_ctz(slow)), true);
     return held;
 }
 

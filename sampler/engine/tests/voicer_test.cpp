@@ -491,18 +491,25 @@ std::vector<Voice*> voicerActiveOnChannel(const RecordingVoicer& v, int32_t c)
     return out;
 }
 
-// Every voice renders in groups; its note gives its key (note % 3) and its
-// order (note * 7 % 5). Records each group's notes.
+// Every voice renders in groups; its note gives its key and its order
+// (by default note % 3 and note * 7 % 5). Records each group's notes.
 class GroupingVoicer : public RecordingVoicer
 {
 public:
-    explicit GroupingVoicer(int32_t count)
+    using Rule = int32_t (*)(int32_t note);
+    static int32_t keyOf(int32_t note) { return note % 3; }
+    static int32_t orderOf(int32_t note) { return note * 7 % 5; }
+    explicit GroupingVoicer(int32_t count, Rule key = keyOf, Rule order = orderOf)
         : RecordingVoicer(count)
+        , key(key)
+        , order(order)
     {
     }
     bool canRenderTogether(Voice*) const override { return true; }
-    int32_t groupKey(Voice* v) const override { return v->key % 3; }
-    int32_t groupOrder(Voice* v) const override { return v->key * 7 % 5; }
+    int32_t groupKey(Voice* v) const override { return key(v->key); }
+    int32_t groupOrder(Voice* v) const override { return order(v->key); }
+    Rule key;
+    Rule order;
     void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs, int32_t frames) override
     {
         std::vector<int32_t> notes;
@@ -598,40 +605,59 @@ TEST(Voicer, VoicesThatReportTheirEndAreFreedAtTheNextNote)
 // sort keeps the voices' own order where the keys tie.
 TEST(Voicer, EachKeysVoicesFillWholeGroupsAndTheRestFollowInOrder)
 {
-    for (int32_t count : {29, 24, 16, 10}) {
-        SCOPED_TRACE(count);
-        GroupingVoicer v(count);
-        for (int32_t i = 0; i < count; ++i)
-            v.startVoice(i % 2, 20 + i, 100, 0, -1, true);
-        std::vector<int32_t> met;
-        for (RecordingVoice* voice : v.active())
-            met.push_back(voice->key);
-        float buf[8] = {};
-        float* outs[2] = { buf, nullptr };
-        v.process(nullptr, outs, 8);
-        std::vector<int32_t> byOrder = met;
-        std::stable_sort(byOrder.begin(), byOrder.end(), [](int32_t a, int32_t b) { return a * 7 % 5 < b * 7 % 5; });
-        std::vector<int32_t> expected;
-        std::vector<int32_t> rest;
-        for (int32_t key = 0; key < 3; ++key) {
-            std::vector<int32_t> run;
-            for (int32_t note : byOrder)
-                if (note % 3 == key)
-                    run.push_back(note);
-            const size_t whole = run.size() / 8 * 8;
-            expected.insert(expected.end(), run.begin(), run.begin() + std::ptrdiff_t(whole));
-            rest.insert(rest.end(), run.begin() + std::ptrdiff_t(whole), run.end());
+    using Rule = GroupingVoicer::Rule;
+    // Keys and orders of a few values, of one value, and spread over the
+    // whole range of keys.
+    const struct
+    {
+        Rule key;
+        Rule order;
+    } rules[] = {
+        {GroupingVoicer::keyOf, GroupingVoicer::orderOf},
+        {[](int32_t) { return 0; }, GroupingVoicer::orderOf},
+        {GroupingVoicer::keyOf, [](int32_t) { return 0; }},
+        {[](int32_t note) { return note * 37 % Voicer::kGroupKeys; }, [](int32_t note) { return note * 11 % 130; }},
+        {[](int32_t note) { return note % 2 * 70 + note % 4; }, [](int32_t note) { return 133 - note % 3 * 60; }},
+    };
+    for (size_t r = 0; r < std::size(rules); ++r) {
+        for (int32_t count : {29, 24, 16, 10}) {
+            SCOPED_TRACE(testing::Message() << "rule " << r << ", " << count << " voices");
+            const Rule keyOf = rules[r].key;
+            const Rule orderOf = rules[r].order;
+            GroupingVoicer v(count, keyOf, orderOf);
+            for (int32_t i = 0; i < count; ++i)
+                v.startVoice(i % 2, 20 + i, 100, 0, -1, true);
+            std::vector<int32_t> met;
+            for (RecordingVoice* voice : v.active())
+                met.push_back(voice->key);
+            float buf[8] = {};
+            float* outs[2] = { buf, nullptr };
+            v.process(nullptr, outs, 8);
+            std::vector<int32_t> byOrder = met;
+            auto inOrder = [&](int32_t a, int32_t b) { return orderOf(a) < orderOf(b); };
+            std::stable_sort(byOrder.begin(), byOrder.end(), inOrder);
+            std::vector<int32_t> expected;
+            std::vector<int32_t> rest;
+            for (int32_t key = 0; key < Voicer::kGroupKeys; ++key) {
+                std::vector<int32_t> run;
+                for (int32_t note : byOrder)
+                    if (keyOf(note) == key)
+                        run.push_back(note);
+                const size_t whole = run.size() / 8 * 8;
+                expected.insert(expected.end(), run.begin(), run.begin() + std::ptrdiff_t(whole));
+                rest.insert(rest.end(), run.begin() + std::ptrdiff_t(whole), run.end());
+            }
+            std::stable_sort(rest.begin(), rest.end(), inOrder);
+            expected.insert(expected.end(), rest.begin(), rest.end());
+            std::vector<int32_t> played;
+            for (const std::vector<int32_t>& group : v.groups) {
+                EXPECT_LE(group.size(), 8u);
+                played.insert(played.end(), group.begin(), group.end());
+            }
+            EXPECT_EQ(played, expected);
+            EXPECT_EQ(v.groups.size(), size_t(count + 7) / 8);
+            for (RecordingVoice* voice : v.active())
+                EXPECT_EQ(voice->renders.size(), 1u);
         }
-        std::stable_sort(rest.begin(), rest.end(), [](int32_t a, int32_t b) { return a * 7 % 5 < b * 7 % 5; });
-        expected.insert(expected.end(), rest.begin(), rest.end());
-        std::vector<int32_t> played;
-        for (const std::vector<int32_t>& group : v.groups) {
-            EXPECT_LE(group.size(), 8u);
-            played.insert(played.end(), group.begin(), group.end());
-        }
-        EXPECT_EQ(played, expected);
-        EXPECT_EQ(v.groups.size(), size_t(count + 7) / 8);
-        for (RecordingVoice* voice : v.active())
-            EXPECT_EQ(voice->renders.size(), 1u);
     }
 }

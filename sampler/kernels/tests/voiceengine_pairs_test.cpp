@@ -274,14 +274,14 @@ int32_t engineAlternateKey(int32_t i)
 // every second note starts ten frames into the first block, so the two
 // halves' filters follow their controls on different samples. In block 3
 // the fifth note (and `endings` - 1 more) ends 100 frames in and a new note
-// starts 60 frames in.
+// starts 60 frames in. Blocks of `frames` after the first.
 class EngineTrafficScenario : public VoiceEngineFixture
 {
 public:
     void TestBody() override {}
 
-    std::vector<float> play(
-        int32_t quality, bool spread, int32_t endings = 1, int32_t (*key)(int32_t) = engineRisingKey)
+    std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1,
+        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock)
     {
         SetUp();
         std::vector<float> out;
@@ -318,9 +318,9 @@ public:
                     note(0x80, key(4 + i), 0, 100);
                 note(0x90, 100, 90, 60);
             }
-            render();
+            render(frames);
             for (const auto& buffer : buffers)
-                out.insert(out.end(), buffer.begin(), buffer.begin() + kBlock);
+                out.insert(out.end(), buffer.begin(), buffer.begin() + frames);
         }
         return out;
     }
@@ -374,6 +374,35 @@ TEST(VoiceEnginePairs, NotesReleasedInsideABlockJoinTheGroupsAfterIt)
             EXPECT_EQ(released[size_t(b)], 1) << "block " << b;
         }
         EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Groups where some voices release (their amplitudes move) and the others
+// hold still, in blocks whose last samples fall outside the loop's fours:
+// the outputs stay those of rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneByOne)
+{
+    for (int32_t quality : {0, 1, 2}) {
+        for (int32_t frames : {256, 255, 254, 253}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << ", blocks of " << frames);
+            registerGroupKernel(nullptr);
+            const std::vector<float> alone = EngineTrafficScenario().play(quality, true, 3, engineRisingKey, frames);
+            for (bool wide : {true, false}) {
+                SCOPED_TRACE(wide ? "wide" : "four lanes");
+                allowWideVoiceGroups(wide);
+                gEngineGroupCalls.clear();
+                registerGroupKernel(&engineRecordedGroup);
+                const std::vector<float> grouped =
+                    EngineTrafficScenario().play(quality, true, 3, engineRisingKey, frames);
+                int32_t mixed = 0;
+                for (const EngineGroupCall& call : gEngineGroupCalls)
+                    mixed += call.released > 0 && call.released < call.size ? 1 : 0;
+                EXPECT_GT(mixed, 4);
+                EXPECT_TRUE(engineSameBits(grouped, alone));
+            }
+            allowWideVoiceGroups(true);
+            registerGroupKernel(&renderFast12dBGroup);
+        }
     }
 }
 
