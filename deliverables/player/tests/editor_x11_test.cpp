@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -246,7 +245,7 @@ protected:
 
     bool oneColour(const std::vector<uint32_t>& pixels)
     {
-        return std::set<uint32_t>(pixels.begin(), pixels.end()).size() <= 1;
+        return x11watch::coloursUpTo(pixels, 2) <= 1;
     }
 
     // The editor as drawn: its window found and more than one colour in it.

@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <set>
 #include <sys/stat.h>
 
 using namespace quendrixtest;
@@ -196,7 +195,7 @@ std::vector<uint32_t> documentsSettledView(Display* display, pid_t child, int se
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         XSync(display, False);
         std::vector<uint32_t> now = documentsBankView(display);
-        const bool drawn = !now.empty() && std::set<uint32_t>(now.begin(), now.end()).size() > 2;
+        const bool drawn = !now.empty() && x11watch::coloursUpTo(now, 3) > 2;
         same = drawn && now == last && now != unlike ? same + 1 : 0;
         if (same >= 3)
             return now;

@@ -163,6 +163,26 @@ INSTANTIATE_TEST_SUITE_P(Installed, DebianSongsLong, ::testing::ValuesIn(debianS
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DebianSongsLong);
 
 // Says so where neither package is installed and DebianSongsLong has no song.
+// The spectra the song checks compare come from this transform: it must
+// give what the transform's definition gives, bin by bin.
+TEST(SongSpectrum, TheTransformMatchesTheDirectSumOfItsDefinition)
+{
+    for (const size_t n : { size_t(2), size_t(8), size_t(256) }) {
+        std::vector<std::complex<double>> x(n);
+        for (size_t i = 0; i < n; ++i)
+            x[i] = { std::sin(0.37 * double(i * i) + 1.0), std::cos(1.3 * double(i)) - 0.25 };
+        std::vector<std::complex<double>> got = x;
+        fft(got);
+        for (size_t k = 0; k < n; ++k) {
+            std::complex<double> sum = 0;
+            for (size_t i = 0; i < n; ++i)
+                sum += x[i] * std::polar(1.0, -2 * M_PI * double(k * i % n) / double(n));
+            EXPECT_NEAR(got[k].real(), sum.real(), 1e-9) << n << " bin " << k;
+            EXPECT_NEAR(got[k].imag(), sum.imag(), 1e-9) << n << " bin " << k;
+        }
+    }
+}
+
 TEST(DebianSongs, AreRenderedWhereTheirPackagesAreInstalled)
 {
     if (debianSongs().empty())

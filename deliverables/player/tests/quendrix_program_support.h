@@ -317,24 +317,42 @@ protected:
 // power of two).
 inline void fft(std::vector<std::complex<double>>& x)
 {
+    // On the parts themselves: the test programs are unoptimised, where each
+    // complex operation and element access is a call with its checks.
     const size_t n = x.size();
+    double* v = reinterpret_cast<double*>(x.data());
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
         for (; j & bit; bit >>= 1)
             j ^= bit;
         j ^= bit;
-        if (i < j)
-            std::swap(x[i], x[j]);
+        if (i < j) {
+            const double re = v[2 * i], im = v[2 * i + 1];
+            v[2 * i] = v[2 * j];
+            v[2 * i + 1] = v[2 * j + 1];
+            v[2 * j] = re;
+            v[2 * j + 1] = im;
+        }
     }
     for (size_t length = 2; length <= n; length <<= 1) {
-        const std::complex<double> step = std::polar(1.0, -2 * M_PI / double(length));
+        const double stepRe = std::cos(-2 * M_PI / double(length));
+        const double stepIm = std::sin(-2 * M_PI / double(length));
+        const size_t half = length / 2;
         for (size_t start = 0; start < n; start += length) {
-            std::complex<double> w = 1;
-            for (size_t k = 0; k < length / 2; ++k, w *= step) {
-                const std::complex<double> a = x[start + k];
-                const std::complex<double> b = x[start + k + length / 2] * w;
-                x[start + k] = a + b;
-                x[start + k + length / 2] = a - b;
+            double wRe = 1, wIm = 0;
+            for (size_t k = 0; k < half; ++k) {
+                double* a = v + 2 * (start + k);
+                double* b = a + 2 * half;
+                const double bRe = b[0] * wRe - b[1] * wIm;
+                const double bIm = b[0] * wIm + b[1] * wRe;
+                const double aRe = a[0], aIm = a[1];
+                a[0] = aRe + bRe;
+                a[1] = aIm + bIm;
+                b[0] = aRe - bRe;
+                b[1] = aIm - bIm;
+                const double next = wRe * stepRe - wIm * stepIm;
+                wIm = wRe * stepIm + wIm * stepRe;
+                wRe = next;
             }
         }
     }

@@ -1,9 +1,15 @@
 #include "platform/aukit/testhost/testhost.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::aukit {
 
@@ -252,12 +258,55 @@ Status TestHost::restoreState(const SavedState& state)
     return setProperty(kPropertySavedState, kScopeGlobal, 0, &p, sizeof p);
 }
 
+namespace {
+
+constexpr const char* kHomePrefix = "aukit-home-";
+
+// The homes of test processes that were killed or crashed went without their
+// destructor: each is named with its process, and the first home made in a
+// folder removes there those whose process has ended.
+void sweepHomesOfEndedProcesses(const std::string& folder)
+{
+    static std::mutex lock;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> ended;
+    const size_t prefix = strlen(kHomePrefix);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix, kHomePrefix) != 0)
+            continue;
+        const size_t dash = name.find('-', prefix);
+        if (dash == std::string::npos || dash == prefix
+            || name.find_first_not_of("0123456789", prefix) != dash || dash - prefix > 9)
+            continue;
+        const pid_t owner = pid_t(std::stol(name.substr(prefix, dash - prefix)));
+        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH)
+            ended.push_back(folder + "/" + name);
+    }
+    closedir(dir);
+    for (const std::string& home : ended) {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+}
+
+} // namespace
+
 TemporaryHome::TemporaryHome()
 {
     // A TMPDIR an earlier test left behind may be gone: /tmp then.
     const char* tmp = getenv("TMPDIR");
     for (const std::string& folder : { std::string(tmp && *tmp == '/' ? tmp : "/tmp"), std::string("/tmp") }) {
-        std::string pattern = folder + "/aukit-home-XXXXXX";
+        sweepHomesOfEndedProcesses(folder);
+        std::string pattern = folder + "/" + kHomePrefix + std::to_string(getpid()) + "-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         if (mkdtemp(buffer.data())) {

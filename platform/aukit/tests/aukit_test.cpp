@@ -8,9 +8,14 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <spawn.h>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace aukit = platform::aukit;
 
@@ -303,6 +308,45 @@ TEST(AukitHost, ParameterSetThroughTheHostEchoesIntoTheUnitAndTellsListeners)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].id, 1u);
     EXPECT_EQ(events[0].value, 0.75f);
+}
+
+// A process the tests kill keeps its home: the next home made in the same
+// folder removes it, and no home of a process that still runs.
+TEST(AukitHost, ATemporaryHomeRemovesTheHomesOfEndedProcessesAndNoOther)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/aukit-sweep-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    pid_t ended = 0;
+    char* argv[] = { const_cast<char*>("true"), nullptr };
+    ASSERT_EQ(posix_spawn(&ended, "/bin/true", nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(ended, &status, 0), ended);
+    const std::string left = folder + "/aukit-home-" + std::to_string(ended) + "-Ab12Cd";
+    const std::string running = folder + "/aukit-home-" + std::to_string(getpid()) + "-Ef34Gh";
+    const std::string unnamed = folder + "/aukit-home-Ij56Kl";
+    for (const std::string& home : { left, running, unnamed })
+        fs::create_directories(home + "/Brisel 3.component/Contents");
+    const char* before = getenv("TMPDIR");
+    const std::string old = before ? before : "";
+    setenv("TMPDIR", folder.c_str(), 1);
+    std::string made;
+    {
+        aukit::TemporaryHome home;
+        made = home.path();
+    }
+    if (before)
+        setenv("TMPDIR", old.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(made.rfind(folder + "/aukit-home-" + std::to_string(getpid()) + "-", 0), 0u) << made;
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(unnamed));
+    EXPECT_FALSE(fs::exists(made));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST(AukitHost, TemporaryHomeRedirectsTheXdgFoldersAndPutsThemBack)

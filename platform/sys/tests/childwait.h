@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <spawn.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,7 +141,7 @@ inline std::string onPath(const std::string& name)
     return name;
 }
 
-// Forks and execs the launch; the child's pid, or -1.
+// Starts the launch; the child's pid, or -1.
 inline pid_t spawn(const Launch& launch)
 {
     std::vector<std::string> environment;
@@ -169,6 +170,31 @@ inline pid_t spawn(const Launch& launch)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const bool shared = !launch.err.empty() && launch.err == launch.out;
+    // Without code to run in the child, posix_spawn: it shares the test's
+    // memory until the exec, where a fork copies the page tables of an
+    // ASan process of half a gigabyte and makes each page the test writes
+    // afterwards fault. Where it refuses (a stream or folder it cannot
+    // open, a program that is not there), the fork below gives the child
+    // its usual exit code.
+    if (!launch.inChild) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!launch.in.empty())
+            posix_spawn_file_actions_addopen(&actions, 0, launch.in.c_str(), O_RDONLY, 0);
+        if (!launch.out.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (shared)
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        else if (!launch.err.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!launch.folder.empty())
+            posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
+        pid_t spawned = -1;
+        const int refused = posix_spawn(&spawned, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (refused == 0)
+            return spawned;
+    }
     const pid_t child = fork();
     if (child == 0) {
         if (!launch.in.empty()) {

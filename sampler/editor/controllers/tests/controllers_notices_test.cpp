@@ -358,6 +358,12 @@ TEST_F(EditorNotices, TheVersionNoteOfThePlugInJoinsTheAboutText)
     if (bundlePath.empty())
         GTEST_SKIP() << "the module runs outside a bundle";
     const std::string resources = bundlePath + "/Contents/Resources";
+    // The module keeps the bundle of the process's first test, whose home
+    // is gone by now: the folders made here for the note go with it.
+    std::filesystem::path made = resources;
+    while (!std::filesystem::exists(made.parent_path()))
+        made = made.parent_path();
+    const bool makesFolders = !std::filesystem::exists(made);
     std::filesystem::create_directories(resources);
     const std::string note = resources + "/version.txt";
     filesWriteBytes(note, { 'b', 'e', 't', 'a', ' ', '2', '\n' });
@@ -365,6 +371,10 @@ TEST_F(EditorNotices, TheVersionNoteOfThePlugInJoinsTheAboutText)
     std::string version, second;
     full()->aboutTexts(version, second);
     std::remove(note.c_str());
+    if (makesFolders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    }
     BriselEditor::forgetVersionText();
     EXPECT_EQ(version, "3.5.0.593 beta 2 - Built on Dec 14 2007");
     full()->aboutTexts(version, second);
