@@ -690,6 +690,8 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
 // Inline: the group's loop calls it for each of its voices.
 inline void VstSamplerVoice::endRender(int32_t frames)
 {
+    if (stream)
+        stream->endBlock();
     framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
     // Silent blocks only: a voice that added anything is not done.
