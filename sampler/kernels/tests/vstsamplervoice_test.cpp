@@ -34,8 +34,8 @@ TEST_F(VoiceFixture, VoiceAtRootKeyRendersTheSampleTimesItsGainAndEndsAfterIt)
 }
 
 // A stream may keep what its reads found for the reads of the same block;
-// every block a voice renders, alone or in a group, ends the stream's block
-// after its last read of it.
+// every block a voice renders and reads in, alone or in a group, ends the
+// stream's block after its last read of it.
 TEST_F(VoiceFixture, EveryRenderedBlockEndsItsStreamsBlockAfterItsReads)
 {
     zone->loops[0].mode = 1;
