@@ -190,7 +190,8 @@ Status TestHost::render(uint32_t frames, float fill)
         for (size_t ch = 0; ch < channels.size(); ++ch) {
             if (channels[ch].size() < frames)
                 channels[ch].resize(frames);
-            std::fill(channels[ch].begin(), channels[ch].end(), fill);
+            if (fillsOutputs)
+                std::fill(channels[ch].begin(), channels[ch].end(), fill);
             buffers[ch].data = channels[ch].data();
             buffers[ch].bytes = uint32_t(frames * sizeof(float));
         }

@@ -47,6 +47,10 @@ public:
     // idle call, as a host's main loop does between audio callbacks. After
     // the first render of a size it allocates nothing.
     Status render(uint32_t frames, float fill = 1.0f);
+    // Whether render pre-fills the buffers (the default: a test tells the
+    // samples the unit left alone by it). A host that reads only what the
+    // unit wrote, as a player does, leaves it out and spares the traffic.
+    void setFillsOutputs(bool fills) { fillsOutputs = fills; }
     // The unit's main-thread idle call.
     Status idle();
     uint32_t outputChannels(uint32_t element) const;
@@ -70,6 +74,7 @@ private:
     TimeStamp time;
     std::vector<std::vector<std::vector<float>>> outputs; // element, channel, frame
     std::vector<AudioBuffer> renderBuffers;
+    bool fillsOutputs = true;
     std::thread::id mainThread = std::this_thread::get_id();
 };
 

@@ -98,6 +98,9 @@ struct HostRenderRig
         if (host->open() != 0 || host->setSampleRate(kHostRenderRate) != 0 ||
             host->setMaxFrames(kHostRenderBlock) != 0 || host->initialize() != 0)
             return false;
+        // A player's buffers are not filled before each block: the unit
+        // writes every sample of every output it reads.
+        host->setFillsOutputs(false);
         VstSamplerEdit* sampler = plugintest::instrumentOf(*host);
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         const std::string file = bundle.home.path() + "/sine.wav";
