@@ -133,6 +133,9 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
         int32_t frames = 0;
         const uint8_t* bytes = fillPageBytes(fillPage, frames);
         int32_t got = bytes ? dest->convert(bytes, frames) : 0;
+        // A render that waits for pages holds none meanwhile: the streaming
+        // thread that brings them may have to clear one first.
+        if (mayWait) letGoFillPage();
         if (got <= 0 && mayWait) got = waitForPage(fillPage);
         if (got <= 0) {
             SampleAudioFileNewDs::Manager::instance().reportDropout();
