@@ -751,9 +751,10 @@ TEST_F(StreamingTest, ReadsInPlaceAfterAPageSizeChangeFindTheirFramesInTheNewPag
 }
 
 // Fills keep the page they read for the block's next fills, and give it
-// back where the block ends and where the stream closes: clearing the page
-// from the cache then waits on no stream, and fills after a block's end find
-// their frames again.
+// back where the block ends and where the stream closes; a stream that may
+// wait for pages keeps none (the streaming thread it waits on may have to
+// clear one). Clearing the page from the cache then waits on no stream, and
+// fills after a block's end find their frames again.
 TEST_F(StreamingTest, AStreamGivesItsPageBackAtTheEndOfEachBlockAndAtClose)
 {
     const int32_t frames = 70000;
@@ -783,16 +784,20 @@ TEST_F(StreamingTest, AStreamGivesItsPageBackAtTheEndOfEachBlockAndAtClose)
         k->release();
         return removed;
     };
+    enum class After { endBlock, close, nothing };
     struct Case
     {
-        bool close; // the stream closes instead of ending its block
+        After after; // what follows the last fill
+        bool waits;  // the stream may wait for pages
         int32_t page;
     };
-    static constexpr Case kCases[] = { { false, 0 }, { true, 1 } };
+    static constexpr Case kCases[] = { { After::endBlock, false, 0 }, { After::close, false, 1 },
+        { After::nothing, true, 2 } };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.close ? "closed" : "block ended");
+        SCOPED_TRACE(testing::Message() << "case of page " << c.page);
         auto* s = SampleAudioStream::createStream();
         ASSERT_TRUE(s->open(&zone));
+        s->waitForPages(c.waits);
         StreamVoiceWindow voice(s, 3, true);
         voice.start(c.page * fpp);
         // Blocks of two windows; a block ends between them.
@@ -807,9 +812,9 @@ TEST_F(StreamingTest, AStreamGivesItsPageBackAtTheEndOfEachBlockAndAtClose)
         // A fill of the page (one of two windows), its block not ended.
         voice.advance();
         voice.advance();
-        if (c.close)
+        if (c.after == After::close)
             s->close();
-        else
+        else if (c.after == After::endBlock)
             s->endBlock();
         EXPECT_TRUE(removes(c.page, s));
         s->release();
