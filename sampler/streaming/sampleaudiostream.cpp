@@ -130,9 +130,9 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
         }
         dest->pageOffset = f - fillPageStart;
         dest->destOffset = f - start;
-        int32_t frames = 0;
-        const uint8_t* bytes = fillPageBytes(fillPage, frames);
-        int32_t got = bytes ? dest->convert(bytes, frames) : 0;
+        int32_t pageFrames = 0;
+        const uint8_t* bytes = fillPageBytes(fillPage, pageFrames);
+        int32_t got = bytes ? dest->convert(bytes, pageFrames) : 0;
         // A render that waits for pages holds none meanwhile: the streaming
         // thread that brings them may have to clear one first.
         if (mayWait) letGoFillPage();
