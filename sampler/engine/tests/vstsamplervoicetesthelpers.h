@@ -64,6 +64,11 @@ public:
         return !finished;
     }
     void startRelease() override { releasedLoop = true; }
+    void endBlock() override
+    {
+        ++blocksEnded;
+        readsAtBlockEnd = reads;
+    }
     bool isFinished() override { return finished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return true; }
@@ -71,6 +76,8 @@ public:
     const std::vector<float>* data;
     int32_t wrap = 0;
     int32_t reads = 0;
+    int32_t blocksEnded = 0;
+    int32_t readsAtBlockEnd = 0; // reads when the last block ended
     int32_t channels = 1;
     double loopTune = 0;
     bool finished = false;

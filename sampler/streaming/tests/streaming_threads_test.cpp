@@ -750,6 +750,77 @@ TEST_F(StreamingTest, ReadsInPlaceAfterAPageSizeChangeFindTheirFramesInTheNewPag
     }
 }
 
+// Fills keep the page they read for the block's next fills, and give it
+// back where the block ends and where the stream closes; a stream that may
+// wait for pages keeps none (the streaming thread it waits on may have to
+// clear one). Clearing the page from the cache then waits on no stream, and
+// fills after a block's end find their frames again.
+TEST_F(StreamingTest, AStreamGivesItsPageBackAtTheEndOfEachBlockAndAtClose)
+{
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "blocks.wav", frames);
+    openOn(path, frames);
+    const std::vector<float> file = expected(path, frames);
+    const int32_t fpp = zone.file->getFramesPerPage();
+    ASSERT_GE(zone.file->getPageCount(), 3);
+    // Waits (at most two seconds) for the page to be removed from the cache,
+    // on another thread, as the streaming threads clear pages.
+    auto removes = [&](int32_t page, SampleAudioStream::ISampleAudioStream* s) {
+        std::atomic<bool> done { false };
+        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
+        std::thread remover([&] {
+            DsManager::instance().getCache()->remove(k);
+            done.store(true);
+        });
+        for (int i = 0; i < 400 && !done.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool removed = done.load();
+        if (!removed) {
+            // Lets the remover finish.
+            s->endBlock();
+            s->close();
+        }
+        remover.join();
+        k->release();
+        return removed;
+    };
+    enum class After { endBlock, close, nothing };
+    struct Case
+    {
+        After after; // what follows the last fill
+        bool waits;  // the stream may wait for pages
+        int32_t page;
+    };
+    static constexpr Case kCases[] = { { After::endBlock, false, 0 }, { After::close, false, 1 },
+        { After::nothing, true, 2 } };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "case of page " << c.page);
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        s->waitForPages(c.waits);
+        StreamVoiceWindow voice(s, 3, true);
+        voice.start(c.page * fpp);
+        // Blocks of two windows; a block ends between them.
+        for (int32_t w = 0; w < 40; ++w) {
+            voice.advance();
+            ASSERT_EQ(std::memcmp(voice.frames, file.data() + voice.position - 3, sizeof(float) * 131), 0)
+                << "window at " << voice.position;
+            if (w % 2)
+                s->endBlock();
+        }
+        EXPECT_GT(voice.inPlaceReads, 30);
+        // A fill of the page (one of two windows), its block not ended.
+        voice.advance();
+        voice.advance();
+        if (c.after == After::close)
+            s->close();
+        else if (c.after == After::endBlock)
+            s->endBlock();
+        EXPECT_TRUE(removes(c.page, s));
+        s->release();
+    }
+}
+
 namespace {
 
 // A voice's windows as StreamVoiceWindow reads them in place, two at a time,
