@@ -601,7 +601,6 @@ bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t
     fetchedOnGrid = false;
     if (!stream || !stream->isOpen())
         return false;
-    streamRead = true;
     const bool read = stream->read(destination, position, count);
     fetchedOnGrid = stream->lastReadOnGrid();
     return read;
@@ -610,10 +609,7 @@ bool VstSamplerVoice::fetchSamples(float* destination, int32_t position, int32_t
 bool VstSamplerVoice::fetchInPlace(int32_t position, int32_t count, int32_t kept)
 {
     nextWindow = nullptr;
-    if (!stream)
-        return false;
-    streamRead = true;
-    const float* at = stream->readInPlace(position, count, kept);
+    const float* at = stream ? stream->readInPlace(position, count, kept) : nullptr;
     if (!at)
         return false;
     readWindow = at;
@@ -694,10 +690,6 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
 // Inline: the group's loop calls it for each of its voices.
 inline void VstSamplerVoice::endRender(int32_t frames)
 {
-    if (streamRead) {
-        streamRead = false;
-        stream->endBlock();
-    }
     framesRendered += std::max(frames, 0);
     antiDenormal = -antiDenormal;
     // Silent blocks only: a voice that added anything is not done.

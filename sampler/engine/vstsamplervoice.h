@@ -360,9 +360,6 @@ public:
     // are exact in single precision. And whether the last read was.
     bool windowOnGrid = false;
     bool fetchedOnGrid = false;
-    // The stream was read since the last block ended: it may keep a page
-    // for the block until told the block is over.
-    bool streamRead = false;
     std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
     std::atomic<bool> killing {false}; // set by kill, cleared by start
 

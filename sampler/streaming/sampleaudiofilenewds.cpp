@@ -161,20 +161,15 @@ void DsFile::DestData::init(DsFile* f, float* b, int32_t cap, int32_t offset)
 
 bool DsFile::DestData::receive(synthcommon::IData* source)
 {
-    auto* src = static_cast<SourceData*>(source);
-    return convert(src ? src->buffer : nullptr, src ? src->framesRead : 0) >= 0;
-}
-
-int32_t DsFile::DestData::convert(const uint8_t* bytes, int32_t framesRead)
-{
     framesCopied = 0;
+    auto* src = static_cast<SourceData*>(source);
     IntFloatConverter* c = SampleAudioFile::getConverter();
-    if (!bytes || !file || !buffer || !c || channels <= 0) return -1;
-    int32_t end = std::min(pageOffset + capacityFrames - destOffset, framesRead);
+    if (!src || !src->buffer || !file || !buffer || !c || channels <= 0) return false;
+    int32_t end = std::min(pageOffset + capacityFrames - destOffset, src->framesRead);
     int32_t n = end - pageOffset;
-    if (n <= 0) return 0;
+    if (n <= 0) return true;
     framesCopied = n;
-    const uint8_t* from = bytes + int64_t(pageOffset) * frameSize;
+    const uint8_t* from = src->buffer + int64_t(pageOffset) * frameSize;
     float* to = buffer + int64_t(destOffset) * channels;
     const int32_t values = n * channels;
     switch (reader) {
@@ -190,7 +185,7 @@ int32_t DsFile::DestData::convert(const uint8_t* bytes, int32_t framesRead)
     case Reader::f32be: c->readFloatBE(from, to, values, 1.0f); break;
     case Reader::none: framesCopied = 0; break;
     }
-    return framesCopied;
+    return true;
 }
 
 // Jobs of the streaming threads

@@ -51,8 +51,6 @@ public:
     int32_t decRef() override;
 
     inline synthcommon::Cache::ICache* getCache();
-    // The manager's count of the caches made (HeldPage::lastGeneration).
-    inline uint32_t getCacheGeneration() const;
     void setPlayRange(bool keepWholeRange, bool force);
     bool setLoop(const SampleLoopDescription* description, int32_t index);
     void openForStreaming() override;
@@ -97,15 +95,6 @@ public:
         void forget()
         {
             letGo();
-            last = nullptr;
-            lastPage = -1;
-        }
-        // The cache it came from was replaced (and is gone): nothing there
-        // is given back or held again.
-        void abandon()
-        {
-            cache = nullptr;
-            entry = nullptr;
             last = nullptr;
             lastPage = -1;
         }
@@ -221,9 +210,6 @@ public:
         return this;
     }
     bool receive(synthcommon::IData* source) override;
-    // receive from a page's bytes as the file holds them (`framesRead` of
-    // them): the frames taken, -1 where nothing converts them.
-    int32_t convert(const uint8_t* bytes, int32_t framesRead);
 
     float* buffer = nullptr;
     SampleAudioFileNewDs* file = nullptr;
@@ -471,7 +457,6 @@ private:
 };
 
 inline synthcommon::Cache::ICache* SampleAudioFileNewDs::getCache() { return manager.getCache(); }
-inline uint32_t SampleAudioFileNewDs::getCacheGeneration() const { return manager.getCacheGeneration(); }
 
 inline int32_t SampleAudioFileNewDs::readPageFromCache(int32_t page, synthcommon::IData* destination)
 {

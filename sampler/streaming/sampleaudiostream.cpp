@@ -40,8 +40,6 @@ bool SampleAudioStreamNewDs::useWindow(float* floats)
 void SampleAudioStreamNewDs::close()
 {
     held.forget();
-    letGoFillPage();
-    fillHeld.forget();
     quickEnd = quickLimit = plainJump = kNoQuick;
     source = nullptr;
     if (file) file->release();
@@ -130,12 +128,7 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
         }
         dest->pageOffset = f - fillPageStart;
         dest->destOffset = f - start;
-        int32_t pageFrames = 0;
-        const uint8_t* bytes = fillPageBytes(fillPage, pageFrames);
-        int32_t got = bytes ? dest->convert(bytes, pageFrames) : 0;
-        // A render that waits for pages holds none meanwhile: the streaming
-        // thread that brings them may have to clear one first.
-        if (mayWait) letGoFillPage();
+        int32_t got = file->readPageFromCache(fillPage, dest);
         if (got <= 0 && mayWait) got = waitForPage(fillPage);
         if (got <= 0) {
             SampleAudioFileNewDs::Manager::instance().reportDropout();
@@ -147,32 +140,6 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
     }
     if (file->isBackward()) mirrorWindow();
     return true;
-}
-
-inline const uint8_t* SampleAudioStreamNewDs::fillPageBytes(int32_t page, int32_t& frames)
-{
-    if (fillHeld.cache && fillHeld.lastPage == page && fillHeld.lastGeneration == file->getCacheGeneration()) {
-        frames = fillBytesFrames;
-        return fillBytes;
-    }
-    letGoFillPage();
-    fillBytes = file->holdPage(page, fillBytesFrames, fillHeld);
-    frames = fillBytesFrames;
-    return fillBytes;
-}
-
-void SampleAudioStreamNewDs::letGoFillPage()
-{
-    if (!fillHeld.cache)
-        return;
-    // A restart of the cache since the fill took the page destroyed the
-    // cache it was held in.
-    if (file && fillHeld.lastGeneration == file->getCacheGeneration())
-        fillHeld.letGo();
-    else
-        fillHeld.abandon();
-    fillBytes = nullptr;
-    fillBytesFrames = 0;
 }
 
 int32_t SampleAudioStreamNewDs::waitForPage(int32_t page)

@@ -86,10 +86,6 @@ public:
         (void)floats;
         return false;
     }
-    // The reader's block is over. The fills of a block keep the page they
-    // read in the cache for the block's next fills; it goes here, so that
-    // clearing the cache waits on a reader no longer than its block.
-    virtual void endBlock() {}
     // An offline render has the time to wait for a page that is not cached
     // yet: it is asked for and waited for instead of read as silence. Until
     // the next open; never for real-time play.
@@ -142,7 +138,6 @@ public:
         held.letGo();
         plainJump = kNoQuick;
     }
-    void endBlock() override { letGoFillPage(); }
     // Frames delivered into buffer from the file frame position (backward
     // files: down from the mirrored frame).
     int32_t readFrames(float* buffer, int32_t position, int32_t frames);
@@ -157,11 +152,6 @@ private:
     // prefetch(frame / fpp, 0), for a frame at or above 0.
     void prefetchAhead(int32_t frame, int32_t fpp);
     bool fillWindow(int32_t index);
-    // The bytes of a cached page for a fill, and its frames: the page the
-    // block's fills keep when it is that one (found once a block, not once a
-    // fill), else held now. Null when not cached.
-    const uint8_t* fillPageBytes(int32_t page, int32_t& frames);
-    void letGoFillPage();
     // Offline: asks for the page and waits until it is cached; the frames the
     // destination took, 0 when it never came.
     int32_t waitForPage(int32_t page);
@@ -221,11 +211,6 @@ private:
     bool quickLoop = false;
     // The page a reader reads from where it lies (holdPlain).
     SampleAudioFileNewDs::HeldPage held;
-    // The page the fills of this block read (its number is fillHeld.lastPage
-    // while fillHeld.cache is set), and its bytes and frames.
-    SampleAudioFileNewDs::HeldPage fillHeld;
-    const uint8_t* fillBytes = nullptr;
-    int32_t fillBytesFrames = 0;
     // Where the frames holdPlain copied pass the loop's jump (stream
     // position), kNoQuick: nowhere.
     int32_t plainJump = kNoQuick;

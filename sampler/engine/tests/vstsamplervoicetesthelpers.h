@@ -64,11 +64,6 @@ public:
         return !finished;
     }
     void startRelease() override { releasedLoop = true; }
-    void endBlock() override
-    {
-        ++blocksEnded;
-        readsAtBlockEnd = reads;
-    }
     bool isFinished() override { return finished; }
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return true; }
@@ -76,8 +71,6 @@ public:
     const std::vector<float>* data;
     int32_t wrap = 0;
     int32_t reads = 0;
-    int32_t blocksEnded = 0;
-    int32_t readsAtBlockEnd = 0; // reads when the last block ended
     int32_t channels = 1;
     double loopTune = 0;
     bool finished = false;

@@ -33,35 +33,6 @@ TEST_F(VoiceFixture, VoiceAtRootKeyRendersTheSampleTimesItsGainAndEndsAfterIt)
     EXPECT_EQ(voice->bits() & (kVoiceRendering | kVoiceRenderRunning), 0u);
 }
 
-// A stream may keep what its reads found for the reads of the same block;
-// every block a voice renders and reads in, alone or in a group, ends the
-// stream's block after its last read of it.
-TEST_F(VoiceFixture, EveryRenderedBlockEndsItsStreamsBlockAfterItsReads)
-{
-    zone->loops[0].mode = 1;
-    zone->loops[0].start = 0;
-    zone->loops[0].end = kFrames;
-    for (bool grouped : {false, true}) {
-        SCOPED_TRACE(grouped ? "group" : "alone");
-        ASSERT_TRUE(startVoice(96, 1.0)); // four frames a sample: two windows a block
-        stream->blocksEnded = 0;
-        for (int32_t b = 0; b < 6; ++b) {
-            float l[kBlock] = {};
-            float r[kBlock] = {};
-            float* outs[2] = {l, r};
-            const int32_t before = stream->reads;
-            if (grouped)
-                VstSamplerVoice::renderGroup(&voice, 1, outs, kBlock);
-            else
-                voice->render(nullptr, outs, kBlock, 0);
-            EXPECT_GT(stream->reads, before) << "block " << b;
-            EXPECT_EQ(stream->blocksEnded, b + 1) << "block " << b;
-            EXPECT_EQ(stream->readsAtBlockEnd, stream->reads) << "block " << b;
-        }
-        voice->kill();
-    }
-}
-
 TEST_F(VoiceFixture, AnOctaveUpReadsEverySecondFrame)
 {
     std::vector<float> left;
