@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// Two process-wide tables of noise, white and low-passed, filled once from
-// the seeded generator so every run (and every test) hears the same noise.
-// Filled on first use; read-only afterwards, so any thread may read them.
+// Process-wide tables of noise, white and low-passed, made from the seeded
+// generator so every run (and every test) hears the same noise. Read-only,
+// so any thread may read them.
 class VsNoiseTables
 {
 public:
@@ -12,10 +12,8 @@ public:
 
     static const float* white();
     static const float* filtered();
-
-private:
-    struct Tables;
-    static const Tables& get();
+    // The white table moved onto 0..1.
+    static const float* unipolar();
 };
 
 // A cursor over one of the tables that runs from the end to the start, then

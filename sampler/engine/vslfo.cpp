@@ -7,7 +7,61 @@
 
 namespace {
 
-float gVsLfoTables[kLfoTableCount][kLfoTableSize];
+// The shapes of plain arithmetic are made by the compiler: they lie in the
+// module's read-only pages, resident only where a process reads them.
+struct VsLfoArithmeticTables
+{
+    float triangle[kLfoTableSize] = {};
+    float square[kLfoTableSize] = {};
+    float ramp[kLfoTableSize] = {};
+    float delayed[kLfoTableSize] = {};
+    float pulse15[kLfoTableSize] = {};
+    float pulse30[kLfoTableSize] = {};
+    float cubic[kLfoTableSize] = {};
+    float inverted[kLfoTableSize] = {};
+
+    constexpr VsLfoArithmeticTables()
+    {
+        double delayedValue = 0;
+        for (int32_t i = 0; i < kLfoTableSize; ++i) {
+            const double d = i * 0.000244140625;
+            ramp[i] = float(d);
+            if (i <= 819) {
+                delayed[i] = 0.0f;
+            } else {
+                delayed[i] = float(delayedValue);
+                delayedValue += 0.00030517578125;
+            }
+            pulse15[i] = i <= 614 ? 0.0f : 1.0f;
+            pulse30[i] = i <= 1228 ? 0.0f : 1.0f;
+            cubic[i] = float(d * d * d);
+            square[i] = i <= 2047 ? 0.0f : 1.0f;
+            if (i <= 2047)
+                triangle[i] = float(2.0 * d);
+        }
+        for (int32_t i = 2048; i < kLfoTableSize; ++i) triangle[i] = triangle[4095 - i];
+        for (int32_t k = 0; k < kLfoTableSize; ++k) inverted[k] = 1.0f - cubic[4095 - k];
+    }
+};
+
+constexpr VsLfoArithmeticTables vsLfoArithmeticTables;
+
+// The cosine shapes need the math library, so initLfoTables fills them.
+float gVsLfoCosine[kLfoTableSize];
+float gVsLfoSineComplex[kLfoTableSize];
+
+const float* const gVsLfoTables[kLfoTableCount] = {
+    gVsLfoCosine,
+    vsLfoArithmeticTables.triangle,
+    vsLfoArithmeticTables.square,
+    vsLfoArithmeticTables.ramp,
+    vsLfoArithmeticTables.delayed,
+    vsLfoArithmeticTables.pulse15,
+    vsLfoArithmeticTables.pulse30,
+    gVsLfoSineComplex,
+    vsLfoArithmeticTables.cubic,
+    vsLfoArithmeticTables.inverted,
+};
 
 // Truncated frame count of a fade, held inside the counter's range.
 int32_t vsLfoFadeFrames(double frames)
@@ -23,40 +77,13 @@ const double VsLFO::kSyncFactors[kSyncFactorCount] = {0.125, 0.1666666666666, 0.
 
 void initLfoTables()
 {
-    float* cosine = gVsLfoTables[kLfoRaisedCosine];
-    float* triangle = gVsLfoTables[kLfoTriangle];
-    float* square = gVsLfoTables[kLfoSquarePulse];
-    float* ramp = gVsLfoTables[kLfoLinearRamp];
-    float* delayed = gVsLfoTables[kLfoDelayedRamp];
-    float* pulse15 = gVsLfoTables[kLfoPulse15];
-    float* pulse30 = gVsLfoTables[kLfoPulse30];
-    float* complex = gVsLfoTables[kLfoSineComplex];
-    float* cubic = gVsLfoTables[kLfoCubic];
-    float* inverted = gVsLfoTables[kLfoInvertedCubic];
-    double delayedValue = 0;
     for (int32_t i = 0; i < kLfoTableSize; ++i) {
-        const double d = i * 0.000244140625;
         const double theta = i * 0.0015339807880859375;
-        cosine[i] = float((std::cos(theta) + 1.0) * -0.5 + 1.0);
-        complex[i] = float(
+        gVsLfoCosine[i] = float((std::cos(theta) + 1.0) * -0.5 + 1.0);
+        gVsLfoSineComplex[i] = float(
             (0.333333 * std::cos(theta) + 0.333333 * std::cos(2 * theta) + 0.333333 * std::cos(3 * theta) + 1.0) * -0.5 +
             1.0);
-        ramp[i] = float(d);
-        if (i <= 819) {
-            delayed[i] = 0.0f;
-        } else {
-            delayed[i] = float(delayedValue);
-            delayedValue += 0.00030517578125;
-        }
-        pulse15[i] = i <= 614 ? 0.0f : 1.0f;
-        pulse30[i] = i <= 1228 ? 0.0f : 1.0f;
-        cubic[i] = float(d * d * d);
-        square[i] = i <= 2047 ? 0.0f : 1.0f;
-        if (i <= 2047)
-            triangle[i] = float(2.0 * d);
     }
-    for (int32_t i = 2048; i < kLfoTableSize; ++i) triangle[i] = triangle[4095 - i];
-    for (int32_t k = 0; k < kLfoTableSize; ++k) inverted[k] = 1.0f - cubic[4095 - k];
 }
 
 const float* lfoTable(int32_t wave)
@@ -66,15 +93,15 @@ const float* lfoTable(int32_t wave)
 
 VsLFO::VsLFO()
 {
-    for (int32_t i = 0; i < kLfoTableCount; ++i) tables[i] = gVsLfoTables[i];
+    for (int32_t i = 0; i < kLfoTableCount; ++i)
+        tables[i] = gVsLfoTables[i];
     table = tables[0];
     setRate(3.0, 0.0, 44100.0);
 }
 
 void VsLFO::setRate(double value, double newTempo, double newRate)
 {
-    if (newTempo >= 0 && std::isfinite(newTempo))
-        tempo = newTempo;
+    if (newTempo >= 0 && std::isfinite(newTempo)) tempo = newTempo;
     if (newRate > 0 && std::isfinite(newRate) && newRate != sampleRate) {
         sampleRate = newRate;
         tableStep = 4096.0 / newRate;
@@ -98,8 +125,7 @@ void VsLFO::setRate(double value, double newTempo, double newRate)
 // old step would play at the wrong speed after a sample-rate change.
 void VsLFO::setSampleRate(double newRate)
 {
-    if (newRate > 0)
-        setRate(rate, -1.0, newRate);
+    if (newRate > 0) setRate(rate, -1.0, newRate);
 }
 
 void VsLFO::setTempo(double newTempo)
@@ -109,16 +135,14 @@ void VsLFO::setTempo(double newTempo)
 
 void VsLFO::setWaveform(uint16_t wave)
 {
-    if (wave >= kLfoTableCount)
-        return;
+    if (wave >= kLfoTableCount) return;
     waveform = wave;
     table = tables[wave];
 }
 
 void VsLFO::startFade()
 {
-    if (retrigger)
-        phase = 0;
+    if (retrigger) phase = 0;
     const double v = fadeValue >= 0.0 ? (fadeValue <= 1.0 ? fadeValue : 1.0) : 0.0;
     fadingOut = v < 0.48;
     if (v >= 0.48 && v <= 0.52) {
@@ -162,38 +186,17 @@ void VsLFO::process(float* output, int32_t frames)
     const double inc = increment;
     int32_t k = 0;
     for (; k + 16 <= frames; k += 16) {
-        for (int32_t j = 0; j < 16; ++j) output[k + j] = table[int64_t(p + (k + j) * inc) & kLfoTableMask];
+        for (int32_t j = 0; j < 16; ++j)
+            output[k + j] = table[int64_t(p + (k + j) * inc) & kLfoTableMask];
     }
-    for (; k < frames; ++k) output[k] = table[int64_t(p + k * inc) & kLfoTableMask];
+    for (; k < frames; ++k)
+        output[k] = table[int64_t(p + k * inc) & kLfoTableMask];
     // The table repeats every 4096 entries; wrapping keeps the phase exact.
-    if (frames > 0)
-        phase = std::fmod(p + frames * inc, double(kLfoTableSize));
+    if (frames > 0) phase = std::fmod(p + frames * inc, double(kLfoTableSize));
 }
-
-namespace {
-
-struct VsNoiseSourceTable
-{
-    float values[VsNoiseSource::kSize];
-
-    // The shared white table is -1..1; the voices' source reads 0..1.
-    VsNoiseSourceTable()
-    {
-        const float* white = VsNoiseTables::white();
-        for (int32_t i = 0; i < VsNoiseSource::kSize; ++i) values[i] = (white[i] + 1.0f) * 0.5f;
-    }
-};
-
-const float* vsNoiseSourceTable()
-{
-    static const VsNoiseSourceTable table;
-    return table.values;
-}
-
-} // namespace
 
 VsNoiseSource::VsNoiseSource()
-    : table(vsNoiseSourceTable())
+    : table(VsNoiseTables::unipolar())
 {
 }
 
