@@ -6,6 +6,9 @@
 # of the long suite), LABELS (may be empty), TEST_TIMEOUT and LONG_TEST_TIMEOUT: the
 # seconds one test may take, of the long suite or the others, in its group
 # (the runner's watchdog stops a group whose test goes over) and alone.
+# COSTS_FILE (cmake/TestCosts.cmake) sets BRISEL_TEST_COSTS and
+# BRISEL_WAITING_TESTS; GROUP_COST is the most seconds of them one group
+# holds (0: no limit). RULES only makes a change of those files remake the groups.
 execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
@@ -37,6 +40,33 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# Costs in tenths of a second, by "Suite.Test" or "Suite" (the concurrency
+# tests take the ThreadSanitizer build's own); a test not listed counts as one
+# tenth, about what most take.
+set(BRISEL_TEST_COSTS)
+set(BRISEL_WAITING_TESTS)
+if(COSTS_FILE)
+  include("${COSTS_FILE}")
+  if(LABELS MATCHES "(^|;)concurrency(;|$)")
+    set(BRISEL_TEST_COSTS ${BRISEL_THREAD_TEST_COSTS})
+  endif()
+endif()
+if("${GROUP_COST}" STREQUAL "")
+  set(GROUP_COST 0)
+elseif(NOT GROUP_COST MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "GROUP_COST must be a number of seconds, not '${GROUP_COST}'")
+endif()
+foreach(entry IN LISTS BRISEL_TEST_COSTS)
+  if(NOT entry MATCHES "^(.+)=([0-9]+)$")
+    message(FATAL_ERROR "BRISEL_TEST_COSTS: '${entry}' is not Suite[.Test]=seconds")
+  endif()
+  math(EXPR "cost_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2} * 10")
+endforeach()
+foreach(entry IN LISTS BRISEL_WAITING_TESTS)
+  set("waits_${entry}" ON)
+endforeach()
+math(EXPR group_cost_limit "${GROUP_COST} * 10")
+
 set(content "")
 set(group 0)
 set(in_group 0)
@@ -51,10 +81,20 @@ macro(brisel_flush_group)
     if(group_timeout GREATER 3000)
       set(group_timeout 3000)
     endif()
+    # ctest starts the costliest first (a fresh build has no timings of its
+    # own); a group that computes takes one of the "cores" a resource spec
+    # file offers, one that waits none, so it runs beside them.
+    math(EXPR whole "${group_total} / 10")
+    math(EXPR tenth "${group_total} % 10")
+    if(group_waits)
+      set(core_property "")
+    else()
+      set(core_property " RESOURCE_GROUPS cores:1")
+    endif()
     string(APPEND content
       "add_test([==[${fixture}]==] /bin/bash [==[${RUNNER}]==] group [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${filter}]==] ${group_limit})\n"
       "set_tests_properties([==[${fixture}]==] PROPERTIES FIXTURES_SETUP [==[${fixture}]==] TIMEOUT ${group_timeout}"
-      " WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n"
+      " COST ${whole}.${tenth}${core_property} WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n"
       "${checks}")
   endif()
 endmacro()
@@ -67,14 +107,39 @@ else()
 endif()
 set(in_group 0)
 foreach(entry IN LISTS ${entries})
+  string(REPLACE "|" ";" parts "${entry}")
+  list(GET parts 0 s)
+  list(GET parts 1 t)
+  if(DEFINED "cost_${s}.${t}")
+    set(cost "${cost_${s}.${t}}")
+  elseif(DEFINED "cost_${s}")
+    set(cost "${cost_${s}}")
+  else()
+    set(cost 1)
+  endif()
+  if(DEFINED "waits_${s}.${t}" OR DEFINED "waits_${s}")
+    set(waits ON)
+  else()
+    set(waits OFF)
+  endif()
+  # A group holds tests that wait or tests that compute, not both, and ends
+  # before it would take longer than the limit: a long group would end the
+  # run alone on one core.
+  if(in_group GREATER 0)
+    math(EXPR after "${group_total} + ${cost}")
+    if((NOT waits STREQUAL group_waits) OR (group_cost_limit GREATER 0 AND after GREATER group_cost_limit))
+      brisel_flush_group()
+      set(in_group 0)
+    endif()
+  endif()
   if(in_group EQUAL 0)
     math(EXPR group "${group} + 1")
     set(filter "")
     set(checks "")
+    set(group_total 0)
+    set(group_waits ${waits})
   endif()
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 s)
-  list(GET parts 1 t)
+  math(EXPR group_total "${group_total} + ${cost}")
   if(filter)
     string(APPEND filter ":")
   endif()
