@@ -139,12 +139,13 @@ set(BRISEL_THREAD_TEST_COSTS
   ThreadDeathTest.WithoutRightsSchedulingFallsBackSilently=1
 )
 
-# Suites or tests that mostly wait (real-time play on a JACK server, a
-# watchdog's timers; a tenth to a quarter of their time on a core): their
-# groups take none of the "cores" of a resource spec file, so ctest runs them
-# beside the groups that compute. Every other entry takes one.
+# Suites or tests that mostly wait (a JACK server's clients, a watchdog's
+# timers; a tenth to a quarter of their time on a core): their groups take
+# none of the "cores" of a resource spec file, so ctest runs them beside the
+# groups that compute. Every other entry takes one. The player that plays a
+# song live on a JACK server is not among them: beside two computing groups
+# on two cores it missed its periods and the song came out wrong.
 set(BRISEL_WAITING_TESTS
-  QuendrixJackProgram
   JackServerLossLong
   JackDeviceTest
   JackDeviceAlone
