@@ -139,12 +139,11 @@ set(BRISEL_THREAD_TEST_COSTS
   ThreadDeathTest.WithoutRightsSchedulingFallsBackSilently=1
 )
 
-# Suites or tests that mostly wait (a JACK server's clients, a watchdog's
+# Suites or tests that mostly wait (a JACK server's real time, a watchdog's
 # timers; a tenth to a quarter of their time on a core): their groups take
-# none of the "cores" of a resource spec file, so ctest runs them beside the
-# groups that compute. Every other entry takes one. The player that plays a
-# song live on a JACK server is not among them: beside two computing groups
-# on two cores it missed its periods and the song came out wrong.
+# one of a core's "cores" slots in a resource spec file, every other entry a
+# whole core's (cmake/Layers.cmake), so ctest runs them beside the groups
+# that compute.
 set(BRISEL_WAITING_TESTS
   JackServerLossLong
   JackDeviceTest
@@ -152,4 +151,17 @@ set(BRISEL_WAITING_TESTS
   JackDeviceProbe
   JackMidi
   GroupWatchdog
+)
+
+# Suites of JACK clients, most on servers of their own. Those servers and
+# clients run at real-time priority ahead of every other process, so two of
+# them at once take each other's cycles: they run one at a time (the
+# "jack_server" lock), and the player's live song never meets another.
+set(BRISEL_JACK_SERVER_TESTS
+  QuendrixJackProgram
+  JackServerLossLong
+  JackDeviceTest
+  JackDeviceAlone
+  JackDeviceProbe
+  JackMidi
 )

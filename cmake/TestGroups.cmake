@@ -6,9 +6,11 @@
 # of the long suite), LABELS (may be empty), TEST_TIMEOUT and LONG_TEST_TIMEOUT: the
 # seconds one test may take, of the long suite or the others, in its group
 # (the runner's watchdog stops a group whose test goes over) and alone.
-# COSTS_FILE (cmake/TestCosts.cmake) sets BRISEL_TEST_COSTS and
-# BRISEL_WAITING_TESTS; GROUP_COST is the most seconds of them one group
-# holds (0: no limit). RULES only makes a change of those files remake the groups.
+# COSTS_FILE (cmake/TestCosts.cmake) sets BRISEL_TEST_COSTS, BRISEL_WAITING_TESTS
+# and BRISEL_JACK_SERVER_TESTS; GROUP_COST is the most seconds of them one group
+# holds (0: no limit); CORE_SLOTS the "cores" slots of a core a computing group
+# takes (a waiting one takes one). RULES only makes a change of those files
+# remake the groups.
 execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
@@ -45,6 +47,7 @@ endforeach()
 # tenth, about what most take.
 set(BRISEL_TEST_COSTS)
 set(BRISEL_WAITING_TESTS)
+set(BRISEL_JACK_SERVER_TESTS)
 if(COSTS_FILE)
   include("${COSTS_FILE}")
   if(LABELS MATCHES "(^|;)concurrency(;|$)")
@@ -65,7 +68,29 @@ endforeach()
 foreach(entry IN LISTS BRISEL_WAITING_TESTS)
   set("waits_${entry}" ON)
 endforeach()
+foreach(entry IN LISTS BRISEL_JACK_SERVER_TESTS)
+  set("jack_${entry}" ON)
+endforeach()
+if("${CORE_SLOTS}" STREQUAL "")
+  set(CORE_SLOTS 1)
+elseif(NOT CORE_SLOTS MATCHES "^[1-9][0-9]*$")
+  message(FATAL_ERROR "CORE_SLOTS must be a positive number, not '${CORE_SLOTS}'")
+endif()
 math(EXPR group_cost_limit "${GROUP_COST} * 10")
+
+# The resources a group takes, and its checks of JACK clients too: a test that
+# failed in its group runs again alone there, on a JACK server of its own.
+# waits and jack name the variables that say which kind it is.
+macro(brisel_schedule_property var waits jack)
+  if(${waits})
+    set(${var} " RESOURCE_GROUPS cores:1")
+  else()
+    set(${var} " RESOURCE_GROUPS cores:${CORE_SLOTS}")
+  endif()
+  if(${jack})
+    string(APPEND ${var} " RESOURCE_LOCK jack_server")
+  endif()
+endmacro()
 
 set(content "")
 set(group 0)
@@ -82,15 +107,11 @@ macro(brisel_flush_group)
       set(group_timeout 3000)
     endif()
     # ctest starts the costliest first (a fresh build has no timings of its
-    # own); a group that computes takes one of the "cores" a resource spec
-    # file offers, one that waits none, so it runs beside them.
+    # own); a group that computes takes a core's "cores" slots of a resource
+    # spec file, one that waits a single slot, so it runs beside them.
     math(EXPR whole "${group_total} / 10")
     math(EXPR tenth "${group_total} % 10")
-    if(group_waits)
-      set(core_property "")
-    else()
-      set(core_property " RESOURCE_GROUPS cores:1")
-    endif()
+    brisel_schedule_property(core_property group_waits group_jack)
     string(APPEND content
       "add_test([==[${fixture}]==] /bin/bash [==[${RUNNER}]==] group [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${filter}]==] ${group_limit})\n"
       "set_tests_properties([==[${fixture}]==] PROPERTIES FIXTURES_SETUP [==[${fixture}]==] TIMEOUT ${group_timeout}"
@@ -122,12 +143,18 @@ foreach(entry IN LISTS ${entries})
   else()
     set(waits OFF)
   endif()
-  # A group holds tests that wait or tests that compute, not both, and ends
-  # before it would take longer than the limit: a long group would end the
-  # run alone on one core.
+  if(DEFINED "jack_${s}")
+    set(jack ON)
+  else()
+    set(jack OFF)
+  endif()
+  # A group holds tests that wait or tests that compute, not both, JACK
+  # clients or none, and ends before it would take longer than the limit: a
+  # long group would end the run alone on one core.
   if(in_group GREATER 0)
     math(EXPR after "${group_total} + ${cost}")
-    if((NOT waits STREQUAL group_waits) OR (group_cost_limit GREATER 0 AND after GREATER group_cost_limit))
+    if((NOT waits STREQUAL group_waits) OR (NOT jack STREQUAL group_jack)
+       OR (group_cost_limit GREATER 0 AND after GREATER group_cost_limit))
       brisel_flush_group()
       set(in_group 0)
     endif()
@@ -138,6 +165,7 @@ foreach(entry IN LISTS ${entries})
     set(checks "")
     set(group_total 0)
     set(group_waits ${waits})
+    set(group_jack ${jack})
   endif()
   math(EXPR group_total "${group_total} + ${cost}")
   if(filter)
@@ -145,10 +173,14 @@ foreach(entry IN LISTS ${entries})
   endif()
   string(APPEND filter "${s}.${t}")
   set(prefix "${GROUP_DIR}/group-${group}")
+  set(check_property "")
+  if(jack)
+    brisel_schedule_property(check_property waits jack)
+  endif()
   string(APPEND checks
     "add_test([==[${s}.${t}]==] [==[${CHECKER}]==] [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${s}]==] [==[${t}]==])\n"
     "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT ${group_limit}"
-    " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property})\n")
+    " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property}${check_property})\n")
   math(EXPR in_group "${in_group} + 1")
   if(in_group EQUAL ${size})
     brisel_flush_group()
