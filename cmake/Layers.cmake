@@ -400,6 +400,22 @@ set(BRISEL_LONG_TEST_GROUP_SIZE 1 CACHE STRING "Tests of the long suite run by o
 # What one test may take, in its group or alone, before it counts as hung.
 set(BRISEL_TEST_TIMEOUT 300 CACHE STRING "Seconds one test may run")
 set(BRISEL_LONG_TEST_TIMEOUT 600 CACHE STRING "Seconds one test of the long suite may run")
+# Groups are filled up to BRISEL_TEST_GROUP_COST seconds of the tests'
+# measured costs (cmake/TestCosts.cmake), so that no group runs far longer
+# than the others; 0 fills them by count only.
+set(BRISEL_TEST_GROUP_COST 15 CACHE STRING "Seconds of measured test time one process of a test program runs at most")
+# The resource spec file that scripts/build-and-test gives ctest offers three
+# "cores" slots a core. An entry that computes takes a whole core's three, one
+# that mostly waits (BRISEL_WAITING_TESTS) one: waiting entries run beside
+# computing ones, yet the entries running never ask more of the cores than
+# they have, so a live JACK song or an X11 drag keeps to its time.
+set(BRISEL_CORE_SLOTS 3)
+set(BRISEL_TEST_TAKES_A_CORE cores:${BRISEL_CORE_SLOTS})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake)
+# A change to how groups are made must remake them, which the link does.
+file(MD5 ${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake BRISEL_TEST_COSTS_MD5)
+file(MD5 ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake BRISEL_TEST_GROUPS_MD5)
 function(brisel_discover_tests target labels)
   set(group_dir ${CMAKE_BINARY_DIR}/testgroups/${target})
   set(list_file ${group_dir}/tests.cmake)
@@ -411,6 +427,9 @@ function(brisel_discover_tests target labels)
       -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D GROUP_SIZE=${BRISEL_TEST_GROUP_SIZE}
       -D LONG_GROUP_SIZE=${BRISEL_LONG_TEST_GROUP_SIZE} -D LABELS=${labels}
       -D TEST_TIMEOUT=${BRISEL_TEST_TIMEOUT} -D LONG_TEST_TIMEOUT=${BRISEL_LONG_TEST_TIMEOUT}
+      -D COSTS_FILE=${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake -D GROUP_COST=${BRISEL_TEST_GROUP_COST}
+      -D CORE_SLOTS=${BRISEL_CORE_SLOTS}
+      -D RULES=${BRISEL_TEST_COSTS_MD5}-${BRISEL_TEST_GROUPS_MD5}
       -P ${CMAKE_SOURCE_DIR}/cmake/TestGroups.cmake
     BYPRODUCTS ${list_file}
     VERBATIM)
@@ -507,7 +526,7 @@ function(brisel_layer_fuzzers dir)
     add_test(NAME fuzz_${fname}_corpus
              COMMAND ${replay} ${replay_args} ${fname} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
     # A reader that loops on some input must fail the replay, not hang it.
-    set_tests_properties(fuzz_${fname}_corpus PROPERTIES TIMEOUT 120)
+    set_tests_properties(fuzz_${fname}_corpus PROPERTIES TIMEOUT 120 RESOURCE_GROUPS ${BRISEL_TEST_TAKES_A_CORE})
     if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       add_executable(fuzz_${fname}_fuzz ${f})
       brisel_link_tests(fuzz_${fname}_fuzz ${dir})

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -256,4 +257,89 @@ TEST_F(GroupWatchdog, GroupsAndTestsRunAloneEachHaveADevShmOfTheirOwn)
     EXPECT_EQ(check("Fake", "Shm"), 0) << output;
     EXPECT_EQ(slurp(seen), marker + "\n");
     EXPECT_FALSE(fs::exists("/dev/shm/" + marker));
+}
+
+// The schedule a program's groups get from cmake/TestGroups.cmake: a test
+// that computes takes a whole core's slots, one that waits a single slot, and
+// a JACK client's group, and its checks, take the JACK servers' lock.
+class TestSchedule : public GroupWatchdog
+{
+protected:
+    // The properties ctest is given for the entry `name`.
+    std::string properties(const std::string& listing, const std::string& name)
+    {
+        const std::string head = "set_tests_properties([==[" + name + "]==] PROPERTIES ";
+        const auto at = listing.find(head);
+        if (at == std::string::npos)
+            return {};
+        return listing.substr(at + head.size(), listing.find('\n', at) - at - head.size());
+    }
+    static std::string groupOf(const std::string& checkProperties)
+    {
+        const std::string key = "FIXTURES_REQUIRED [==[";
+        const auto at = checkProperties.find(key);
+        if (at == std::string::npos)
+            return {};
+        const auto from = at + key.size();
+        return checkProperties.substr(from, checkProperties.find("]==]", from) - from);
+    }
+};
+
+TEST_F(TestSchedule, ComputingWaitingAndJackGroupsTakeTheirSlotsAndTheLock)
+{
+    std::ofstream(dir / "program") << "#!/bin/bash\nprintf 'Calc.\\n  A\\n  A2\\n  B\\nJackThing.\\n  Plays\\n"
+                                      "  Waits\\nSleepy.\\n  Waits\\n'\n";
+    fs::permissions(dir / "program", fs::perms::owner_all);
+    std::ofstream(dir / "costs.cmake") << "set(BRISEL_TEST_COSTS Calc.B=20)\n"
+                                          "set(BRISEL_WAITING_TESTS JackThing.Waits Sleepy)\n"
+                                          "set(BRISEL_JACK_SERVER_TESTS JackThing)\n";
+    const fs::path out = dir / "tests.cmake";
+    ASSERT_EQ(run("'" BRISEL_CMAKE "' -D TEST_EXE='" + (dir / "program").string() + "' -D TARGET=t -D GROUP_DIR='"
+                  + dir.string() + "' -D OUT_FILE='" + out.string() + "' -D RUNNER=r -D CHECKER=c -D WORKDIR='"
+                  + dir.string() + "' -D GROUP_SIZE=40 -D LONG_GROUP_SIZE=1 -D LABELS= -D TEST_TIMEOUT=300"
+                  " -D LONG_TEST_TIMEOUT=600 -D COSTS_FILE='" + (dir / "costs.cmake").string()
+                  + "' -D GROUP_COST=15 -D CORE_SLOTS=3 -P '" BRISEL_TESTGROUPS "'"),
+              0)
+        << output;
+    const std::string listing = slurp(out);
+
+    struct Case
+    {
+        const char* test;
+        const char* cores;
+        bool lock;
+    };
+    const Case cases[] = {
+        { "Calc.A", "cores:3", false },
+        { "Calc.A2", "cores:3", false },
+        { "Calc.B", "cores:3", false },
+        { "JackThing.Plays", "cores:3", true },
+        { "JackThing.Waits", "cores:1", true },
+        { "Sleepy.Waits", "cores:1", false },
+    };
+    std::vector<std::string> groups;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.test);
+        const std::string check = properties(listing, c.test);
+        const std::string group = groupOf(check);
+        ASSERT_FALSE(group.empty()) << listing;
+        groups.push_back(group);
+        const std::string own = properties(listing, group);
+        EXPECT_NE(own.find(std::string("RESOURCE_GROUPS ") + c.cores + " "), std::string::npos) << own;
+        EXPECT_EQ(own.find("RESOURCE_LOCK jack_server") != std::string::npos, c.lock) << own;
+        // A JACK client that failed in its group runs again alone in its check.
+        EXPECT_EQ(check.find(std::string("RESOURCE_GROUPS ") + c.cores + " RESOURCE_LOCK jack_server")
+                      != std::string::npos,
+                  c.lock)
+            << check;
+        if (!c.lock) {
+            EXPECT_EQ(check.find("RESOURCE_"), std::string::npos) << check;
+        }
+    }
+    // Cheap tests of one kind share a group; a costly one, or one of another
+    // kind (waiting, JACK client), starts a group of its own.
+    EXPECT_EQ(groups[0], groups[1]);
+    for (size_t i = 2; i < groups.size(); ++i)
+        EXPECT_NE(groups[i], groups[i - 1]) << listing;
+    EXPECT_NE(properties(listing, groups[2]).find("COST 20.0 "), std::string::npos) << listing;
 }

@@ -254,6 +254,8 @@ TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
         uint64_t id = ui->createWindow(desc);
         ASSERT_NE(id, 0u);
         auto xid = ::Window(ui->getNativeId(id));
+        // The hints go out after the window: the peer reads them only once they are in.
+        syncBoth();
         XWindowAttributes attributes {};
         ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
         EXPECT_EQ(bool(attributes.override_redirect), c.overrideRedirect);
