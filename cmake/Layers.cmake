@@ -404,7 +404,7 @@ set(BRISEL_LONG_TEST_TIMEOUT 600 CACHE STRING "Seconds one test of the long suit
 # measured costs (cmake/TestCosts.cmake), so that no group runs far longer
 # than the others; 0 fills them by count only.
 set(BRISEL_TEST_GROUP_COST 15 CACHE STRING "Seconds of measured test time one process of a test program runs at most")
-# The resource spec file that scripts/build-and-test gives ctest offers three
+# The file of resources that scripts/build-and-test gives ctest offers three
 # "cores" slots a core. An entry that computes takes a whole core's three, one
 # that mostly waits (BRISEL_WAITING_TESTS) one: waiting entries run beside
 # computing ones, yet the entries running never ask more of the cores than

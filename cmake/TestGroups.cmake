@@ -107,8 +107,8 @@ macro(brisel_flush_group)
       set(group_timeout 3000)
     endif()
     # ctest starts the costliest first (a fresh build has no timings of its
-    # own); a group that computes takes a core's "cores" slots of a resource
-    # spec file, one that waits a single slot, so it runs beside them.
+    # own); a group that computes takes a core's "cores" slots of ctest's
+    # file of resources, one that waits a single slot, so it runs beside them.
     math(EXPR whole "${group_total} / 10")
     math(EXPR tenth "${group_total} % 10")
     brisel_schedule_property(core_property group_waits group_jack)
