@@ -310,8 +310,11 @@ function(brisel_shipped target)
   # 1.4-1.7 MB that every start reads. GNU ld writes the version need the C
   # library's loader asks of such a table (mold 1.10 leaves it out, and the
   # loader then refuses the file); it links slower, so only what ships uses it.
+  # Sections nothing reaches are dropped: every object of a layer links, and
+  # the kernel maps a program's code in 64 KB runs around each page it runs,
+  # so unused functions beside used ones would take memory in every process.
   if(NOT BRISEL_SANITIZE)
-    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs -Wl,--gc-sections)
   endif()
 endfunction()
 
