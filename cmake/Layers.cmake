@@ -58,6 +58,14 @@ function(brisel_layer)
   endif()
   brisel_unity_sources(${name} srcs ${srcs})
   add_library(${name} OBJECT ${srcs})
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT BRISEL_SANITIZE)
+    foreach(d IN LISTS BRISEL_SIZE_OPT_DIRS)
+      if(dir STREQUAL d OR dir MATCHES "^${d}/")
+        target_compile_options(${name} PRIVATE -Os)
+        break()
+      endif()
+    endforeach()
+  endif()
   if(BRISEL_LAYER_OPTIONS)
     set(optimised ON)
     if(BRISEL_SANITIZE_OPT_DIRS)
@@ -310,8 +318,11 @@ function(brisel_shipped target)
   # 1.4-1.7 MB that every start reads. GNU ld writes the version need the C
   # library's loader asks of such a table (mold 1.10 leaves it out, and the
   # loader then refuses the file); it links slower, so only what ships uses it.
+  # Sections nothing reaches are dropped: every object of a layer links, and
+  # the kernel maps a program's code in 64 KB runs around each page it runs,
+  # so unused functions beside used ones would take memory in every process.
   if(NOT BRISEL_SANITIZE)
-    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd -Wl,-z,pack-relative-relocs -Wl,--gc-sections)
   endif()
 endfunction()
 

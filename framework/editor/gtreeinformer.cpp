@@ -38,6 +38,7 @@ GTreeInformer::GTreeInformer(const GTreeInformer& other)
     , informerFlags(other.informerFlags)
     , defaultIcon(other.defaultIcon)
     , currentIcon(other.currentIcon)
+    , folderIconDefault(other.folderIconDefault)
     , background(other.background ? new UBrush(*other.background) : nullptr)
     , font(other.font ? new UFont(*other.font) : nullptr)
     , scheme(other.scheme)
@@ -377,6 +378,7 @@ void GTreeInformer::resetLook()
     look[8] = scheme->getColor(31);
     defaultIcon = nullptr;
     currentIcon = nullptr;
+    folderIconDefault = false;
 }
 
 void GTreeInformer::setBackgroundBrush(const UBrush& brush)
@@ -418,13 +420,36 @@ void GTreeInformer::setDefaultIcons(UBitmap* icon, UBitmap* current)
 {
     defaultIcon = icon;
     currentIcon = current;
+    folderIconDefault = false;
 }
 
 void GTreeInformer::useFolderIconAsDefault()
 {
-    if (UIconDict* dict = UIconDict::get())
-        if (UBitmap* folder = dict->getFolderIcon())
-            setDefaultIcons(folder, folder);
+    folderIconDefault = true;
+}
+
+namespace {
+
+// Reading the folder icon reads the desktop's icon theme: only a tree that
+// is drawn asks.
+UBitmap* gTreeInformerFolderIcon()
+{
+    UIconDict* dict = UIconDict::get();
+    return dict ? dict->getFolderIcon() : nullptr;
+}
+
+} // namespace
+
+UBitmap* GTreeInformer::getDefaultIcon() const
+{
+    UBitmap* folder = folderIconDefault ? gTreeInformerFolderIcon() : nullptr;
+    return folder ? folder : defaultIcon;
+}
+
+UBitmap* GTreeInformer::getCurrentIcon() const
+{
+    UBitmap* folder = folderIconDefault ? gTreeInformerFolderIcon() : nullptr;
+    return folder ? folder : currentIcon;
 }
 
 GTreeObjectsInformer::GTreeObjectsInformer()

@@ -128,10 +128,11 @@ public:
     // Valid until the next call: one font shared by all informers.
     const UFont& getEntryFont() const;
     void setDefaultIcons(UBitmap* icon, UBitmap* currentIcon);
-    // The icon dictionary's folder bitmap, when loaded, becomes the default icon, closed and open.
+    // The icon dictionary's folder bitmap, when there is one, becomes the
+    // default icon, closed and open; it is asked for when first drawn.
     void useFolderIconAsDefault();
-    UBitmap* getDefaultIcon() const { return defaultIcon; }
-    UBitmap* getCurrentIcon() const { return currentIcon; }
+    UBitmap* getDefaultIcon() const;
+    UBitmap* getCurrentIcon() const;
     UScheme* getScheme() const { return scheme; }
 
     // Set while a viewer draws a selected row; the entry font then takes look colour 8.
@@ -145,6 +146,7 @@ protected:
     UColor look[kLookColorCount];
     UBitmap* defaultIcon = nullptr;
     UBitmap* currentIcon = nullptr;
+    bool folderIconDefault = false;
     UBrush* background = nullptr;
     UFont* font = nullptr;
     UScheme* scheme = nullptr;

@@ -168,7 +168,7 @@ public:
     ~FileNodeBase() override;
 
     FPath* getPath() const override { return path; }
-    UBitmap* getIcon() const override { return icon; }
+    UBitmap* getIcon() const override;
     const char* getTypeName() const override;
     bool getInfo(FTypes::String& out) override { return getFileInfo(out); }
     void addMenuItems(UContextMenu& menu) override { addFileMenuItems(menu); }
@@ -188,6 +188,8 @@ public:
     // The native path, or null for archive and library items.
     FPath* getNativePath() const;
 
+    // The dictionary's icon for the path, looked up when next asked for: a
+    // tree that is never drawn reads no icon.
     void updateIcon();
     // The name, a line feed and the size text; false for paths that are
     // neither native files nor files of a mounted content archive.
@@ -195,7 +197,8 @@ public:
 
 protected:
     FPath* path = nullptr;
-    UBitmap* icon = nullptr;
+    mutable UBitmap* icon = nullptr;
+    mutable bool iconPending = false;
 };
 
 // A file whose type no other node class claims.

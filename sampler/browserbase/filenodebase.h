@@ -43,6 +43,7 @@ FileNodeBase<Base>::FileNodeBase(const FileNodeBase& other)
     : Base(other)
     , path(other.path)
     , icon(other.icon)
+    , iconPending(other.iconPending)
 {
     if (path)
         path->incRef();
@@ -69,14 +70,24 @@ const char* FileNodeBase<Base>::getTypeName() const
 }
 
 template <class Base>
+UBitmap* FileNodeBase<Base>::getIcon() const
+{
+    if (iconPending) {
+        iconPending = false;
+        UIconDict* dict = UIconDict::get();
+        if (dict && path)
+            icon = dict->getIconForPath(path, 0);
+    }
+    return icon;
+}
+
+template <class Base>
 void FileNodeBase<Base>::updateIcon()
 {
     if (icon)
         icon->decRef();
     icon = nullptr;
-    UIconDict* dict = UIconDict::get();
-    if (dict && path)
-        icon = dict->getIconForPath(path, 0);
+    iconPending = true;
 }
 
 template <class Base>

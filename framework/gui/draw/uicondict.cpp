@@ -152,13 +152,7 @@ int32_t getSystemIconRequests()
 }
 
 UIconDict::UIconDict()
-    : folderIcon(newThemeIconBitmap({ "folder" }))
-    , openFolderIcon(newThemeIconBitmap({ "folder-open", "folder" }))
 {
-    if (!folderIcon)
-        folderIcon = newFolderIconBitmap(false);
-    if (!openFolderIcon)
-        openFolderIcon = newFolderIconBitmap(true);
     entries.ownership = CmContainer::kTakesOver;
     if (!current)
         current = this;
@@ -175,10 +169,50 @@ UIconDict::~UIconDict()
         current = nullptr;
 }
 
+void UIconDict::makeFolderIcons() const
+{
+    if (folderIconsMade)
+        return;
+    folderIconsMade = true;
+    folderIcon = newThemeIconBitmap({ "folder" });
+    if (!folderIcon)
+        folderIcon = newFolderIconBitmap(false);
+    openFolderIcon = newThemeIconBitmap({ "folder-open", "folder" });
+    if (!openFolderIcon)
+        openFolderIcon = newFolderIconBitmap(true);
+}
+
+void UIconDict::makeVolumeIcons() const
+{
+    // Before any entry is looked up (storing one looks it up first), so that
+    // the dictionary answers as if they had been read when asked for.
+    if (volumeIconsWanted)
+        const_cast<UIconDict*>(this)->readVolumeIcons();
+}
+
+UBitmap* UIconDict::getFolderIcon() const
+{
+    makeFolderIcons();
+    return folderIcon;
+}
+
+UBitmap* UIconDict::getOpenFolderIcon() const
+{
+    makeFolderIcons();
+    return openFolderIcon;
+}
+
+int32_t UIconDict::countEntries() const
+{
+    makeVolumeIcons();
+    return entries.getCount();
+}
+
 UIconEntry* UIconDict::findEntry(CmObject* key) const
 {
     if (!key)
         return nullptr;
+    makeVolumeIcons();
     auto* type = cmCast<FFileType>(key);
     auto* text = cmCast<CmString>(key);
     for (int32_t i = 0; i < entries.getCount(); ++i) {
@@ -258,6 +292,7 @@ void UIconDict::setIconFromSkin(const FFileType& type, const char* bitmapName, i
 
 void UIconDict::setFolderIcon(UBitmap* icon)
 {
+    makeFolderIcons();
     if (icon)
         icon->incRef();
     if (folderIcon)
@@ -267,6 +302,7 @@ void UIconDict::setFolderIcon(UBitmap* icon)
 
 void UIconDict::setOpenFolderIcon(UBitmap* icon)
 {
+    makeFolderIcons();
     if (icon)
         icon->incRef();
     if (openFolderIcon)
@@ -289,7 +325,7 @@ UBitmap* UIconDict::lookUpPath(FPath* path, bool open, int16_t index)
         return nullptr;
     }
     if (path->isFolder())
-        return open ? openFolderIcon : folderIcon;
+        return open ? getOpenFolderIcon() : getFolderIcon();
     const FFileType& type = path->getFileType();
     if (UIconEntry* entry = findEntry(const_cast<FFileType*>(&type)))
         if (UBitmap* icon = entry->getIcon(index); icon && icon->isValid())
@@ -333,6 +369,12 @@ UBitmap* UIconDict::getIconForPath(FPath* path, int16_t index)
 
 void UIconDict::loadVolumeIcons()
 {
+    volumeIconsWanted = true;
+}
+
+void UIconDict::readVolumeIcons()
+{
+    volumeIconsWanted = false;
     if (!gFileSystem)
         return;
     CmTLinkedList<FPath*> volumes;

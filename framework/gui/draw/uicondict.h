@@ -37,14 +37,15 @@ public:
     // Keep the new icon with a reference added; null allowed.
     void setFolderIcon(UBitmap* icon);
     void setOpenFolderIcon(UBitmap* icon);
-    UBitmap* getFolderIcon() const { return folderIcon; }
-    UBitmap* getOpenFolderIcon() const { return openFolderIcon; }
+    UBitmap* getFolderIcon() const;
+    UBitmap* getOpenFolderIcon() const;
     // With one reference for the caller, or null.
     UBitmap* getIconForPath(FPath* path, int16_t index);
     // Without a reference added.
     UBitmap* lookUpPath(FPath* path, bool open, int16_t index);
+    // Named icons for the volumes mounted when the dictionary is next used.
     void loadVolumeIcons();
-    int32_t countEntries() const { return entries.getCount(); }
+    int32_t countEntries() const;
 
     // Draws an icon into a cell: a larger icon's top-left 16 x 16 part, a
     // smaller one centred at its own size.
@@ -52,9 +53,17 @@ public:
 
 private:
     void store(CmObject* key, UBitmap* icon, bool adopt, int16_t index);
+    // The desktop's folder and volume icons are read when first needed: the
+    // theme's index is large, and a program that shows no paths (a render)
+    // never needs it.
+    void makeFolderIcons() const;
+    void makeVolumeIcons() const;
+    void readVolumeIcons();
 
-    UBitmap* folderIcon = nullptr;
-    UBitmap* openFolderIcon = nullptr;
+    mutable UBitmap* folderIcon = nullptr;
+    mutable UBitmap* openFolderIcon = nullptr;
+    mutable bool folderIconsMade = false;
+    mutable bool volumeIconsWanted = false;
     CmILinkedList entries;
 
     static inline UIconDict* current = nullptr;

@@ -1,4 +1,5 @@
 // The icon dictionary: named, folder, volume and file-type icons of paths.
+#include "framework/base/cmtlinkedlist.h"
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
@@ -43,7 +44,7 @@ TEST(IconDict, VolumeKindsAnswerTheirNamedIconsAndHarddiskForTheRest)
 TEST(IconDict, FolderPathsAnswerTheFolderIconsOpenOrClosed)
 {
     UIconDict dict;
-    ASSERT_NE(dict.getFolderIcon(), nullptr) << "our own folder icons are made at once";
+    ASSERT_NE(dict.getFolderIcon(), nullptr) << "folder icons are made when asked for";
     ASSERT_NE(dict.getOpenFolderIcon(), nullptr);
     ASSERT_NE(dict.getFolderIcon(), dict.getOpenFolderIcon());
     FNPath folder("/tmp", FPath::kFolder);
@@ -54,6 +55,33 @@ TEST(IconDict, FolderPathsAnswerTheFolderIconsOpenOrClosed)
     const int32_t refs = icon->getRefCount();
     icon->release();
     EXPECT_EQ(dict.getFolderIcon()->getRefCount(), refs - 1) << "the caller got a reference of its own";
+}
+
+// The volumes' icons are read when the dictionary is first used, yet answer
+// as if read at once: an icon set afterwards replaces the one read.
+TEST(IconDict, VolumeIconsReadOnFirstUseGiveWayToIconsSetAfterThem)
+{
+    ASSERT_NE(gFileSystem, nullptr);
+    CmTLinkedList<FPath*> volumes;
+    gFileSystem->collectVolumes(volumes, FNFileSystem::kVolumeLocalDisk);
+    const bool localDisk = !volumes.isEmpty();
+    while (!volumes.isEmpty())
+        volumes.removeFirst()->decRef();
+    if (!localDisk)
+        GTEST_SKIP() << "no local disk volume here";
+    {
+        UIconDict dict;
+        dict.loadVolumeIcons();
+        EXPECT_NE(dict.getVolumeIcon(FNFileSystem::kVolumeLocalDisk, 0), nullptr);
+    }
+    UIconDict dict;
+    dict.loadVolumeIcons();
+    UBitmap* mine = drawIconDictBitmap();
+    dict.setNamedIcon("Harddisk", mine, true, 0);
+    EXPECT_EQ(dict.getVolumeIcon(FNFileSystem::kVolumeLocalDisk, 0), mine);
+    const int32_t entries = dict.countEntries();
+    dict.setNamedIcon("Harddisk", drawIconDictBitmap(), true, 0);
+    EXPECT_EQ(dict.countEntries(), entries) << "the volumes are read once";
 }
 
 TEST(IconDict, AProtocolsNamedIconWinsOverItsPathsFileType)
