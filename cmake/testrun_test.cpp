@@ -18,6 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string sourcePath(const char* file)
+{
+    return std::string(brisel_source_dir()) + "/" + file;
+}
+
 std::string slurp(const fs::path& path)
 {
     std::ifstream in(path);
@@ -65,12 +70,12 @@ protected:
     }
     int group(const std::string& filter, int limit)
     {
-        return run("/bin/bash '" BRISEL_TESTRUN "' group '" + (dir / "program").string() + "' '" + prefix + "' '"
+        return run("/bin/bash '" + sourcePath("cmake/testrun.sh") + "' group '" + (dir / "program").string() + "' '" + prefix + "' '"
                    + filter + "' " + std::to_string(limit));
     }
     int check(const std::string& suite, const std::string& name)
     {
-        return run("'" BRISEL_TESTCHECK "' '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
+        return run("'" + std::string(brisel_binary_dir()) + "/brisel_testcheck' '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
     }
     int starts()
     {
@@ -298,7 +303,7 @@ TEST_F(TestSchedule, ComputingWaitingAndJackGroupsTakeTheirSlotsAndTheLock)
                   + dir.string() + "' -D OUT_FILE='" + out.string() + "' -D RUNNER=r -D CHECKER=c -D WORKDIR='"
                   + dir.string() + "' -D GROUP_SIZE=40 -D LONG_GROUP_SIZE=1 -D LABELS= -D TEST_TIMEOUT=300"
                   " -D LONG_TEST_TIMEOUT=600 -D COSTS_FILE='" + (dir / "costs.cmake").string()
-                  + "' -D GROUP_COST=15 -D CORE_SLOTS=3 -P '" BRISEL_TESTGROUPS "'"),
+                  + "' -D GROUP_COST=15 -D CORE_SLOTS=3 -P '" + sourcePath("cmake/TestGroups.cmake") + "'"),
               0)
         << output;
     const std::string listing = slurp(out);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <dlfcn.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace {
 
 bool lazyTestModuleLoaded()
 {
-    void* handle = dlopen(BRISEL_LAZY_TEST_MODULE, RTLD_LAZY | RTLD_NOLOAD);
+    const std::string path = std::string(brisel_binary_dir()) + "/" BRISEL_LAZY_TEST_MODULE;
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (handle)
         dlclose(handle);
     return handle != nullptr;
