@@ -37,6 +37,7 @@ void TestHost::setIdentity(const std::string& bundleIdentifier, const std::strin
 Status TestHost::close()
 {
     outputs.clear();
+    rendered.clear();
     return UnitHost::close();
 }
 
@@ -89,10 +90,13 @@ Status TestHost::initialize()
     getProperty(kPropertyMaximumFramesPerSlice, kScopeGlobal, 0, &maxFrames, size);
     const uint32_t n = elementCount(kScopeOutput);
     outputs.assign(n, {});
+    rendered.assign(n, {});
     for (uint32_t e = 0; e < n; ++e) {
         StreamFormat f;
         if (streamFormat(kScopeOutput, e, f) == kNoErr)
             outputs[e].assign(f.channelsPerFrame, std::vector<float>(maxFrames, 0.0f));
+        for (const std::vector<float>& channel : outputs[e])
+            rendered[e].push_back(channel.data());
     }
     return kNoErr;
 }
@@ -196,8 +200,10 @@ Status TestHost::render(uint32_t frames, float fill)
         for (size_t ch = 0; ch < channels.size(); ++ch) {
             if (channels[ch].size() < frames)
                 channels[ch].resize(frames);
-            std::fill(channels[ch].begin(), channels[ch].end(), fill);
-            buffers[ch].data = channels[ch].data();
+            if (!readsUnitBuffers) {
+                std::fill(channels[ch].begin(), channels[ch].end(), fill);
+                buffers[ch].data = channels[ch].data();
+            }
             buffers[ch].bytes = uint32_t(frames * sizeof(float));
         }
         BufferList list;
@@ -214,6 +220,8 @@ Status TestHost::render(uint32_t frames, float fill)
         Status s = call(c);
         if (s != kNoErr)
             return s;
+        for (size_t ch = 0; ch < channels.size() && ch < rendered[e].size(); ++ch)
+            rendered[e][ch] = buffers[ch].data ? buffers[ch].data : channels[ch].data();
     }
     time.sampleTime += frames;
     if (std::this_thread::get_id() == mainThread)
@@ -238,6 +246,11 @@ uint32_t TestHost::outputChannels(uint32_t element) const
 const std::vector<float>& TestHost::output(uint32_t element, uint32_t channel) const
 {
     return outputs.at(element).at(channel);
+}
+
+const float* TestHost::outputData(uint32_t element, uint32_t channel) const
+{
+    return rendered.at(element).at(channel);
 }
 
 Status TestHost::saveState(SavedState& state)

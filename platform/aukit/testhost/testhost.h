@@ -47,10 +47,17 @@ public:
     // idle call, as a host's main loop does between audio callbacks. After
     // the first render of a size it allocates nothing.
     Status render(uint32_t frames, float fill = 1.0f);
+    // Whether render hands the unit no buffers and reads the unit's own, as
+    // a host may (no fill, no copy), instead of its buffers pre-filled with
+    // `fill` (the default: a test tells the samples the unit left alone).
+    void setReadsUnitBuffers(bool reads) { readsUnitBuffers = reads; }
     // The unit's main-thread idle call.
     Status idle();
     uint32_t outputChannels(uint32_t element) const;
     const std::vector<float>& output(uint32_t element, uint32_t channel) const;
+    // The frames of the last render: the host's buffer, or the unit's when
+    // the host reads those (valid until the next render).
+    const float* outputData(uint32_t element, uint32_t channel) const;
     double sampleTime() const { return time.sampleTime; }
 
     // The unit's editor view: opens the view component through its entry and
@@ -70,6 +77,8 @@ private:
     TimeStamp time;
     std::vector<std::vector<std::vector<float>>> outputs; // element, channel, frame
     std::vector<AudioBuffer> renderBuffers;
+    std::vector<std::vector<const float*>> rendered; // element, channel
+    bool readsUnitBuffers = false;
     std::thread::id mainThread = std::this_thread::get_id();
 };
 

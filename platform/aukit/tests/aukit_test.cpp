@@ -174,6 +174,33 @@ TEST(AukitRender, OneRenderPerTimeStampServesEveryElementUnderFlushToZero)
     EXPECT_EQ(host.output(1, 1)[31], 32.0f + 31 + 1000 + 100);
 }
 
+// A host that hands the unit no buffers reads the unit's own: the same
+// frames, with nothing filled or copied into the host's buffers.
+TEST(AukitRender, AHostWithoutBuffersReadsTheUnitsOwn)
+{
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the unit's buffers" : "the host's buffers");
+        aukit::TestHost host(&rampUnitEntry, rampUnitDescription());
+        ASSERT_EQ(host.open(), aukit::kNoErr);
+        ASSERT_EQ(host.initialize(), aukit::kNoErr);
+        host.setReadsUnitBuffers(own);
+        ASSERT_EQ(host.render(32, 7.0f), aukit::kNoErr);
+        ASSERT_EQ(host.render(32, 7.0f), aukit::kNoErr);
+        for (uint32_t e = 0; e < 2; ++e)
+            for (uint32_t c = 0; c < host.outputChannels(e); ++c) {
+                const float* frames = host.outputData(e, c);
+                ASSERT_NE(frames, nullptr);
+                EXPECT_EQ(frames == host.output(e, c).data(), !own);
+                for (uint32_t f = 0; f < 32; ++f)
+                    ASSERT_EQ(frames[f], 32.0f + f + 1000.0f * e + 100.0f * c) << e << " " << c << " " << f;
+                // The host's own buffer is neither filled nor written.
+                if (own) {
+                    EXPECT_EQ(host.output(e, c)[0], 0.0f);
+                }
+            }
+    }
+}
+
 // The idle call is the host's main thread between renders: the test host
 // gives it after a render on its own thread, not after one on another.
 TEST(AukitRender, TheIdleCallFollowsRendersOnTheHostsThreadOnly)

@@ -98,6 +98,9 @@ struct HostRenderRig
         if (host->open() != 0 || host->setSampleRate(kHostRenderRate) != 0 ||
             host->setMaxFrames(kHostRenderBlock) != 0 || host->initialize() != 0)
             return false;
+        // As a player plays the instrument (the plug-in writes into the
+        // player's buffers): no buffers filled before each block, none copied.
+        host->setReadsUnitBuffers(true);
         VstSamplerEdit* sampler = plugintest::instrumentOf(*host);
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         const std::string file = bundle.home.path() + "/sine.wav";
@@ -143,7 +146,7 @@ struct HostRenderRig
 // The block's energy on the left output, in four running sums: a single
 // sum is a chain of 256 dependent additions a block, paid inside the timed
 // loop and a visible share of a light row's time.
-double hostRenderEnergy(const std::vector<float>& left)
+double hostRenderEnergy(const float* left)
 {
     double sums[4] = {};
     for (uint32_t f = 0; f + 4 <= kHostRenderBlock; f += 4)
@@ -200,7 +203,7 @@ void hostHeldRun(benchmark::State& state, const HostRenderScenario& scenario, in
     double energy = 0;
     for (auto _ : state) {
         rig.render();
-        energy += hostRenderEnergy(rig.host->output(0, 0));
+        energy += hostRenderEnergy(rig.host->outputData(0, 0));
     }
     if (!(energy > 0) || rig.voices->getActiveCount() != expected) {
         state.SkipWithError("the render went silent or lost voices");
@@ -335,7 +338,7 @@ void hostTrafficBench(benchmark::State& state)
     for (auto _ : state) {
         renderNext();
         voiceBlocks += double(rig.voices->getActiveCount());
-        energy += hostRenderEnergy(rig.host->output(0, 0));
+        energy += hostRenderEnergy(rig.host->outputData(0, 0));
     }
     const double mean = voiceBlocks / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     if (!(energy > 0) || mean < 0.8 * scenario.lanes || mean > 1.2 * scenario.lanes) {
