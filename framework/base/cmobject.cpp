@@ -15,6 +15,9 @@ namespace {
 
 bool cmNameEquals(const char* a, const char* b)
 {
+    // A cast asks with the class's own name, most often the very string.
+    if (a == b)
+        return a != nullptr;
     return a && b && strcmp(a, b) == 0;
 }
 

@@ -292,12 +292,26 @@ void VstKeyMap::build(VstSamplerPatch* patch)
     b.continues.push_back(0);
     b.collectZones(patch, 0);
     b.collectFades(patch, 0);
+    // A key's cells depend on the zones over it and the fades over it only:
+    // a key under the zones of the key below, neither under a fade, has that
+    // key's row, which storeList and storeRow would find again.
+    auto faded = [&](int32_t key) {
+        for (const Builder::Fade& f : b.fades)
+            if (f.byKey ? key >= f.a && key <= f.b : key >= f.lo && key <= f.hi)
+                return true;
+        return false;
+    };
+    auto underTheSameZones = [&](int32_t key) {
+        for (const Builder::Rectangle& r : b.rectangles)
+            if ((key >= r.keyLow && key <= r.keyHigh) != (key - 1 >= r.keyLow && key - 1 <= r.keyHigh))
+                return false;
+        return true;
+    };
     uint32_t starts[kKeys];
     for (int32_t key = 0; key < kKeys; ++key) {
-        // Without zones every key has the same empty row, which storeRow
-        // would find again for each.
-        if (key > 0 && zones.empty()) {
-            keyRows[key] = keyRows[0];
+        // Without zones every key has the same empty row.
+        if (key > 0 && (zones.empty() || (underTheSameZones(key) && !faded(key) && !faded(key - 1)))) {
+            keyRows[key] = keyRows[key - 1];
             continue;
         }
         b.fillKey(key);

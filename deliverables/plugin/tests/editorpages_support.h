@@ -350,14 +350,7 @@ protected:
                     pixels[size_t(y * width + x)] = 0xFF808080u;
         const std::string shots = std::string(brisel_binary_dir()) + "/editorpages";
         std::filesystem::create_directories(shots);
-        platform::image::Pixels got;
-        got.width = width;
-        got.height = height;
-        got.stride = width * 4;
-        got.bytes.assign(size_t(got.stride * height), 0);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                got.set(x, y, pixels[size_t(y * width + x)] | 0xFF000000u);
+        const platform::image::Pixels got = opaquePixels(pixels, width, height);
         std::string error;
         EXPECT_TRUE(platform::image::writePngFile(shots + "/" + name + ".png", got.bytes.data(), width, height,
                                                   got.stride, error))

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,23 @@ inline bool pixelsNear(uint32_t a, uint32_t b, int32_t tolerance)
     return true;
 }
 
+// Window pixels (one word each, row by row) as an image, each made opaque.
+inline platform::image::Pixels opaquePixels(const std::vector<uint32_t>& pixels, int32_t width, int32_t height)
+{
+    platform::image::Pixels image;
+    image.width = width;
+    image.height = height;
+    image.stride = width * 4;
+    std::vector<uint32_t> words(size_t(width) * size_t(height));
+    const uint32_t* from = pixels.data();
+    uint32_t* to = words.data();
+    for (size_t i = 0; i < words.size(); ++i)
+        to[i] = from[i] | 0xFF000000u;
+    image.bytes.resize(words.size() * 4);
+    std::memcpy(image.bytes.data(), words.data(), image.bytes.size());
+    return image;
+}
+
 // Compares window pixels (one word each, row by row, alpha ignored) with the
 // golden PNG, which BRISEL_UPDATE_GOLDEN rewrites first. Answers how many
 // pixels differ beyond the tolerance, or -1 with the error when the picture
@@ -27,14 +45,7 @@ inline bool pixelsNear(uint32_t a, uint32_t b, int32_t tolerance)
 inline int32_t countPixelsOffGolden(const std::vector<uint32_t>& pixels, int32_t width, int32_t height,
                                     const std::string& golden, int32_t tolerance, std::string& error)
 {
-    platform::image::Pixels got;
-    got.width = width;
-    got.height = height;
-    got.stride = width * 4;
-    got.bytes.assign(size_t(got.stride * got.height), 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            got.set(x, y, pixels[size_t(y * width + x)] | 0xFF000000u);
+    platform::image::Pixels got = opaquePixels(pixels, width, height);
     if (std::getenv("BRISEL_UPDATE_GOLDEN")
         && !platform::image::writePngFile(golden, got.bytes.data(), got.width, got.height, got.stride, error))
         return -1;
@@ -45,10 +56,20 @@ inline int32_t countPixelsOffGolden(const std::vector<uint32_t>& pixels, int32_t
         error = "the golden picture is " + std::to_string(want.width) + " x " + std::to_string(want.height);
         return -1;
     }
+    // Row by row as words, the equal ones passed by without the channel
+    // test: a call a pixel of the unoptimised tests costs more than drawing.
     int32_t off = 0;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (!pixelsNear(got.at(x, y), want.at(x, y), tolerance))
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(row.data(), want.bytes.data() + size_t(y) * size_t(want.stride), size_t(width) * 4);
+        const uint32_t* wanted = row.data();
+        const uint8_t* gotRow = got.bytes.data() + size_t(y) * size_t(got.stride);
+        for (int32_t x = 0; x < width; ++x) {
+            uint32_t word;
+            std::memcpy(&word, gotRow + size_t(x) * 4, 4);
+            if (!(word == wanted[x] && tolerance >= 0) && !pixelsNear(word, wanted[x], tolerance))
                 ++off;
+        }
+    }
     return off;
 }

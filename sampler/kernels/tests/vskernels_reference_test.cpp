@@ -22,6 +22,19 @@
 
 namespace {
 
+// The first index from `from` on where the two differ by more than `near`
+// (as ASSERT_NEAR takes it, NaN included), or their size: a plain loop over
+// the outputs, so that the assertion runs only where it may fail.
+size_t vsRefFirstApart(const std::vector<float>& a, const std::vector<float>& b, size_t from, double near)
+{
+    const float* x = a.data();
+    const float* y = b.data();
+    for (size_t k = from; k < a.size(); ++k)
+        if (!(std::fabs(double(x[k]) - double(y[k])) <= near))
+            return k;
+    return a.size();
+}
+
 float vsRefRatio(float p, const VstSamplerRenderData& rd)
 {
     if (std::isnan(p))
@@ -503,6 +516,8 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
     int32_t runs = 0;
     int32_t sounding = 0; // runs whose output reached 0.01
     int32_t ended = 0;    // runs whose voice ended within the blocks
+    // Each block's outputs and sends, cleared before it.
+    std::vector<float> outA(8 * 1024), outB(8 * 1024), sendA(8 * 1024), sendB(8 * 1024);
     for (int32_t layout = 0; layout < 5; ++layout) {
         for (int32_t rows = 0; rows <= 12; ++rows) {
             // Every filter kind with every release variant: each member of
@@ -627,7 +642,8 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                         twin->fadeOut();
                     }
                     const int32_t n = kBlocks[pick(6)];
-                    std::vector<float> outA(8 * 1024, 0.0f), outB(8 * 1024, 0.0f);
+                    std::memset(outA.data(), 0, outA.size() * sizeof(float));
+                    std::memset(outB.data(), 0, outB.size() * sizeof(float));
                     float* pa[8];
                     float* pb[8];
                     for (int32_t k = 0; k < 8; ++k) {
@@ -635,7 +651,8 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                         pb[k] = outB.data() + 1024 * k;
                     }
                     // Each voice gets freshly cleared send buffers.
-                    std::vector<float> sendA(8 * 1024), sendB(8 * 1024);
+                    std::memset(sendA.data(), 0, sendA.size() * sizeof(float));
+                    std::memset(sendB.data(), 0, sendB.size() * sizeof(float));
                     const bool aActive = voice->state == Voice::kActive;
                     const bool bActive = twin->state == Voice::kActive;
                     ASSERT_EQ(aActive, bActive) << "block " << b;
@@ -649,12 +666,15 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                     twin->render(nullptr, pb, n, 0);
                     for (int32_t s = 0; s < 4; ++s)
                         std::memcpy(sendB.data() + 2048 * s, render.getSendLeft(s), sizeof(float) * 2048);
-                    for (float x : outA)
-                        loudest = std::max(loudest, std::fabs(double(x)));
-                    for (size_t k = 0; k < outA.size(); ++k)
+                    for (const float* x = outA.data(); x != outA.data() + outA.size(); ++x)
+                        if (std::fabs(double(*x)) > loudest)
+                            loudest = std::fabs(double(*x));
+                    for (size_t k = vsRefFirstApart(outA, outB, 0, 1e-6); k < outA.size();
+                         k = vsRefFirstApart(outA, outB, k + 1, 1e-6))
                         ASSERT_NEAR(outA[k], outB[k], 1e-6) << "block " << b << " output " << k / 1024 << " frame "
                                                             << k % 1024;
-                    for (size_t k = 0; k < sendA.size(); ++k)
+                    for (size_t k = vsRefFirstApart(sendA, sendB, 0, 1e-6); k < sendA.size();
+                         k = vsRefFirstApart(sendA, sendB, k + 1, 1e-6))
                         ASSERT_NEAR(sendA[k], sendB[k], 1e-6) << "block " << b << " send float " << k;
                     ASSERT_NEAR(voice->level, twin->level, 1e-6) << "block " << b;
                     ASSERT_EQ(voice->state, twin->state) << "block " << b;
