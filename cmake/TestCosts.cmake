@@ -87,7 +87,7 @@ set(BRISEL_TEST_COSTS
   QuendrixProgram.AProgramChangeTakesEffectForTheNotesRightAfterIt=3
   ValueDate.JoiningAndSplittingAgreeWithAnIndependentCalendarFrom100To9999=3
   QuendrixProgram.ASmallSongMatchesTheStoredRender=2
-  QuendrixProgram.RendersTheDemoSongHeadless=2
+  QuendrixDemoRender.RendersTheDemoSongHeadless=2
   JackDeviceTest.AServerThatGoesAwayMakesTheDeviceLostAndLeavesTheList=2
   EditorPages.ASecondaryClickOnAPagesBackgroundOpensTheGlobalMenu=2
   Orders/TypedBTreeRandom.KeepsInvariantsThroughRandomInsertsAndRemovesWithDuplicates/4=2
