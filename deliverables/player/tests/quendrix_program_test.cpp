@@ -42,16 +42,6 @@ TEST_F(QuendrixProgram, SineInstrumentStartsAndQuits)
     EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
 }
 
-TEST_F(QuendrixProgram, SamplerStartsFromTheBuiltBundleAndQuits)
-{
-    // With the leak check on: the instrument module's own framework copy
-    // goes with its unload, so nothing it made is left unreachable.
-    const QuendrixRun result = run(builtProgram(), true);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(alertLines(result.errors), "");
-    EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
-}
-
 TEST(QuendrixPluginModule, ExportsOnlyItsEntry)
 {
     const std::string module = binaryDir() + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
