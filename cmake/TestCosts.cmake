@@ -41,7 +41,7 @@ set(BRISEL_TEST_COSTS
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/wood_whistles_mid=7
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/03_SkipToMyLoo_mid_gz=7
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/midnight_snow_run_mid=7
-  QuendrixProgram.ThreeHeadlessStartsEndedByTerminationEachEndCleanly=7
+  QuendrixHeadlessStarts.ThreeHeadlessStartsEndedByTerminationEachEndCleanly=7
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/slow_neasy_redfarn_mid=6
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/05_ScarboroughFair_mid_gz=6
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/mosey_along_redfarn_mid=6
@@ -87,12 +87,11 @@ set(BRISEL_TEST_COSTS
   QuendrixProgram.AProgramChangeTakesEffectForTheNotesRightAfterIt=3
   ValueDate.JoiningAndSplittingAgreeWithAnIndependentCalendarFrom100To9999=3
   QuendrixProgram.ASmallSongMatchesTheStoredRender=2
-  QuendrixProgram.RendersTheDemoSongHeadless=2
+  QuendrixDemoRender.RendersTheDemoSongHeadless=2
   JackDeviceTest.AServerThatGoesAwayMakesTheDeviceLostAndLeavesTheList=2
   EditorPages.ASecondaryClickOnAPagesBackgroundOpensTheGlobalMenu=2
   Orders/TypedBTreeRandom.KeepsInvariantsThroughRandomInsertsAndRemovesWithDuplicates/4=2
   Orders/TypedBTreeRandom.KeepsInvariantsThroughRandomInsertsAndRemovesWithDuplicates/1=2
-  QuendrixProgram.SamplerStartsFromTheBuiltBundleAndQuits=2
   PageJobs.RenderPathAllocatesNothing=2
   PluginOpenedTwice.ThreeProcessesOverOneSettingsFolderEachEndCleanly=2
   VoiceEnginePairs.GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows=2

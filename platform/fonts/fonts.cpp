@@ -12,6 +12,18 @@
 #include <set>
 #include <sys/stat.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATFORM_FONTS_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLATFORM_FONTS_LEAK_CHECKER 1
+#endif
+#if defined(PLATFORM_FONTS_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace platform::fonts {
 
 namespace {
@@ -25,12 +37,31 @@ constexpr double kMetricsPixels = 1000.0;
 std::mutex gMatchLock;
 std::map<std::string, std::string> gMatches;
 
+// Reads fontconfig's configuration the first time, before Pango can. The
+// configuration lives to the process's end and points into some of its
+// blocks by offsets, which the leak checker cannot follow: read while the
+// checker looks away (everything fontconfig allocates is a suppressed leak
+// anyway), they are not matched against the suppressions at exit, a match
+// that symbolizes every loaded object and costs a fifth of a second.
+bool fontsInit()
+{
+#if defined(PLATFORM_FONTS_LEAK_CHECKER)
+    __lsan_disable();
+    const bool ok = FcInit();
+    __lsan_enable();
+    return ok;
+#else
+    return FcInit();
+#endif
+}
+
 PangoFontMap* gFontMap = nullptr;
 PangoContext* gFontContext = nullptr;
 
 PangoContext* fontsContext()
 {
     if (!gFontMap) {
+        fontsInit();
         gFontMap = pango_ft2_font_map_new();
         pango_ft2_font_map_set_resolution(PANGO_FT2_FONT_MAP(gFontMap), 72, 72);
         gFontContext = pango_font_map_create_context(gFontMap);
@@ -47,6 +78,7 @@ PangoContext* gLineContext = nullptr;
 PangoContext* fontsLineContext()
 {
     if (!gLineFontMap) {
+        fontsInit();
         gLineFontMap = pango_cairo_font_map_new();
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(gLineFontMap), 72);
         gLineContext = pango_font_map_create_context(gLineFontMap);
@@ -105,7 +137,7 @@ void releaseFontMaps()
 bool addFontFolder(const std::string& path)
 {
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !FcInit())
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !fontsInit())
         return false;
     if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
         return false;
@@ -122,7 +154,7 @@ bool addFontFolder(const std::string& path)
 std::vector<std::string> listFamilies()
 {
     std::vector<std::string> result;
-    if (!FcInit())
+    if (!fontsInit())
         return result;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -143,7 +175,7 @@ std::vector<std::string> listFamilies()
 
 std::string bestMatch(const std::string& name)
 {
-    if (!FcInit())
+    if (!fontsInit())
         return {};
     std::lock_guard<std::mutex> hold(gMatchLock);
     if (auto known = gMatches.find(name); known != gMatches.end())

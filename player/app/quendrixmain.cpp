@@ -11,6 +11,7 @@
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/fonts/fonts.h"
 #include "platform/launch/secondstart.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
@@ -486,6 +487,10 @@ int quendrixMain(int argc, char** argv)
     const bool headless = (choice && std::strcmp(choice, "headless") == 0) || quendrixRenderMode;
     const int result = quendrixRun(headless);
     quendrixChannel = nullptr;
+    // Pango's caches hold fontconfig's patterns, which point into their
+    // blocks by offsets: let them go before the leak check at exit, as the
+    // instrument's do when it unloads.
+    platform::fonts::releaseFontMaps();
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/vst2/testplugin/vst2probe.h"
 #include "player/app/quendrixsong.h"
 
+#include <memory>
 #include <sstream>
 
 using namespace quendrixtest;
@@ -38,16 +39,6 @@ TEST_F(QuendrixProgram, SineInstrumentStartsAndQuits)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(alertLines(result.errors), "");
     // Start-up ran to its end: the first start was recorded and saved at quit.
-    EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
-}
-
-TEST_F(QuendrixProgram, SamplerStartsFromTheBuiltBundleAndQuits)
-{
-    // With the leak check on: the instrument module's own framework copy
-    // goes with its unload, so nothing it made is left unreachable.
-    const QuendrixRun result = run(builtProgram(), true);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(alertLines(result.errors), "");
     EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
 }
 
@@ -92,40 +83,6 @@ TEST(QuendrixPluginModule, TheShippedObjectsCarryNoTestCode)
     }
 }
 
-
-TEST_F(QuendrixProgram, RendersTheDemoSongHeadless)
-{
-    QuendrixSong song;
-    std::string fault;
-    ASSERT_TRUE(song.load(demoSong(), fault)) << fault;
-    const double seconds = double(song.getStopTime()) / 1e9;
-    const std::string out = (root / "out.wav").string();
-    RunOptions options;
-    options.ui = RunOptions::Ui::NoDisplay;
-    options.args = { "--render", out, demoSong() };
-    // A render draws no text: fontconfig, started, would complain of a
-    // configuration file that is not there.
-    options.environment = { { "FONTCONFIG_FILE", (root / "absent-fonts.conf").string() } };
-    const QuendrixRun result = run(builtProgram(), options);
-    EXPECT_EQ(result.status, 0) << result.errors;
-    EXPECT_EQ(result.errors.find("Fontconfig"), std::string::npos) << result.errors;
-    char line[512];
-    std::snprintf(line, sizeof(line), "quendrix: rendered %s (%.1f s) to %s\n", demoSong().c_str(), seconds,
-                  out.c_str());
-    EXPECT_EQ(result.output, line);
-    const std::vector<float> samples = readFloatWav(out);
-    EXPECT_EQ(samples.size(), size_t(std::ceil(seconds * 44100)) * 2);
-    // Notes sound from the first second to the song's end, below full scale.
-    for (double at = 0; at + 1 <= song.getLengthSeconds(); at += 1)
-        EXPECT_GT(wavPeak(samples, at, at + 1), 0.01f) << at;
-    EXPECT_LT(wavPeak(samples, 0, seconds), 1.0f);
-    // The last notes' releases fade inside the tail.
-    EXPECT_LT(wavPeak(samples, seconds - 0.5, seconds), 0.1f * wavPeak(samples, 0, song.getLengthSeconds()));
-    EXPECT_TRUE(temporaries().empty());
-    // The settings were read, not saved.
-    EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
-}
-
 // The window, drawing, text, network, script, spelling, database and device
 // libraries are opened at their first call, not with the program: neither
 // shipped object names one, and a render opens none of them.
@@ -157,17 +114,89 @@ TEST(QuendrixPluginModule, TheShippedObjectsNeedNoLibraryOpenedOnFirstCall)
     }
 }
 
-TEST_F(QuendrixProgram, ARenderOpensNoLibraryItDoesNotCall)
+namespace {
+
+// The demo song rendered once for the tests that read that one render: a
+// sanitized start costs about a second. The loader names each object it maps (the
+// program's own and those opened later alike; a look-up of one already open
+// is named too, but maps nothing), and a render draws no text: fontconfig,
+// started, would complain of a configuration file that is not there.
+class QuendrixDemoRender : public QuendrixProgram
 {
-    const std::string out = (root / "out.wav").string();
-    RunOptions options;
-    options.ui = RunOptions::Ui::NoDisplay;
-    options.args = { "--render", out, demoSong() };
-    // The loader names each object it maps, the program's own and those
-    // opened later alike (a look-up of one already open is named too, but
-    // maps nothing).
-    options.environment = { { "LD_DEBUG", "files" } };
-    const QuendrixRun result = run(builtProgram(), options);
+protected:
+    struct Render
+    {
+        fs::path root;
+        std::string out;
+        QuendrixRun result;
+    };
+
+    static void TearDownTestSuite()
+    {
+        if (shared) {
+            std::error_code ignored;
+            fs::remove_all(shared->root, ignored);
+            shared.reset();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (shared) {
+            root = shared->root;
+            return;
+        }
+        QuendrixProgram::SetUp();
+        auto render = std::make_unique<Render>();
+        render->root = root;
+        render->out = (root / "out.wav").string();
+        RunOptions options;
+        options.ui = RunOptions::Ui::NoDisplay;
+        options.args = { "--render", render->out, demoSong() };
+        options.environment = { { "FONTCONFIG_FILE", (root / "absent-fonts.conf").string() }, { "LD_DEBUG", "files" } };
+        render->result = run(builtProgram(), options);
+        shared = std::move(render);
+    }
+
+    // The render's folder stays for the suite's other tests.
+    void TearDown() override { }
+
+    static inline std::unique_ptr<Render> shared;
+};
+
+} // namespace
+
+TEST_F(QuendrixDemoRender, RendersTheDemoSongHeadless)
+{
+    QuendrixSong song;
+    std::string fault;
+    ASSERT_TRUE(song.load(demoSong(), fault)) << fault;
+    const double seconds = double(song.getStopTime()) / 1e9;
+    const QuendrixRun& result = shared->result;
+    const std::string& out = shared->out;
+    EXPECT_EQ(result.status, 0) << result.errors;
+    // The loader's lines name libraries in lower case.
+    EXPECT_EQ(result.errors.find("Fontconfig"), std::string::npos) << result.errors;
+    char line[512];
+    std::snprintf(line, sizeof(line), "quendrix: rendered %s (%.1f s) to %s\n", demoSong().c_str(), seconds,
+                  out.c_str());
+    EXPECT_EQ(result.output, line);
+    const std::vector<float> samples = readFloatWav(out);
+    EXPECT_EQ(samples.size(), size_t(std::ceil(seconds * 44100)) * 2);
+    // Notes sound from the first second to the song's end, below full scale.
+    for (double at = 0; at + 1 <= song.getLengthSeconds(); at += 1)
+        EXPECT_GT(wavPeak(samples, at, at + 1), 0.01f) << at;
+    EXPECT_LT(wavPeak(samples, 0, seconds), 1.0f);
+    // The last notes' releases fade inside the tail.
+    EXPECT_LT(wavPeak(samples, seconds - 0.5, seconds), 0.1f * wavPeak(samples, 0, song.getLengthSeconds()));
+    EXPECT_TRUE(temporaries().empty());
+    // The settings were read, not saved.
+    EXPECT_EQ(savedSettings().find("All MIDI Inputs"), std::string::npos);
+}
+
+TEST_F(QuendrixDemoRender, ARenderOpensNoLibraryItDoesNotCall)
+{
+    const QuendrixRun& result = shared->result;
     ASSERT_EQ(result.status, 0) << result.errors;
     std::string opened;
     int32_t mapped = 0;

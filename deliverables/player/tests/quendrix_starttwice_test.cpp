@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <poll.h>
 #include <set>
 #include <sstream>
@@ -199,16 +200,87 @@ TEST_F(QuendrixProgram, ThreeRendersOverOneSettingsFolderEachEndCleanlyAndTheLat
     EXPECT_NE(savedSettings().find("targetFolder"), std::string::npos);
 }
 
-TEST_F(QuendrixProgram, ThreeHeadlessStartsEndedByTerminationEachEndCleanly)
+namespace {
+
+// Three headless starts of the built bundle over one settings folder, each
+// ended by a termination request, made once for the tests that read them:
+// a sanitized start costs about a second. What each left is taken before the
+// next.
+class QuendrixHeadlessStarts : public QuendrixProgram
 {
+protected:
+    struct Start
+    {
+        QuendrixRun result;
+        std::vector<std::string> temporaries;
+        std::string settings;
+    };
+    struct Starts
+    {
+        fs::path root;
+        std::vector<Start> each;
+    };
+
+    static void TearDownTestSuite()
+    {
+        if (shared) {
+            std::error_code ignored;
+            fs::remove_all(shared->root, ignored);
+            shared.reset();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (shared) {
+            root = shared->root;
+            return;
+        }
+        QuendrixProgram::SetUp();
+        auto starts = std::make_unique<Starts>();
+        starts->root = root;
+        for (int start = 1; start <= 3; ++start) {
+            Start made;
+            made.result = run(builtProgram(), true);
+            made.temporaries = temporaries();
+            made.settings = savedSettings();
+            starts->each.push_back(std::move(made));
+        }
+        shared = std::move(starts);
+    }
+
+    // The starts' folder stays for the suite's other tests.
+    void TearDown() override { }
+
+    static inline std::unique_ptr<Starts> shared;
+};
+
+} // namespace
+
+TEST_F(QuendrixHeadlessStarts, ThreeHeadlessStartsEndedByTerminationEachEndCleanly)
+{
+    ASSERT_EQ(shared->each.size(), 3u);
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE(start);
-        const QuendrixRun result = run(builtProgram(), true);
-        EXPECT_EQ(result.status, 0) << result.errors;
-        EXPECT_EQ(alertLines(result.errors), "");
-        EXPECT_EQ(temporaries(), std::vector<std::string> {});
-        EXPECT_NE(savedSettings().find("First Start"), std::string::npos);
+        const Start& made = shared->each[size_t(start - 1)];
+        EXPECT_EQ(made.result.status, 0) << made.result.errors;
+        EXPECT_EQ(alertLines(made.result.errors), "");
+        EXPECT_EQ(made.temporaries, std::vector<std::string> {});
+        EXPECT_NE(made.settings.find("First Start"), std::string::npos);
     }
+}
+
+// The first of them, on a home of its own, is the plain start from the
+// built bundle. With the leak check on: the instrument module's own
+// framework copy goes with its unload, so nothing it made is left
+// unreachable.
+TEST_F(QuendrixHeadlessStarts, SamplerStartsFromTheBuiltBundleAndQuits)
+{
+    ASSERT_FALSE(shared->each.empty());
+    const QuendrixRun& result = shared->each[0].result;
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(alertLines(result.errors), "");
+    EXPECT_NE(shared->each[0].settings.find("First Start"), std::string::npos);
 }
 
 // On a display, as a user quits it: Ctrl+Q, then Return for the question
