@@ -522,28 +522,11 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, i
     const int32_t fpp = file->getFramesPerPage();
     if (f < 0 || fpp <= 0)
         return nullptr;
-    // Frames up to the jump of a loop without a crossfade, then on from its
-    // start, as the reads would go on there (a loop played once, once).
-    // Released, the reads go on at the loop's end in the release loop, or on
-    // past the end where there is none.
     int32_t before = count;
     int32_t jump = kNoQuick;
     SampleAudioLoop* J = nullptr;
     if (int64_t(first) + count > int64_t(quickLimit)) {
-        SampleAudioLoop* L = (flags & kLooping) && !(flags & kInRegion) ? file->getLoop(loopIndex) : nullptr;
-        if (!L || !L->isActive() || int64_t(quickLimit) != int64_t(L->loopEnd) + loopOffset || first >= quickLimit)
-            return nullptr;
-        J = L;
-        if (flags & kReleased) {
-            J = releaseLoopFrom(L->loopEnd);
-            if (J ? J->loopEnd != L->loopEnd || J->tune != L->tune
-                  : L->tune != 0 || int64_t(first) + count > int64_t(file->getPlayEnd()) - kPlainEndMargin + loopOffset)
-                return nullptr;
-        } else if (L->repeatsOnce() && loopCount != 0) {
-            return nullptr;
-        }
-        if (J && (J->fadeRegionStart != J->fadeRegionEnd || J->fadeRegionEnd != J->loopEnd || count > J->loopLength ||
-                     int64_t(quickLimit) + J->loopLength > INT32_MAX))
+        if (!plainPasses(first, count, J))
             return nullptr;
         jump = quickLimit;
         if (J)
@@ -576,6 +559,28 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, i
     }
     plainJump = jump;
     return room;
+}
+
+bool SampleAudioStreamNewDs::plainPasses(int32_t first, int32_t count, SampleAudioLoop*& to) const
+{
+    // Frames up to the jump of a loop without a crossfade, then on from its
+    // start, as the reads would go on there (a loop played once, once).
+    // Released, the reads go on at the loop's end in the release loop, or on
+    // past the end where there is none.
+    SampleAudioLoop* L = (flags & kLooping) && !(flags & kInRegion) ? file->getLoop(loopIndex) : nullptr;
+    if (!L || !L->isActive() || int64_t(quickLimit) != int64_t(L->loopEnd) + loopOffset || first >= quickLimit)
+        return false;
+    to = L;
+    if (flags & kReleased) {
+        to = releaseLoopFrom(L->loopEnd);
+        if (to ? to->loopEnd != L->loopEnd || to->tune != L->tune
+               : L->tune != 0 || int64_t(first) + count > int64_t(file->getPlayEnd()) - kPlainEndMargin + loopOffset)
+            return false;
+    } else if (L->repeatsOnce() && loopCount != 0) {
+        return false;
+    }
+    return !to || (to->fadeRegionStart == to->fadeRegionEnd && to->fadeRegionEnd == to->loopEnd &&
+                      count <= to->loopLength && int64_t(quickLimit) + to->loopLength <= INT32_MAX);
 }
 
 SampleAudioLoop* SampleAudioStreamNewDs::releaseLoopFrom(int32_t p) const

@@ -173,6 +173,10 @@ private:
     // Copies the file's 16-bit frames [f, f + n) from the cache; false where
     // a page is missing.
     bool gatherPlain(int16_t* to, int32_t f, int32_t n);
+    // Where holdPlain's frames pass quickLimit: whether the reads would
+    // deliver the file's own frames on from there at the same tune; `to`
+    // gets the loop whose start they go on from (null: they run on).
+    bool plainPasses(int32_t first, int32_t count, SampleAudioLoop*& to) const;
     // The loop a released stream's reads go on in from file frame p, its
     // sustain loop's end; null: on past it, looping no more.
     SampleAudioLoop* releaseLoopFrom(int32_t p) const;
