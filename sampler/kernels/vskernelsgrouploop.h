@@ -565,19 +565,42 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             most, still, stillValue, runs);
     };
     VsSpecialTicks<Lanes, Voice> ticks {lanes, real};
+    // A filter whose envelope holds still for the block follows the same
+    // controls at each tick once it has followed them in the block, while
+    // its bases (which another thread may refresh) stay as they were then:
+    // such ticks change nothing, and are left out.
+    uint32_t stillEnvelope = 0;
+    for (int32_t lane = 0; lane < real; ++lane)
+        stillEnvelope |= lanes[lane]->dcf ? 0u : 1u << lane;
+    uint32_t settled = 0;
+    uint32_t settledCutoff[kLanes];
+    uint32_t settledResonance[kLanes];
+    auto bits = [](float& x) __attribute__((always_inline)) { return std::bit_cast<uint32_t>(vsKernelRelaxed(x)); };
     // The lanes of `due` following their controls at sample `at`, each
     // lane's new controls taken into it; out of line, as it runs once in 33
     // samples a voice.
     auto followLanes = [&](uint32_t due, int32_t at, F& toDamping, F& toFrequency) __attribute__((noinline)) {
         for (; due != 0; due &= due - 1) {
             const int32_t lane = __builtin_ctz(due);
-            lanes[lane]->follow(at);
-            toDamping[lane] = lanes[lane]->damping;
-            toFrequency[lane] = lanes[lane]->frequency;
+            Voice& v = *lanes[lane];
+            if (stillEnvelope & (1u << lane)) {
+                settled |= 1u << lane;
+                settledCutoff[lane] = bits(v.v.cutoffBase);
+                settledResonance[lane] = bits(v.v.resonanceBase);
+            }
+            v.follow(at);
+            toDamping[lane] = v.damping;
+            toFrequency[lane] = v.frequency;
         }
     };
     // Copies go out, so that the loops' own controls stay in registers.
     auto follow = [&](uint32_t due, int32_t at, F& toDamping, F& toFrequency) __attribute__((always_inline)) {
+        for (uint32_t same = due & settled; same != 0; same &= same - 1) {
+            const int32_t lane = __builtin_ctz(same);
+            VstSamplerVoice& v = lanes[lane]->v;
+            if (bits(v.cutoffBase) == settledCutoff[lane] && bits(v.resonanceBase) == settledResonance[lane])
+                due &= ~(1u << lane);
+        }
         if (due == 0)
             return;
         F d = toDamping;

@@ -9,6 +9,7 @@
 #include "sampler/kernels/vskernelstages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
