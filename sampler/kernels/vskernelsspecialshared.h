@@ -9,7 +9,6 @@
 #include "sampler/kernels/vskernelstages.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
