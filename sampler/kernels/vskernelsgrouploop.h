@@ -611,6 +611,31 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         toFrequency = f;
     };
     const int32_t n = deferred[0].k.frames;
+    // A still filter whose controls already are those its ticks would follow
+    // (a block before ended on them) is settled from the block's start; one
+    // that is not is left as it was.
+    if (Filtered && n > 0) {
+        auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) == 0; };
+        for (uint32_t still = stillEnvelope; still != 0; still &= still - 1) {
+            const int32_t lane = __builtin_ctz(still);
+            Voice& v = *lanes[lane];
+            float& source = v.v.mod.source(VsSpecialMatrix::kSourceFilterEnvelope);
+            const float fromSource = source;
+            const float fromFrequency = v.v.filterFrequency;
+            const float fromDamping = v.v.filterDamping;
+            v.follow(0);
+            if (same(v.frequency, fromFrequency) && same(v.damping, fromDamping)) {
+                settled |= 1u << lane;
+            } else {
+                source = fromSource;
+                v.v.filterFrequency = v.frequency = fromFrequency;
+                v.v.filterDamping = v.damping = fromDamping;
+            }
+        }
+        quiet = settled == realLanes;
+        if (quiet)
+            ticks.due = std::numeric_limits<int32_t>::max();
+    }
     int32_t j = 0;
     // The windows each voice moved on while it read the file's frames.
     I plainWindows {};

@@ -291,8 +291,10 @@ class EngineTrafficScenario : public VoiceEngineFixture
 public:
     void TestBody() override {}
 
+    // cutoff: from block 5 on the zone's cutoff is this (if not negative),
+    // its playing voices' filters refreshed before the block.
     std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1,
-        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock)
+        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock, float cutoff = -1.0f)
     {
         SetUp();
         std::vector<float> out;
@@ -328,6 +330,10 @@ public:
                 for (int32_t i = 0; i < endings; ++i)
                     note(0x80, key(4 + i), 0, 100);
                 note(0x90, 100, 90, 60);
+            }
+            if (b == 5 && cutoff >= 0.0f) {
+                zone->setParameter(7, cutoff);
+                voices->refreshZoneFilter(zone);
             }
             render(frames);
             for (const auto& buffer : buffers)
@@ -413,6 +419,27 @@ TEST(VoiceEnginePairs, GroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneByOne)
             }
             allowWideVoiceGroups(true);
             registerGroupKernel(&renderFast12dBGroup);
+        }
+    }
+}
+
+// A zone's cutoff moved between blocks: the grouped voices, whose filters
+// otherwise follow the same controls all through a block, follow the
+// refreshed ones from their next tick on, as one by one.
+TEST(VoiceEnginePairs, GroupsFollowAFilterRefreshedBetweenBlocksAsOneByOne)
+{
+    for (int32_t quality : {0, 2}) {
+        for (float cutoff : {0.1f, 0.35f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << " cutoff " << cutoff);
+            registerGroupKernel(nullptr);
+            const std::vector<float> alone =
+                EngineTrafficScenario().play(quality, true, 1, engineRisingKey, 256, cutoff);
+            const std::vector<float> unmoved = EngineTrafficScenario().play(quality, true);
+            registerGroupKernel(&renderFast12dBGroup);
+            const std::vector<float> grouped =
+                EngineTrafficScenario().play(quality, true, 1, engineRisingKey, 256, cutoff);
+            EXPECT_FALSE(engineSameBits(alone, unmoved));
+            EXPECT_TRUE(engineSameBits(grouped, alone));
         }
     }
 }
