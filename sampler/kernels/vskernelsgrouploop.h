@@ -613,8 +613,9 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     const int32_t n = deferred[0].k.frames;
     // A still filter whose controls already are those its ticks would follow
     // (a block before ended on them) is settled from the block's start; one
-    // that is not is left as it was.
-    if (Filtered && n > 0) {
+    // that is not is left as it was. The block's end sets the envelope's
+    // source, and a block of no samples leaves it: it is left as it was.
+    if constexpr (Filtered) {
         auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) == 0; };
         for (uint32_t still = stillEnvelope; still != 0; still &= still - 1) {
             const int32_t lane = __builtin_ctz(still);
@@ -624,10 +625,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             const float fromFrequency = v.v.filterFrequency;
             const float fromDamping = v.v.filterDamping;
             v.follow(0);
+            source = fromSource;
             if (same(v.frequency, fromFrequency) && same(v.damping, fromDamping)) {
                 settled |= 1u << lane;
             } else {
-                source = fromSource;
                 v.v.filterFrequency = v.frequency = fromFrequency;
                 v.v.filterDamping = v.damping = fromDamping;
             }
