@@ -221,6 +221,15 @@ struct VsSpecialTicks
         due = S::first(next);
     }
 
+    // After samples up to `at` whose ticks were left out: each lane's next
+    // tick at or after it.
+    void catchUp(int32_t at)
+    {
+        for (int32_t lane = 0; lane < kCount; ++lane)
+            if (next[lane] < at)
+                next[lane] += S::kPeriod * ((at - next[lane] + S::kPeriod - 1) / S::kPeriod);
+    }
+
     void leave(int32_t at)
     {
         for (int32_t lane = 0; lane < kCount; ++lane)
@@ -269,7 +278,7 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, I ticks, int32_t due, F steps,
     F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, I still, F stillValue,
     float* outLeft, float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
-    I plainOffset, I plainWindows, F plainScale, const Follow& follow)
+    I plainOffset, I plainWindows, F plainScale, const Follow& follow, const bool& quiet)
 {
     typedef VsSpecialSchedule<Lanes> S;
     constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
@@ -332,7 +341,7 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             follow(d.bits[3], j + 3, damping, frequency);
             f3 = vsSpecialTwoPoleOf<Filtered>(x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
             ticks = S::passedFour(ticks, d, j);
-            due = S::first(ticks);
+            due = quiet ? std::numeric_limits<int32_t>::max() : S::first(ticks);
         } else {
             f0 = vsSpecialTwoPoleOf<Filtered>(x0, damping, frequency, notch, high, band, low);
             f1 = vsSpecialTwoPoleOf<Filtered>(x1, damping, frequency, f0.notch, f0.high, f0.band, f0.low);
@@ -565,10 +574,24 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             most, still, stillValue, runs);
     };
     VsSpecialTicks<Lanes, Voice> ticks {lanes, real};
+    // A filter whose envelope holds still for the block follows the same
+    // controls at each tick once it has followed them in the block (the
+    // engine refreshes its bases at a block's start), so its later ticks
+    // are left out; once every voice's are
+    // (`quiet`), the loop looks for no tick but through the samples the
+    // voices take one by one, and the schedule is brought up to date after.
+    uint32_t stillEnvelope = 0;
+    for (int32_t lane = 0; lane < real; ++lane)
+        stillEnvelope |= lanes[lane]->dcf ? 0u : 1u << lane;
+    const uint32_t realLanes = (1u << real) - 1;
+    uint32_t settled = 0;
+    bool quiet = false;
     // The lanes of `due` following their controls at sample `at`, each
     // lane's new controls taken into it; out of line, as it runs once in 33
     // samples a voice.
     auto followLanes = [&](uint32_t due, int32_t at, F& toDamping, F& toFrequency) __attribute__((noinline)) {
+        settled |= due & stillEnvelope;
+        quiet = settled == realLanes;
         for (; due != 0; due &= due - 1) {
             const int32_t lane = __builtin_ctz(due);
             lanes[lane]->follow(at);
@@ -578,6 +601,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     };
     // Copies go out, so that the loops' own controls stay in registers.
     auto follow = [&](uint32_t due, int32_t at, F& toDamping, F& toFrequency) __attribute__((always_inline)) {
+        due &= ~settled;
         if (due == 0)
             return;
         F d = toDamping;
@@ -587,6 +611,32 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         toFrequency = f;
     };
     const int32_t n = deferred[0].k.frames;
+    // A still filter whose controls already are those its ticks would follow
+    // (a block before ended on them) is settled from the block's start; one
+    // that is not is left as it was. The block's end sets the envelope's
+    // source, and a block of no samples leaves it: it is left as it was.
+    if constexpr (Filtered) {
+        auto same = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) == 0; };
+        for (uint32_t still = stillEnvelope; still != 0; still &= still - 1) {
+            const int32_t lane = __builtin_ctz(still);
+            Voice& v = *lanes[lane];
+            float& source = v.v.mod.source(VsSpecialMatrix::kSourceFilterEnvelope);
+            const float fromSource = source;
+            const float fromFrequency = v.v.filterFrequency;
+            const float fromDamping = v.v.filterDamping;
+            v.follow(0);
+            source = fromSource;
+            if (same(v.frequency, fromFrequency) && same(v.damping, fromDamping)) {
+                settled |= 1u << lane;
+            } else {
+                v.v.filterFrequency = v.frequency = fromFrequency;
+                v.v.filterDamping = v.damping = fromDamping;
+            }
+        }
+        quiet = settled == realLanes;
+        if (quiet)
+            ticks.due = std::numeric_limits<int32_t>::max();
+    }
     int32_t j = 0;
     // The windows each voice moved on while it read the file's frames.
     I plainWindows {};
@@ -601,7 +651,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                     std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j,
                     n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
                     Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, still, stillValue, outLeft, outRight,
-                    w, runs, plain, plainOffset, plainWindows, plainScale, follow);
+                    w, runs, plain, plainOffset, plainWindows, plainScale, follow, quiet);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
             most = r.most;
@@ -718,6 +768,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                         s[i] = step(in[i]);
                     }
                     ticks.passedFour(due, j);
+                    if (quiet)
+                        ticks.due = std::numeric_limits<int32_t>::max();
                 }
             }
             if (shared == 2) {
@@ -743,6 +795,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     } else {
         samples(VsSpecialPlainTag<kVsSpecialPlainNone>());
     }
+    if (quiet)
+        ticks.catchUp(j);
     ticks.leave(j);
     for (int32_t lane = 0; lane < kLanes; ++lane) {
         Voice& v = *lanes[lane];

@@ -466,7 +466,7 @@ const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_
         const bool released = (flags & kReleased) && !(flags & kInRegion);
         limit = released ? L->loopEnd : L->fadeRegionStart;
     } else {
-        limit = int64_t(e) - 67;
+        limit = int64_t(e) - kPlainEndMargin;
     }
     if (int64_t(p) + frames > limit)
         return nullptr;
@@ -522,17 +522,15 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, i
     const int32_t fpp = file->getFramesPerPage();
     if (f < 0 || fpp <= 0)
         return nullptr;
-    // Frames up to the jump of a loop without a crossfade, then on from its
-    // start, as the reads would go on there (a loop played once, once).
     int32_t before = count;
+    int32_t jump = kNoQuick;
+    SampleAudioLoop* J = nullptr;
     if (int64_t(first) + count > int64_t(quickLimit)) {
-        SampleAudioLoop* L = (flags & kLooping) && !(flags & (kReleased | kInRegion)) ? file->getLoop(loopIndex) : nullptr;
-        if (!L || !L->isActive() || L->fadeRegionStart != L->fadeRegionEnd || L->fadeRegionEnd != L->loopEnd ||
-            count > L->loopLength || (L->repeatsOnce() && loopCount != 0) ||
-            int64_t(quickLimit) != int64_t(L->loopEnd) + loopOffset || first >= quickLimit ||
-            int64_t(quickLimit) + L->loopLength > INT32_MAX)
+        if (!plainPasses(first, count, J))
             return nullptr;
-        before = quickLimit - first;
+        jump = quickLimit;
+        if (J)
+            before = quickLimit - first;
     }
     const int32_t page = f / fpp;
     const int32_t offset = f - page * fpp;
@@ -547,19 +545,48 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, i
         }
         // The pages ahead are asked for as the fills of these frames would ask.
         prefetchAhead(f + count, fpp);
+        plainJump = jump;
         return reinterpret_cast<const int16_t*>(bytes) + offset;
     }
     if (count > kPlainFrames || !room || !gatherPlain(room, f, before))
         return nullptr;
     prefetchAhead(f + before, fpp);
     if (before < count) {
-        const int32_t start = file->getLoop(loopIndex)->loopStart;
+        const int32_t start = J->loopStart;
         if (!gatherPlain(room + before, start, count - before))
             return nullptr;
         prefetchAhead(start + count - before, fpp);
-        plainJump = quickLimit;
     }
+    plainJump = jump;
     return room;
+}
+
+bool SampleAudioStreamNewDs::plainPasses(int32_t first, int32_t count, SampleAudioLoop*& to) const
+{
+    // Frames up to the jump of a loop without a crossfade, then on from its
+    // start, as the reads would go on there (a loop played once, once).
+    // Released, the reads go on at the loop's end in the release loop, or on
+    // past the end where there is none.
+    SampleAudioLoop* L = (flags & kLooping) && !(flags & kInRegion) ? file->getLoop(loopIndex) : nullptr;
+    if (!L || !L->isActive() || int64_t(quickLimit) != int64_t(L->loopEnd) + loopOffset || first >= quickLimit)
+        return false;
+    to = L;
+    if (flags & kReleased) {
+        to = releaseLoopFrom(L->loopEnd);
+        if (to ? to->loopEnd != L->loopEnd || to->tune != L->tune
+               : L->tune != 0 || int64_t(first) + count > int64_t(file->getPlayEnd()) - kPlainEndMargin + loopOffset)
+            return false;
+    } else if (L->repeatsOnce() && loopCount != 0) {
+        return false;
+    }
+    return !to || (to->fadeRegionStart == to->fadeRegionEnd && to->fadeRegionEnd == to->loopEnd &&
+                      count <= to->loopLength && int64_t(quickLimit) + to->loopLength <= INT32_MAX);
+}
+
+SampleAudioLoop* SampleAudioStreamNewDs::releaseLoopFrom(int32_t p) const
+{
+    SampleAudioLoop* R = file->getLoop(1);
+    return R && R->isActive() && R->loopEnd >= p ? R : nullptr;
 }
 
 bool SampleAudioStreamNewDs::gatherPlain(int16_t* to, int32_t f, int32_t n)
@@ -595,10 +622,29 @@ void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
     plainJump = kNoQuick;
     if (jump == kNoQuick || end <= jump)
         return;
+    SampleAudioLoop* L = file->getLoop(loopIndex);
+    if (flags & kReleased) {
+        // The reads passed the loop's end, where a released stream leaves it.
+        flags &= ~kReleased;
+        loopIndex = 1;
+        SampleAudioLoop* R = releaseLoopFrom(L->loopEnd);
+        if (!R) {
+            // On past the loop's end: the file's own frames at this offset,
+            // up to its end's fade.
+            flags &= ~kLooping;
+            loopTune = 0;
+            quickLoop = false;
+            const int64_t limit = int64_t(file->getPlayEnd()) - kPlainEndMargin;
+            quickLimit = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
+            quickEnd = kNoQuick;
+            return;
+        }
+        loopCount = 0;
+        L = R;
+    }
     // The reads passed the loop's jump: the frames after it are the file's
     // own at the next loop offset, and the stretch a read in place there
     // would check is taken as checked (the window holds none of it).
-    SampleAudioLoop* L = file->getLoop(loopIndex);
     plainFloor = jump;
     loopOffset += L->loopLength;
     ++loopCount;

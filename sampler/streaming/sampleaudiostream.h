@@ -55,7 +55,8 @@ public:
     // `first` on (its kept frames included) came from its reads in place:
     // the file's 16-bit mono frames from there, where the next `count` are
     // the file's own, cached, at one loop tune (a loop's jump without a
-    // crossfade included), as the reads of them would deliver them. The
+    // crossfade included, and a released stream's way on from its loop's
+    // end), as the reads of them would deliver them. The
     // reader then reads its windows there instead until releasePlain, and
     // no release comes in between. A page they lie in whole is kept for it
     // meanwhile; else they are copied into `room` (kPlainFrames, the
@@ -111,6 +112,9 @@ public:
     // (across a page's end or a loop's jump): the 1,024-frame reach of a
     // block at four times the pitch and the frames a voice keeps.
     static constexpr int32_t kPlainFrames = 1032;
+    // A stream that no longer loops reads the file's own frames up to this
+    // many before its play end, where the end's fade begins to reach.
+    static constexpr int32_t kPlainEndMargin = 67;
 
     SampleAudioStreamNewDs();
 
@@ -121,7 +125,11 @@ public:
     void startRelease() override
     {
         flags |= kReleased;
-        quickEnd = quickLimit = kNoQuick;
+        // Short of a crossfade a released stream reads the same plain frames
+        // as a held one up to the fade's start, so what the last read in
+        // place checked still holds.
+        if (flags & kInRegion)
+            quickEnd = quickLimit = kNoQuick;
     }
     bool isFinished() override { return flags & kFinished; }
     double getLoopTune() override { return loopTune; }
@@ -165,6 +173,13 @@ private:
     // Copies the file's 16-bit frames [f, f + n) from the cache; false where
     // a page is missing.
     bool gatherPlain(int16_t* to, int32_t f, int32_t n);
+    // Where holdPlain's frames pass quickLimit: whether the reads would
+    // deliver the file's own frames on from there at the same tune; `to`
+    // gets the loop whose start they go on from (null: they run on).
+    bool plainPasses(int32_t first, int32_t count, SampleAudioLoop*& to) const;
+    // The loop a released stream's reads go on in from file frame p, its
+    // sustain loop's end; null: on past it, looping no more.
+    SampleAudioLoop* releaseLoopFrom(int32_t p) const;
     void finish(float* buffer, int32_t frames);
 
     ISampleAudioStreamSource* source = nullptr;
@@ -211,8 +226,8 @@ private:
     bool quickLoop = false;
     // The page a reader reads from where it lies (holdPlain).
     SampleAudioFileNewDs::HeldPage held;
-    // Where the frames holdPlain copied pass the loop's jump (stream
-    // position), kNoQuick: nowhere.
+    // Where the frames holdPlain handed out pass the loop's jump, or a
+    // released stream's loop end (stream position), kNoQuick: nowhere.
     int32_t plainJump = kNoQuick;
     // The last jump releasePlain took: the frames before it are the last
     // pass's, and no hold starts there.

@@ -32,25 +32,27 @@ void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, 
 
 // A voice's stream passed through, its reads in place (and windows taken
 // with them) counted, or refused (the voice then copies every window); the
-// frames it holds where they lie likewise, and the holds whose reads passed
-// the loop's jump.
+// frames it holds where they lie likewise, the holds whose reads passed
+// the loop's jump, and those taken after a release before any read.
 class EngineWindowStream : public FUnknownImplementation<SampleAudioStream::ISampleAudioStream>
 {
 public:
     EngineWindowStream(SampleAudioStream::ISampleAudioStream* stream, bool inPlace, int32_t* count, bool plain,
-        int32_t* plainCount, int32_t* jumpCount)
+        int32_t* plainCount, int32_t* jumpCount, int32_t* releaseCount)
         : inner(CmRef<SampleAudioStream::ISampleAudioStream>::retain(stream))
         , allowed(inPlace)
         , plainAllowed(plain)
         , reads(count)
         , holds(plainCount)
         , jumps(jumpCount)
+        , releaseHolds(releaseCount)
     {
     }
     const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room) override
     {
         const int16_t* at = allowed && plainAllowed ? inner->holdPlain(first, count, room) : nullptr;
         *holds += at ? 1 : 0;
+        *releaseHolds += at && justReleased ? 1 : 0;
         return at;
     }
     void releasePlain(int32_t end, int32_t frames) override
@@ -66,15 +68,21 @@ public:
     bool isOpen() override { return inner->isOpen(); }
     bool read(float* buffer, int32_t position, int32_t frames) override
     {
+        justReleased = false;
         return inner->read(buffer, position, frames);
     }
-    void startRelease() override { inner->startRelease(); }
+    void startRelease() override
+    {
+        justReleased = true;
+        inner->startRelease();
+    }
     bool isFinished() override { return inner->isFinished(); }
     double getLoopTune() override { return inner->getLoopTune(); }
     bool isValid() override { return inner->isValid(); }
     bool lastReadOnGrid() override { return inner->lastReadOnGrid(); }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override
     {
+        justReleased = false;
         const float* at = allowed ? inner->readInPlace(position, frames, before) : nullptr;
         *reads += at ? 1 : 0;
         return at;
@@ -94,6 +102,8 @@ private:
     int32_t* reads;
     int32_t* holds;
     int32_t* jumps;
+    int32_t* releaseHolds;
+    bool justReleased = false;
 };
 
 // One engine playing filtered, enveloped notes at many pitches: some start
@@ -113,6 +123,7 @@ public:
         int32_t inPlaceReads = 0;
         int32_t plainBlocks = 0; // voice blocks read where the file's frames lie
         int32_t plainJumps = 0;  // of them, those that passed the loop's jump
+        int32_t releaseHolds = 0; // of them, those right after a release
     };
 
     // floats: the sample as a 32-bit float file of the same values.
@@ -171,7 +182,7 @@ public:
                 if (!dynamic_cast<EngineWindowStream*>(sv->stream.get()))
                     sv->stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(
                         new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads, gEnginePlainFrames,
-                            &r.plainBlocks, &r.plainJumps));
+                            &r.plainBlocks, &r.plainJumps, &r.releaseHolds));
             }
             render();
             for (const auto& buffer : buffers)
@@ -280,8 +291,10 @@ class EngineTrafficScenario : public VoiceEngineFixture
 public:
     void TestBody() override {}
 
+    // cutoff: from block 5 on the zone's cutoff is this (if not negative),
+    // its playing voices' filters refreshed before the block.
     std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1,
-        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock)
+        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock, float cutoff = -1.0f)
     {
         SetUp();
         std::vector<float> out;
@@ -317,6 +330,10 @@ public:
                 for (int32_t i = 0; i < endings; ++i)
                     note(0x80, key(4 + i), 0, 100);
                 note(0x90, 100, 90, 60);
+            }
+            if (b == 5 && cutoff >= 0.0f) {
+                zone->setParameter(7, cutoff);
+                voices->refreshZoneFilter(zone);
             }
             render(frames);
             for (const auto& buffer : buffers)
@@ -402,6 +419,27 @@ TEST(VoiceEnginePairs, GroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneByOne)
             }
             allowWideVoiceGroups(true);
             registerGroupKernel(&renderFast12dBGroup);
+        }
+    }
+}
+
+// A zone's cutoff moved between blocks: the grouped voices, whose filters
+// otherwise follow the same controls all through a block, follow the
+// refreshed ones from their next tick on, as one by one.
+TEST(VoiceEnginePairs, GroupsFollowAFilterRefreshedBetweenBlocksAsOneByOne)
+{
+    for (int32_t quality : {0, 2}) {
+        for (float cutoff : {0.1f, 0.35f, 0.6f}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << " cutoff " << cutoff);
+            registerGroupKernel(nullptr);
+            const std::vector<float> alone =
+                EngineTrafficScenario().play(quality, true, 1, engineRisingKey, 256, cutoff);
+            const std::vector<float> unmoved = EngineTrafficScenario().play(quality, true);
+            registerGroupKernel(&renderFast12dBGroup);
+            const std::vector<float> grouped =
+                EngineTrafficScenario().play(quality, true, 1, engineRisingKey, 256, cutoff);
+            EXPECT_FALSE(engineSameBits(alone, unmoved));
+            EXPECT_TRUE(engineSameBits(grouped, alone));
         }
     }
 }
@@ -614,6 +652,36 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
         engineExpectSamePlay(plain, alone);
     }
     EXPECT_GT(jumps, 3);
+}
+
+// Every note released at once, slow voices beside fast ones: the released
+// voices' groups read the file's frames where they lie from the first block
+// they play together on, before any read since the release (their streams
+// still vouch for the stretch the last reads checked), with the bits and
+// states of reading every window and of rendering the voices one by one.
+TEST(VoiceEnginePairs, ReleasedGroupsReadTheFramesWhereTheyLieAsTheirWindows)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    for (int32_t quality : {0, 2}) {
+        for (int32_t root : {48, 60}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << " root " << root);
+            EnginePairScenario::Result plain =
+                EnginePairScenario().play(quality, false, true, -1.0, false, root, 128, 20);
+            gEnginePlainFrames = false;
+            EnginePairScenario::Result windows =
+                EnginePairScenario().play(quality, false, true, -1.0, false, root, 128, 20);
+            gEnginePlainFrames = true;
+            registerGroupKernel(nullptr);
+            EnginePairScenario::Result alone =
+                EnginePairScenario().play(quality, false, true, -1.0, false, root, 128, 20);
+            registerGroupKernel(&renderFast12dBGroup);
+            EXPECT_GT(plain.releaseHolds, 0);
+            EXPECT_EQ(windows.plainBlocks, 0);
+            engineExpectSamePlay(plain, windows);
+            engineExpectSamePlay(plain, alone);
+        }
+    }
 }
 
 // Unfiltered voices (the table kernel's short loop) in groups of eight and

@@ -817,8 +817,9 @@ struct StreamPlainVoice : StreamVoiceWindow
 // the loop's crossfade and jump, its tune, a release, a page's end and the
 // end of a plain zone; where a run would pass a change of the loop tune or
 // the crossfade the stream refuses it, and runs pass a page's end and the
-// jump of a loop without a crossfade. After a run the reads in place go on
-// with the frames, tune and grid of the copying read.
+// jump of a loop without a crossfade, released too: on into the release
+// loop, or past the loop's end where there is none. After a run the reads
+// in place go on with the frames, tune and grid of the copying read.
 TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
 {
     const int32_t frames = 40000;
@@ -831,16 +832,19 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
         int32_t releaseAfter; // windows; -1 never
         int32_t windows;
         int32_t fade;
-        int32_t mode; // 2: the loop plays once
+        int32_t mode;      // 2: the loop plays once
+        bool releaseLoop;  // the release loop is the loop itself
     };
-    static constexpr Case kCases[] = {{true, 0.25, -1, 120, 1000, 1}, {true, 0.0, -1, 120, 1000, 1},
-        {true, 0.25, 45, 200, 1000, 1}, {false, 0.0, -1, 300, 1000, 1}, {true, 0.25, -1, 160, 0, 1},
-        {true, 0.0, 100, 200, 0, 1}, {true, 0.0, -1, 200, 0, 2}};
+    static constexpr Case kCases[] = {{true, 0.25, -1, 120, 1000, 1, false}, {true, 0.0, -1, 120, 1000, 1, false},
+        {true, 0.25, 45, 200, 1000, 1, false}, {false, 0.0, -1, 300, 1000, 1, false},
+        {true, 0.25, -1, 160, 0, 1, false}, {true, 0.0, 100, 200, 0, 1, false}, {true, 0.0, -1, 200, 0, 2, false},
+        {true, 0.0, 25, 120, 0, 1, false}, {true, 0.25, 25, 200, 0, 1, true}};
     const int32_t pageFrames = zone.file->getFramesPerPage();
     for (const Case& c : kCases) {
         SampleLoopDescription d {1000, 5000, c.tune, c.fade, c.mode};
         SampleLoopDescription none {};
         ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
+        ASSERT_TRUE(zone.file->setLoop(c.releaseLoop ? &d : &none, 1));
         // The loop holds about thirty windows before its crossfade.
         for (int32_t run : {1, 2, 7, c.loop ? 20 : 40}) {
             int32_t runs = 0;
@@ -848,6 +852,7 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
             int32_t inPlace = 0;
             int32_t pageEnds = 0; // runs past a page's end
             int32_t jumps = 0;    // runs past the loop's crossfade or jump
+            int32_t releasedEnds = 0; // released runs past the loop's end
             for (int32_t start = 0; start < 128; start += 23) {
                 SCOPED_TRACE(testing::Message() << "loop " << c.loop << " tune " << c.tune << " release "
                                                 << c.releaseAfter << " fade " << c.fade << " mode " << c.mode
@@ -881,6 +886,8 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
                             ++pageEnds;
                         if (c.loop && !released && f + reach > 5000 - c.fade / 2)
                             ++jumps;
+                        if (c.loop && released && f < 5000 && f + reach > 5000)
+                            ++releasedEnds;
                     }
                     if (voice.plain)
                         continue;
@@ -899,11 +906,15 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
             if (run <= 7 && !c.loop) {
                 EXPECT_GT(pageEnds, 0) << "run " << run;
             }
-            if (run <= 7 && c.loop && c.fade == 0) {
+            // (Held, where the release does not come before the loop's end.)
+            if (run <= 7 && c.loop && c.fade == 0 && (c.releaseAfter < 0 || 128 * c.releaseAfter > 5000)) {
                 EXPECT_GT(jumps, 0) << "tune " << c.tune << " run " << run;
             }
             if (c.fade > 0) {
                 EXPECT_EQ(jumps, 0) << "tune " << c.tune << " run " << run;
+            }
+            if (run <= 7 && c.releaseAfter >= 0 && c.fade == 0) {
+                EXPECT_GT(releasedEnds, 0) << "tune " << c.tune << " run " << run;
             }
             // Between the runs the reads in place go on.
             EXPECT_GT(inPlace, windows * 3 / 4) << "loop " << c.loop << " run " << run;
