@@ -164,6 +164,7 @@ function(brisel_lazy_stubs target list)
   file(WRITE ${out}.new "// Made from ${list} by brisel_lazy_stubs.\n__asm__(\n${body}${data}    \".text\\n\");\n")
   configure_file(${out}.new ${out} COPYONLY)
   target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Compile cost of the units that take far longer than most, in typical units,
@@ -315,6 +316,15 @@ function(brisel_shipped target)
   endif()
 endfunction()
 
+# GoogleTest and the standard headers most tests include, precompiled once for
+# all test programs: parsing them took a second or more of each program's
+# batch. Every test program takes -pthread, so that all define the same macros
+# the header was made with (some already got it from their libraries). Loading
+# the header costs half a second, so a program's small generated units (fuzz
+# tables, the registry's names) are compiled without it.
+set(BRISEL_TEST_PCH_HEADERS <cmake/testpaths.h> <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdio>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <memory> <string> <thread> <vector>)
+
 # Where tests find the source tree and the build tree. The paths live in one
 # generated unit instead of on every test's command line, so the compiler cache
 # serves the same sources from any clone folder.
@@ -324,6 +334,15 @@ function(brisel_test_support)
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/cmake/testpaths_dirs.cpp.in ${CMAKE_BINARY_DIR}/testpaths_dirs.cpp @ONLY)
   add_library(brisel_testpaths OBJECT ${CMAKE_BINARY_DIR}/testpaths_dirs.cpp ${CMAKE_SOURCE_DIR}/cmake/testpaths.cpp)
+  if(BRISEL_TEST_PCH)
+    # The header's owner: a program of nothing, compiled as test programs are.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test_pch_owner.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(brisel_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/test_pch_owner.cpp)
+    target_link_libraries(brisel_test_pch PRIVATE GTest::gtest)
+    target_compile_options(brisel_test_pch PRIVATE -pthread)
+    brisel_test_code_options(brisel_test_pch)
+    target_precompile_headers(brisel_test_pch PRIVATE ${BRISEL_TEST_PCH_HEADERS})
+  endif()
 endfunction()
 
 # Test programs are started once per test: a position-dependent program skips
@@ -331,8 +350,19 @@ endfunction()
 function(brisel_use_test_support target)
   brisel_test_support()
   target_link_libraries(${target} PRIVATE brisel_testpaths)
-  target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
+  if(BRISEL_TEST_PCH)
+    target_compile_options(${target} PRIVATE -pthread)
+    target_precompile_headers(${target} REUSE_FROM brisel_test_pch)
+  else()
+    target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
+  endif()
   target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# A small generated unit of a test program: the precompiled header would cost
+# more to load than the unit to compile.
+function(brisel_small_test_unit)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # The registry check (cmake/layer_registry_test.cpp) is compiled once; each
@@ -348,6 +378,7 @@ function(brisel_layer_registry_test target dir suite)
   file(CONFIGURE OUTPUT ${unit} CONTENT
 "extern const char briselRegistryLayerDir[] = \"${dir}\";\nextern const char briselRegistrySuite[] = \"${suite}\";\n")
   target_sources(${target} PRIVATE ${unit})
+  brisel_small_test_unit(${unit})
   target_link_libraries(${target} PRIVATE brisel_layer_registry)
 endfunction()
 
@@ -569,6 +600,7 @@ function(brisel_layer_fuzzers dir)
       brisel_test_code_options(brisel_fuzz_replay_tests)
     endif()
     target_sources(${replay} PRIVATE ${wrappers} ${table})
+    brisel_small_test_unit(${wrappers} ${table})
     target_link_libraries(${replay} PRIVATE brisel_fuzz_replay_tests)
     return()
   endif()
