@@ -161,7 +161,10 @@ function(brisel_lazy_stubs target list)
   endforeach()
   brisel_lazy_library_table()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazylibs.cpp)
-  file(WRITE ${out}.new "// Made from ${list} by brisel_lazy_stubs.\n__asm__(\n${body}${data}    \".text\\n\");\n")
+  # Named by its path in the tree: the unit then reads the same in every clone
+  # folder, and the compiler cache serves it from any.
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${list})
+  file(WRITE ${out}.new "// Made from ${rel} by brisel_lazy_stubs.\n__asm__(\n${body}${data}    \".text\\n\");\n")
   configure_file(${out}.new ${out} COPYONLY)
   target_sources(${target} PRIVATE ${out})
   set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
