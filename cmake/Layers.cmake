@@ -233,6 +233,8 @@ function(brisel_unity_sources target out)
     string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR count "${count} + ${cost}")
   endforeach()
+  # BRISEL_UNITY_TAIL, set by the caller, ends the last batch.
+  string(APPEND batch "${BRISEL_UNITY_TAIL}")
   if(NOT batch STREQUAL "")
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
     list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
@@ -499,6 +501,13 @@ function(brisel_test_executable target dir)
     endif()
   endif()
   set(BRISEL_UNITY_BATCH ${BRISEL_TEST_UNITY_BATCH})
+  # The layer's fuzz entry points, which its test program replays, end the
+  # program's last batch: in a batch of their own they parsed the layer's
+  # headers and emitted their header code once more.
+  set(BRISEL_UNITY_TAIL "")
+  if(BRISEL_UNITY AND NOT BRISEL_THREAD_BUILD AND target STREQUAL "${name}_tests")
+    brisel_fuzz_wrappers(${dir} BRISEL_UNITY_TAIL)
+  endif()
   brisel_unity_sources(${target} srcs ${srcs})
   add_executable(${target} ${srcs})
   brisel_test_code_options(${target})
@@ -526,6 +535,19 @@ function(brisel_test_executable target dir)
   else()
     brisel_discover_tests(${target} "")
   endif()
+endfunction()
+
+# The lines that compile every fuzz entry point of a layer under its own name
+# in one unit (empty when the layer has none).
+function(brisel_fuzz_wrappers dir out)
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/fuzz/*.cpp)
+  set(text "")
+  foreach(f IN LISTS fuzzers)
+    get_filename_component(fname ${f} NAME_WE)
+    string(APPEND text "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n"
+                       "#undef LLVMFuzzerTestOneInput\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # fuzz/<name>.cpp is an entry point (LLVMFuzzerTestOneInput); fuzz/corpus/<name>/
@@ -573,24 +595,21 @@ function(brisel_layer_fuzzers dir)
 "#include \"cmake/fuzz_replay.h\"\n\n${decls}\nconst BriselFuzzEntry briselFuzzEntries[] = {\n${rows}    { nullptr, nullptr },\n};\n")
   # Each entry point is compiled under its own name through a small wrapper
   # that includes it by its path in the tree; in a unity build one wrapper
-  # holds all of the layer's, as a batch holds a folder's units.
+  # holds all of the layer's, as a batch holds a folder's units, and the
+  # layer's test program holds them in its own batch (brisel_test_executable).
   set(wrappers)
-  set(batch "")
-  foreach(f IN LISTS fuzzers)
-    get_filename_component(fname ${f} NAME_WE)
-    set(wrapper "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
-    if(BRISEL_UNITY)
-      string(APPEND batch "${wrapper}#undef LLVMFuzzerTestOneInput\n")
-    else()
-      set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
-      file(CONFIGURE OUTPUT ${w} CONTENT "${wrapper}")
-      list(APPEND wrappers ${w})
-    endif()
-  endforeach()
-  if(BRISEL_UNITY)
+  if(BRISEL_UNITY AND NOT replay_args)
+    brisel_fuzz_wrappers(${dir} batch)
     set(w ${CMAKE_BINARY_DIR}/fuzz/${name}_entry_points.cpp)
     file(CONFIGURE OUTPUT ${w} CONTENT "${batch}")
     list(APPEND wrappers ${w})
+  elseif(NOT BRISEL_UNITY)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fname ${f} NAME_WE)
+      set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
+      file(CONFIGURE OUTPUT ${w} CONTENT "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
+      list(APPEND wrappers ${w})
+    endforeach()
   endif()
   # The replay's main is the same for every layer: compiled once, and once
   # more as the main of test programs, where it runs GoogleTest unless asked
