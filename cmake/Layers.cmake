@@ -169,9 +169,13 @@ function(brisel_lazy_stubs target list)
   endforeach()
   brisel_lazy_library_table()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_lazylibs.cpp)
-  file(WRITE ${out}.new "// Made from ${list} by brisel_lazy_stubs.\n__asm__(\n${body}${data}    \".text\\n\");\n")
+  # Named by its path in the tree: the unit then reads the same in every clone
+  # folder, and the compiler cache serves it from any.
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${list})
+  file(WRITE ${out}.new "// Made from ${rel} by brisel_lazy_stubs.\n__asm__(\n${body}${data}    \".text\\n\");\n")
   configure_file(${out}.new ${out} COPYONLY)
   target_sources(${target} PRIVATE ${out})
+  set_source_files_properties(${out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Compile cost of the units that take far longer than most, in typical units,
@@ -237,6 +241,8 @@ function(brisel_unity_sources target out)
     string(APPEND batch "#include \"${rel}\"\n")
     math(EXPR count "${count} + ${cost}")
   endforeach()
+  # BRISEL_UNITY_TAIL, set by the caller, ends the last batch.
+  string(APPEND batch "${BRISEL_UNITY_TAIL}")
   if(NOT batch STREQUAL "")
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp CONTENT "${batch}")
     list(APPEND result ${CMAKE_BINARY_DIR}/unity/${target}_${index}.cpp)
@@ -326,6 +332,15 @@ function(brisel_shipped target)
   endif()
 endfunction()
 
+# GoogleTest and the standard headers most tests include, precompiled once for
+# all test programs: parsing them took a second or more of each program's
+# batch. Every test program takes -pthread, so that all define the same macros
+# the header was made with (some already got it from their libraries). Loading
+# the header costs half a second, so a program's small generated units (fuzz
+# tables, the registry's names) are compiled without it.
+set(BRISEL_TEST_PCH_HEADERS <cmake/testpaths.h> <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdio>
+  <cstdlib> <cstring> <filesystem> <fstream> <functional> <memory> <string> <thread> <vector>)
+
 # Where tests find the source tree and the build tree. The paths live in one
 # generated unit instead of on every test's command line, so the compiler cache
 # serves the same sources from any clone folder.
@@ -335,6 +350,15 @@ function(brisel_test_support)
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/cmake/testpaths_dirs.cpp.in ${CMAKE_BINARY_DIR}/testpaths_dirs.cpp @ONLY)
   add_library(brisel_testpaths OBJECT ${CMAKE_BINARY_DIR}/testpaths_dirs.cpp ${CMAKE_SOURCE_DIR}/cmake/testpaths.cpp)
+  if(BRISEL_TEST_PCH)
+    # The header's owner: a program of nothing, compiled as test programs are.
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/test_pch_owner.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(brisel_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/test_pch_owner.cpp)
+    target_link_libraries(brisel_test_pch PRIVATE GTest::gtest)
+    target_compile_options(brisel_test_pch PRIVATE -pthread)
+    brisel_test_code_options(brisel_test_pch)
+    target_precompile_headers(brisel_test_pch PRIVATE ${BRISEL_TEST_PCH_HEADERS})
+  endif()
 endfunction()
 
 # Test programs are started once per test: a position-dependent program skips
@@ -342,8 +366,19 @@ endfunction()
 function(brisel_use_test_support target)
   brisel_test_support()
   target_link_libraries(${target} PRIVATE brisel_testpaths)
-  target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
+  if(BRISEL_TEST_PCH)
+    target_compile_options(${target} PRIVATE -pthread)
+    target_precompile_headers(${target} REUSE_FROM brisel_test_pch)
+  else()
+    target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
+  endif()
   target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# A small generated unit of a test program: the precompiled header would cost
+# more to load than the unit to compile.
+function(brisel_small_test_unit)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # The registry check (cmake/layer_registry_test.cpp) is compiled once; each
@@ -359,6 +394,7 @@ function(brisel_layer_registry_test target dir suite)
   file(CONFIGURE OUTPUT ${unit} CONTENT
 "extern const char briselRegistryLayerDir[] = \"${dir}\";\nextern const char briselRegistrySuite[] = \"${suite}\";\n")
   target_sources(${target} PRIVATE ${unit})
+  brisel_small_test_unit(${unit})
   target_link_libraries(${target} PRIVATE brisel_layer_registry)
 endfunction()
 
@@ -476,6 +512,13 @@ function(brisel_test_executable target dir)
     endif()
   endif()
   set(BRISEL_UNITY_BATCH ${BRISEL_TEST_UNITY_BATCH})
+  # The layer's fuzz entry points, which its test program replays, end the
+  # program's last batch: in a batch of their own they parsed the layer's
+  # headers and emitted their header code once more.
+  set(BRISEL_UNITY_TAIL "")
+  if(BRISEL_UNITY AND NOT BRISEL_THREAD_BUILD AND target STREQUAL "${name}_tests")
+    brisel_fuzz_wrappers(${dir} BRISEL_UNITY_TAIL)
+  endif()
   brisel_unity_sources(${target} srcs ${srcs})
   add_executable(${target} ${srcs})
   brisel_test_code_options(${target})
@@ -503,6 +546,19 @@ function(brisel_test_executable target dir)
   else()
     brisel_discover_tests(${target} "")
   endif()
+endfunction()
+
+# The lines that compile every fuzz entry point of a layer under its own name
+# in one unit (empty when the layer has none).
+function(brisel_fuzz_wrappers dir out)
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/fuzz/*.cpp)
+  set(text "")
+  foreach(f IN LISTS fuzzers)
+    get_filename_component(fname ${f} NAME_WE)
+    string(APPEND text "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n"
+                       "#undef LLVMFuzzerTestOneInput\n")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 # fuzz/<name>.cpp is an entry point (LLVMFuzzerTestOneInput); fuzz/corpus/<name>/
@@ -550,24 +606,21 @@ function(brisel_layer_fuzzers dir)
 "#include \"cmake/fuzz_replay.h\"\n\n${decls}\nconst BriselFuzzEntry briselFuzzEntries[] = {\n${rows}    { nullptr, nullptr },\n};\n")
   # Each entry point is compiled under its own name through a small wrapper
   # that includes it by its path in the tree; in a unity build one wrapper
-  # holds all of the layer's, as a batch holds a folder's units.
+  # holds all of the layer's, as a batch holds a folder's units, and the
+  # layer's test program holds them in its own batch (brisel_test_executable).
   set(wrappers)
-  set(batch "")
-  foreach(f IN LISTS fuzzers)
-    get_filename_component(fname ${f} NAME_WE)
-    set(wrapper "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
-    if(BRISEL_UNITY)
-      string(APPEND batch "${wrapper}#undef LLVMFuzzerTestOneInput\n")
-    else()
-      set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
-      file(CONFIGURE OUTPUT ${w} CONTENT "${wrapper}")
-      list(APPEND wrappers ${w})
-    endif()
-  endforeach()
-  if(BRISEL_UNITY)
+  if(BRISEL_UNITY AND NOT replay_args)
+    brisel_fuzz_wrappers(${dir} batch)
     set(w ${CMAKE_BINARY_DIR}/fuzz/${name}_entry_points.cpp)
     file(CONFIGURE OUTPUT ${w} CONTENT "${batch}")
     list(APPEND wrappers ${w})
+  elseif(NOT BRISEL_UNITY)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fname ${f} NAME_WE)
+      set(w ${CMAKE_BINARY_DIR}/fuzz/${name}/${fname}.cpp)
+      file(CONFIGURE OUTPUT ${w} CONTENT "#define LLVMFuzzerTestOneInput brisel_fuzz_${fname}\n#include \"${dir}/fuzz/${fname}.cpp\"\n")
+      list(APPEND wrappers ${w})
+    endforeach()
   endif()
   # The replay's main is the same for every layer: compiled once, and once
   # more as the main of test programs, where it runs GoogleTest unless asked
@@ -580,6 +633,7 @@ function(brisel_layer_fuzzers dir)
       brisel_test_code_options(brisel_fuzz_replay_tests)
     endif()
     target_sources(${replay} PRIVATE ${wrappers} ${table})
+    brisel_small_test_unit(${wrappers} ${table})
     target_link_libraries(${replay} PRIVATE brisel_fuzz_replay_tests)
     return()
   endif()
