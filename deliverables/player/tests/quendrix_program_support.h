@@ -313,6 +313,43 @@ protected:
     fs::path root;
 };
 
+// A fixture whose tests read one run of the player, made once per test
+// program by makeRun under the first test's folder: a sanitized start costs
+// about a second. `Made` holds what the run left and its folder, `root`.
+template <typename Made>
+class QuendrixSharedRun : public QuendrixProgram
+{
+protected:
+    static void TearDownTestSuite()
+    {
+        if (shared) {
+            std::error_code ignored;
+            fs::remove_all(shared->root, ignored);
+            shared.reset();
+        }
+    }
+
+    void SetUp() override
+    {
+        if (shared) {
+            root = shared->root;
+            return;
+        }
+        QuendrixProgram::SetUp();
+        auto made = std::make_unique<Made>();
+        made->root = root;
+        makeRun(*made);
+        shared = std::move(made);
+    }
+
+    // The run's folder stays for the suite's other tests.
+    void TearDown() override { }
+
+    virtual void makeRun(Made& made) = 0;
+
+    static inline std::unique_ptr<Made> shared;
+};
+
 // The discrete Fourier transform of `x` in place (radix 2: its size a
 // power of two).
 inline void fft(std::vector<std::complex<double>>& x)

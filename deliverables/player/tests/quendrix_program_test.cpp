@@ -121,47 +121,25 @@ namespace {
 // program's own and those opened later alike; a look-up of one already open
 // is named too, but maps nothing), and a render draws no text: fontconfig,
 // started, would complain of a configuration file that is not there.
-class QuendrixDemoRender : public QuendrixProgram
+struct QuendrixDemoRenderMade
+{
+    fs::path root;
+    std::string out;
+    QuendrixRun result;
+};
+
+class QuendrixDemoRender : public QuendrixSharedRun<QuendrixDemoRenderMade>
 {
 protected:
-    struct Render
+    void makeRun(QuendrixDemoRenderMade& render) override
     {
-        fs::path root;
-        std::string out;
-        QuendrixRun result;
-    };
-
-    static void TearDownTestSuite()
-    {
-        if (shared) {
-            std::error_code ignored;
-            fs::remove_all(shared->root, ignored);
-            shared.reset();
-        }
-    }
-
-    void SetUp() override
-    {
-        if (shared) {
-            root = shared->root;
-            return;
-        }
-        QuendrixProgram::SetUp();
-        auto render = std::make_unique<Render>();
-        render->root = root;
-        render->out = (root / "out.wav").string();
+        render.out = (root / "out.wav").string();
         RunOptions options;
         options.ui = RunOptions::Ui::NoDisplay;
-        options.args = { "--render", render->out, demoSong() };
+        options.args = { "--render", render.out, demoSong() };
         options.environment = { { "FONTCONFIG_FILE", (root / "absent-fonts.conf").string() }, { "LD_DEBUG", "files" } };
-        render->result = run(builtProgram(), options);
-        shared = std::move(render);
+        render.result = run(builtProgram(), options);
     }
-
-    // The render's folder stays for the suite's other tests.
-    void TearDown() override { }
-
-    static inline std::unique_ptr<Render> shared;
 };
 
 } // namespace

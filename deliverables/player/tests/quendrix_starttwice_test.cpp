@@ -206,53 +206,34 @@ namespace {
 // ended by a termination request, made once for the tests that read them:
 // a sanitized start costs about a second. What each left is taken before the
 // next.
-class QuendrixHeadlessStarts : public QuendrixProgram
+struct QuendrixHeadlessStart
+{
+    QuendrixRun result;
+    std::vector<std::string> temporaries;
+    std::string settings;
+};
+
+struct QuendrixHeadlessStartsMade
+{
+    fs::path root;
+    std::vector<QuendrixHeadlessStart> each;
+};
+
+class QuendrixHeadlessStarts : public QuendrixSharedRun<QuendrixHeadlessStartsMade>
 {
 protected:
-    struct Start
-    {
-        QuendrixRun result;
-        std::vector<std::string> temporaries;
-        std::string settings;
-    };
-    struct Starts
-    {
-        fs::path root;
-        std::vector<Start> each;
-    };
+    using Start = QuendrixHeadlessStart;
 
-    static void TearDownTestSuite()
+    void makeRun(QuendrixHeadlessStartsMade& starts) override
     {
-        if (shared) {
-            std::error_code ignored;
-            fs::remove_all(shared->root, ignored);
-            shared.reset();
-        }
-    }
-
-    void SetUp() override
-    {
-        if (shared) {
-            root = shared->root;
-            return;
-        }
-        QuendrixProgram::SetUp();
-        auto starts = std::make_unique<Starts>();
-        starts->root = root;
         for (int start = 1; start <= 3; ++start) {
             Start made;
             made.result = run(builtProgram(), true);
             made.temporaries = temporaries();
             made.settings = savedSettings();
-            starts->each.push_back(std::move(made));
+            starts.each.push_back(std::move(made));
         }
-        shared = std::move(starts);
     }
-
-    // The starts' folder stays for the suite's other tests.
-    void TearDown() override { }
-
-    static inline std::unique_ptr<Starts> shared;
 };
 
 } // namespace
