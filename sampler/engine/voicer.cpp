@@ -922,6 +922,58 @@ void Voicer::takeGroupKeys(Voice* const* voices, int32_t count) const
         voices[i]->setSortKeys(groupKey(voices[i]), groupOrder(voices[i]), kGroupKeys);
 }
 
+// The sort below in one pass by order, where each order is of one key (the
+// usual case): walking the voices by order, a key's first voices fill its
+// whole groups, the others are the rest. False: an order of two keys met,
+// nothing moved.
+bool Voicer::sortByOrder(Voice** waiting, int32_t count)
+{
+    SortBuckets byOrder;
+    constexpr int32_t kWords = SortBuckets::kWords;
+    uint64_t keysMet[kWords] = {};
+    int32_t keySize[kGroupKeys] = {};
+    for (int32_t i = 0; i < count; ++i) {
+        Voice* const v = waiting[i];
+        const int32_t key = v->sortKey;
+        const int32_t order = v->sortOrder;
+        const uint64_t bit = uint64_t(1) << (order & 63);
+        uint64_t& word = byOrder.met[order >> 6];
+        if (word & bit) {
+            if (byOrder.first[order]->sortKey != key)
+                return false;
+            byOrder.last[order]->sortNext = v;
+        } else {
+            word |= bit;
+            byOrder.first[order] = v;
+        }
+        byOrder.last[order] = v;
+        keysMet[key >> 6] |= uint64_t(1) << (key & 63);
+        ++keySize[key];
+    }
+    // Where each key's whole groups begin, keys in turn; its size becomes
+    // the voices it still places there.
+    int32_t next[kGroupKeys];
+    int32_t front = 0;
+    for (int32_t w = 0; w < kWords; ++w) {
+        for (uint64_t bits = keysMet[w]; bits != 0; bits &= bits - 1) {
+            const int32_t key = w * 64 + __builtin_ctzll(bits);
+            next[key] = front;
+            keySize[key] = keySize[key] / kRenderGroup * kRenderGroup;
+            front += keySize[key];
+        }
+    }
+    byOrder.walk([&](Voice* v) {
+        const int32_t key = v->sortKey;
+        if (keySize[key] > 0) {
+            --keySize[key];
+            waiting[next[key]++] = v;
+        } else {
+            waiting[front++] = v;
+        }
+    });
+    return true;
+}
+
 void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count)
 {
     // Stable sorts: by key; each key's whole groups first, of its voices by
@@ -948,7 +1000,7 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
             byOrder.add(waiting[i], waiting[i]->sortOrder);
         int32_t at = 0;
         byOrder.walk([&](Voice* v) { waiting[at++] = v; });
-    } else if (!oneKey) {
+    } else if (!oneKey && !sortByOrder(waiting, count)) {
         SortBuckets byKey;
         SortBuckets rest;
         for (int32_t i = 0; i < count; ++i)

@@ -148,6 +148,7 @@ public:
 protected:
     // The block's waiting voices, sorted, in groups of kRenderGroup.
     void renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count);
+    static bool sortByOrder(Voice** waiting, int32_t count);
     struct SortBuckets;
     // Deletes every voice, playing or free (the pool size stays as it was).
     void deleteVoices();

@@ -606,8 +606,9 @@ TEST(Voicer, VoicesThatReportTheirEndAreFreedAtTheNextNote)
 TEST(Voicer, EachKeysVoicesFillWholeGroupsAndTheRestFollowInOrder)
 {
     using Rule = GroupingVoicer::Rule;
-    // Keys and orders of a few values, of one value, and spread over the
-    // whole range of keys.
+    // Keys and orders of a few values, of one value, spread over the whole
+    // range of keys, and each order of one key (the lower key's orders
+    // last), as the sampler's voices sort.
     const struct
     {
         Rule key;
@@ -618,6 +619,8 @@ TEST(Voicer, EachKeysVoicesFillWholeGroupsAndTheRestFollowInOrder)
         {GroupingVoicer::keyOf, [](int32_t) { return 0; }},
         {[](int32_t note) { return note * 37 % Voicer::kGroupKeys; }, [](int32_t note) { return note * 11 % 130; }},
         {[](int32_t note) { return note % 2 * 70 + note % 4; }, [](int32_t note) { return 133 - note % 3 * 60; }},
+        {[](int32_t note) { return note % 3 == 0 ? 40 : 7; },
+            [](int32_t note) { return (note % 3 == 0 ? 2 : 100) + note % 2; }},
     };
     for (size_t r = 0; r < std::size(rules); ++r) {
         for (int32_t count : {29, 24, 16, 10}) {
