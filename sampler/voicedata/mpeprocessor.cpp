@@ -18,11 +18,11 @@
 
 #if defined(MPE_ASAN)
 #include <sanitizer/asan_interface.h>
-// Each voice's envelopes fill every block: under AddressSanitizer their
-// frame loops and fills check the range they write (and the table entries
-// they read) once and then run unchecked, as the player's sample loops do. A
+// Each voice's envelopes fill every block: under AddressSanitizer the loops
+// that write out[0, count) frame by frame (and fills) run unchecked once the
+// ranges they touch were checked whole, as in the player's sample loops. A
 // range that fails runs the checked loop, which reports the fault where it
-// lies.
+// lies. The long curve's runs, whose ends are worked out, keep their checks.
 #if defined(__clang__)
 #define MPE_CHECKED_ONCE __attribute__((no_sanitize("address", "undefined"), noinline))
 #else
