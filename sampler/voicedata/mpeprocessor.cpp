@@ -7,86 +7,11 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MPE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define MPE_ASAN 1
-#endif
-
-#if defined(MPE_ASAN)
-#include <sanitizer/asan_interface.h>
-// Each voice's envelopes fill every block: under AddressSanitizer the loops
-// that write out[0, count) frame by frame (and fills) run unchecked once the
-// ranges they touch were checked whole, as in the player's sample loops. A
-// range that fails runs the checked loop, which reports the fault where it
-// lies. The long curve's runs, whose ends are worked out, keep their checks.
-#if defined(__clang__)
-#define MPE_CHECKED_ONCE __attribute__((no_sanitize("address", "undefined"), noinline))
-#else
-#define MPE_CHECKED_ONCE __attribute__((no_sanitize("address", "undefined"), noinline, optimize("tree-vectorize")))
-#endif
-// A frame's value: the undefined-behaviour checks of its closure's reads
-// would keep them in the loop, unvectorised, in both loops; its table read
-// stays checked by the range or by the checked loop.
-#define MPE_FRAME __attribute__((always_inline, no_sanitize("undefined")))
-// The long curve's runs apart from the other paths: their locals would make
-// each call of the short ones set up a checked stack frame.
-#define MPE_APART __attribute__((noinline))
-#else
-#define MPE_FRAME
-#define MPE_APART
-#endif
-
 namespace {
-
-// Whether `count` floats from `first` on are all addressable.
-inline bool mpeAddressable(const float* first, int32_t count)
-{
-#if defined(MPE_ASAN)
-    return count <= 0 || __asan_region_is_poisoned(const_cast<float*>(first), size_t(count) * sizeof(float)) == nullptr;
-#else
-    (void)first;
-    (void)count;
-    return true;
-#endif
-}
-
-#if defined(MPE_ASAN)
-// The closure by value: its address taken, it would be a local of the
-// caller's checked frame.
-template <class Frame>
-MPE_CHECKED_ONCE void mpeFramesPlain(float* out, int32_t count, Frame frame)
-{
-    for (int32_t j = 0; j < count; ++j)
-        out[j] = frame(j);
-}
-#endif
-
-// out[j] = frame(j) for the `count` frames. `low` and `high`: the first and
-// last table entries the frames read (null: none), those of the first and
-// last frames, the index growing with the frame.
-template <class Frame>
-inline void mpeFrames(float* out, int32_t count, const float* low, const float* high, const Frame& frame)
-{
-#if defined(MPE_ASAN)
-    if (mpeAddressable(out, count) && (!low || mpeAddressable(low, int32_t(high - low) + 1))) {
-        mpeFramesPlain(out, count, frame);
-        return;
-    }
-#else
-    (void)low;
-    (void)high;
-#endif
-    for (int32_t j = 0; j < count; ++j)
-        out[j] = frame(j);
-}
 
 // A run of one value, four floats a store: the optimiser leaves std::fill's
 // loop one float a store here.
-MPE_FRAME inline void mpeFillValueOf(float* out, int32_t count, float value)
+void mpeFillValue(float* out, int32_t count, float value)
 {
     typedef float MpeFour __attribute__((vector_size(16)));
     const MpeFour four {value, value, value, value};
@@ -103,27 +28,9 @@ MPE_FRAME inline void mpeFillValueOf(float* out, int32_t count, float value)
         out[j] = value;
 }
 
-#if defined(MPE_ASAN)
-MPE_CHECKED_ONCE void mpeFillValuePlain(float* out, int32_t count, float value)
-{
-    mpeFillValueOf(out, count, value);
-}
-#endif
-
-void mpeFillValue(float* out, int32_t count, float value)
-{
-#if defined(MPE_ASAN)
-    if (mpeAddressable(out, count)) {
-        mpeFillValuePlain(out, count, value);
-        return;
-    }
-#endif
-    mpeFillValueOf(out, count, value);
-}
-
 // Sixteen floats of one value from `out` on, for each sixteen of the `count`
 // frames (one or more) begun: the frames past `count` are written too.
-MPE_FRAME inline void mpeFillOverOf(float* out, int32_t count, float value)
+inline void mpeFillOver(float* out, int32_t count, float value)
 {
     typedef float MpeFour __attribute__((vector_size(16)));
     const MpeFour four {value, value, value, value};
@@ -138,132 +45,12 @@ MPE_FRAME inline void mpeFillOverOf(float* out, int32_t count, float value)
 }
 constexpr int32_t kMpeOver = 16;
 
-#if defined(MPE_ASAN)
-MPE_CHECKED_ONCE void mpeFillOverPlain(float* out, int32_t count, float value)
-{
-    mpeFillOverOf(out, count, value);
-}
-#endif
-
-inline void mpeFillOver(float* out, int32_t count, float value)
-{
-#if defined(MPE_ASAN)
-    // The floats it writes: whole sixteens, one at least.
-    if (mpeAddressable(out, std::max((count + kMpeOver - 1) / kMpeOver, 1) * kMpeOver)) {
-        mpeFillOverPlain(out, count, value);
-        return;
-    }
-#endif
-    mpeFillOverOf(out, count, value);
-}
-
 // A curved segment at least this long (frames) plays in runs of one table
 // entry; a shorter one frame by frame, which costs less than runs of fewer
 // frames: at full strength a run is one value, three frames or more each,
 // otherwise a sum for each frame, seven frames or more each.
 constexpr double kMpeRunsFrom = 3.0 * MultiPointEnvelope::kTableSize;
 constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
-
-// segmentRun's long curve, the run inside the segment (x in [0, 1]).
-MPE_APART void mpeLongCurveRun(double level, double delta, double c, const float* table, double length,
-    double elapsed, double perFrame, float* out, int32_t count)
-{
-    const double rest = 1.0 - c;
-    auto indexAt = [&](int32_t j) {
-        return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
-    };
-    // A long segment reads each table entry for several frames: the
-    // frames of one entry take its term once, and at a curve of full
-    // strength (nothing of x added) they are all one value. The index
-    // only grows with the frame, so each run ends where it first moves.
-    const double framesPerEntry = length / 4096.0;
-    // Far above what the index's rounding can move, in frames.
-    const double margin = 1e-6 + length * 1e-13;
-    int32_t k = indexAt(0);
-    // At full strength, the entries whose next one starts inside the
-    // run: the tests and the value below, and a fixed number of stores
-    // each away from the run's end. The next entry and the frame go
-    // along as doubles (whole numbers, exact). Close to a whole frame the
-    // next entry starts there or a frame later, as its index says.
-    auto fullStrength = [&](int32_t& j) {
-        const double before = double(count - 1);
-        const double upper = 1.0 - margin;
-        double nextEntry = double(k + 1);
-        double from = double(j);
-        while (k < MultiPointEnvelope::kTableSize - 1) {
-            const double guess = nextEntry * framesPerEntry - elapsed;
-            if (!(guess > from && guess < before))
-                return;
-            const int32_t last = int32_t(guess);
-            const double whole = double(last);
-            const double part = guess - whole;
-            int32_t end = last + 1;
-            if (!(part > margin && part < upper)) {
-                const int32_t near = part <= margin ? last : last + 1;
-                end = indexAt(near) > k ? near : near + 1;
-            }
-            const float v = float(level + delta * (c * table[k]));
-            if (end + kMpeOver <= count)
-                mpeFillOver(out + j, end - j, v);
-            else
-                mpeFillValue(out + j, end - j, v);
-            j = end;
-            from = double(end);
-            nextEntry += 1.0;
-            ++k;
-        }
-    };
-    for (int32_t j = 0; j < count;) {
-        if (rest == 0.0)
-            fullStrength(j);
-        int32_t end = count;
-        int32_t next = k;
-        if (k < MultiPointEnvelope::kTableSize - 1) {
-            // The frame where the next entry starts. Away from a whole
-            // frame the rounding of the index cannot move it (entries
-            // two frames or more apart: that frame has the next entry);
-            // close to one, back and on to it exactly.
-            const double guess = double(k + 1) * framesPerEntry - elapsed;
-            if (guess > double(j) && guess < double(count - 1)) {
-                end = int32_t(guess) + 1;
-                const double part = guess - double(end - 1);
-                if (part > margin && part < 1.0 - margin) {
-                    next = k + 1;
-                } else {
-                    while (end > j + 1 && indexAt(end - 1) > k)
-                        --end;
-                    while (end < count && (next = indexAt(end)) <= k)
-                        ++end;
-                }
-            } else {
-                end = guess <= double(j) ? j + 1 : count;
-                while (end > j + 1 && indexAt(end - 1) > k)
-                    --end;
-                while (end < count && (next = indexAt(end)) <= k)
-                    ++end;
-            }
-        }
-        const double term = c * table[k];
-        if (rest == 0.0) {
-            // rest * x is a zero of plus sign and term is not below zero.
-            // An entry is a few frames: whole steps of stores, the ones
-            // past its end written over by the entries after it, cost
-            // less than a fill's three loops wherever the run goes on.
-            const float v = float(level + delta * term);
-            if (end + kMpeOver <= count)
-                mpeFillOver(out + j, end - j, v);
-            else
-                mpeFillValue(out + j, end - j, v);
-        } else {
-            mpeFrames(out + j, end - j, nullptr, nullptr,
-                [level, delta, term, rest, elapsed, perFrame, j](int32_t i) MPE_FRAME {
-                    return float(level + delta * (term + rest * ((elapsed + double(j + i)) * perFrame)));
-                });
-        }
-        j = end;
-        k = next;
-    }
-}
 
 } // namespace
 
@@ -411,15 +198,14 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     }
     if (p.curve == 0.0) {
         if (inside) {
-            mpeFrames(out, count, nullptr, nullptr, [level, delta, elapsed, perFrame](int32_t j) MPE_FRAME {
-                return float(level + delta * ((elapsed + double(j)) * perFrame));
-            });
+            for (int32_t j = 0; j < count; ++j)
+                out[j] = float(level + delta * ((elapsed + double(j)) * perFrame));
             return;
         }
-        mpeFrames(out, count, nullptr, nullptr, [level, delta, elapsed, perFrame](int32_t j) MPE_FRAME {
+        for (int32_t j = 0; j < count; ++j) {
             const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
-            return float(level + delta * x);
-        });
+            out[j] = float(level + delta * x);
+        }
         return;
     }
     const float* table = multipoint::curveTable(p.curve);
@@ -432,27 +218,109 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
         };
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
-            mpeFrames(out, count, table + indexAt(0), table + indexAt(count - 1),
-                [level, delta, elapsed, perFrame, table, c, rest](int32_t j) MPE_FRAME {
-                    const double x = (elapsed + double(j)) * perFrame;
-                    const int32_t k = std::min(int32_t(4096.0 * x), MultiPointEnvelope::kTableSize - 1);
-                    return float(level + delta * (c * table[k] + rest * x));
-                });
+            for (int32_t j = 0; j < count; ++j) {
+                const double x = (elapsed + double(j)) * perFrame;
+                const int32_t k = indexAt(j);
+                out[j] = float(level + delta * (c * table[k] + rest * x));
+            }
             return;
         }
-        mpeLongCurveRun(level, delta, c, table, length, elapsed, perFrame, out, count);
+        // A long segment reads each table entry for several frames: the
+        // frames of one entry take its term once, and at a curve of full
+        // strength (nothing of x added) they are all one value. The index
+        // only grows with the frame, so each run ends where it first moves.
+        const double framesPerEntry = length / 4096.0;
+        // Far above what the index's rounding can move, in frames.
+        const double margin = 1e-6 + length * 1e-13;
+        int32_t k = indexAt(0);
+        // At full strength, the entries whose next one starts inside the
+        // run: the tests and the value below, and a fixed number of stores
+        // each away from the run's end. The next entry and the frame go
+        // along as doubles (whole numbers, exact). Close to a whole frame the
+        // next entry starts there or a frame later, as its index says.
+        auto fullStrength = [&](int32_t& j) {
+            const double before = double(count - 1);
+            const double upper = 1.0 - margin;
+            double nextEntry = double(k + 1);
+            double from = double(j);
+            while (k < MultiPointEnvelope::kTableSize - 1) {
+                const double guess = nextEntry * framesPerEntry - elapsed;
+                if (!(guess > from && guess < before))
+                    return;
+                const int32_t last = int32_t(guess);
+                const double whole = double(last);
+                const double part = guess - whole;
+                int32_t end = last + 1;
+                if (!(part > margin && part < upper)) {
+                    const int32_t near = part <= margin ? last : last + 1;
+                    end = indexAt(near) > k ? near : near + 1;
+                }
+                const float v = float(level + delta * (c * table[k]));
+                if (end + kMpeOver <= count)
+                    mpeFillOver(out + j, end - j, v);
+                else
+                    mpeFillValue(out + j, end - j, v);
+                j = end;
+                from = double(end);
+                nextEntry += 1.0;
+                ++k;
+            }
+        };
+        for (int32_t j = 0; j < count;) {
+            if (rest == 0.0)
+                fullStrength(j);
+            int32_t end = count;
+            int32_t next = k;
+            if (k < MultiPointEnvelope::kTableSize - 1) {
+                // The frame where the next entry starts. Away from a whole
+                // frame the rounding of the index cannot move it (entries
+                // two frames or more apart: that frame has the next entry);
+                // close to one, back and on to it exactly.
+                const double guess = double(k + 1) * framesPerEntry - elapsed;
+                if (guess > double(j) && guess < double(count - 1)) {
+                    end = int32_t(guess) + 1;
+                    const double part = guess - double(end - 1);
+                    if (part > margin && part < 1.0 - margin) {
+                        next = k + 1;
+                    } else {
+                        while (end > j + 1 && indexAt(end - 1) > k)
+                            --end;
+                        while (end < count && (next = indexAt(end)) <= k)
+                            ++end;
+                    }
+                } else {
+                    end = guess <= double(j) ? j + 1 : count;
+                    while (end > j + 1 && indexAt(end - 1) > k)
+                        --end;
+                    while (end < count && (next = indexAt(end)) <= k)
+                        ++end;
+                }
+            }
+            const double term = c * table[k];
+            if (rest == 0.0) {
+                // rest * x is a zero of plus sign and term is not below zero.
+                // An entry is a few frames: whole steps of stores, the ones
+                // past its end written over by the entries after it, cost
+                // less than a fill's three loops wherever the run goes on.
+                const float v = float(level + delta * term);
+                if (end + kMpeOver <= count)
+                    mpeFillOver(out + j, end - j, v);
+                else
+                    mpeFillValue(out + j, end - j, v);
+            } else {
+                for (int32_t i = j; i < end; ++i)
+                    out[i] = float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+            }
+            j = end;
+            k = next;
+        }
         return;
     }
-    auto frame = [level, delta, elapsed, perFrame, table, c, rest](int32_t j) MPE_FRAME {
+    for (int32_t j = 0; j < count; ++j) {
         const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
         const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
-        return float(level + delta * (c * table[k] + rest * x));
-    };
-    auto indexAt = [&](int32_t j) {
-        const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
-        return x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
-    };
-    mpeFrames(out, count, table + indexAt(0), table + indexAt(count - 1), frame);
+        out[j] = float(level + delta * (c * table[k] + rest * x));
+    }
 }
 
 void MPEProcessor::seek(int32_t t)
