@@ -1,11 +1,13 @@
 // Answers for one test from its group's report (cmake/testrun.sh group): a
 // ctest entry per test, each of them a process. A test that did not pass in
-// its group runs again alone, and that run decides.
+// its group runs again alone, and that run decides, but for a sanitizer's
+// report while the test ran in its group: that fails it whatever it does alone.
 //
 //   testcheck <program> <prefix> <suite> <test>
 //
 // Built without sanitizers and linked statically: thousands of these start
 // in a test run, and a sanitized start costs ten times a plain one.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,34 @@ bool hasAttribute(std::string_view line, size_t from, std::string_view attribute
 }
 
 enum class Verdict { unknown, passed, skipped };
+
+bool isSanitizerReport(std::string_view line)
+{
+    return line.find("ERROR: AddressSanitizer") != std::string_view::npos
+           || line.find("ERROR: LeakSanitizer") != std::string_view::npos
+           || line.find("WARNING: ThreadSanitizer") != std::string_view::npos
+           || line.find(": runtime error: ") != std::string_view::npos;
+}
+
+// The group's log from the first sanitizer report made while `full` ran
+// (after its "[ RUN" line, before its result line); empty: none.
+std::string_view reportDuring(std::string_view log, std::string_view full)
+{
+    bool running = false;
+    while (!log.empty()) {
+        const size_t end = log.find('\n');
+        const std::string_view line = log.substr(0, end);
+        if (line.starts_with("[ RUN      ] "))
+            running = line.substr(13) == full;
+        else if (line.starts_with("[       OK ] ") || line.starts_with("[  FAILED  ] ")
+                 || line.starts_with("[  SKIPPED ] "))
+            running = false;
+        else if (running && isSanitizerReport(line))
+            return log;
+        log = end == std::string_view::npos ? std::string_view() : log.substr(end + 1);
+    }
+    return {};
+}
 
 // gtest writes one <testcase .../> line per test that passed; one that
 // failed or was skipped has children, its line ends in ">".
@@ -131,6 +161,18 @@ int main(int argc, char** argv)
             return 0;
         case Verdict::unknown:
             break;
+        }
+    }
+
+    // The fault is the program's even where an earlier test's state set it
+    // off, so a clean run alone does not clear it.
+    std::string log;
+    if (readFile(prefix + ".log", log)) {
+        const std::string_view report = reportDuring(log, full);
+        if (!report.empty()) {
+            std::printf("a sanitizer reported while it ran in its group, see %s.log:\n%.*s\n", prefix.c_str(),
+                        static_cast<int>(std::min<size_t>(report.size(), 8000)), report.data());
+            return 1;
         }
     }
 

@@ -227,6 +227,38 @@ TEST_F(GroupWatchdog, AnswersFromTheReportOnlyWhereItStands)
     }
 }
 
+// A sanitizer's report made while the test ran in its group fails it, though
+// it passes alone; one made while another test ran leaves it to its run alone.
+TEST_F(GroupWatchdog, ASanitizerReportWhileTheTestRanInItsGroupFailsItWhateverItsRunAloneSays)
+{
+    struct Case {
+        const char* what;
+        const char* log;
+        int status;
+    };
+    const Case cases[] = {
+        { "an AddressSanitizer report in it",
+          "[ RUN      ] Fake.Quick\n==7==ERROR: AddressSanitizer: stack-use-after-scope on address 0x1\n", 1 },
+        { "an undefined behaviour report in it",
+          "[ RUN      ] Fake.Quick\na.cpp:3:5: runtime error: signed integer overflow\n", 1 },
+        { "a report in the test before it",
+          "[ RUN      ] Fake.Slow\n==7==ERROR: AddressSanitizer: heap-use-after-free\n[ RUN      ] Fake.Quick\n", 0 },
+        { "a report after it ended", "[ RUN      ] Fake.Quick\n[       OK ] Fake.Quick (0 ms)\n==7==ERROR: LeakSanitizer: detected memory leaks\n", 0 },
+        { "a longer name that begins with it", "[ RUN      ] Fake.QuickToo\n==7==ERROR: AddressSanitizer: SEGV\n", 0 },
+    };
+    program("exit 3\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(prefix).parent_path());
+        std::ofstream(prefix + ".rc") << "23\n";
+        std::ofstream(prefix + ".log") << c.log;
+        EXPECT_EQ(check("Fake", "Quick"), c.status) << output;
+        if (c.status) {
+            EXPECT_NE(output.find("a sanitizer reported while it ran in its group"), std::string::npos) << output;
+        }
+    }
+}
+
 // Alone, the test's own run decides, its failure included.
 TEST_F(GroupWatchdog, ATestRunAloneGivesItsOwnResult)
 {
