@@ -139,11 +139,12 @@ set(BRISEL_THREAD_TEST_COSTS
 )
 
 # Suites or tests that mostly wait (a JACK server's real time, a watchdog's
-# timers; a tenth to a quarter of their time on a core): their groups take
-# one of a core's "cores" slots in ctest's file of resources, every other entry a
-# whole core's (cmake/Layers.cmake), so ctest runs them beside the groups
-# that compute.
+# timers; a tenth to a quarter of their time on a core): their groups take a
+# "waits" slot in ctest's file of resources and no core, every other entry a
+# whole core (cmake/Layers.cmake), so ctest runs them beside the groups that
+# compute.
 set(BRISEL_WAITING_TESTS
+  QuendrixJackProgram
   JackServerLossLong
   JackDeviceTest
   JackDeviceAlone

@@ -9,7 +9,7 @@
 # COSTS_FILE (cmake/TestCosts.cmake) sets BRISEL_TEST_COSTS, BRISEL_WAITING_TESTS
 # and BRISEL_JACK_SERVER_TESTS; GROUP_COST is the most seconds of them one group
 # holds (0: no limit); CORE_SLOTS the "cores" slots of a core a computing group
-# takes (a waiting one takes one). RULES only makes a change of those files
+# takes (a waiting one takes a "waits" slot instead). RULES only makes a change of those files
 # remake the groups.
 execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
@@ -83,7 +83,7 @@ math(EXPR group_cost_limit "${GROUP_COST} * 10")
 # waits and jack name the variables that say which kind it is.
 macro(brisel_schedule_property var waits jack)
   if(${waits})
-    set(${var} " RESOURCE_GROUPS cores:1")
+    set(${var} " RESOURCE_GROUPS waits:1")
   else()
     set(${var} " RESOURCE_GROUPS cores:${CORE_SLOTS}")
   endif()
@@ -108,7 +108,8 @@ macro(brisel_flush_group)
     endif()
     # ctest starts the costliest first (a fresh build has no timings of its
     # own); a group that computes takes a core's "cores" slots of ctest's
-    # file of resources, one that waits a single slot, so it runs beside them.
+    # file of resources, one that waits a "waits" slot, so it runs beside
+    # them.
     math(EXPR whole "${group_total} / 10")
     math(EXPR tenth "${group_total} % 10")
     brisel_schedule_property(core_property group_waits group_jack)

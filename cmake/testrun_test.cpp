@@ -297,7 +297,7 @@ TEST_F(GroupWatchdog, GroupsAndTestsRunAloneEachHaveADevShmOfTheirOwn)
 }
 
 // The schedule a program's groups get from cmake/TestGroups.cmake: a test
-// that computes takes a whole core's slots, one that waits a single slot, and
+// that computes takes a whole core's slots, one that waits a "waits" slot, and
 // a JACK client's group, and its checks, take the JACK servers' lock.
 class TestSchedule : public GroupWatchdog
 {
@@ -351,8 +351,8 @@ TEST_F(TestSchedule, ComputingWaitingAndJackGroupsTakeTheirSlotsAndTheLock)
         { "Calc.A2", "cores:3", false },
         { "Calc.B", "cores:3", false },
         { "JackThing.Plays", "cores:3", true },
-        { "JackThing.Waits", "cores:1", true },
-        { "Sleepy.Waits", "cores:1", false },
+        { "JackThing.Waits", "waits:1", true },
+        { "Sleepy.Waits", "waits:1", false },
     };
     std::vector<std::string> groups;
     for (const Case& c : cases) {
