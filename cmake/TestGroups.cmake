@@ -11,6 +11,7 @@
 # holds (0: no limit); CORE_SLOTS the "cores" slots of a core a computing group
 # takes (a waiting one takes one). RULES only makes a change of those files
 # remake the groups.
+
 # A listing runs no test: the leak check at its exit would check nothing.
 if(DEFINED ENV{ASAN_OPTIONS})
   set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
