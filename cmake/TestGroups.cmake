@@ -11,6 +11,13 @@
 # holds (0: no limit); CORE_SLOTS the "cores" slots of a core a computing group
 # takes (a waiting one takes a "waits" slot instead). RULES only makes a change of those files
 # remake the groups.
+
+# A listing runs no test: the leak check at its exit would check nothing.
+if(DEFINED ENV{ASAN_OPTIONS})
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:detect_leaks=0")
+else()
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(COMMAND "${TEST_EXE}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKDIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE rc TIMEOUT 120)
 if(NOT rc EQUAL 0)
