@@ -121,7 +121,7 @@ public:
     static constexpr int32_t kWindowLength = 128;
     // The room a reader of frames where they lie gives the stream to copy
     // them into where they do not lie in one page (holdPlainFrames).
-    static constexpr int32_t kPlainRoomFrames = 1032;
+    static constexpr int32_t kPlainRoomFrames = 4104;
     static constexpr int32_t kReadBufferFloats = 1048;
     // The window of one or two channels: 131 frames.
     static constexpr int32_t kNarrowWindowFloats = 262;

@@ -109,9 +109,10 @@ public:
     static constexpr int32_t kWindowStride = 256;
     static constexpr int32_t kWindowFloats = 264;
     // The most frames holdPlain copies where they do not lie in one page
-    // (across a page's end or a loop's jump): the 1,024-frame reach of a
-    // block at four times the pitch and the frames a voice keeps.
-    static constexpr int32_t kPlainFrames = 1032;
+    // (across a page's end or a loop's jump): the 4,096-frame reach of a
+    // 256-frame block at sixteen times the pitch and the frames a voice
+    // keeps. A voice past that reads its windows, a refill every few samples.
+    static constexpr int32_t kPlainFrames = 4104;
     // A stream that no longer loops reads the file's own frames up to this
     // many before its play end, where the end's fade begins to reach.
     static constexpr int32_t kPlainEndMargin = 67;
