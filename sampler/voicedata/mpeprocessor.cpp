@@ -52,6 +52,40 @@ constexpr int32_t kMpeOver = 16;
 constexpr double kMpeRunsFrom = 3.0 * MultiPointEnvelope::kTableSize;
 constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 
+// The frame loops below store four frames at once: under AddressSanitizer
+// one check of the four floats instead of one a float. Each frame's value
+// comes from a function of plain values, not a closure over the caller's
+// locals, which would keep those in checked memory.
+inline void mpeStoreFour(float* out, float a, float b, float c, float d)
+{
+    typedef float MpeFour __attribute__((vector_size(16)));
+    const MpeFour four {a, b, c, d};
+    std::memcpy(out, &four, sizeof(four));
+}
+
+// A straight segment's frame j, its position inside the segment.
+inline float mpeLineAt(double level, double delta, double elapsed, double perFrame, int32_t j)
+{
+    return float(level + delta * ((elapsed + double(j)) * perFrame));
+}
+
+// A curved segment's frame j, its position inside the segment: only x = 1
+// reads past the table, and takes its last entry.
+inline float mpeCurveAt(
+    double level, double delta, double c, double rest, const float* table, double elapsed, double perFrame, int32_t j)
+{
+    const double x = (elapsed + double(j)) * perFrame;
+    const int32_t k = int32_t(4096.0 * x);
+    const int32_t at = k < MultiPointEnvelope::kTableSize - 1 ? k : MultiPointEnvelope::kTableSize - 1;
+    return float(level + delta * (c * table[at] + rest * x));
+}
+
+// Frame i of a run of one table entry's `term`.
+inline float mpeTermAt(double level, double delta, double term, double rest, double elapsed, double perFrame, int32_t i)
+{
+    return float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+}
+
 } // namespace
 
 MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
@@ -198,8 +232,13 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     }
     if (p.curve == 0.0) {
         if (inside) {
-            for (int32_t j = 0; j < count; ++j)
-                out[j] = float(level + delta * ((elapsed + double(j)) * perFrame));
+            int32_t j = 0;
+            for (; j + 4 <= count; j += 4)
+                mpeStoreFour(out + j, mpeLineAt(level, delta, elapsed, perFrame, j),
+                    mpeLineAt(level, delta, elapsed, perFrame, j + 1), mpeLineAt(level, delta, elapsed, perFrame, j + 2),
+                    mpeLineAt(level, delta, elapsed, perFrame, j + 3));
+            for (; j < count; ++j)
+                out[j] = mpeLineAt(level, delta, elapsed, perFrame, j);
             return;
         }
         for (int32_t j = 0; j < count; ++j) {
@@ -218,11 +257,14 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
         };
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
-            for (int32_t j = 0; j < count; ++j) {
-                const double x = (elapsed + double(j)) * perFrame;
-                const int32_t k = indexAt(j);
-                out[j] = float(level + delta * (c * table[k] + rest * x));
-            }
+            int32_t j = 0;
+            for (; j + 4 <= count; j += 4)
+                mpeStoreFour(out + j, mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j),
+                    mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j + 1),
+                    mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j + 2),
+                    mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j + 3));
+            for (; j < count; ++j)
+                out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
             return;
         }
         // A long segment reads each table entry for several frames: the
@@ -308,8 +350,14 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                 else
                     mpeFillValue(out + j, end - j, v);
             } else {
-                for (int32_t i = j; i < end; ++i)
-                    out[i] = float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+                int32_t i = j;
+                for (; i + 4 <= end; i += 4)
+                    mpeStoreFour(out + i, mpeTermAt(level, delta, term, rest, elapsed, perFrame, i),
+                        mpeTermAt(level, delta, term, rest, elapsed, perFrame, i + 1),
+                        mpeTermAt(level, delta, term, rest, elapsed, perFrame, i + 2),
+                        mpeTermAt(level, delta, term, rest, elapsed, perFrame, i + 3));
+                for (; i < end; ++i)
+                    out[i] = mpeTermAt(level, delta, term, rest, elapsed, perFrame, i);
             }
             j = end;
             k = next;
