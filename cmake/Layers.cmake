@@ -452,12 +452,13 @@ set(BRISEL_LONG_TEST_TIMEOUT 600 CACHE STRING "Seconds one test of the long suit
 # than the others; 0 fills them by count only.
 set(BRISEL_TEST_GROUP_COST 15 CACHE STRING "Seconds of measured test time one process of a test program runs at most")
 # The file of resources that scripts/build-and-test gives ctest offers three
-# "cores" slots a core and a few "waits" slots. An entry that computes takes a
-# whole core's three, so the computing entries never ask more of the cores
-# than they have and an X11 drag keeps to its time; one that mostly waits
-# (BRISEL_WAITING_TESTS: JACK clients, whose servers run at real-time
-# priority, and watchdog tests that sleep) takes a "waits" slot and no core,
-# so it runs beside a full load instead of keeping a core idle.
+# "cores" slots a core, three more, and a few "waits" slots. An entry that
+# computes takes a whole core's three, so one computing entry more than the
+# cores runs (most also wait on a display, a child or a file for a part of
+# their time); one that mostly waits (BRISEL_WAITING_TESTS: JACK clients,
+# whose servers run at real-time priority, and watchdog tests that sleep)
+# takes a "waits" slot and no core, so it runs beside a full load instead of
+# keeping a core idle.
 set(BRISEL_CORE_SLOTS 3)
 set(BRISEL_TEST_TAKES_A_CORE cores:${BRISEL_CORE_SLOTS})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
