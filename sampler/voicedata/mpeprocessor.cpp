@@ -69,15 +69,20 @@ inline float mpeLineAt(double level, double delta, double elapsed, double perFra
     return float(level + delta * ((elapsed + double(j)) * perFrame));
 }
 
-// A curved segment's frame j, its position inside the segment: only x = 1
-// reads past the table, and takes its last entry.
+// The curve table's entry of a position x in [0, 1]: only x = 1 reads past
+// the table, and takes its last entry.
+inline int32_t mpeTableIndex(double x)
+{
+    const int32_t k = int32_t(4096.0 * x);
+    return k < MultiPointEnvelope::kTableSize - 1 ? k : MultiPointEnvelope::kTableSize - 1;
+}
+
+// A curved segment's frame j, its position inside the segment.
 inline float mpeCurveAt(
     double level, double delta, double c, double rest, const float* table, double elapsed, double perFrame, int32_t j)
 {
     const double x = (elapsed + double(j)) * perFrame;
-    const int32_t k = int32_t(4096.0 * x);
-    const int32_t at = k < MultiPointEnvelope::kTableSize - 1 ? k : MultiPointEnvelope::kTableSize - 1;
-    return float(level + delta * (c * table[at] + rest * x));
+    return float(level + delta * (c * table[mpeTableIndex(x)] + rest * x));
 }
 
 // Frame i of a run of one table entry's `term`.
@@ -251,11 +256,8 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     const double c = std::fabs(p.curve);
     const double rest = 1.0 - c;
     if (inside) {
-        // x lies in [0, 1]: only x = 1 reads past the table, and takes its
-        // last entry as below.
-        auto indexAt = [&](int32_t j) {
-            return std::min(int32_t(4096.0 * ((elapsed + double(j)) * perFrame)), MultiPointEnvelope::kTableSize - 1);
-        };
+        // x lies in [0, 1].
+        auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
             int32_t j = 0;
             for (; j + 4 <= count; j += 4)
