@@ -10,7 +10,9 @@
 // light (40 lanes on four channels, 20 notes a second), stress (220 lanes on
 // eight, 200 a second), dense (1,000 lanes on eight, 500 a second); each lane
 // plays one note after another on keys spread over the keyboard, with random
-// velocities and lengths, starting and ending inside blocks. hostPitchBench:
+// velocities and lengths, starting and ending inside blocks.
+// hostTrafficHeldBench: the same lanes, each holding its first note, which
+// weighs the traffic against held notes of the same keys. hostPitchBench:
 // 208 held notes around a pitch ratio of 1 or 2 (argument 1: the ratio).
 // The quality argument is the interpolation (0 linear, 2 Catmull-Rom).
 //
@@ -350,6 +352,55 @@ void hostTrafficBench(benchmark::State& state)
     hostRenderCounters(state, voiceBlocks, energy);
 }
 
+// The traffic rows' notes held, against which their cost per voice with
+// notes coming and going is weighed: each lane's first note on its channel
+// and key, all started before the clock and sounding throughout, so that the
+// voices spread over the keyboard and the channels as the traffic's do.
+void hostTrafficHeldBench(benchmark::State& state)
+{
+    const HostTrafficScenario& scenario = kHostTrafficScenarios[state.range(0)];
+    HostRenderRig rig;
+    if (!rig.open(scenario.channels, int32_t(state.range(1)), 12000)) {
+        state.SkipWithError("the instrument did not open");
+        return;
+    }
+    std::vector<HostTrafficLane> lanes = hostTrafficLanes(scenario);
+    // At most a queue's worth of notes a block, and 17 blocks (0.1 s) between
+    // the channels' first notes, as the held rows start theirs.
+    int32_t queued = 0;
+    for (int32_t c = 0; c < scenario.channels; ++c) {
+        for (HostTrafficLane& lane : lanes) {
+            if (lane.channel != c)
+                continue;
+            uint8_t status = 0;
+            uint8_t key = 0;
+            uint8_t velocity = 0;
+            hostTrafficStep(lane, scenario, status, key, velocity);
+            rig.host->sendMidi(status, key, velocity, 0);
+            if (++queued % 100 == 0)
+                rig.render();
+        }
+        for (int32_t b = 0; b < 17; ++b)
+            rig.render();
+    }
+    if (rig.voices->getActiveCount() != scenario.lanes) {
+        const std::string text = "the lanes' notes do not all play: " + std::to_string(rig.voices->getActiveCount()) +
+                                 " of " + std::to_string(scenario.lanes);
+        state.SkipWithError(text.c_str());
+        return;
+    }
+    double energy = 0;
+    for (auto _ : state) {
+        rig.render();
+        energy += hostRenderEnergy(rig.host->outputData(0, 0));
+    }
+    if (!(energy > 0) || rig.voices->getActiveCount() != scenario.lanes) {
+        state.SkipWithError("the render went silent or lost voices");
+        return;
+    }
+    hostRenderCounters(state, double(scenario.lanes) * double(state.iterations()), energy);
+}
+
 void hostRenderFixed(benchmark::internal::Benchmark* b)
 {
     if (const int64_t blocks = hostRenderFixedBlocks())
@@ -361,4 +412,8 @@ void hostRenderFixed(benchmark::internal::Benchmark* b)
 
 BENCHMARK(hostRenderBench)->ArgNames({"scenario", "quality"})->ArgsProduct({{0, 1, 2}, {0, 2}})->Apply(hostRenderFixed);
 BENCHMARK(hostTrafficBench)->ArgNames({"scenario", "quality"})->ArgsProduct({{0, 1, 2}, {0, 2}})->Apply(hostRenderFixed);
+BENCHMARK(hostTrafficHeldBench)
+    ->ArgNames({"scenario", "quality"})
+    ->ArgsProduct({{0, 1, 2}, {0, 2}})
+    ->Apply(hostRenderFixed);
 BENCHMARK(hostPitchBench)->ArgNames({"ratio", "quality"})->ArgsProduct({{1, 2}, {0, 2}})->Apply(hostRenderFixed);
