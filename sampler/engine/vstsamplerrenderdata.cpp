@@ -50,6 +50,7 @@ void VstSamplerRenderData::releaseBuffers()
     gSampleMemory->freeFloats(insertBlock);
     gSampleMemory->freeFloats(reducedBlock);
     workBlock = insertBlock = reducedBlock = nullptr;
+    groupRoom = nullptr;
     for (float*& p : scratch) p = nullptr;
     for (float*& p : sendBus) p = nullptr;
     for (float*& p : programBus) p = nullptr;
@@ -66,9 +67,13 @@ void VstSamplerRenderData::setSampleRate(double rate, int32_t frames)
     const bool hadInsert = insertBlock != nullptr;
     const bool hadReduced = reducedBlock != nullptr;
     releaseBuffers();
-    workBlock = vstRenderDataAllocate(int64_t(kWorkBuffers) * blockSize);
+    // The group loop's rooms follow the work buffers.
+    static_assert(kGroupRoomLanes * kGroupRoomFrames % 2 == 0);
+    constexpr int64_t kRoomFloats = int64_t(kGroupRoomLanes) * kGroupRoomFrames / 2;
+    workBlock = vstRenderDataAllocate(int64_t(kWorkBuffers) * blockSize + kRoomFloats);
     if (!workBlock)
         return;
+    groupRoom = reinterpret_cast<int16_t*>(workBlock + int64_t(kWorkBuffers) * blockSize);
     // Scratch, sends and program buses follow each other; the group kernel's
     // runs come last.
     float* p = workBlock;

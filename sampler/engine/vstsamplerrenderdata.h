@@ -21,6 +21,10 @@ public:
     static constexpr int32_t kInsertSlots = 4;
     static constexpr int32_t kInsertBuffers = kProgramSlots * kInsertSlots * 2;
     static constexpr int32_t kDefaultBlockSize = 1024;
+    // The frames each lane of the wide group loop may hold of its file
+    // (VstSamplerVoice::kPlainRoomFrames), and its lanes.
+    static constexpr int32_t kGroupRoomFrames = 4104;
+    static constexpr int32_t kGroupRoomLanes = 8;
 
     // Scratch buffer use (buffers 0..21 of the work block).
     enum : int32_t {
@@ -78,6 +82,11 @@ public:
     double getRequestedQuality() const { return requestedQuality; }
     int32_t getBlockSize() const { return blockSize; }
     float* getScratch(int32_t index) const { return workBlock ? scratch[index] : nullptr; }
+    // Where the wide group loop's lanes copy the frames they read in place
+    // (kGroupRoomLanes rooms of kGroupRoomFrames, 66 KB): kept here rather
+    // than on the stack of a host's audio thread, which may be small. Null
+    // while the buffers are not allocated.
+    int16_t* getGroupRoom() const { return groupRoom; }
     float* getSendLeft(int32_t send) const { return sendBus[send * 2]; }
     float* getSendRight(int32_t send) const { return sendBus[send * 2 + 1]; }
     float* getProgramBusLeft(int32_t slot) const { return programBus[slot * 2]; }
@@ -116,6 +125,7 @@ protected:
     float* programBus[kProgramSlots * 2] = {};
     float* insertBlock = nullptr;
     float* reducedBlock = nullptr;
+    int16_t* groupRoom = nullptr;
     bool* outputsUsed = nullptr;
     int32_t outputs = 2;
 };

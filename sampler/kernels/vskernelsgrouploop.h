@@ -458,11 +458,18 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // frames from the first of the window it began in, and how far on the
     // window it reads now begins.
     const int16_t* plain[kLanes] = {};
-    int16_t plainRoom[Lanes::kPlain ? kLanes : 1][VstSamplerVoice::kPlainRoomFrames];
     I plainOffset {};
     uint32_t plainMask = 0;
-    if constexpr (Lanes::kPlain)
-        plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, plainRoom, real);
+    // The rooms the voices' frames are copied into where they cross a page's
+    // end or a loop's jump: the engine's (66 KB, too much for the stack of a
+    // host's audio thread); without them every voice reads its window.
+    if constexpr (Lanes::kPlain) {
+        static_assert(VstSamplerRenderData::kGroupRoomFrames == VstSamplerVoice::kPlainRoomFrames &&
+                      VstSamplerRenderData::kGroupRoomLanes >= kLanes);
+        typedef int16_t Room[kLanes][VstSamplerVoice::kPlainRoomFrames];
+        if (int16_t* kept = a.v.engine->render->getGroupRoom())
+            plainMask = vsSpecialHoldPlain(lanes, deferred[0].k.frames, plain, *reinterpret_cast<Room*>(kept), real);
+    }
     I plainLanes {};
     F plainScale {};
     for (int32_t lane = 0; lane < kLanes; ++lane) {

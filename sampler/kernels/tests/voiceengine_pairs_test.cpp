@@ -6,6 +6,8 @@
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/voicegroup.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
 namespace plugintest {
@@ -652,6 +654,31 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
         engineExpectSamePlay(plain, alone);
     }
     EXPECT_GT(jumps, 3);
+}
+
+// A host's audio thread may have a small stack: groups that read the file's
+// frames where they lie play the same bits on a thread of 96 KB as here
+// (copying their frames into rooms on the stack took more than that with
+// the sanitizers, and jumped past the guard page of a 64 KB stack).
+TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayOnASmallStack)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    const EnginePairScenario::Result here = EnginePairScenario().play(0, false, true, -1.0, false, 30);
+    EnginePairScenario::Result there;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t(96) * 1024), 0);
+    pthread_t thread;
+    auto play = [](void* result) -> void* {
+        *static_cast<EnginePairScenario::Result*>(result) = EnginePairScenario().play(0, false, true, -1.0, false, 30);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, play, &there), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_GT(there.plainBlocks, 10);
+    engineExpectSamePlay(there, here);
 }
 
 // Every note released at once, slow voices beside fast ones: the released
