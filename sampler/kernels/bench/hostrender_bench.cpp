@@ -173,31 +173,20 @@ void hostRenderCounters(benchmark::State& state, double voiceBlocksTimed, double
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Held notes: every note starts before the clock and sounds throughout.
-void hostHeldRun(benchmark::State& state, const HostRenderScenario& scenario, int32_t sampleRate)
+// Held notes: `start` sends all `expected` of them before the clock, at most
+// a queue's worth a block, and they sound throughout.
+template <class Start>
+void hostHeldPlay(benchmark::State& state, int32_t channels, int32_t sampleRate, int32_t expected, Start&& start)
 {
     HostRenderRig rig;
-    if (!rig.open(scenario.channels, int32_t(state.range(1)), sampleRate)) {
+    if (!rig.open(channels, int32_t(state.range(1)), sampleRate)) {
         state.SkipWithError("the instrument did not open");
         return;
     }
-    // The notes go in as MIDI, at most a queue's worth a block; channel c
-    // starts 17 blocks (0.1 s) after channel c - 1, so that the same key on
-    // two channels does not sound in phase.
-    for (int32_t c = 0; c < scenario.channels; ++c) {
-        int32_t queued = 0;
-        for (int32_t k = scenario.keyLow; k <= scenario.keyHigh; ++k) {
-            rig.host->sendMidi(uint8_t(0x90 | c), uint8_t(k), 100, 0);
-            if (++queued % 100 == 0)
-                rig.render();
-        }
-        for (int32_t b = queued / 100; b < 17; ++b)
-            rig.render();
-    }
-    const int32_t expected = scenario.channels * (scenario.keyHigh - scenario.keyLow + 1);
+    start(rig);
     if (rig.voices->getActiveCount() != expected) {
-        const std::string text = "the scenario's notes do not all play: " +
-                                 std::to_string(rig.voices->getActiveCount()) + " of " + std::to_string(expected);
+        const std::string text = "the notes do not all play: " + std::to_string(rig.voices->getActiveCount()) +
+                                 " of " + std::to_string(expected);
         state.SkipWithError(text.c_str());
         return;
     }
@@ -212,6 +201,26 @@ void hostHeldRun(benchmark::State& state, const HostRenderScenario& scenario, in
         return;
     }
     hostRenderCounters(state, double(expected) * double(state.iterations()), energy);
+}
+
+// The scenario's keys on each of its channels; channel c starts 17 blocks
+// (0.1 s) after channel c - 1, so that the same key on two channels does not
+// sound in phase.
+void hostHeldRun(benchmark::State& state, const HostRenderScenario& scenario, int32_t sampleRate)
+{
+    const int32_t expected = scenario.channels * (scenario.keyHigh - scenario.keyLow + 1);
+    hostHeldPlay(state, scenario.channels, sampleRate, expected, [&](HostRenderRig& rig) {
+        for (int32_t c = 0; c < scenario.channels; ++c) {
+            int32_t queued = 0;
+            for (int32_t k = scenario.keyLow; k <= scenario.keyHigh; ++k) {
+                rig.host->sendMidi(uint8_t(0x90 | c), uint8_t(k), 100, 0);
+                if (++queued % 100 == 0)
+                    rig.render();
+            }
+            for (int32_t b = queued / 100; b < 17; ++b)
+                rig.render();
+        }
+    });
 }
 
 void hostRenderBench(benchmark::State& state)
@@ -359,46 +368,26 @@ void hostTrafficBench(benchmark::State& state)
 void hostTrafficHeldBench(benchmark::State& state)
 {
     const HostTrafficScenario& scenario = kHostTrafficScenarios[state.range(0)];
-    HostRenderRig rig;
-    if (!rig.open(scenario.channels, int32_t(state.range(1)), 12000)) {
-        state.SkipWithError("the instrument did not open");
-        return;
-    }
-    std::vector<HostTrafficLane> lanes = hostTrafficLanes(scenario);
-    // At most a queue's worth of notes a block, and 17 blocks (0.1 s) between
-    // the channels' first notes, as the held rows start theirs.
-    int32_t queued = 0;
-    for (int32_t c = 0; c < scenario.channels; ++c) {
-        for (HostTrafficLane& lane : lanes) {
-            if (lane.channel != c)
-                continue;
-            uint8_t status = 0;
-            uint8_t key = 0;
-            uint8_t velocity = 0;
-            hostTrafficStep(lane, scenario, status, key, velocity);
-            rig.host->sendMidi(status, key, velocity, 0);
-            if (++queued % 100 == 0)
+    hostHeldPlay(state, scenario.channels, 12000, scenario.lanes, [&](HostRenderRig& rig) {
+        std::vector<HostTrafficLane> lanes = hostTrafficLanes(scenario);
+        // 17 blocks (0.1 s) between the channels' first notes, as above.
+        int32_t queued = 0;
+        for (int32_t c = 0; c < scenario.channels; ++c) {
+            for (HostTrafficLane& lane : lanes) {
+                if (lane.channel != c)
+                    continue;
+                uint8_t status = 0;
+                uint8_t key = 0;
+                uint8_t velocity = 0;
+                hostTrafficStep(lane, scenario, status, key, velocity);
+                rig.host->sendMidi(status, key, velocity, 0);
+                if (++queued % 100 == 0)
+                    rig.render();
+            }
+            for (int32_t b = 0; b < 17; ++b)
                 rig.render();
         }
-        for (int32_t b = 0; b < 17; ++b)
-            rig.render();
-    }
-    if (rig.voices->getActiveCount() != scenario.lanes) {
-        const std::string text = "the lanes' notes do not all play: " + std::to_string(rig.voices->getActiveCount()) +
-                                 " of " + std::to_string(scenario.lanes);
-        state.SkipWithError(text.c_str());
-        return;
-    }
-    double energy = 0;
-    for (auto _ : state) {
-        rig.render();
-        energy += hostRenderEnergy(rig.host->outputData(0, 0));
-    }
-    if (!(energy > 0) || rig.voices->getActiveCount() != scenario.lanes) {
-        state.SkipWithError("the render went silent or lost voices");
-        return;
-    }
-    hostRenderCounters(state, double(scenario.lanes) * double(state.iterations()), energy);
+    });
 }
 
 void hostRenderFixed(benchmark::internal::Benchmark* b)
