@@ -739,15 +739,18 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
     // block meets them cold: ask for them all first, so that the misses
     // overlap instead of coming one after another below.
     for (int32_t i = 0; i < count; ++i) {
-        __builtin_prefetch(&voices[i]->voiceBits, 1);
-        __builtin_prefetch(&voices[i]->stream);
+        // The fields a block reads lie together, from the voice's start to
+        // the matrix's sources and targets.
+        const char* const from = reinterpret_cast<const char*>(voices[i]);
+        const char* const to = reinterpret_cast<const char*>(&voices[i]->mod) + 192;
+        for (const char* at = from; at < to; at += 64)
+            __builtin_prefetch(at, 1);
     }
     for (int32_t i = 0; i < count; ++i) {
-        // The stream's first two lines: the block reads its loop tune there.
-        if (const auto* s = reinterpret_cast<const char*>(voices[i]->stream.get())) {
-            __builtin_prefetch(s);
-            __builtin_prefetch(s + 64);
-        }
+        // The stream: the block reads its loop tune, state and plain hold.
+        if (const auto* s = reinterpret_cast<const char*>(voices[i]->stream.get()))
+            for (int32_t line = 0; line < 4; ++line)
+                __builtin_prefetch(s + 64 * line);
     }
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;

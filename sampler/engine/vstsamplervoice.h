@@ -243,8 +243,52 @@ public:
     VsKernelPick getKernelPick() const { return kernel; }
     int32_t getFramesRendered() const { return framesRendered; }
 
+    // What a block reads of every voice comes first and together: a block
+    // meets a thousand voices' state cold, and these fields then take a few
+    // lines in a row instead of a score of lines far apart.
+    std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
+    std::atomic<bool> killing {false}; // set by kill, cleared by start
+    uint8_t rowCount = 0;
+    uint8_t peakCounter = 0;
+    uint8_t windowMargin = 0; // the engine's margin when the window was laid out
+    uint32_t modUsage = 0;
+    int32_t channels = 1;
+    int32_t windowLength = kWindowLength;
+    int32_t fetchPosition = 0;
+    int32_t framesRendered = 0;
+    int32_t loopMode = 0;
+    VstSample* zone = nullptr;
+    VstSamplerVoiceEngine* engine;
+    CmRef<SampleAudioStream::ISampleAudioStream> stream;
+    MPEProcessor* filterEnvelope = nullptr;
+    MPEProcessor* ampEnvelope = nullptr;
+    VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing
+    // renderKernel as start chose it when that was the fast 12 dB kernel or
+    // the unfiltered table kernel for one channel without rows, else null: a
+    // kernel set in its place afterwards is not grouped.
+    VsRenderKernel groupedKernel = nullptr;
+    // That groupedKernel is the unfiltered one.
+    bool groupsUnfiltered = false;
+    // A one-channel window whose every float its stream vouched for as a
+    // converted 16-bit or 8-bit sample (or silence): its Catmull-Rom sums
+    // are exact in single precision. And whether the last read was.
+    bool windowOnGrid = false;
+    bool fetchedOnGrid = false;
+    uint8_t usedAmountCount = 0;
+    VsKernelPick kernel;
     // Into the parts; null until they are built.
     VsVoiceFilter* filterStages = nullptr;
+    float* readBuffer = nullptr;
+    // The window the kernels read: readBuffer, or the stream's own window
+    // when it held the frames (until the next fetch).
+    const float* readWindow = nullptr;
+    // The window after this one, which the stream gave with it (kept frames
+    // of nextKept), or null.
+    const float* nextWindow = nullptr;
+    int32_t nextKept = 0;
+    float* busLeft = nullptr;
+    float* busRight = nullptr;
+    float* busOut[2] = {};
     float endPosition = 0;
     float windowPosition = 0;
     float keyPitch = 0;
@@ -260,14 +304,43 @@ public:
     float panGainLeft = 1.0f;
     float panGainRight = 1.0f;
     float velocityGain = 1.0f;
-    float notchOut[kMaxChannels] = {};
-    float highOut[kMaxChannels] = {};
-    float bandState[kMaxChannels] = {};
-    float lowState[kMaxChannels] = {};
+    float filterFrequency = 0;
+    float filterDamping = 0;
+    float gainSlew = 0;
+    float antiDenormal = 1e-9f;
+    float glideDistance = 0;
+    float glideStep = 0;
+    float glideDirection = 0;
+    float smoothGainLeft = 0;
+    float smoothGainRight = 0;
     float cutoffBase = 0;
     float resonanceBase = 0;
     float filterGainComp = 1.0f;
     float velocity4 = 0.5f;
+    int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+    // Per channel, which filter value is the output (an index, so that
+    // setupFilter may change it from another thread while a kernel runs).
+    enum : uint8_t { kTapLow = 0, kTapHigh = 1, kTapBand = 2, kTapNotch = 3, kTapLadder = 4 };
+    std::atomic<uint8_t> filterTap[kMaxChannels] = {};
+    float filterTapValue(int32_t c) const
+    {
+        switch (filterTap[c].load(std::memory_order_relaxed)) {
+        case kTapHigh: return highOut[c];
+        case kTapBand: return bandState[c];
+        case kTapNotch: return notchOut[c];
+        case kTapLadder: return fourPoleState[8][c];
+        default: return lowState[c];
+        }
+    }
+    float notchOut[kMaxChannels] = {};
+    float highOut[kMaxChannels] = {};
+    float bandState[kMaxChannels] = {};
+    float lowState[kMaxChannels] = {};
+    // Its sources and targets first: a block reads the amplitude envelope's
+    // source and the pan's target there.
+    VsVoiceModMatrix mod;
+
+    // The rest: what only starts, controls and some kernels read.
     // The 24 dB filter per channel: stage inputs of the previous sample
     // (kLadderIn + 0..3), stage outputs (kLadderOut + 1..4, the fourth is the
     // filter's output and the ladder tap) and the fed-back value.
@@ -286,82 +359,16 @@ public:
     float vendorCutoff = 0;
     float vendorResonance = 0;
     float shaperState[kMaxChannels] = {};
-    float filterFrequency = 0;
-    float filterDamping = 0;
-    float gainSlew = 0;
     VsLFO lfo1;
     VsLFO lfo2;
     VsNoiseSource noise;
-    VsVoiceModMatrix mod;
-    float glideDistance = 0;
-    float glideStep = 0;
-    float glideDirection = 0;
-    float smoothGainLeft = 0;
-    float smoothGainRight = 0;
-    // Per channel, which filter value is the output (an index, so that
-    // setupFilter may change it from another thread while a kernel runs).
-    enum : uint8_t { kTapLow = 0, kTapHigh = 1, kTapBand = 2, kTapNotch = 3, kTapLadder = 4 };
-    std::atomic<uint8_t> filterTap[kMaxChannels] = {};
-    float filterTapValue(int32_t c) const
-    {
-        switch (filterTap[c].load(std::memory_order_relaxed)) {
-        case kTapHigh: return highOut[c];
-        case kTapBand: return bandState[c];
-        case kTapNotch: return notchOut[c];
-        case kTapLadder: return fourPoleState[8][c];
-        default: return lowState[c];
-        }
-    }
-    float antiDenormal = 1e-9f;
-    float* readBuffer = nullptr;
-    // The window the kernels read: readBuffer, or the stream's own window
-    // when it held the frames (until the next fetch).
-    const float* readWindow = nullptr;
-    // The window after this one, which the stream gave with it (kept frames
-    // of nextKept), or null.
-    const float* nextWindow = nullptr;
-    int32_t nextKept = 0;
-    float* busLeft = nullptr;
-    float* busRight = nullptr;
-    float* busOut[2] = {};
     float* sendBase[8] = {};
     float* sendOut[8] = {};
-    VstSample* zone = nullptr;
-    VstSamplerVoiceEngine* engine;
-    CmRef<SampleAudioStream::ISampleAudioStream> stream;
-    MPEProcessor* filterEnvelope = nullptr;
-    MPEProcessor* ampEnvelope = nullptr;
     StepEnvelopeProcessor* stepEnvelope = nullptr;
     VoiceGroup* voiceGroup = nullptr;
     VoiceGroupEntry* groupEntry = nullptr;
-    VsKernelPick kernel;
-    VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing
-    // renderKernel as start chose it when that was the fast 12 dB kernel or
-    // the unfiltered table kernel for one channel without rows, else null: a
-    // kernel set in its place afterwards is not grouped.
-    VsRenderKernel groupedKernel = nullptr;
-    // That groupedKernel is the unfiltered one.
-    bool groupsUnfiltered = false;
-    int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
-    int32_t windowLength = kWindowLength;
-    int32_t fetchPosition = 0;
-    int32_t framesRendered = 0;
-    uint32_t modUsage = 0;
-    int32_t loopMode = 0;
-    int32_t channels = 1;
     uint8_t usedAmounts[24] = {};
-    uint8_t usedAmountCount = 0;
-    uint8_t rowCount = 0;
-    uint8_t peakCounter = 0;
     uint8_t countedKey = 0; // the key whose zone counter this voice holds
-    uint8_t windowMargin = 0; // the engine's margin when the window was laid out
-    // A one-channel window whose every float its stream vouched for as a
-    // converted 16-bit or 8-bit sample (or silence): its Catmull-Rom sums
-    // are exact in single precision. And whether the last read was.
-    bool windowOnGrid = false;
-    bool fetchedOnGrid = false;
-    std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
-    std::atomic<bool> killing {false}; // set by kill, cleared by start
 
 private:
     // render's start: false when nothing more is due (the voice is killed
