@@ -747,10 +747,24 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
             __builtin_prefetch(at, 1);
     }
     for (int32_t i = 0; i < count; ++i) {
+        const VstSamplerVoice& v = *voices[i];
         // The stream: the block reads its loop tune, state and plain hold.
-        if (const auto* s = reinterpret_cast<const char*>(voices[i]->stream.get()))
+        if (const auto* s = reinterpret_cast<const char*>(v.stream.get()))
             for (int32_t line = 0; line < 4; ++line)
                 __builtin_prefetch(s + 64 * line);
+        // The envelope players' state (their first 128 bytes, wherever
+        // their lines begin), and where the window is read from.
+        for (const MPEProcessor* e : {v.ampEnvelope, v.filterEnvelope})
+            if (const auto* s = reinterpret_cast<const char*>(e)) {
+                __builtin_prefetch(s, 1);
+                __builtin_prefetch(s + 64, 1);
+                __builtin_prefetch(s + 127, 1);
+            }
+        if (v.windowPosition >= 0.0f && v.windowPosition < float(kWindowLength)) {
+            const float* w = v.readWindow + int32_t(v.windowPosition);
+            __builtin_prefetch(w);
+            __builtin_prefetch(w + 16);
+        }
     }
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
