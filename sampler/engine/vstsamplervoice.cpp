@@ -761,9 +761,9 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
                 __builtin_prefetch(s + 127, 1);
             }
         if (v.windowPosition >= 0.0f && v.windowPosition < float(kWindowLength)) {
-            const float* w = v.readWindow + int32_t(v.windowPosition);
-            __builtin_prefetch(w);
-            __builtin_prefetch(w + 16);
+            const float* const end = v.readWindow + kWindowLength + 4;
+            for (const float* w = v.readWindow + int32_t(v.windowPosition); w < end; w += 16)
+                __builtin_prefetch(w);
         }
     }
     for (int32_t i = 0; i < count; ++i) {
