@@ -220,7 +220,12 @@ struct VsSpecialMonoVoice
                 v.fetchPosition += kLength;
         const int32_t frames = kLength + vsKernelMargin(v);
         const int16_t* from = plain + offset;
-        for (int32_t i = 0; i < frames; ++i)
+        // Reads go forward from where the voice stands (a tap before it at
+        // most) and a refill keeps the window's end: the frames before are
+        // not read again, nor copied.
+        const int32_t stands = pos >= 0.0f ? int32_t(std::min(pos, float(kLength))) : 0;
+        const int32_t first = std::max(std::min(stands - 4, kLength - 16), 0) & ~15;
+        for (int32_t i = first; i < frames; ++i)
             v.readBuffer[i] = float(from[i]) * (1.0f / 32768.0f);
         v.readWindow = v.readBuffer;
         v.nextWindow = nullptr;
