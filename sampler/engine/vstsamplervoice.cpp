@@ -761,8 +761,9 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
                 __builtin_prefetch(s + 127, 1);
             }
         if (v.windowPosition >= 0.0f && v.windowPosition < float(kWindowLength)) {
-            const float* const end = v.readWindow + kWindowLength + 4;
-            for (const float* w = v.readWindow + int32_t(v.windowPosition); w < end; w += 16)
+            const int32_t frames = kWindowLength + v.windowMargin;
+            const float* const end = v.readWindow + frames * v.channels;
+            for (const float* w = v.readWindow + int32_t(v.windowPosition) * v.channels; w < end; w += 16)
                 __builtin_prefetch(w);
         }
     }
