@@ -98,7 +98,7 @@ __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F
     const VsSpecialFour<F> e = [&](int32_t at, auto... from) __attribute__((always_inline)) {
         if constexpr (Flat)
             return VsSpecialFour<F> {};
-        const VsSpecialFour<F> r = Lanes::rowsAt(I {} + at, from...);
+        const VsSpecialFour<F> r = Lanes::rowsAtOne(at, from...);
         const VsSpecialFour<F> t = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
         return VsSpecialFour<F> {{still ? stillValue : t.v[0], still ? stillValue : t.v[1],
             still ? stillValue : t.v[2], still ? stillValue : t.v[3]}};

@@ -445,6 +445,12 @@ struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
             vsStageLoad(w2 + uint32_t(at[2])), vsStageLoad(w3 + uint32_t(at[3]))}};
     }
 
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAtOne(
+        int32_t at, const float* w0, const float* w1, const float* w2, const float* w3)
+    {
+        return rowsAt(I {} + at, w0, w1, w2, w3);
+    }
+
     __attribute__((always_inline)) static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
     {
         const VsSpecialFour<F> f = rowsAt(at, from[0], from[1], from[2], from[3]);

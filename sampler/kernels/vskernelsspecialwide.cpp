@@ -46,12 +46,35 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
+    // Each lane's index, through memory: eight loads, where taking the
+    // lanes out one by one would take two operations each on the ports the
+    // rows' turn needs.
+    struct Indices
+    {
+        alignas(32) uint32_t at[8];
+    };
+
+    __attribute__((always_inline)) static void indices(I at, Indices& i)
+    {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(i.at), (__m256i)at);
+        asm("" : "+m"(i.at));
+    }
+
     // Row i from the lanes i and i + 4, by value as above.
     __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(I at, const float* w0, const float* w1,
         const float* w2, const float* w3, const float* w4, const float* w5, const float* w6, const float* w7)
     {
-        return {{pair(w0 + uint32_t(at[0]), w4 + uint32_t(at[4])), pair(w1 + uint32_t(at[1]), w5 + uint32_t(at[5])),
-            pair(w2 + uint32_t(at[2]), w6 + uint32_t(at[6])), pair(w3 + uint32_t(at[3]), w7 + uint32_t(at[7]))}};
+        Indices i;
+        indices(at, i);
+        return {{pair(w0 + i.at[0], w4 + i.at[4]), pair(w1 + i.at[1], w5 + i.at[5]), pair(w2 + i.at[2], w6 + i.at[6]),
+            pair(w3 + i.at[3], w7 + i.at[7])}};
+    }
+
+    // The same from one index for every lane.
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAtOne(int32_t at, const float* w0, const float* w1,
+        const float* w2, const float* w3, const float* w4, const float* w5, const float* w6, const float* w7)
+    {
+        return {{pair(w0 + at, w4 + at), pair(w1 + at, w5 + at), pair(w2 + at, w6 + at), pair(w3 + at, w7 + at)}};
     }
 
     template <int32_t... L>
@@ -89,8 +112,10 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         const int16_t* p2, const int16_t* p3, const int16_t* p4, const int16_t* p5, const int16_t* p6,
         const int16_t* p7)
     {
-        return {{pair16(p0 + uint32_t(at[0]), p4 + uint32_t(at[4])), pair16(p1 + uint32_t(at[1]), p5 + uint32_t(at[5])),
-            pair16(p2 + uint32_t(at[2]), p6 + uint32_t(at[6])), pair16(p3 + uint32_t(at[3]), p7 + uint32_t(at[7]))}};
+        Indices i;
+        indices(at, i);
+        return {{pair16(p0 + i.at[0], p4 + i.at[4]), pair16(p1 + i.at[1], p5 + i.at[5]),
+            pair16(p2 + i.at[2], p6 + i.at[6]), pair16(p3 + i.at[3], p7 + i.at[7])}};
     }
 
     static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
