@@ -57,6 +57,7 @@ void Voicer::deleteVoices()
         }
     }
     activeHead = activeTail = freeList = nullptr;
+    waitedBefore = 0;
     for (int32_t c = 0; c < kChannels; ++c)
         channelNewest[c] = channelOldest[c] = nullptr;
     endedCount = 0;
@@ -812,6 +813,14 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     // in its groups like one released at once.
     int32_t waitingCount = 0;
     const auto waitingRoom = int32_t(waitingVoices.size());
+    // The walk meets the voices one after another, each read waiting on the
+    // one before: the block before's waiting voices, most of this block's,
+    // are asked for all at once first (a voice since freed is only read
+    // for nothing).
+    for (int32_t i = 0; i < std::min(waitedBefore, waitingRoom); ++i) {
+        __builtin_prefetch(&waitingVoices[size_t(i)]->state);
+        __builtin_prefetch(&waitingVoices[size_t(i)]->nextVoice);
+    }
     for (Voice* v = activeHead; v;) {
         Voice* next = v->nextVoice;
         if (v->state == Voice::kActive && v->startOffset == 0 && v->releaseOffset == 0 &&
@@ -854,6 +863,7 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
         }
         v = next;
     }
+    waitedBefore = waitingCount;
     renderGroups(inputs, outputs, frames, waitingCount);
 }
 

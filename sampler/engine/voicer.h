@@ -216,6 +216,8 @@ protected:
     // A block's waiting voices, as met and sorted (renderGroups): room for
     // the whole pool, made as voices are added.
     std::vector<Voice*> waitingVoices;
+    // How many of them the block before left there.
+    int32_t waitedBefore = 0;
     std::atomic<int32_t> activeCount { 0 };
     std::atomic<int32_t> peakActiveCount { 0 };
     int32_t maxVoices = 0;
