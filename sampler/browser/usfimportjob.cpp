@@ -1241,20 +1241,8 @@ bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel
                         path = folder + "/" + base + std::to_string(i) + ".wav";
                 }
             }
-            if (!reuse) {
-                const int32_t bits = voice->getBitsPerSample() > 16 ? 24 : 16;
-                const uint64_t needed = uint64_t(end) * uint64_t(bits / 8) * (stereo ? 2u : 1u) + 1048576u;
-                uint64_t freeBytes = 0;
-                if (gUsfSpaceQuery(folder, freeBytes) && freeBytes < needed) {
-                    canceled = true;
-                    if (!diskFullShown) {
-                        diskFullShown = true;
-                        UAlert::show(translateLiteral("Not enough disk space to finish import!"));
-                    }
-                    return false;
-                }
-                if (!writeWaveFile(path, voice, channel, stereo, end, zone->rootKey, loopStart, loopEnd)) return false;
-            }
+            if (!reuse && !writeWaveFile(path, voice, channel, stereo, end, zone->rootKey, loopStart, loopEnd))
+                return false;
             located = path;
         }
         if (located.empty()) return false;
@@ -1307,7 +1295,6 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
         unlink(temporary.c_str());
         return false;
     };
-    if (!file->create()) return fail("Error during Import: Cannot write audio file!\nPlease verify that there is enough free disk space available.");
 
     UsfStream* streams[2] = {};
     try {
@@ -1320,6 +1307,31 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
     if (!streams[0]) {
         delete streams[1];
         return fail("Error during import: Crash in import library! ");
+    }
+    // The room the file takes, asked for before it is written. A library's
+    // end may lie anywhere past its sample, whose header may count more
+    // frames than its file holds: the file takes the frames there are,
+    // twice them with an alternating loop written out.
+    uint64_t frames = uint64_t(std::max(end, 0));
+    if (const int32_t counted = voice->getFrameCount(stereo ? -1 : channel); counted > 0)
+        frames = std::min<uint64_t>(frames, 2 * uint64_t(counted) + 1);
+    for (const UsfStream* s : streams)
+        if (const int64_t held = s ? s->framesHeld() : -1; held >= 0)
+            frames = std::min<uint64_t>(frames, 2 * uint64_t(held) + 1);
+    const uint64_t needed = frames * uint64_t(bits / 8) * uint64_t(channels) + 1048576u;
+    uint64_t freeBytes = 0;
+    if (gUsfSpaceQuery(path.substr(0, slash), freeBytes) && freeBytes < needed) {
+        for (UsfStream* s : streams) delete s;
+        canceled = true;
+        if (!diskFullShown) {
+            diskFullShown = true;
+            UAlert::show(translateLiteral("Not enough disk space to finish import!"));
+        }
+        return fail(nullptr);
+    }
+    if (!file->create()) {
+        for (UsfStream* s : streams) delete s;
+        return fail("Error during Import: Cannot write audio file!\nPlease verify that there is enough free disk space available.");
     }
     const int32_t valueBytes = wide ? 4 : 2;
     std::vector<uint8_t> buffer(size_t(channels) * 32768 * size_t(valueBytes));

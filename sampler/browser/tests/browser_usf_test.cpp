@@ -248,6 +248,51 @@ TEST_F(UsfBrowser, TooLittleFreeSpaceStopsTheRunWithOneMessageAndNoFile)
     file->release();
 }
 
+// A zone's end may point far past its sample, and a sample's header past
+// the file's sample data (a billion frames or more in either case here): the
+// file holds only the frames its library's file has, and the space those
+// take is what the run asks for.
+TEST_F(UsfBrowser, AnEndFarPastTheSampleDataAsksOnlyForTheSpaceOfItsFrames)
+{
+    const struct
+    {
+        const char* what;
+        uint16_t coarseEndOffset; // generator 12, 32768 frames each
+        uint32_t headerEnd;
+    } cases[] = {
+        {"the zone's end offset", 0x7FFF, 1000},
+        {"the sample header's end", 0, 0x7FFFFFF0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::dialogs::script::reset();
+        std::filesystem::remove_all(tree.path("out"));
+        gUsfTestFolder = tree.folder("out");
+        usftest::Sf2File f = usftest::sf2Presets({"Far"});
+        f.samples[0].end = c.headerEnd;
+        if (c.coarseEndOffset) f.instruments[0].zones = {{{12, c.coarseEndOffset}, {53, 0}}};
+        UsfFileNode* file = fileNode(f);
+        CmLinkedList programs;
+        file->getSubNodes(programs);
+        ASSERT_EQ(programs.getCount(), 1);
+
+        UsfImportJob::setSpaceQuery(usfTestSpace);
+        gUsfTestFreeBytes = uint64_t(64) << 20;
+        EXPECT_TRUE(importProgram(cmCast<UsfProgramNode>(programs.at(0)), 5));
+        EXPECT_TRUE(alerts().empty());
+        const std::set<std::string> written = filesIn(tree.path("out"));
+        EXPECT_EQ(written.size(), 1u);
+        if (!written.empty()) {
+            const WaveContent w = readWave(tree.path("out/" + *written.begin()));
+            EXPECT_GE(w.frames, 1000);
+            EXPECT_LE(w.frames, int64_t(std::filesystem::file_size(tree.path("lib.sf2")) / 2))
+                << "no more frames than the library's file holds";
+        }
+        releaseAll(programs);
+        file->release();
+    }
+}
+
 TEST_F(UsfBrowser, ACancelledFolderChoiceImportsNothing)
 {
     UsfFileNode* file = fileNode(usftest::sf2Presets({"Piano"}));

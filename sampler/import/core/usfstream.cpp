@@ -132,6 +132,14 @@ bool UsfStreamFile::openFile(const char* path, int64_t offset)
     return true;
 }
 
+int64_t UsfStreamFile::framesHeld() const
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return std::max<int64_t>(int64_t(st.st_size) - dataOffset, 0) / (int64_t(bytesPerSample) * channels);
+}
+
 bool UsfStreamFile::follow()
 {
     if (fd < 0)

@@ -29,6 +29,9 @@ public:
     int32_t getPosition() const { return position; }
     int32_t advance(int32_t frames);
     int32_t getChannels() const { return channels; }
+    // The frames its source holds from the sample's start on, which a
+    // library's header may overstate; -1 where the stream cannot tell.
+    virtual int64_t framesHeld() const { return -1; }
 
     static void swap16(void* items, int32_t count);
     static int32_t swap32(void* items, int32_t count);
@@ -58,6 +61,7 @@ public:
     bool isOpen() const { return fd >= 0; }
     int32_t ReadShorts(int16_t* buffer, int32_t frames) override;
     int32_t ReadFloats(float* buffer, int32_t frames) override;
+    int64_t framesHeld() const override;
     // How often the file was repositioned (reads that did not follow on).
     int32_t getSeekCount() const { return seekCount; }
 
