@@ -1296,18 +1296,14 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
         return false;
     };
 
-    UsfStream* streams[2] = {};
+    std::unique_ptr<UsfStream> streams[2];
     try {
-        streams[0] = importer ? importer->UsfOpenStream(voice->getSample(stereo ? 0 : channel)) : nullptr;
-        if (stereo && voice->getSampleCount() == 2) streams[1] = importer->UsfOpenStream(voice->getSample(1));
+        if (importer) streams[0].reset(importer->UsfOpenStream(voice->getSample(stereo ? 0 : channel)));
+        if (stereo && voice->getSampleCount() == 2) streams[1].reset(importer->UsfOpenStream(voice->getSample(1)));
     } catch (...) {
-        for (UsfStream* s : streams) delete s;
         return fail("Error during import: Crash in import library! ");
     }
-    if (!streams[0]) {
-        delete streams[1];
-        return fail("Error during import: Crash in import library! ");
-    }
+    if (!streams[0]) return fail("Error during import: Crash in import library! ");
     // The room the file takes, asked for before it is written. A library's
     // end may lie anywhere past its sample, whose header may count more
     // frames than its file holds: the file takes the frames there are,
@@ -1315,13 +1311,12 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
     uint64_t frames = uint64_t(std::max(end, 0));
     if (const int32_t counted = voice->getFrameCount(stereo ? -1 : channel); counted > 0)
         frames = std::min<uint64_t>(frames, 2 * uint64_t(counted) + 1);
-    for (const UsfStream* s : streams)
+    for (const auto& s : streams)
         if (const int64_t held = s ? s->framesHeld() : -1; held >= 0)
             frames = std::min<uint64_t>(frames, 2 * uint64_t(held) + 1);
     const uint64_t needed = frames * uint64_t(bits / 8) * uint64_t(channels) + 1048576u;
     uint64_t freeBytes = 0;
     if (gUsfSpaceQuery(path.substr(0, slash), freeBytes) && freeBytes < needed) {
-        for (UsfStream* s : streams) delete s;
         canceled = true;
         if (!diskFullShown) {
             diskFullShown = true;
@@ -1329,10 +1324,7 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
         }
         return fail(nullptr);
     }
-    if (!file->create()) {
-        for (UsfStream* s : streams) delete s;
-        return fail("Error during Import: Cannot write audio file!\nPlease verify that there is enough free disk space available.");
-    }
+    if (!file->create()) return fail("Error during Import: Cannot write audio file!\nPlease verify that there is enough free disk space available.");
     const int32_t valueBytes = wide ? 4 : 2;
     std::vector<uint8_t> buffer(size_t(channels) * 32768 * size_t(valueBytes));
     std::vector<uint8_t> packed;
@@ -1346,7 +1338,7 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
         }
         int32_t n = 0;
         try {
-            n = readFrames(voice, stereo ? -1 : channel, streams[0], streams[1], buffer.data(), first, last);
+            n = readFrames(voice, stereo ? -1 : channel, streams[0].get(), streams[1].get(), buffer.data(), first, last);
         } catch (...) {
             n = 0;
         }
@@ -1373,7 +1365,7 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
         if (first > end) break;
         last = std::min(end, first + 32767);
     }
-    for (UsfStream* s : streams) delete s;
+    for (auto& s : streams) s.reset();
     if (!ok) return fail(nullptr);
     if (!file->close()) return fail("Error during Import: Cannot write audio file!\nPlease verify that there is enough free disk space available.");
     file->release();
