@@ -49,7 +49,7 @@ void SampleAudioStreamNewDs::close()
 bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
 {
     close();
-    flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = 0;
+    flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = plainFrom = 0;
     loopTune = 0;
     mayWait = false;
     quickEnd = quickLimit = plainJump = plainFloor = kNoQuick;
@@ -249,6 +249,20 @@ int32_t SampleAudioStreamNewDs::readPlain(float* out, int32_t p, int32_t n, int3
 
 bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frames)
 {
+    // A read that goes on from the last one and delivers the file's own
+    // frames at the same loop offset lengthens the stretch of them.
+    const int32_t from = position == lastEnd ? plainFrom : position;
+    const int32_t offset = loopOffset;
+    const bool ok = readCopying(buffer, position, frames);
+    if (frames <= 0 || lastEnd != position + frames)
+        plainFrom = lastEnd;
+    else
+        plainFrom = plainTail == frames && loopOffset == offset ? from : lastEnd - plainTail;
+    return ok;
+}
+
+bool SampleAudioStreamNewDs::readCopying(float* buffer, int32_t position, int32_t frames)
+{
     // Frames from the file and silence keep the file's grid; the end fade
     // and loop crossfades leave it.
     readOnGrid = gridFile && file;
@@ -330,23 +344,32 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
         }
     }
 
+    // The frames since the last jump or crossfade are the file's own at the
+    // loop offset the read ends at (plainTail).
+    int32_t tail = 0;
+    auto plain = [&](int32_t n) {
+        const int32_t got = readPlain(out, p, n, c);
+        tail = got == n ? tail + n : 0;
+        return got;
+    };
     while (left > 0) {
         loopTune = 0;
         SampleAudioLoop* L = file->getLoop(loopIndex);
         if (!L || !L->isActive() || !(flags & kLooping)) {
             flags &= ~kLooping;
             loopTune = 0;
-            if (readPlain(out, p, left, c) == 0 && !delivered) {
+            if (plain(left) == 0 && !delivered) {
                 flags |= kFinished;
                 return false;
             }
+            plainTail = tail;
             return true;
         }
         if ((flags & kReleased) && !(flags & kInRegion)) {
             if (p < L->loopEnd) {
                 if (p >= L->loopStart) loopTune = L->tune;
                 int32_t n = std::min(left, L->loopEnd - p);
-                if (readPlain(out, p, n, c) > 0) delivered = true;
+                if (plain(n) > 0) delivered = true;
                 out += int64_t(n) * c;
                 left -= n;
                 p += n;
@@ -371,6 +394,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
                 std::memcpy(out, L->fadeBuffer + int64_t(p - L->fadeRegionStart) * c,
                     size_t(n) * c * sizeof(float));
                 delivered = true;
+                tail = 0;
                 out += int64_t(n) * c;
                 left -= n;
                 p += n;
@@ -379,7 +403,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
                 if (p >= L->loopStart) loopTune = L->tune;
                 int32_t n = std::min(left, L->fadeRegionStart - p);
                 if (n <= 0) n = std::min(left, L->fadeRegionEnd - p);
-                if (readPlain(out, p, n, c) > 0) delivered = true;
+                if (plain(n) > 0) delivered = true;
                 out += int64_t(n) * c;
                 left -= n;
                 p += n;
@@ -392,6 +416,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
             loopOffset += L->loopLength;
             ++loopCount;
             loopTune = L->tune;
+            tail = 0;
             continue;
         }
         if (loopIndex == 0) {
@@ -404,9 +429,11 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
         }
         flags &= ~(kLooping | kInRegion);
         loopTune = 0;
-        if (readPlain(out, p, left, c) > 0) delivered = true;
+        if (plain(left) > 0) delivered = true;
+        plainTail = tail;
         return true;
     }
+    plainTail = tail;
     return true;
 }
 
@@ -419,6 +446,7 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     if (continues && int64_t(position) + frames <= int64_t(quickEnd)) {
         lastEnd = position + frames;
         plainTail = frames;
+        plainFrom = lastEnd - frames;
         readOnGrid = gridFile;
         if (quickLoop)
             loopTune = position >= quickTuneFrom ? quickTune : 0;
@@ -435,6 +463,7 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
         readOnGrid = gridFile;
         lastEnd = position + frames;
         plainTail = frames;
+        plainFrom = lastEnd - frames;
         if (quickLoop)
             loopTune = position >= quickTuneFrom ? quickTune : 0;
         quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
@@ -453,22 +482,11 @@ const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_
         return nullptr;
     const int32_t p = position - loopOffset;
     const int32_t first = p - before;
-    const int32_t e = file->getPlayEnd();
-    if (first < 0 || p > e)
+    if (first < 0 || p > file->getPlayEnd())
         return nullptr;
     SampleAudioLoop* L = nullptr;
-    // Where the plain stretch ends in file frames: no read may pass it.
     int64_t limit = 0;
-    if (flags & kLooping) {
-        L = file->getLoop(loopIndex);
-        if (!L || !L->isActive())
-            return nullptr;
-        const bool released = (flags & kReleased) && !(flags & kInRegion);
-        limit = released ? L->loopEnd : L->fadeRegionStart;
-    } else {
-        limit = int64_t(e) - kPlainEndMargin;
-    }
-    if (int64_t(p) + frames > limit)
+    if (!plainStretch(L, limit) || int64_t(p) + frames > limit)
         return nullptr;
     if (first < windowStart || p + frames > windowEnd) {
         // The window starts at the kept frames, so the next read of this
@@ -480,18 +498,65 @@ const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_
     readOnGrid = gridFile;
     lastEnd = position + frames;
     plainTail = frames;
-    quickLoop = L != nullptr;
+    plainFrom = lastEnd - frames;
     if (L) {
         flags &= ~kInRegion;
         loopTune = p >= L->loopStart ? L->tune : 0;
+    }
+    takeChecked(L, limit);
+    quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
+    return window + int64_t(first - windowStart) * channels;
+}
+
+bool SampleAudioStreamNewDs::plainStretch(SampleAudioLoop*& L, int64_t& limit) const
+{
+    L = nullptr;
+    if (!(flags & kLooping)) {
+        limit = int64_t(file->getPlayEnd()) - kPlainEndMargin;
+        return true;
+    }
+    L = file->getLoop(loopIndex);
+    if (!L || !L->isActive())
+        return false;
+    const bool released = (flags & kReleased) && !(flags & kInRegion);
+    limit = released ? L->loopEnd : L->fadeRegionStart;
+    return true;
+}
+
+void SampleAudioStreamNewDs::takeChecked(SampleAudioLoop* L, int64_t limit)
+{
+    quickLoop = L != nullptr;
+    if (L) {
         quickTuneFrom = int32_t(std::min<int64_t>(int64_t(L->loopStart) + loopOffset, INT32_MAX));
         quickTune = L->tune;
     }
-    // Later reads start at or before the play end, as this one did.
-    limit = std::min<int64_t>(limit, int64_t(e) + 1);
+    // Later reads start at or before the play end, as the last one did.
+    limit = std::min<int64_t>(limit, int64_t(file->getPlayEnd()) + 1);
     quickLimit = int32_t(std::min<int64_t>(limit + loopOffset, INT32_MAX));
-    quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
-    return window + int64_t(first - windowStart) * channels;
+    quickEnd = kNoQuick;
+}
+
+bool SampleAudioStreamNewDs::checkPlain(int32_t first)
+{
+    // A hold where no read in place has checked the stretch (a voice's first
+    // window, or the one after a loop's jump, read through read()): the
+    // checks that read would make from the last read's end, where the frames
+    // from `first` on are the file's own at this loop offset. The window is
+    // not filled: a read in place later fills it inside the stretch.
+    if (first < plainFrom || (flags & kInRegion) || !source || !window || file->isBackward())
+        return false;
+    const int32_t p = lastEnd - loopOffset;
+    if (first - loopOffset < 0 || p > file->getPlayEnd())
+        return false;
+    SampleAudioLoop* L = nullptr;
+    int64_t limit = 0;
+    if (!plainStretch(L, limit) || p > limit)
+        return false;
+    // The tune the last read left is the one a read from there would take.
+    if (loopTune != (L && p >= L->loopStart ? L->tune : 0))
+        return false;
+    takeChecked(L, limit);
+    return true;
 }
 
 bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
@@ -505,6 +570,7 @@ bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
         return false;
     lastEnd += frames;
     plainTail = frames;
+    plainFrom = lastEnd - frames;
     return true;
 }
 
@@ -513,8 +579,8 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, i
     // Only inside the stretch the last read in place checked (up to
     // quickLimit every read in place delivers the file's own frames at this
     // loop offset), where the loop tune does not change.
-    if (!plainFile || held.cache || count <= 0 || first < 0 || quickLimit == kNoQuick || (flags & kFinished) ||
-        first > lastEnd || first < plainFloor)
+    if (!plainFile || held.cache || count <= 0 || first < 0 || (flags & kFinished) || first > lastEnd ||
+        first < plainFloor || (quickLimit == kNoQuick && !checkPlain(first)))
         return nullptr;
     if (quickLoop && quickTune != 0 && first < quickTuneFrom && int64_t(first) + count > quickTuneFrom)
         return nullptr;
@@ -617,6 +683,7 @@ void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
     // the stream (the loop tune held over them).
     lastEnd = end;
     plainTail = frames;
+    plainFrom = end - frames;
     readOnGrid = gridFile;
     const int32_t jump = plainJump;
     plainJump = kNoQuick;
@@ -650,6 +717,7 @@ void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
     ++loopCount;
     loopTune = L->tune;
     plainTail = std::min(frames, end - jump);
+    plainFrom = end - plainTail;
     quickLoop = true;
     quickTune = L->tune;
     quickTuneFrom = int32_t(std::min<int64_t>(int64_t(L->loopStart) + loopOffset, INT32_MAX));

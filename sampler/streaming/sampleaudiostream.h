@@ -170,7 +170,18 @@ private:
     void mirrorWindow();
     // readInPlace where the last read left nothing checked for it.
     const float* readInPlaceChecked(int32_t position, int32_t frames, int32_t before);
+    // Where the file's own frames at this loop offset end (file frames: no
+    // read in place may pass it), and the loop they play in; false: nowhere.
+    bool plainStretch(SampleAudioLoop*& L, int64_t& limit) const;
+    // The stretch up to `limit` taken as checked (quickLimit); the window
+    // holds none of it.
+    void takeChecked(SampleAudioLoop* L, int64_t limit);
+    // holdPlain's frames from `first` on where the last read was no read in
+    // place: whether the checks of one pass there (they are taken, as by it).
+    bool checkPlain(int32_t first);
     int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
+    // read() but for the stretch of plain frames it leaves (plainFrom).
+    bool readCopying(float* buffer, int32_t position, int32_t frames);
     // Copies the file's 16-bit frames [f, f + n) from the cache; false where
     // a page is missing.
     bool gatherPlain(int16_t* to, int32_t f, int32_t n);
@@ -208,6 +219,9 @@ private:
     // How many frames at the end of the last read were the file's own,
     // unchanged, at the current loop offset.
     int32_t plainTail = 0;
+    // Where the frames before lastEnd that are the file's own at the current
+    // loop offset begin, over reads that go on one from the other.
+    int32_t plainFrom = 0;
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
     // 16-bit mono frames read forward: holdPlain may hand them out.

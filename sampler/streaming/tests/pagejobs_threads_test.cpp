@@ -272,9 +272,14 @@ void* operator new[](size_t bytes)
 }
 void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return pjNew(bytes); }
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return pjNew(bytes); }
+// GCC pairs the std::free below with the operator new it inlines elsewhere
+// and takes them for a mismatch; both are this program's malloc and free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop

@@ -921,3 +921,113 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
         }
     }
 }
+
+// A window that came through a copying read (a voice's first, or the one a
+// loop's jump passes) is handed out where its frames lie at once, with the
+// next one, and holds what the copying reads give; a hold leaves the reads
+// as they were. Frames from the crossfade or past a change of the loop tune
+// are refused, as ever.
+TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
+{
+    const int32_t frames = 40000;
+    std::string path = streamTestWave(folder, "copiedheld.wav", frames);
+    openOn(path, frames);
+    struct Case
+    {
+        bool loop;
+        double tune;
+        int32_t fade;
+        int32_t releaseAfter; // windows; -1 never
+        int32_t held;         // the least share of windows held, percent
+    };
+    // The crossfade takes a quarter of the loop, and the windows on either
+    // side of it.
+    static constexpr Case kCases[] = {
+        {false, 0.0, 0, -1, 75}, {true, 0.0, 0, -1, 75}, {true, 0.25, 0, 60, 75}, {true, 0.25, 1000, -1, 60}};
+    std::vector<int16_t> room(size_t(SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames));
+    for (const Case& c : kCases) {
+        SampleLoopDescription d {1000, 5000, c.tune, c.fade, 1};
+        SampleLoopDescription none {};
+        ASSERT_TRUE(zone.file->setLoop(c.loop ? &d : &none, 0));
+        ASSERT_TRUE(zone.file->setLoop(&none, 1));
+        int32_t windows = 0;
+        int32_t holds = 0;
+        for (int32_t start = 0; start < 128; start += 23) {
+            SCOPED_TRACE(testing::Message() << "loop " << c.loop << " tune " << c.tune << " fade " << c.fade
+                                            << " start " << start);
+            auto* a = SampleAudioStream::createStream();
+            auto* b = SampleAudioStream::createStream();
+            ASSERT_TRUE(a->open(&zone));
+            ASSERT_TRUE(b->open(&zone));
+            StreamVoiceWindow copied(a, 3, false);
+            StreamVoiceWindow voice(b, 3, false);
+            copied.start(start);
+            voice.start(start);
+            for (int32_t w = 0; w < 150 && !a->isFinished(); ++w, ++windows) {
+                if (w == c.releaseAfter) {
+                    a->startRelease();
+                    b->startRelease();
+                }
+                // This window and the next, held.
+                const int16_t* held = b->holdPlain(voice.position - 3, 3 + 256, room.data());
+                copied.advance();
+                if (held) {
+                    ++holds;
+                    for (int32_t i = 0; i < 131; ++i)
+                        ASSERT_EQ(float(held[128 + i]) * (1.0f / 32768.0f), copied.frames[i])
+                            << "window " << w << " frame " << i;
+                    b->letGoPlain();
+                }
+                voice.advance();
+                ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * 131), 0) << "window " << w;
+                ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
+                ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
+            }
+            a->release();
+            b->release();
+        }
+        // All but the windows that reach the crossfade, a change of the tune,
+        // the stretch after a jump that kept frames cross, or the end.
+        EXPECT_GT(holds, windows * c.held / 100) << "loop " << c.loop << " tune " << c.tune << " fade " << c.fade;
+    }
+}
+
+// A voice reading in place across a loop's jump reads one window through a
+// copying read there: the one after it, whose kept frames lie past the
+// jump, is read in place again.
+TEST_F(StreamingTest, ReadsInPlaceGoOnRightAfterALoopsJump)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "afterjump.wav", frames);
+    openOn(path, frames);
+    SampleLoopDescription d {1000, 5000, 0.0, 0, 1};
+    ASSERT_TRUE(zone.file->setLoop(&d, 0));
+    int32_t copies = 0;
+    int32_t jumps = 0;
+    for (int32_t start = 0; start < 128; ++start) {
+        SCOPED_TRACE(testing::Message() << "start " << start);
+        auto* a = SampleAudioStream::createStream();
+        auto* b = SampleAudioStream::createStream();
+        ASSERT_TRUE(a->open(&zone));
+        ASSERT_TRUE(b->open(&zone));
+        StreamVoiceWindow copied(a, 3, false);
+        StreamVoiceWindow voice(b, 3, true);
+        copied.start(start);
+        voice.start(start);
+        for (int32_t w = 0; w < 100; ++w) {
+            const int32_t before = voice.inPlaceReads;
+            const int32_t offset = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b)->getLoopOffset();
+            copied.advance();
+            voice.advance();
+            ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * 131), 0) << "window " << w;
+            copies += voice.inPlaceReads == before;
+            jumps += static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b)->getLoopOffset() != offset;
+        }
+        a->release();
+        b->release();
+    }
+    ASSERT_GT(jumps, 128 * 2);
+    // One copy a jump, and a second at the few phases where fewer than the
+    // three kept frames lie past it.
+    EXPECT_LE(copies, jumps + jumps / 10);
+}
