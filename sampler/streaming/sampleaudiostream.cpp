@@ -52,7 +52,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = plainFrom = 0;
     loopTune = 0;
     mayWait = false;
-    quickEnd = quickLimit = plainJump = plainFloor = kNoQuick;
+    quickEnd = quickLimit = plainJump = plainFloor = passedJump = kNoQuick;
     plainFile = false;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
@@ -251,14 +251,21 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
 {
     // A read that goes on from the last one and delivers the file's own
     // frames at the same loop offset lengthens the stretch of them.
-    const int32_t from = position == lastEnd ? plainFrom : position;
+    readFrom = position == lastEnd ? plainFrom : position;
     const int32_t offset = loopOffset;
     const bool ok = readCopying(buffer, position, frames);
     if (frames <= 0 || lastEnd != position + frames)
         plainFrom = lastEnd;
     else
-        plainFrom = plainTail == frames && loopOffset == offset ? from : lastEnd - plainTail;
+        plainFrom = plainTail == frames && loopOffset == offset ? readFrom : lastEnd - plainTail;
     return ok;
+}
+
+void SampleAudioStreamNewDs::passJump(int32_t at, int32_t from, int32_t length)
+{
+    passedJump = at;
+    passedFrom = std::min(from, at);
+    passedLength = length;
 }
 
 bool SampleAudioStreamNewDs::readCopying(float* buffer, int32_t position, int32_t frames)
@@ -412,6 +419,9 @@ bool SampleAudioStreamNewDs::readCopying(float* buffer, int32_t position, int32_
         }
         flags &= ~kInRegion;
         if (!L->repeatsOnce() || loopCount == 0) {
+            // The frames before the jump, as far as they are the file's own.
+            const int32_t at = position + (frames - left);
+            passJump(at, tail == frames - left ? readFrom : at - tail, L->loopLength);
             p -= L->loopLength;
             loopOffset += L->loopLength;
             ++loopCount;
@@ -576,54 +586,71 @@ bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
 
 const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, int16_t* room)
 {
+    if (!plainFile || held.cache || count <= 0 || first < 0 || (flags & kFinished) || first > lastEnd)
+        return nullptr;
+    // Frames before the last jump the reads passed are the pass before's:
+    // where those were the file's own they are gathered with the rest.
+    int32_t early = 0;
+    if (first < passedJump) {
+        if (first < passedFrom || passedJump - first >= count || passedJump - first > passedLength)
+            return nullptr;
+        early = passedJump - first;
+    }
+    const int32_t from = first + early;
+    const int32_t rest = count - early;
     // Only inside the stretch the last read in place checked (up to
     // quickLimit every read in place delivers the file's own frames at this
     // loop offset), where the loop tune does not change.
-    if (!plainFile || held.cache || count <= 0 || first < 0 || (flags & kFinished) || first > lastEnd ||
-        first < plainFloor || (quickLimit == kNoQuick && !checkPlain(first)))
+    if (from < plainFloor || (quickLimit == kNoQuick && !checkPlain(from)))
         return nullptr;
-    if (quickLoop && quickTune != 0 && first < quickTuneFrom && int64_t(first) + count > quickTuneFrom)
+    if (quickLoop && quickTune != 0 && from < quickTuneFrom && int64_t(from) + rest > quickTuneFrom)
         return nullptr;
-    const int32_t f = first - loopOffset;
+    const int32_t f = from - loopOffset;
     const int32_t fpp = file->getFramesPerPage();
     if (f < 0 || fpp <= 0)
         return nullptr;
-    int32_t before = count;
+    int32_t before = rest;
     int32_t jump = kNoQuick;
     SampleAudioLoop* J = nullptr;
-    if (int64_t(first) + count > int64_t(quickLimit)) {
-        if (!plainPasses(first, count, J))
+    if (int64_t(from) + rest > int64_t(quickLimit)) {
+        if (!plainPasses(from, rest, J))
             return nullptr;
         jump = quickLimit;
         if (J)
-            before = quickLimit - first;
+            before = quickLimit - from;
     }
     const int32_t page = f / fpp;
     const int32_t offset = f - page * fpp;
-    if (before == count && offset + count <= fpp) {
+    if (early == 0 && before == rest && offset + rest <= fpp) {
         int32_t frames = 0;
         const uint8_t* bytes = file->holdPage(page, frames, held);
         if (!bytes)
             return nullptr;
-        if (offset + count > frames) {
+        if (offset + rest > frames) {
             held.letGo();
             return nullptr;
         }
         // The pages ahead are asked for as the fills of these frames would ask.
-        prefetchAhead(f + count, fpp);
+        prefetchAhead(f + rest, fpp);
         plainJump = jump;
+        heldFrom = from;
         return reinterpret_cast<const int16_t*>(bytes) + offset;
     }
-    if (count > kPlainFrames || !room || !gatherPlain(room, f, before))
+    if (count > kPlainFrames || !room)
+        return nullptr;
+    if (early > 0 && !gatherPlain(room, passedJump - early - (loopOffset - passedLength), early))
+        return nullptr;
+    if (!gatherPlain(room + early, f, before))
         return nullptr;
     prefetchAhead(f + before, fpp);
-    if (before < count) {
+    if (before < rest) {
         const int32_t start = J->loopStart;
-        if (!gatherPlain(room + before, start, count - before))
+        if (!gatherPlain(room + early + before, start, rest - before))
             return nullptr;
-        prefetchAhead(start + count - before, fpp);
+        prefetchAhead(start + rest - before, fpp);
     }
     plainJump = jump;
+    heldFrom = from;
     return room;
 }
 
@@ -713,6 +740,7 @@ void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
     // own at the next loop offset, and the stretch a read in place there
     // would check is taken as checked (the window holds none of it).
     plainFloor = jump;
+    passJump(jump, heldFrom, L->loopLength);
     loopOffset += L->loopLength;
     ++loopCount;
     loopTune = L->tune;

@@ -182,6 +182,9 @@ private:
     int32_t readPlain(float* out, int32_t p, int32_t frames, int32_t channels);
     // read() but for the stretch of plain frames it leaves (plainFrom).
     bool readCopying(float* buffer, int32_t position, int32_t frames);
+    // A jump at stream position `at` passed, the file's own frames from
+    // `from` up to it, the offset growing by `length`.
+    void passJump(int32_t at, int32_t from, int32_t length);
     // Copies the file's 16-bit frames [f, f + n) from the cache; false where
     // a page is missing.
     bool gatherPlain(int16_t* to, int32_t f, int32_t n);
@@ -222,6 +225,16 @@ private:
     // Where the frames before lastEnd that are the file's own at the current
     // loop offset begin, over reads that go on one from the other.
     int32_t plainFrom = 0;
+    // plainFrom where the read now made began.
+    int32_t readFrom = 0;
+    // The last loop's jump the reads passed (stream position; kNoQuick:
+    // none), where the frames before it that are the file's own at the
+    // offset before it begin, and the loop's length the offset grew by.
+    int32_t passedJump = kNoQuick;
+    int32_t passedFrom = 0;
+    int32_t passedLength = 0;
+    // Where the frames holdPlain handed out last are at the current offset.
+    int32_t heldFrom = 0;
     // Samples of at most two bytes: the file's frames are on the grid.
     bool gridFile = false;
     // 16-bit mono frames read forward: holdPlain may hand them out.

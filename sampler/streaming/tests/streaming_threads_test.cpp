@@ -924,9 +924,10 @@ TEST_F(StreamingTest, WindowsReadWhereTheFramesLieHoldWhatCopiedWindowsHold)
 
 // A window that came through a copying read (a voice's first, or the one a
 // loop's jump passes) is handed out where its frames lie at once, with the
-// next one, and holds what the copying reads give; a hold leaves the reads
-// as they were. Frames from the crossfade or past a change of the loop tune
-// are refused, as ever.
+// next one, and holds what the copying reads give, the frames before a jump
+// it holds from the pass before; a hold leaves the reads as they were.
+// Frames from the crossfade or past a change of the loop tune are refused,
+// as ever.
 TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
 {
     const int32_t frames = 40000;
@@ -952,6 +953,7 @@ TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
         ASSERT_TRUE(zone.file->setLoop(&none, 1));
         int32_t windows = 0;
         int32_t holds = 0;
+        int32_t pastJumps = 0; // holds of windows a jump lies in
         for (int32_t start = 0; start < 128; start += 23) {
             SCOPED_TRACE(testing::Message() << "loop " << c.loop << " tune " << c.tune << " fade " << c.fade
                                             << " start " << start);
@@ -963,6 +965,8 @@ TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
             StreamVoiceWindow voice(b, 3, false);
             copied.start(start);
             voice.start(start);
+            auto offset = [b] { return static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b)->getLoopOffset(); };
+            int32_t offsetBefore = offset();
             for (int32_t w = 0; w < 150 && !a->isFinished(); ++w, ++windows) {
                 if (w == c.releaseAfter) {
                     a->startRelease();
@@ -973,11 +977,13 @@ TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
                 copied.advance();
                 if (held) {
                     ++holds;
+                    pastJumps += offset() != offsetBefore;
                     for (int32_t i = 0; i < 131; ++i)
                         ASSERT_EQ(float(held[128 + i]) * (1.0f / 32768.0f), copied.frames[i])
                             << "window " << w << " frame " << i;
                     b->letGoPlain();
                 }
+                offsetBefore = offset();
                 voice.advance();
                 ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * 131), 0) << "window " << w;
                 ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
@@ -989,6 +995,11 @@ TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
         // All but the windows that reach the crossfade, a change of the tune,
         // the stretch after a jump that kept frames cross, or the end.
         EXPECT_GT(holds, windows * c.held / 100) << "loop " << c.loop << " tune " << c.tune << " fade " << c.fade;
+        if (c.loop && c.fade == 0) {
+            EXPECT_GT(pastJumps, 0) << "tune " << c.tune;
+        } else {
+            EXPECT_EQ(pastJumps, 0) << "loop " << c.loop << " fade " << c.fade;
+        }
     }
 }
 
