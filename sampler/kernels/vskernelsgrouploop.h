@@ -270,8 +270,9 @@ struct VsSpecialRun
 // `plainOffset` frames on), and reads on past its window's end into the next
 // one there, its position counted in it. Its state by value from the start,
 // given back at the end, and the windows' and runs' addresses taken once:
-// nothing of it goes through memory in between. The same sums in the same
-// order as the loop's own way through these samples.
+// nothing of it goes through memory in between. The filtered samples are
+// mixed up to 64 at a time after their filters ran. The same sums in the
+// same order as the loop's own way through these samples.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
     class Follow, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
@@ -293,6 +294,24 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     const Addresses w {{(Plain ? nullptr : windows[L])...}};
     const Frames p {{(Plain ? plain[L] : nullptr)...}};
     const Addresses r {{runs[L]...}};
+    // The filtered samples of up to kChunk fours wait here for their mix:
+    // the mix's sums and stores then no longer lie between one four's filter
+    // chain and the next, whose frames and filters the processor can then
+    // take up while the chain before still runs.
+    constexpr int32_t kChunk = 16;
+    F held[kChunk][4];
+    int32_t heldFrom = j;
+    int32_t heldCount = 0;
+    auto mixHeld = [&]() __attribute__((always_inline)) {
+        for (int32_t i = 0; i < heldCount; ++i) {
+            const int32_t at = heldFrom + 4 * i;
+            most = equal ? vsSpecialMixOf<Lanes, Flat, true>(held[i][0], held[i][1], held[i][2], held[i][3], gainLeft,
+                               gainRight, outLeft, outRight, at, most, still, stillValue, r.at[L]...)
+                         : vsSpecialMixOf<Lanes, Flat, false>(held[i][0], held[i][1], held[i][2], held[i][3],
+                               gainLeft, gainRight, outLeft, outRight, at, most, still, stillValue, r.at[L]...);
+        }
+        heldCount = 0;
+    };
     for (; j + 4 <= n; j += 4) {
         const F q1 = pos + steps;
         const F q2 = q1 + steps;
@@ -349,12 +368,17 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             f3 = vsSpecialTwoPoleOf<Filtered>(x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
         }
         notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
-        most = equal ? vsSpecialMixOf<Lanes, Flat, true>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight, outLeft,
-                           outRight, j, most, still, stillValue, r.at[L]...)
-                     : vsSpecialMixOf<Lanes, Flat, false>(f0.low, f1.low, f2.low, f3.low, gainLeft, gainRight,
-                           outLeft, outRight, j, most, still, stillValue, r.at[L]...);
+        if (heldCount == 0)
+            heldFrom = j;
+        held[heldCount][0] = f0.low;
+        held[heldCount][1] = f1.low;
+        held[heldCount][2] = f2.low;
+        held[heldCount][3] = f3.low;
+        if (++heldCount == kChunk)
+            mixHeld();
         pos = next;
     }
+    mixHeld();
     return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due, damping, frequency};
 }
 
