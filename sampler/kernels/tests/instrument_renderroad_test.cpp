@@ -288,11 +288,13 @@ void renderRoadCountedGroup(VstSamplerVoice* const* voices, float** const* outpu
 // else four), and the rendering thread still neither allocates nor locks,
 // also where the gains hold still (the loops for steady voices) and a low
 // root makes the high notes' groups read the file's frames where the stream
-// holds them.
+// holds them; a loop makes the streams read across its jump, and hold
+// frames from before it.
 struct InstrumentGroupedRoadCase
 {
     int32_t root;
     bool steadyGains;
+    bool loop;
 };
 
 class InstrumentGroupedRoad : public InstrumentRenderRoad,
@@ -306,6 +308,11 @@ TEST_P(InstrumentGroupedRoad, GroupedVoicesAllocateNothingAndLockNothing)
     zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
     zone->filterEnvAmount = 0.8f;
     zone->rootKey = GetParam().root;
+    if (GetParam().loop) {
+        zone->setLoopMode(0, 1);
+        zone->setLoopStart(0, 300);
+        zone->setLoopEnd(0, 11000);
+    }
     zone->updateModulationState();
     zone->chooseKernelGroup();
     ASSERT_NE(zone->getVoiceGroupRecord(), nullptr);
@@ -339,7 +346,8 @@ TEST_P(InstrumentGroupedRoad, GroupedVoicesAllocateNothingAndLockNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, InstrumentGroupedRoad,
-    ::testing::Values(InstrumentGroupedRoadCase {60, false}, InstrumentGroupedRoadCase {36, true}));
+    ::testing::Values(InstrumentGroupedRoadCase {60, false, false}, InstrumentGroupedRoadCase {36, true, false},
+        InstrumentGroupedRoadCase {36, true, true}));
 
 // An allocation the optimiser may not remove: an optimised build drops a
 // new that is deleted at once, which the counters would then not see.
