@@ -299,18 +299,19 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     // chain and the next, whose frames and filters the processor can then
     // take up while the chain before still runs.
     constexpr int32_t kChunk = 16;
-    F held[kChunk][4];
-    int32_t heldFrom = j;
-    int32_t heldCount = 0;
-    auto mixHeld = [&]() __attribute__((always_inline)) {
-        for (int32_t i = 0; i < heldCount; ++i) {
-            const int32_t at = heldFrom + 4 * i;
-            most = equal ? vsSpecialMixOf<Lanes, Flat, true>(held[i][0], held[i][1], held[i][2], held[i][3], gainLeft,
-                               gainRight, outLeft, outRight, at, most, still, stillValue, r.at[L]...)
-                         : vsSpecialMixOf<Lanes, Flat, false>(held[i][0], held[i][1], held[i][2], held[i][3],
-                               gainLeft, gainRight, outLeft, outRight, at, most, still, stillValue, r.at[L]...);
+    F filtered[kChunk][4];
+    int32_t filteredFrom = j;
+    int32_t filteredCount = 0;
+    auto mixFiltered = [&]() __attribute__((always_inline)) {
+        for (int32_t i = 0; i < filteredCount; ++i) {
+            const int32_t at = filteredFrom + 4 * i;
+            const F (&x)[4] = filtered[i];
+            most = equal ? vsSpecialMixOf<Lanes, Flat, true>(x[0], x[1], x[2], x[3], gainLeft, gainRight, outLeft,
+                               outRight, at, most, still, stillValue, r.at[L]...)
+                         : vsSpecialMixOf<Lanes, Flat, false>(x[0], x[1], x[2], x[3], gainLeft, gainRight, outLeft,
+                               outRight, at, most, still, stillValue, r.at[L]...);
         }
-        heldCount = 0;
+        filteredCount = 0;
     };
     for (; j + 4 <= n; j += 4) {
         const F q1 = pos + steps;
@@ -368,17 +369,17 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             f3 = vsSpecialTwoPoleOf<Filtered>(x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
         }
         notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
-        if (heldCount == 0)
-            heldFrom = j;
-        held[heldCount][0] = f0.low;
-        held[heldCount][1] = f1.low;
-        held[heldCount][2] = f2.low;
-        held[heldCount][3] = f3.low;
-        if (++heldCount == kChunk)
-            mixHeld();
+        if (filteredCount == 0)
+            filteredFrom = j;
+        filtered[filteredCount][0] = f0.low;
+        filtered[filteredCount][1] = f1.low;
+        filtered[filteredCount][2] = f2.low;
+        filtered[filteredCount][3] = f3.low;
+        if (++filteredCount == kChunk)
+            mixFiltered();
         pos = next;
     }
-    mixHeld();
+    mixFiltered();
     return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due, damping, frequency};
 }
 
