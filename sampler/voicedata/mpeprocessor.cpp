@@ -69,6 +69,18 @@ inline float mpeLineAt(double level, double delta, double elapsed, double perFra
     return float(level + delta * ((elapsed + double(j)) * perFrame));
 }
 
+// Its frames j..j+3 (`at` holds them as doubles, two a vector): lane for
+// lane the sums of mpeLineAt, two frames an operation.
+typedef double MpeTwo __attribute__((vector_size(16)));
+
+inline void mpeStoreLineFour(
+    float* out, double level, double delta, double elapsed, double perFrame, MpeTwo at01, MpeTwo at23)
+{
+    const MpeTwo a = level + delta * ((elapsed + at01) * perFrame);
+    const MpeTwo b = level + delta * ((elapsed + at23) * perFrame);
+    mpeStoreFour(out, float(a[0]), float(a[1]), float(b[0]), float(b[1]));
+}
+
 // The curve table's entry of a position x in [0, 1]: only x = 1 reads past
 // the table, and takes its last entry.
 inline int32_t mpeTableIndex(double x)
@@ -238,10 +250,13 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     if (p.curve == 0.0) {
         if (inside) {
             int32_t j = 0;
-            for (; j + 4 <= count; j += 4)
-                mpeStoreFour(out + j, mpeLineAt(level, delta, elapsed, perFrame, j),
-                    mpeLineAt(level, delta, elapsed, perFrame, j + 1), mpeLineAt(level, delta, elapsed, perFrame, j + 2),
-                    mpeLineAt(level, delta, elapsed, perFrame, j + 3));
+            MpeTwo at01 {0.0, 1.0};
+            MpeTwo at23 {2.0, 3.0};
+            for (; j + 4 <= count; j += 4) {
+                mpeStoreLineFour(out + j, level, delta, elapsed, perFrame, at01, at23);
+                at01 += 4.0;
+                at23 += 4.0;
+            }
             for (; j < count; ++j)
                 out[j] = mpeLineAt(level, delta, elapsed, perFrame, j);
             return;
