@@ -138,6 +138,24 @@ __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<i
         x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, still, stillValue, runs[L]...);
 }
 
+// The mix above of up to a run's chunk of fours of filtered samples, from
+// output frame `from` on, in a function of its own: the run's state, live
+// across the mix when it lies inside the run's loop, would crowd the mix's
+// registers (its sums then wait in memory). The same sums in the same order.
+template <class Lanes, bool Flat, bool Equal, class F, class I, int32_t... L>
+__attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L...>, const F (*filtered)[4],
+    int32_t count, int32_t from, const F& gainLeft, const F& gainRight, float* outLeft, float* outRight, F most,
+    const I& still, const F& stillValue, const float* const* runs)
+{
+    const float* const r[Lanes::kCount] = {runs[L]...};
+    for (int32_t i = 0; i < count; ++i) {
+        const F (&x)[4] = filtered[i];
+        most = vsSpecialMixOf<Lanes, Flat, Equal>(x[0], x[1], x[2], x[3], gainLeft, gainRight, outLeft, outRight,
+            from + 4 * i, most, still, stillValue, r[L]...);
+    }
+    return most;
+}
+
 // When each of a group's filters next follows its controls (its counter
 // passes 31: every 33rd sample), one a lane, and the first of those samples
 // (`due`): the samples before it run without the ticks. A counter of c at
@@ -303,14 +321,12 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     int32_t filteredFrom = j;
     int32_t filteredCount = 0;
     auto mixFiltered = [&]() __attribute__((always_inline)) {
-        for (int32_t i = 0; i < filteredCount; ++i) {
-            const int32_t at = filteredFrom + 4 * i;
-            const F (&x)[4] = filtered[i];
-            most = equal ? vsSpecialMixOf<Lanes, Flat, true>(x[0], x[1], x[2], x[3], gainLeft, gainRight, outLeft,
-                               outRight, at, most, still, stillValue, r.at[L]...)
-                         : vsSpecialMixOf<Lanes, Flat, false>(x[0], x[1], x[2], x[3], gainLeft, gainRight, outLeft,
-                               outRight, at, most, still, stillValue, r.at[L]...);
-        }
+        constexpr auto lanes = std::integer_sequence<int32_t, L...>();
+        if (filteredCount > 0)
+            most = equal ? vsSpecialMixChunk<Lanes, Flat, true>(lanes, filtered, filteredCount, filteredFrom, gainLeft,
+                               gainRight, outLeft, outRight, most, still, stillValue, r.at)
+                         : vsSpecialMixChunk<Lanes, Flat, false>(lanes, filtered, filteredCount, filteredFrom,
+                               gainLeft, gainRight, outLeft, outRight, most, still, stillValue, r.at);
         filteredCount = 0;
     };
     for (; j + 4 <= n; j += 4) {
