@@ -317,19 +317,22 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     // chain and the next, whose frames and filters the processor can then
     // take up while the chain before still runs.
     constexpr int32_t kChunk = 16;
+    // The fours waiting are those just before j.
     F filtered[kChunk][4];
-    int32_t filteredFrom = j;
     int32_t filteredCount = 0;
     auto mixFiltered = [&]() __attribute__((always_inline)) {
         constexpr auto lanes = std::integer_sequence<int32_t, L...>();
+        const int32_t from = j - 4 * filteredCount;
         if (filteredCount > 0)
-            most = equal ? vsSpecialMixChunk<Lanes, Flat, true>(lanes, filtered, filteredCount, filteredFrom, gainLeft,
+            most = equal ? vsSpecialMixChunk<Lanes, Flat, true>(lanes, filtered, filteredCount, from, gainLeft,
                                gainRight, outLeft, outRight, most, still, stillValue, r.at)
-                         : vsSpecialMixChunk<Lanes, Flat, false>(lanes, filtered, filteredCount, filteredFrom,
-                               gainLeft, gainRight, outLeft, outRight, most, still, stillValue, r.at);
+                         : vsSpecialMixChunk<Lanes, Flat, false>(lanes, filtered, filteredCount, from, gainLeft,
+                               gainRight, outLeft, outRight, most, still, stillValue, r.at);
         filteredCount = 0;
     };
     for (; j + 4 <= n; j += 4) {
+        if (filteredCount == kChunk)
+            mixFiltered();
         const F q1 = pos + steps;
         const F q2 = q1 + steps;
         const F q3 = q2 + steps;
@@ -385,14 +388,11 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             f3 = vsSpecialTwoPoleOf<Filtered>(x3, damping, frequency, f2.notch, f2.high, f2.band, f2.low);
         }
         notch = f3.notch, high = f3.high, band = f3.band, low = f3.low;
-        if (filteredCount == 0)
-            filteredFrom = j;
         filtered[filteredCount][0] = f0.low;
         filtered[filteredCount][1] = f1.low;
         filtered[filteredCount][2] = f2.low;
         filtered[filteredCount][3] = f3.low;
-        if (++filteredCount == kChunk)
-            mixFiltered();
+        ++filteredCount;
         pos = next;
     }
     mixFiltered();
