@@ -147,11 +147,10 @@ __attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L..
     int32_t count, int32_t from, const F& gainLeft, const F& gainRight, float* outLeft, float* outRight, F most,
     const I& still, const F& stillValue, const float* const* runs)
 {
-    const float* const r[Lanes::kCount] = {runs[L]...};
     for (int32_t i = 0; i < count; ++i) {
         const F (&x)[4] = filtered[i];
-        most = vsSpecialMixOf<Lanes, Flat, Equal>(x[0], x[1], x[2], x[3], gainLeft, gainRight, outLeft, outRight,
-            from + 4 * i, most, still, stillValue, r[L]...);
+        most = vsSpecialMixFrom<Lanes, Flat, Equal>(std::integer_sequence<int32_t, L...>(), x[0], x[1], x[2], x[3],
+            gainLeft, gainRight, outLeft, outRight, from + 4 * i, most, still, stillValue, runs);
     }
     return most;
 }
