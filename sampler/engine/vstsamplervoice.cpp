@@ -763,8 +763,18 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
         if (v.windowPosition >= 0.0f && v.windowPosition < float(kWindowLength)) {
             const int32_t frames = kWindowLength + v.windowMargin;
             const float* const end = v.readWindow + frames * v.channels;
-            for (const float* w = v.readWindow + int32_t(v.windowPosition) * v.channels; w < end; w += 16)
-                __builtin_prefetch(w);
+            const float* const at = v.readWindow + int32_t(v.windowPosition) * v.channels;
+            if (v.channels == 1) {
+                // One channel's window is nine lines at most: nine from the
+                // position, or the last nine. A loop the position ends would
+                // be mispredicted once a voice.
+                const float* const from = std::min(at, end - 8 * 16);
+                for (int32_t line = 0; line < 9; ++line)
+                    __builtin_prefetch(from + 16 * line);
+            } else {
+                for (const float* w = at; w < end; w += 16)
+                    __builtin_prefetch(w);
+            }
         }
     }
     for (int32_t i = 0; i < count; ++i) {

@@ -215,9 +215,12 @@ struct VsSpecialMonoVoice
     // stream would have given it, and the stream takes up its reads in place.
     void leavePlain(const int16_t* plain, int32_t offset, int32_t windows)
     {
-        for (int32_t i = 0; i < windows; ++i)
-            if (v.fetchPosition <= std::numeric_limits<int32_t>::max() - kLength)
-                v.fetchPosition += kLength;
+        // A window on for each, as far as the position can go: a count, not
+        // a loop whose end is mispredicted once a voice.
+        if (windows > 0) {
+            const int64_t room = (int64_t(std::numeric_limits<int32_t>::max()) - v.fetchPosition) / kLength;
+            v.fetchPosition = int32_t(v.fetchPosition + std::min<int64_t>(windows, room) * kLength);
+        }
         const int32_t frames = kLength + vsKernelMargin(v);
         const int16_t* from = plain + offset;
         // Reads go forward from where the voice stands (a tap before it at
