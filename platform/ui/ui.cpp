@@ -30,8 +30,9 @@ bool& uiPrefersDisplay()
 
 std::unique_ptr<Backend> uiMakeBackend()
 {
+    // Set but empty, as a session's "BRISEL_UI=" leaves it, is no choice.
     const char* choice = std::getenv("BRISEL_UI");
-    const bool wantsX11 = choice ? std::strcmp(choice, "x11") == 0 : uiPrefersDisplay();
+    const bool wantsX11 = choice && *choice ? std::strcmp(choice, "x11") == 0 : uiPrefersDisplay();
     // Without a display the program still runs, on the headless backend; with
     // none named the X library is not even opened.
     const char* display = std::getenv("DISPLAY");

@@ -323,8 +323,24 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
     // Events come from the audio thread, which never waits.
     std::unique_lock<std::recursive_mutex> held;
     if (opcode != effProcessEvents)
-        if (std::recursive_mutex* lock = self->dispatchLock())
-            held = std::unique_lock<std::recursive_mutex>(*lock);
+        if (std::recursive_mutex* lock = self->dispatchLock()) {
+            held = std::unique_lock<std::recursive_mutex>(*lock, std::try_to_lock);
+            if (!held.owns_lock()) {
+                // The editor is being served elsewhere: an idle call has
+                // nothing to add, and a key waits for that pass as it is the
+                // editor's own input. Any other call would keep the host's
+                // thread waiting on the user while the pass runs a loop of
+                // the editor's (a menu): the pass ends it on seeing the call.
+                if (opcode == effEditIdle)
+                    return 0;
+                const bool ends = opcode != effEditKeyDown && opcode != effEditKeyUp;
+                if (ends)
+                    ++hostCallsWaiting;
+                held.lock();
+                if (ends)
+                    --hostCallsWaiting;
+            }
+        }
     if (opcode == effClose) {
         delete self;
         return 1;

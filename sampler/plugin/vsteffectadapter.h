@@ -5,6 +5,7 @@
 #include "sampler/pluginbase/cplugin.h"
 #include "sampler/pluginbase/vsmidievent.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,11 @@ public:
     // to the host. From the host's effEditIdle or a GUI layer's own pump.
     void editorIdle();
 
+    // A host call found the dispatch lock held by an editor pass on a GUI
+    // layer's own thread and waits for it: that pass ends its loops (a menu,
+    // a dialog) rather than keep the host's thread waiting on the user.
+    static bool isHostCallWaiting() { return hostCallsWaiting.load() > 0; }
+
     // The host's callback with the record; 0 without a host.
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0);
 
@@ -105,6 +111,8 @@ private:
     void closeEditor();
     bool editorSize(int32_t& width, int32_t& height) const;
     void tellEditorSize();
+
+    static inline std::atomic<int32_t> hostCallsWaiting { 0 };
 
     AEffect effect;
     audioMasterCallback master;

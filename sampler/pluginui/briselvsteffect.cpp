@@ -70,7 +70,12 @@ protected:
     void editorOpened() override
     {
         if (!pump)
-            pump = std::make_unique<EditorIdlePump>([this] { editorIdle(); });
+            pump = std::make_unique<EditorIdlePump>([this] {
+                editorIdle();
+                // Loops a waiting host call ended: the toolkit runs on.
+                if (endedLoops)
+                    editorLoopsEnded();
+            });
         pump->start();
         hostThread = std::this_thread::get_id();
         if (std::find(briselVstOpenEditors.begin(), briselVstOpenEditors.end(), this) == briselVstOpenEditors.end())
@@ -89,15 +94,20 @@ protected:
 
     // The host waits for the editor's loop to return: it idles meanwhile, and
     // may close the editor from there (a termination asked for). On the
-    // pump's thread the host is not to be called.
+    // pump's thread the host is not to be called, and it cannot idle: a host
+    // call waiting for the pump's pass ends the pass's loops instead.
     static void idleHosts()
     {
         const std::vector<BriselVstEffect*> open = briselVstOpenEditors;
-        for (BriselVstEffect* effect : open)
+        for (BriselVstEffect* effect : open) {
             if (std::find(briselVstOpenEditors.begin(), briselVstOpenEditors.end(), effect)
-                    != briselVstOpenEditors.end()
-                && effect->hostThread == std::this_thread::get_id())
+                == briselVstOpenEditors.end())
+                continue;
+            if (effect->hostThread == std::this_thread::get_id())
                 effect->callHost(audioMasterIdle);
+            else if (effect->pump && effect->pump->isOnItsThread() && isHostCallWaiting())
+                effect->endEditorLoops();
+        }
     }
 
     void endEditorLoops() override

@@ -12,7 +12,9 @@
 // dispatch lock, which every host call from the host's own thread holds as
 // well, so the toolkit never runs on two threads at once. The pump only ever
 // tries that lock: a host call under way wins, and stopping the pump from
-// inside a host call cannot deadlock. Host thread for start, stop and
+// inside a host call cannot deadlock. A host call that comes during a pass
+// skips it (an idle call) or waits, and the pass ends the editor's own loops
+// (a menu) meanwhile, lest the host wait on the user. Host thread for start, stop and
 // hostIdled; the pass itself runs on either thread.
 class EditorIdlePump
 {
@@ -34,6 +36,8 @@ public:
     // Joins the thread; no pass runs once it returns.
     void stop();
     bool isRunning() const { return worker.joinable(); }
+    // True on the pump's own thread: the pass runs there.
+    bool isOnItsThread() const { return worker.get_id() == std::this_thread::get_id(); }
     // The host gave an idle call: the pump stays out for a while.
     void hostIdled();
     // One look of the thread: the pass when the host has been quiet and the

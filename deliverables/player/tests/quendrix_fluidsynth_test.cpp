@@ -404,7 +404,8 @@ TEST_F(FluidSynthSongs, NamedSongsChannelByChannel)
             // lag at which the rises of both agree, not one by one.
             FluidSection s { channel == 9 ? "drums" : "program " + std::to_string(program < 0 ? channel + 1 : program + 1),
                              channel, 0.0, double(std::min(ours.size(), fluid.size())) / kFluidRate, {} };
-            table += "\n" + fluidRow(name, s, fluidCompare(ours, fluid, s));
+            table += '\n';
+            table += fluidRow(name, s, fluidCompare(ours, fluid, s));
             fs::remove(root / (stem + "-ours.wav"));
             fs::remove(root / (stem + "-fluid.wav"));
         }

@@ -1208,7 +1208,8 @@ TEST_F(X11Backend, PixelCursorsAreMadeReplacedAndFreedWithoutErrors)
 }
 
 // A plug-in's host sets no variable of ours: once the module prefers the
-// display, the process's backend is X11 unless BRISEL_UI says otherwise.
+// display, the process's backend is X11 unless BRISEL_UI says otherwise
+// (set but empty it says nothing).
 TEST(X11BackendChoice, APreferredDisplayWinsOnlyWhileTheVariableIsUnset)
 {
     if (!x11TestHasDisplay()) GTEST_SKIP() << "no DISPLAY";
@@ -1223,8 +1224,10 @@ TEST(X11BackendChoice, APreferredDisplayWinsOnlyWhileTheVariableIsUnset)
     // The preference stays once given, so the cases without it come first.
     const Case cases[] = {
         { nullptr, false, true },
+        { "", false, true },
         { "x11", false, false },
         { nullptr, true, false },
+        { "", true, false },
         { "headless", true, true },
         { "x11", true, false },
     };

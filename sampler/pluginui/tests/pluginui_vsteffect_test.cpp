@@ -14,17 +14,21 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/vstparameterproxy.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -244,6 +248,67 @@ TEST(VstEffectLoops, AHostClosingTheEditorFromInsideItsLoopEndsTheLoopAndClosesA
     EXPECT_FALSE(gController->isQuitting()) << "the toolkit runs on";
     gVstClosingEffect = nullptr;
     runner->release();
+    send(effClose);
+    pluginUIPump();
+}
+
+// A host that sends no idle leaves the editor to the pump, whose pass runs
+// the editor's own loop (a menu the user opened). The host's idle calls skip
+// it, and any other call, a close among them, ends that loop and goes ahead
+// rather than keep the host's thread waiting on the user.
+class VstPumpedLoop : public CmObject
+{
+public:
+    int32_t receiveMessage(FMessage* message) override
+    {
+        if (!message->isName("RunLoop"))
+            return CmObject::receiveMessage(message);
+        thread = std::this_thread::get_id();
+        running = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        bool quit = false;
+        while (!quit && std::chrono::steady_clock::now() < until)
+            quit = !gController->processEvents();
+        endedByQuit = quit;
+        running = false;
+        return 1;
+    }
+    std::atomic<std::thread::id> thread {};
+    std::atomic<bool> running { false };
+    std::atomic<bool> endedByQuit { false };
+};
+
+TEST(VstEffectLoops, AHostCallWhileThePumpsPassRunsALoopEndsTheLoopAndGoesAhead)
+{
+    pluginUIHeadless();
+    AEffect* effect = BriselVstPluginMain(&vstClosingHost);
+    ASSERT_NE(effect, nullptr);
+    auto send = [&](int32_t opcode, void* ptr = nullptr) { return effect->dispatcher(effect, opcode, 0, 0, ptr, 0); };
+    ASSERT_EQ(send(effEditOpen, reinterpret_cast<void*>(uintptr_t(pluginUIHostWindow()))), 1);
+    auto* loop = new VstPumpedLoop;
+    FMessenger::getMain()->post(loop, new FMessage("RunLoop"), true);
+    // The clock the editor's idle goes by moves only when told to.
+    for (int32_t i = 0; i < 1000 && !loop->running; ++i) {
+        pluginUIHeadless().advance(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(loop->running) << "the pump never served the editor";
+    EXPECT_NE(loop->thread.load(), std::this_thread::get_id());
+
+    EXPECT_EQ(send(effEditIdle), 0);
+    EXPECT_TRUE(loop->running) << "an idle call ended the pump's loop";
+    EXPECT_GE(send(effGetProgram), 0);
+    EXPECT_FALSE(loop->running) << "the host's call went ahead inside the loop";
+    EXPECT_TRUE(loop->endedByQuit) << "the loop ran to its time limit";
+    {
+        std::lock_guard<std::recursive_mutex> host(EditorIdlePump::dispatchLock());
+        EXPECT_FALSE(gController->isQuitting()) << "the toolkit runs on";
+    }
+    auto* editor = dynamic_cast<VstSamplerEditor*>(briselVstInstrument(effect)->getEditorObject());
+    ASSERT_NE(editor, nullptr);
+    send(effEditClose);
+    EXPECT_EQ(editor->getEditorWindow(), nullptr);
+    loop->release();
     send(effClose);
     pluginUIPump();
 }
