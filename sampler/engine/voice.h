@@ -62,7 +62,6 @@ public:
 
     double volume = 0.75;
     double pan = 0.5;
-    double velocity = 0.5;
     double pitchBend = 0;
     double modWheel = 0;
     double gainLeft = 0.5;
@@ -71,15 +70,18 @@ public:
     double spreadNoise = 0;
     double releaseVelocity = 0;
     double detune = 0;
-    double level = 1.0; // written by the subclass's render, read when stealing
     VsNoiseReader panNoise;
-    Voice* nextVoice = nullptr; // older voice in the active list; next in the free list
     Voice* prevVoice = nullptr; // newer voice in the active list
     // The active voices of the voice's channel, in the active list's order.
     Voice* olderOnChannel = nullptr;
     Voice* newerOnChannel = nullptr;
     Voicer* owner = nullptr;
     void* host;
+    // From here on, what every block reads of every voice: together, and
+    // next to the subclass's own such fields, they take few cache lines.
+    double velocity = 0.5;
+    double level = 1.0; // written by the subclass's render, read when stealing
+    Voice* nextVoice = nullptr; // older voice in the active list; next in the free list
     int32_t startOffset = 0;
     int32_t releaseOffset = 0;
     int32_t keyVelocity = 0;

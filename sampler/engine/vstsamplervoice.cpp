@@ -439,10 +439,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
                 }
             }
             std::memset(fourPoleState, 0, sizeof(fourPoleState));
-            std::memset(notchOut, 0, sizeof(notchOut));
-            std::memset(highOut, 0, sizeof(highOut));
-            std::memset(bandState, 0, sizeof(bandState));
-            std::memset(lowState, 0, sizeof(lowState));
+            std::fill(std::begin(svf), std::end(svf), SvfState {});
             if ((b & kVoice24dB) && channels <= 2)
                 for (int32_t c = 0; c < channels; ++c)
                     fourPoleState[9][c] = 1.0f / 3.0f;

@@ -115,7 +115,9 @@ struct VsVoicePartsMemory
 // allocated afterwards. Render thread: render; event thread: start, release,
 // fadeOut, controller inputs; kill may come from another thread and waits,
 // without a time limit, for a render call in progress to finish.
-class VstSamplerVoice : public Voice
+// On a cache line's start, so that what a block reads of it takes the fewest
+// lines.
+class alignas(64) VstSamplerVoice : public Voice
 {
 public:
     static constexpr int32_t kWindowLength = 128;
@@ -275,9 +277,6 @@ public:
     bool windowOnGrid = false;
     bool fetchedOnGrid = false;
     uint8_t usedAmountCount = 0;
-    VsKernelPick kernel;
-    // Into the parts; null until they are built.
-    VsVoiceFilter* filterStages = nullptr;
     float* readBuffer = nullptr;
     // The window the kernels read: readBuffer, or the stream's own window
     // when it held the frames (until the next fetch).
@@ -288,7 +287,6 @@ public:
     int32_t nextKept = 0;
     float* busLeft = nullptr;
     float* busRight = nullptr;
-    float* busOut[2] = {};
     float endPosition = 0;
     float windowPosition = 0;
     float keyPitch = 0;
@@ -309,15 +307,15 @@ public:
     float gainSlew = 0;
     float antiDenormal = 1e-9f;
     float glideDistance = 0;
-    float glideStep = 0;
-    float glideDirection = 0;
     float smoothGainLeft = 0;
     float smoothGainRight = 0;
     float cutoffBase = 0;
     float resonanceBase = 0;
-    float filterGainComp = 1.0f;
-    float velocity4 = 0.5f;
-    int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+    // Its targets and sources first: a block reads the pan's target and the
+    // envelopes' sources there.
+    VsVoiceModMatrix mod;
+    // The first channel's output, filter tap and filter values in one line.
+    alignas(64) int32_t outputIndex[kMaxChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
     // Per channel, which filter value is the output (an index, so that
     // setupFilter may change it from another thread while a kernel runs).
     enum : uint8_t { kTapLow = 0, kTapHigh = 1, kTapBand = 2, kTapNotch = 3, kTapLadder = 4 };
@@ -325,22 +323,32 @@ public:
     float filterTapValue(int32_t c) const
     {
         switch (filterTap[c].load(std::memory_order_relaxed)) {
-        case kTapHigh: return highOut[c];
-        case kTapBand: return bandState[c];
-        case kTapNotch: return notchOut[c];
+        case kTapHigh: return svf[c].high;
+        case kTapBand: return svf[c].band;
+        case kTapNotch: return svf[c].notch;
         case kTapLadder: return fourPoleState[8][c];
-        default: return lowState[c];
+        default: return svf[c].low;
         }
     }
-    float notchOut[kMaxChannels] = {};
-    float highOut[kMaxChannels] = {};
-    float bandState[kMaxChannels] = {};
-    float lowState[kMaxChannels] = {};
-    // Its sources and targets first: a block reads the amplitude envelope's
-    // source and the pan's target there.
-    VsVoiceModMatrix mod;
+    // The 12 dB filter's values per channel, a channel's four side by side.
+    struct SvfState
+    {
+        float notch = 0;
+        float high = 0;
+        float band = 0;
+        float low = 0;
+    };
+    SvfState svf[kMaxChannels];
 
     // The rest: what only starts, controls and some kernels read.
+    VsKernelPick kernel;
+    // Into the parts; null until they are built.
+    VsVoiceFilter* filterStages = nullptr;
+    float* busOut[2] = {};
+    float glideStep = 0;
+    float glideDirection = 0;
+    float filterGainComp = 1.0f;
+    float velocity4 = 0.5f;
     // The 24 dB filter per channel: stage inputs of the previous sample
     // (kLadderIn + 0..3), stage outputs (kLadderOut + 1..4, the fourth is the
     // filter's output and the ladder tap) and the fed-back value.

@@ -84,10 +84,11 @@ struct VsVoiceModMatrix
         return modSources[kSourceOff];
     }
 
-    float modAmounts[kRows] = {};
-    float modSources[22] = {};   // sources 0..21; 0 is the sink
-    float stepEnvelopeValue = 0; // source 34
+    // The targets and the envelopes' sources, which every block meets, first.
     float modTargets[10] = {};   // destinations 1..5 and 18..21 (0 is the sink)
+    float stepEnvelopeValue = 0; // source 34
+    float modSources[22] = {};   // sources 0..21; 0 is the sink
+    float modAmounts[kRows] = {};
     float* rowSource[kRows];
     float* rowAmount[kRows];
     float* rowTarget[kRows];

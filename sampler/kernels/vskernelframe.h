@@ -270,10 +270,11 @@ inline void vsKernelTwoPoleControls(VstSamplerVoice& v, float depth, float cutof
 
 inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)
 {
-    v.notchOut[c] = x - v.bandState[c];
-    v.highOut[c] = v.notchOut[c] * v.filterDamping - v.lowState[c];
-    v.bandState[c] = v.bandState[c] + v.highOut[c] * v.filterFrequency;
-    v.lowState[c] = v.lowState[c] + v.bandState[c] * v.filterFrequency;
+    VstSamplerVoice::SvfState& f = v.svf[c];
+    f.notch = x - f.band;
+    f.high = f.notch * v.filterDamping - f.low;
+    f.band = f.band + f.high * v.filterFrequency;
+    f.low = f.low + f.band * v.filterFrequency;
     return v.filterTapValue(c);
 }
 

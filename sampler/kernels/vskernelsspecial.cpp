@@ -208,8 +208,8 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     uint8_t counter = v.peakCounter;
     float frequency = v.filterFrequency;
     float damping = v.filterDamping;
-    float notch0 = v.notchOut[0], high0 = v.highOut[0], band0 = v.bandState[0], low0 = v.lowState[0];
-    float notch1 = v.notchOut[1], high1 = v.highOut[1], band1 = v.bandState[1], low1 = v.lowState[1];
+    float notch0 = v.svf[0].notch, high0 = v.svf[0].high, band0 = v.svf[0].band, low0 = v.svf[0].low;
+    float notch1 = v.svf[1].notch, high1 = v.svf[1].high, band1 = v.svf[1].band, low1 = v.svf[1].low;
     float dcfNow = slots.srcDcf;
     float dcaNow = slots.srcDca;
     float lastLeft = slots.srcOutput;
@@ -320,9 +320,9 @@ void vsSpecialFastLoop(VstSamplerVoice& v, const VsSpecialFastBlock& k, float& p
     v.smoothGainLeft = gainL;
     v.smoothGainRight = gainR;
     v.peakCounter = counter;
-    v.notchOut[0] = notch0, v.highOut[0] = high0, v.bandState[0] = band0, v.lowState[0] = low0;
+    v.svf[0] = {notch0, high0, band0, low0};
     if constexpr (kStereo)
-        v.notchOut[1] = notch1, v.highOut[1] = high1, v.bandState[1] = band1, v.lowState[1] = low1;
+        v.svf[1] = {notch1, high1, band1, low1};
     position = pos;
     // Every magnitude is a float, so the largest compares the same in float.
     if (double(peak) > level)

@@ -178,10 +178,10 @@ struct VsSpecialMonoVoice
         , counter(voice.peakCounter)
         , frequency(voice.filterFrequency)
         , damping(voice.filterDamping)
-        , notch(voice.notchOut[0])
-        , high(voice.highOut[0])
-        , band(voice.bandState[0])
-        , low(voice.lowState[0])
+        , notch(voice.svf[0].notch)
+        , high(voice.svf[0].high)
+        , band(voice.svf[0].band)
+        , low(voice.svf[0].low)
         , dcfNow(block.dcfFlat ? block.dcfValue : voice.mod.source(M::kSourceFilterEnvelope))
         , dcaNow(voice.mod.source(M::kSourceAmpEnvelope))
         , targetLeft(block.targetLeft)
@@ -433,7 +433,7 @@ struct VsSpecialMonoVoice
         v.smoothGainLeft = gainL;
         v.smoothGainRight = gainR;
         v.peakCounter = counter;
-        v.notchOut[0] = notch, v.highOut[0] = high, v.bandState[0] = band, v.lowState[0] = low;
+        v.svf[0] = {notch, high, band, low};
         position = pos;
         if (double(peak) > level)
             level = double(peak);

@@ -145,8 +145,8 @@ public:
     {
         for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice) {
             auto* sv = static_cast<VstSamplerVoice*>(v);
-            r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->lowState[0],
-                                              sv->bandState[0], sv->notchOut[0], sv->highOut[0],
+            r.state.insert(r.state.end(), {sv->level, sv->windowPosition, sv->smoothGainLeft, sv->svf[0].low,
+                                              sv->svf[0].band, sv->svf[0].notch, sv->svf[0].high,
                                               double(sv->peakCounter), double(sv->getFramesRendered()),
                                               sv->mod.source(VsVoiceModMatrix::kSourceFilterEnvelope),
                                               sv->filterFrequency, sv->filterDamping});

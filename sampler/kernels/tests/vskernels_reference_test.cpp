@@ -400,10 +400,10 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
         for (int32_t c = 0; c < channels; ++c) {
             float y = ys[c];
             if (kind == VsRefFilter::twoPole) {
-                v.notchOut[c] = y - v.bandState[c];
-                v.highOut[c] = v.notchOut[c] * v.filterDamping - v.lowState[c];
-                v.bandState[c] += v.highOut[c] * v.filterFrequency;
-                v.lowState[c] += v.bandState[c] * v.filterFrequency;
+                v.svf[c].notch = y - v.svf[c].band;
+                v.svf[c].high = v.svf[c].notch * v.filterDamping - v.svf[c].low;
+                v.svf[c].band += v.svf[c].high * v.filterFrequency;
+                v.svf[c].low += v.svf[c].band * v.filterFrequency;
                 y = v.filterTapValue(c);
             }
             if (kind == VsRefFilter::ladder)
@@ -690,8 +690,8 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
                     for (int32_t k = 0; k < 8; ++k)
                         ASSERT_NEAR(voice->shaperState[k], twin->shaperState[k], 1e-6);
                     for (int32_t k = 0; k < 8; ++k) {
-                        ASSERT_NEAR(voice->lowState[k], twin->lowState[k], 1e-6);
-                        ASSERT_NEAR(voice->bandState[k], twin->bandState[k], 1e-6);
+                        ASSERT_NEAR(voice->svf[k].low, twin->svf[k].low, 1e-6);
+                        ASSERT_NEAR(voice->svf[k].band, twin->svf[k].band, 1e-6);
                         for (int32_t a = 0; a < 10; ++a)
                             ASSERT_NEAR(voice->fourPoleState[a][k], twin->fourPoleState[a][k], 1e-6) << a << " " << k;
                     }

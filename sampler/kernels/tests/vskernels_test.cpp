@@ -350,7 +350,7 @@ TEST_F(VsKernelFixture, TwoIntegratorFilterSettlesAtTheInputTimesItsDamping)
         EXPECT_FLOAT_EQ(voice->filterDamping, 0.5f);
         ASSERT_GT(voice->smoothGainLeft, 0.0f);
         EXPECT_NEAR(left.back() / voice->smoothGainLeft, 0.5 * 0.5, 1e-5) << rows << " rows";
-        EXPECT_NEAR(voice->bandState[0], 0.0, 1e-5);
+        EXPECT_NEAR(voice->svf[0].band, 0.0, 1e-5);
     }
 }
 
@@ -393,8 +393,8 @@ TEST_F(VsKernelFixture, TwoIntegratorCoefficientsAreHeldInsideTheirRanges)
     std::vector<float> left;
     std::vector<float> right;
     renderCall(left, right, 64);
-    EXPECT_EQ(voice->lowState[0], 0.0f);
-    EXPECT_EQ(voice->bandState[0], 0.0f);
+    EXPECT_EQ(voice->svf[0].low, 0.0f);
+    EXPECT_EQ(voice->svf[0].band, 0.0f);
     EXPECT_NEAR(left.back() / voice->smoothGainLeft, 0.5, 1e-6);
 }
 

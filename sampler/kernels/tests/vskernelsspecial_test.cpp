@@ -499,8 +499,8 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
                     }
                     if (filter == VsKernelFilter::twoPole) {
                         for (int32_t k = 0; k < channels; ++k) {
-                            ASSERT_NEAR(voice->lowState[k], twin->lowState[k], 1e-6);
-                            ASSERT_NEAR(voice->bandState[k], twin->bandState[k], 1e-6);
+                            ASSERT_NEAR(voice->svf[k].low, twin->svf[k].low, 1e-6);
+                            ASSERT_NEAR(voice->svf[k].band, twin->svf[k].band, 1e-6);
                         }
                         ASSERT_NEAR(voice->filterFrequency, twin->filterFrequency, 1e-6);
                         ASSERT_NEAR(voice->filterDamping, twin->filterDamping, 1e-6);

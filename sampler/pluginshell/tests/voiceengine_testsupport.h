@@ -164,7 +164,9 @@ protected:
     // envelopes bypassed, its audio loaded.
     VstSample* addZone(int32_t frames, int32_t low = 0, int32_t high = 127, VstSamplerPatch* into = nullptr)
     {
-        const std::string name = "z" + std::to_string(zoneCount++) + ".wav";
+        std::string name = "z";
+        name += std::to_string(zoneCount++);
+        name += ".wav";
         return engineTestAddZone(sampler, into ? into : program, wave(name.c_str(), frames), low, high);
     }
 
