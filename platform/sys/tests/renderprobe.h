@@ -73,6 +73,10 @@ void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
     return operator new(size, tag);
 }
 
+// The replacements pair new with malloc and delete with free; inlined into a
+// caller, delete's free looks mismatched to GCC's check of pairs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -92,6 +96,7 @@ void operator delete[](void* p, size_t) noexcept
 {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 extern "C" {
 
