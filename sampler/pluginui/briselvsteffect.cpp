@@ -73,8 +73,7 @@ protected:
             pump = std::make_unique<EditorIdlePump>([this] {
                 editorIdle();
                 // Loops a waiting host call ended: the toolkit runs on.
-                if (endedLoops)
-                    editorLoopsEnded();
+                editorLoopsEnded();
             });
         pump->start();
         hostThread = std::this_thread::get_id();

@@ -14,8 +14,8 @@
 // tries that lock: a host call under way wins, and stopping the pump from
 // inside a host call cannot deadlock. A host call that comes during a pass
 // skips it (an idle call) or waits, and the pass ends the editor's own loops
-// (a menu) meanwhile, lest the host wait on the user. Host thread for start, stop and
-// hostIdled; the pass itself runs on either thread.
+// (a menu) meanwhile, lest the host wait on the user. Host thread for start,
+// stop and hostIdled; the pass itself runs on either thread.
 class EditorIdlePump
 {
 public:
