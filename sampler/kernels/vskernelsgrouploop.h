@@ -627,9 +627,11 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // are left out; once every voice's are
     // (`quiet`), the loop looks for no tick but through the samples the
     // voices take one by one, and the schedule is brought up to date after.
+    // An envelope of no depth moves no cutoff (its zero times any value
+    // adds a zero): its filter holds still as well.
     uint32_t stillEnvelope = 0;
     for (int32_t lane = 0; lane < real; ++lane)
-        stillEnvelope |= lanes[lane]->dcf ? 0u : 1u << lane;
+        stillEnvelope |= lanes[lane]->dcf && lanes[lane]->k.depth != 0.0f ? 0u : 1u << lane;
     const uint32_t realLanes = (1u << real) - 1;
     uint32_t settled = 0;
     bool quiet = false;

@@ -294,9 +294,11 @@ public:
     void TestBody() override {}
 
     // cutoff: from block 5 on the zone's cutoff is this (if not negative),
-    // its playing voices' filters refreshed before the block.
+    // its playing voices' filters refreshed before the block. envelope: the
+    // zone's filter envelope amount (a half moves no cutoff).
     std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1,
-        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock, float cutoff = -1.0f)
+        int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock, float cutoff = -1.0f,
+        float envelope = 0.8f)
     {
         SetUp();
         std::vector<float> out;
@@ -305,7 +307,7 @@ public:
         zone->setLoopStart(0, 300);
         zone->setLoopEnd(0, 11000);
         zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
-        zone->filterEnvAmount = 0.8f;
+        zone->filterEnvAmount = envelope;
         if (endings > 1) {
             // A release of 100 ms: the ended notes sound to the last block.
             MultiPointEnvelope* amp = zone->getAmpEnvelope();
@@ -422,6 +424,33 @@ TEST(VoiceEnginePairs, GroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneByOne)
             allowWideVoiceGroups(true);
             registerGroupKernel(&renderFast12dBGroup);
         }
+    }
+}
+
+// Released voices' filter envelopes move: at an amount of a half they move
+// no cutoff, and their groups, which then follow no controls, play as one by
+// one; at another amount their filters follow the envelope as one by one.
+TEST(VoiceEnginePairs, ReleasedGroupsFollowTheirFilterEnvelopesOnlyWhereTheyMoveTheCutoffAsOneByOne)
+{
+    for (int32_t quality : {0, 2}) {
+        std::vector<float> alone[2];
+        for (int32_t i = 0; i < 2; ++i) {
+            const float envelope = i == 0 ? 0.5f : 0.8f;
+            SCOPED_TRACE(testing::Message() << "quality " << quality << ", envelope " << envelope);
+            registerGroupKernel(nullptr);
+            alone[i] = EngineTrafficScenario().play(quality, false, 8, engineRisingKey, 256, -1.0f, envelope);
+            gEngineGroupCalls.clear();
+            registerGroupKernel(&engineRecordedGroup);
+            const std::vector<float> grouped =
+                EngineTrafficScenario().play(quality, false, 8, engineRisingKey, 256, -1.0f, envelope);
+            registerGroupKernel(&renderFast12dBGroup);
+            int32_t releasedGroups = 0;
+            for (const EngineGroupCall& call : gEngineGroupCalls)
+                releasedGroups += call.released == call.size && call.size > 1 ? 1 : 0;
+            EXPECT_GT(releasedGroups, 4);
+            EXPECT_TRUE(engineSameBits(grouped, alone[i]));
+        }
+        EXPECT_FALSE(engineSameBits(alone[0], alone[1]));
     }
 }
 
