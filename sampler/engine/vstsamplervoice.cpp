@@ -721,20 +721,9 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
     endRender(frames);
 }
 
-void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames)
+// Out of renderGroup's line, which then takes beginRender into its own.
+__attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count)
 {
-    count = std::clamp(count, 0, int32_t(kVsKernelGroup));
-    // Each read only below count (or played).
-    float** targets[kVsKernelGroup];
-    int32_t counts[kVsKernelGroup];
-    bool going[kVsKernelGroup];
-    VstSamplerVoice* playing[kVsKernelGroup];
-    float** playingTargets[kVsKernelGroup];
-    int32_t played = 0;
-    bool grouped = groupKernel() != nullptr;
-    // The voices' state and their streams are far apart in memory and each
-    // block meets them cold: ask for them all first, so that the misses
-    // overlap instead of coming one after another below.
     for (int32_t i = 0; i < count; ++i) {
         // The fields a block reads lie together, from the voice's start to
         // the matrix's sources and targets.
@@ -743,6 +732,10 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
         for (const char* at = from; at < to; at += 64)
             __builtin_prefetch(at, 1);
     }
+}
+
+__attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoice* const* voices, int32_t count)
+{
     for (int32_t i = 0; i < count; ++i) {
         const VstSamplerVoice& v = *voices[i];
         // The stream: the block reads its loop tune, state and plain hold.
@@ -774,6 +767,24 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
             }
         }
     }
+}
+
+void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count, float** outputs, int32_t frames)
+{
+    count = std::clamp(count, 0, int32_t(kVsKernelGroup));
+    // Each read only below count (or played).
+    float** targets[kVsKernelGroup];
+    int32_t counts[kVsKernelGroup];
+    bool going[kVsKernelGroup];
+    VstSamplerVoice* playing[kVsKernelGroup];
+    float** playingTargets[kVsKernelGroup];
+    int32_t played = 0;
+    bool grouped = groupKernel() != nullptr;
+    // The voices' state and their streams are far apart in memory and each
+    // block meets them cold: ask for them all first, so that the misses
+    // overlap instead of coming one after another below.
+    prefetchGroupVoices(voices, count);
+    prefetchGroupData(voices, count);
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
         going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
