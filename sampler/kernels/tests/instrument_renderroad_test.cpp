@@ -289,12 +289,14 @@ void renderRoadCountedGroup(VstSamplerVoice* const* voices, float** const* outpu
 // also where the gains hold still (the loops for steady voices) and a low
 // root makes the high notes' groups read the file's frames where the stream
 // holds them; a loop makes the streams read across its jump, and hold
-// frames from before it.
+// frames from before it; a filter envelope amount of a half moves no
+// cutoff, and the released voices' groups then follow no controls.
 struct InstrumentGroupedRoadCase
 {
     int32_t root;
     bool steadyGains;
     bool loop;
+    float envelope;
 };
 
 class InstrumentGroupedRoad : public InstrumentRenderRoad,
@@ -306,7 +308,7 @@ TEST_P(InstrumentGroupedRoad, GroupedVoicesAllocateNothingAndLockNothing)
 {
     VstSample* zone = addZone(40000);
     zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
-    zone->filterEnvAmount = 0.8f;
+    zone->filterEnvAmount = GetParam().envelope;
     zone->rootKey = GetParam().root;
     if (GetParam().loop) {
         zone->setLoopMode(0, 1);
@@ -346,8 +348,9 @@ TEST_P(InstrumentGroupedRoad, GroupedVoicesAllocateNothingAndLockNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, InstrumentGroupedRoad,
-    ::testing::Values(InstrumentGroupedRoadCase {60, false, false}, InstrumentGroupedRoadCase {36, true, false},
-        InstrumentGroupedRoadCase {36, true, true}));
+    ::testing::Values(InstrumentGroupedRoadCase {60, false, false, 0.8f},
+        InstrumentGroupedRoadCase {36, true, false, 0.8f}, InstrumentGroupedRoadCase {36, true, true, 0.8f},
+        InstrumentGroupedRoadCase {60, false, false, 0.5f}));
 
 // An allocation the optimiser may not remove: an optimised build drops a
 // new that is deleted at once, which the counters would then not see.
