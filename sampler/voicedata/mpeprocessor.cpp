@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -109,6 +110,7 @@ MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
     : sampleRate(rate)
     , spill(spillRoom)
 {
+    static_assert(offsetof(MPEProcessor, envelope) == 64, "a block's fields fill the first line");
     if (!spill) {
         ownSpill = std::make_unique<MpePoint[]>(size_t(MultiPointEnvelope::kMaxPoints));
         spill = ownSpill.get();
@@ -499,7 +501,7 @@ bool MPEProcessor::isSilentForGood() const
 double MPEProcessor::getReleaseLength() const
 {
     double sum = 0.0;
-    for (int32_t i = std::max(segment, 0); i < envelope.count; ++i)
+    for (int32_t i = std::max(int32_t(segment), 0); i < envelope.count; ++i)
         sum += double(releaseScale) * envelope.points[i].duration * 10.0;
     return sum <= 0.0 ? 0.001 : sum;
 }
@@ -562,8 +564,6 @@ bool MPEProcessor::flatSegment(int32_t frames, float& level)
     // not a zero comes through both sums unchanged.
     if (std::fabs(p.level) > 0.0) {
         heldSegment = segment;
-        heldRate = sampleRate;
-        heldTempo = tempo;
         heldLength = len;
         heldLevel = p.level;
         level = float(p.level);

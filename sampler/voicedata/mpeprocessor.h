@@ -7,7 +7,9 @@
 // A voice's player of a multi-point envelope. Render thread; no lock, no
 // allocation. It copies only the points in use: a few into its own room, more
 // into its spill room, so a pool of players costs what their envelopes hold.
-class MPEProcessor
+// On a line's start: a held segment's block reads and writes the first line
+// only, a sustain's the next as well.
+class alignas(64) MPEProcessor
 {
 public:
     enum : int32_t { kOff = 0, kRunning = 1, kSustaining = 2, kReleasing = 3 };
@@ -17,12 +19,11 @@ public:
     // player uses only for an envelope of more than kOwnPoints; null
     // allocates it here.
     explicit MPEProcessor(double sampleRate = 44100.0, MpePoint* spill = nullptr);
-    virtual ~MPEProcessor() = default;
 
-    virtual void seek(int32_t position);
-    virtual double start(int32_t position);
-    virtual void release(bool fast);
-    virtual bool process(float* output, int32_t frames);
+    void seek(int32_t position);
+    double start(int32_t position);
+    void release(bool fast);
+    bool process(float* output, int32_t frames);
     // As process, but only the first and last frames and every `every`th
     // from `first` on are written; the others keep what they held. For a
     // reader that follows the envelope on a grid.
@@ -33,17 +34,11 @@ public:
     // False, with nothing changed, for any other block.
     bool processFlat(float& level, int32_t frames)
     {
-        if (frames <= 0 || segment < 0 || segment >= envelope.count)
+        if (frames <= 0)
             return false;
-        if (state == kSustaining) {
-            level = float(value);
-            return true;
-        }
-        if (hasReleaseRecord)
-            return false;
-        // The held segment at the rate and tempo it was measured at (its
-        // length above zero, its delta a zero and its level not).
-        if (segment == heldSegment && sampleRate == heldRate && tempo == heldTempo) {
+        // The held segment (its length above zero, its delta a zero and its
+        // level not), which lies inside the points while it is set.
+        if (segment == heldSegment && segment >= 0 && state != kSustaining && !hasReleaseRecord) {
             if (!(heldLength - (position - segmentStart) > double(frames)))
                 return false;
             position += double(frames);
@@ -51,9 +46,17 @@ public:
             value = heldLevel;
             return true;
         }
+        if (segment < 0 || segment >= envelope.count)
+            return false;
+        if (state == kSustaining) {
+            level = float(value);
+            return true;
+        }
+        if (hasReleaseRecord)
+            return false;
         return flatSegment(frames, level);
     }
-    virtual bool isOff() const { return state == kOff; }
+    bool isOff() const { return state == kOff; }
     // True when the value is a zero that nothing the player can still be
     // asked to play raises: held at a sustain of zero with only zeros after
     // it, or releasing with only zeros left.
@@ -65,8 +68,22 @@ public:
     void setReleaseScale(float s);
     double getReleaseLength() const;
 
-    void setSampleRate(double rate) { sampleRate = rate; }
-    void setTempo(double bpm) { tempo = bpm; }
+    // A block sets both: stored only when changed, so the line stays clean,
+    // and a change drops the held segment, whose length they give.
+    void setSampleRate(double rate)
+    {
+        if (sampleRate != rate) {
+            sampleRate = rate;
+            heldSegment = -1;
+        }
+    }
+    void setTempo(double bpm)
+    {
+        if (tempo != bpm) {
+            tempo = bpm;
+            heldSegment = -1;
+        }
+    }
     double getValue() const { return value; }
     int32_t getState() const { return state; }
     int32_t getSegment() const { return segment; }
@@ -94,33 +111,29 @@ private:
     bool run(float* output, int32_t frames, int32_t first, int32_t every);
     bool flatSegment(int32_t frames, float& level);
 
+    // The first line: what a block's tests read and write.
     double value = 0.0;
     double sampleRate;
     double tempo = 120.0;
     double position = 0.0;
     double segmentStart = 0.0;
-    // The held segment (heldSegment, heldLength and heldLevel below): a flat
-    // one that a block stayed inside, its level not a zero, with its length
-    // at the rate and tempo it was measured at. A block of it at those needs
-    // neither its length nor its point; anything else a length depends on
-    // clears heldSegment when it changes.
-    double heldRate = 0.0;
-    double heldTempo = 0.0;
-    // What a block's tests read sits together at the front, the above and
-    // up to heldLevel: a voice's players are visited once a block, from a
-    // pool too large for the cache.
-    Shape envelope;
-    int32_t segment = -1;
-    int32_t state = kOff;
+    // The held segment (heldSegment, heldLength and heldLevel): a flat one
+    // that a block stayed inside, its level not a zero, its length at the
+    // rate and tempo now set. A block of it needs neither its length nor its
+    // point; anything a length depends on clears heldSegment when it changes.
+    double heldLength = 0.0;
+    double heldLevel = 0.0;
+    int16_t segment = -1;
+    int16_t heldSegment = -1;
+    int8_t state = kOff;
     bool hasReleaseRecord = false;
     bool looped = false;
     bool frozen = false;
+    // The rest, from the second line on.
+    Shape envelope;
     // Loaded for a note that nothing has started, positioned or played yet:
     // a release now starts the note first.
     bool awaitingStart = false;
-    int32_t heldSegment = -1;
-    double heldLength = 0.0;
-    double heldLevel = 0.0;
     double unit = 10.0;
     float attackScale = 1.0f;
     float releaseScale = 1.0f;
