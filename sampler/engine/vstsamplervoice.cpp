@@ -742,13 +742,13 @@ __attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoic
         if (const auto* s = reinterpret_cast<const char*>(v.stream.get()))
             for (int32_t line = 0; line < 4; ++line)
                 __builtin_prefetch(s + 64 * line);
-        // The envelope players' state (their first 128 bytes, wherever
-        // their lines begin), and where the window is read from.
+        // The envelope players' first two lines (a held segment's block
+        // reads the first, a sustain's the second too), and where the
+        // window is read from.
         for (const MPEProcessor* e : {v.ampEnvelope, v.filterEnvelope})
             if (const auto* s = reinterpret_cast<const char*>(e)) {
                 __builtin_prefetch(s, 1);
                 __builtin_prefetch(s + 64, 1);
-                __builtin_prefetch(s + 127, 1);
             }
         if (v.windowPosition >= 0.0f && v.windowPosition < float(kWindowLength)) {
             const int32_t frames = kWindowLength + v.windowMargin;
