@@ -46,10 +46,17 @@ std::string moduleScanName(const std::string& raw)
 
 const std::string& moduleScanRoot()
 {
+    // A plain buffer, so that it outlives the handler that removes the folder
+    // when the run ends.
+    static char made[] = "/tmp/brisel-fuzz-scan-XXXXXX";
     static const std::string root = [] {
-        char pattern[] = "/tmp/brisel-fuzz-scan-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "");
+        if (!mkdtemp(made))
+            return std::string();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
+        return std::string(made);
     }();
     return root;
 }

@@ -282,6 +282,9 @@ TEST_F(DefaultsPool, SaveHooksRunOnlyWhenAskedAndLoadedHooksAtRestore)
                 calls += c + ";";
             std::fprintf(stderr, "saved %d calls %s\n", int(saved), calls.c_str());
             std::fflush(stderr);
+            // The child leaves before TearDown: its own folders go here.
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "saved 1 calls loaded;save 1;save 2;");

@@ -14,11 +14,16 @@ namespace {
 
 const std::string& bundleInfoDiskRoot()
 {
+    // A plain buffer, so that it outlives the handler that removes the folder
+    // when the run ends.
+    static char made[] = "/tmp/brisel-fuzz-info-XXXXXX";
     static const std::string bundle = [] {
-        char pattern[] = "/tmp/brisel-fuzz-info-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
+        if (!mkdtemp(made))
             return std::string();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(made, ignored);
+        });
         std::string b = std::string(made) + "/Fuzz.bundle";
         std::error_code ignored;
         std::filesystem::create_directories(b + "/Contents/Linux", ignored);
