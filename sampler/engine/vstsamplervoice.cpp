@@ -104,6 +104,7 @@ VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudi
     // The base must never recompute this class's gains.
     setPanMode(false, true, true);
     stream = CmRef<SampleAudioStream::ISampleAudioStream>::adopt(s ? s : SampleAudioStream::createStream());
+    diskStream = dynamic_cast<SampleAudioStream::SampleAudioStreamNewDs*>(stream.get());
 }
 
 VstSamplerVoice::~VstSamplerVoice()
@@ -637,13 +638,22 @@ void VstSamplerVoice::letGoPlainFrames()
         stream->letGoPlain();
 }
 
+bool VstSamplerVoice::isStreamOpen()
+{
+    return diskStream ? diskStream->isOpen() : stream && stream->isOpen();
+}
+
 double VstSamplerVoice::getStreamPitchOffset()
 {
-    return stream && stream->isOpen() ? stream->getLoopTune() : 0.0;
+    if (!isStreamOpen())
+        return 0.0;
+    return diskStream ? diskStream->getLoopTune() : stream->getLoopTune();
 }
 
 bool VstSamplerVoice::isStreamAtEnd()
 {
+    if (diskStream)
+        return diskStream->isFinished();
     return !stream || stream->isFinished();
 }
 
@@ -654,7 +664,7 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
         voiceBits.fetch_and(~uint32_t(kVoiceRenderRunning), std::memory_order_seq_cst);
         return false;
     }
-    if (!stream || !stream->isOpen() || !zone) {
+    if (!isStreamOpen() || !zone) {
         endOfSample();
         return false;
     }

@@ -21,6 +21,7 @@ class VstSamplerRenderData;
 
 namespace SampleAudioStream {
 class ISampleAudioStream;
+class SampleAudioStreamNewDs;
 }
 
 // The zone a note starts and its crossfade gain.
@@ -229,6 +230,7 @@ public:
     {
         windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
     }
+    bool isStreamOpen();
     double getStreamPitchOffset();
     bool isStreamAtEnd();
     void updateKeyPitch();
@@ -262,6 +264,9 @@ public:
     VstSample* zone = nullptr;
     VstSamplerVoiceEngine* engine;
     CmRef<SampleAudioStream::ISampleAudioStream> stream;
+    // The stream where it is a disk stream, else null: a block's questions
+    // to it then go through no table and are answered inline.
+    SampleAudioStream::SampleAudioStreamNewDs* diskStream = nullptr;
     MPEProcessor* filterEnvelope = nullptr;
     MPEProcessor* ampEnvelope = nullptr;
     VsRenderKernel renderKernel = nullptr; // what renders `kernel`; null plays nothing

@@ -98,7 +98,7 @@ protected:
     virtual ~ISampleAudioStream() = default;
 };
 
-class SampleAudioStreamNewDs : public FUnknownImplementation<ISampleAudioStream>
+class SampleAudioStreamNewDs final : public FUnknownImplementation<ISampleAudioStream>
 {
 public:
     enum : int32_t { kLooping = 1, kInRegion = 2, kReleased = 4, kFinished = 8 };
