@@ -9,6 +9,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fnpath.h"
 #include "framework/xml/fattributes.h"
+#include "platform/sys/fuzz/fuzzfolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,18 +47,7 @@ std::string moduleScanName(const std::string& raw)
 
 const std::string& moduleScanRoot()
 {
-    // A plain buffer, so that it outlives the handler that removes the folder
-    // when the run ends.
-    static char made[] = "/tmp/brisel-fuzz-scan-XXXXXX";
-    static const std::string root = [] {
-        if (!mkdtemp(made))
-            return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        return std::string(made);
-    }();
+    static const std::string root = platform::sys::makeFuzzFolder("brisel-fuzz-scan");
     return root;
 }
 

@@ -2,6 +2,7 @@
 // input is written as a bundle's Info file and the bundle is asked for its
 // executable. The answer always lies in the bundle's Linux folder.
 #include "platform/bundle/bundle.h"
+#include "platform/sys/fuzz/fuzzfolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,17 +15,11 @@ namespace {
 
 const std::string& bundleInfoDiskRoot()
 {
-    // A plain buffer, so that it outlives the handler that removes the folder
-    // when the run ends.
-    static char made[] = "/tmp/brisel-fuzz-info-XXXXXX";
     static const std::string bundle = [] {
-        if (!mkdtemp(made))
+        const std::string made = platform::sys::makeFuzzFolder("brisel-fuzz-info");
+        if (made.empty())
             return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        std::string b = std::string(made) + "/Fuzz.bundle";
+        std::string b = made + "/Fuzz.bundle";
         std::error_code ignored;
         std::filesystem::create_directories(b + "/Contents/Linux", ignored);
         return b;

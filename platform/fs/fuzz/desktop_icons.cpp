@@ -2,6 +2,7 @@
 // taken from one input: the bytes before the first NUL are "globs2", the
 // rest "index.theme".
 #include "platform/fs/desktopicons.h"
+#include "platform/sys/fuzz/fuzzfolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,17 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 16))
         return 0;
-    // A plain buffer, so that it outlives the handler that removes the folder
-    // when the run ends.
-    static char made[] = "/tmp/desktopiconsfuzzXXXXXX";
     static const std::string root = [] {
-        if (!::mkdtemp(made))
-            return std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(made, ignored);
-        });
-        std::string folder = made;
+        std::string folder = platform::sys::makeFuzzFolder("desktopiconsfuzz");
+        if (folder.empty())
+            return folder;
         std::filesystem::create_directories(folder + "/mime");
         std::filesystem::create_directories(folder + "/icons/T/16x16/mimetypes");
         std::ofstream(folder + "/icons/T/16x16/mimetypes/audio-x-generic.png") << "png";

@@ -6,6 +6,7 @@
 #include "sampler/browser/usfimportjob.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/sys/fuzz/fuzzfolder.h"
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usflist.h"
 #include "sampler/import/formats/fuzz/usf_disk_sparse.h"
@@ -39,17 +40,7 @@ bool usfConvertSpace(const std::string&, uint64_t& freeBytes)
 
 const std::string& usfConvertFolder()
 {
-    // A plain buffer, so that it outlives the handler that removes the folder
-    // when the run ends.
-    static char made[] = "/tmp/usf_convert_XXXXXX";
-    static const std::string folder = [] {
-        if (!mkdtemp(made)) return std::string();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(made, ec);
-        });
-        return std::string(made);
-    }();
+    static const std::string folder = platform::sys::makeFuzzFolder("usf_convert");
     return folder;
 }
 

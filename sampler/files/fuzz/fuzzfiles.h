@@ -1,5 +1,7 @@
 #pragma once
 // A private folder for the fuzz entry points that read files by path.
+#include "platform/sys/fuzz/fuzzfolder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,20 +11,13 @@
 
 inline const std::string& fuzzFolder()
 {
-    // Held for the whole run (the removal at exit still needs it).
-    static const std::string& folder = *new std::string([] {
-        char pattern[] = "/tmp/sampler-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
+    static const std::string folder = [] {
+        std::string f = platform::sys::makeFuzzFolder("sampler-fuzz");
+        if (f.empty())
             abort(); // no private folder: nothing may be written
-        std::string f = made;
         setenv("XDG_CACHE_HOME", (f + "/cache").c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(fuzzFolder(), ignored);
-        });
         return f;
-    }());
+    }();
     return folder;
 }
 
