@@ -83,16 +83,17 @@ __attribute__((always_inline)) inline VsSpecialScaled<F> vsSpecialScaleOf(F x, F
     return {left, right, Lanes::max(Lanes::magnitude(right), level)};
 }
 
-// Every voice on one pair of outputs: the four samples x0..x3 scaled and
-// their levels taken one voice a lane, before the turn; the same products as
-// mix4's, added voice after voice as mix4 adds them; the largest level so far
-// given back. Equal: the right gains are the left ones. Flat: the gains hold
-// for the block; else the gains that hold still times each voice's four
-// amplitudes from its run, turned into one vector per sample, those of the
-// lanes of `still` their value in `stillValue` (their runs are not written).
+// The four samples x0..x3 of every voice scaled and their levels taken one
+// voice a lane, before the turn, then turned: one vector per output sample
+// for each output (yr is yl if Equal); the largest level so far given back.
+// The same products as mix4's. Equal: the right gains are the left ones.
+// Flat: the gains hold for the block; else the gains that hold still times
+// each voice's four amplitudes from its run, turned into one vector per
+// sample, those of the lanes of `still` their value in `stillValue` (their
+// runs are not written).
 template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
-__attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
-    float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue, R... runs)
+__attribute__((always_inline)) inline F vsSpecialTurnedOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
+    int32_t j, F most, I still, F stillValue, VsSpecialFour<F>& yl, VsSpecialFour<F>& yr, R... runs)
 {
     // Each voice's four amplitudes, one vector per sample.
     const VsSpecialFour<F> e = [&](int32_t at, auto... from) __attribute__((always_inline)) {
@@ -113,19 +114,64 @@ __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F
     const VsSpecialScaled<F> s1 = vsSpecialScaleOf<Lanes, Equal>(x1, left.v[1], right.v[1], s0.level);
     const VsSpecialScaled<F> s2 = vsSpecialScaleOf<Lanes, Equal>(x2, left.v[2], right.v[2], s1.level);
     const VsSpecialScaled<F> s3 = vsSpecialScaleOf<Lanes, Equal>(x3, left.v[3], right.v[3], s2.level);
+    yl = vsSpecialTurn<Lanes>(s0.left, s1.left, s2.left, s3.left);
+    yr = Equal ? yl : vsSpecialTurn<Lanes>(s0.right, s1.right, s2.right, s3.right);
+    return s3.level;
+}
+
+// Every voice on one pair of outputs: the four samples turned as above and
+// added voice after voice as mix4 adds them; the largest level so far given
+// back.
+template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
+__attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
+    float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue, R... runs)
+{
+    VsSpecialFour<F> yl;
+    VsSpecialFour<F> yr;
+    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(
+        x0, x1, x2, x3, gainLeft, gainRight, j, most, still, stillValue, yl, yr, runs...);
     constexpr auto lanes = std::make_integer_sequence<int32_t, Lanes::kCount>();
-    const VsSpecialFour<F> yl = vsSpecialTurn<Lanes>(s0.left, s1.left, s2.left, s3.left);
     vsStageStore(outLeft + j,
         vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outLeft + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
-    if constexpr (Equal) {
-        vsStageStore(outRight + j,
-            vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
-    } else {
-        const VsSpecialFour<F> yr = vsSpecialTurn<Lanes>(s0.right, s1.right, s2.right, s3.right);
-        vsStageStore(outRight + j,
-            vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yr.v[0], yr.v[1], yr.v[2], yr.v[3]));
-    }
-    return s3.level;
+    vsStageStore(outRight + j,
+        vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yr.v[0], yr.v[1], yr.v[2], yr.v[3]));
+    return most;
+}
+
+// Two fours one after the other (a from j, b from j + 4) onto eight output
+// frames a sum: each voice's eight samples side by side (Lanes::voiceTwo),
+// added voice after voice. The same sums in the same order as two mixes of
+// four, with half their additions, loads and stores. Eight lanes only.
+template <class Lanes, class F, int32_t... L>
+__attribute__((always_inline)) inline F vsSpecialSumVoicesTwo(
+    std::integer_sequence<int32_t, L...>, F onto, const VsSpecialFour<F>& a, const VsSpecialFour<F>& b)
+{
+    return (onto + ... + Lanes::voiceTwo(a.v[L & 3], b.v[L & 3], L));
+}
+
+template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
+__attribute__((always_inline)) inline F vsSpecialMixTwoOf(const F (&a)[4], const F (&b)[4], F gainLeft,
+    F gainRight, float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue, R... runs)
+{
+    VsSpecialFour<F> la;
+    VsSpecialFour<F> ra;
+    VsSpecialFour<F> lb;
+    VsSpecialFour<F> rb;
+    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(
+        a[0], a[1], a[2], a[3], gainLeft, gainRight, j, most, still, stillValue, la, ra, runs...);
+    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(
+        b[0], b[1], b[2], b[3], gainLeft, gainRight, j + 4, most, still, stillValue, lb, rb, runs...);
+    constexpr auto lanes = std::make_integer_sequence<int32_t, Lanes::kCount>();
+    auto sum = [&](float* out, const VsSpecialFour<F>& first, const VsSpecialFour<F>& next)
+        __attribute__((always_inline)) {
+        F onto;
+        std::memcpy(&onto, out + j, sizeof(onto));
+        onto = vsSpecialSumVoicesTwo<Lanes>(lanes, onto, first, next);
+        std::memcpy(out + j, &onto, sizeof(onto));
+    };
+    sum(outLeft, la, lb);
+    sum(outRight, ra, rb);
+    return most;
 }
 
 // The mix above with the amplitudes' runs from an array.
@@ -147,7 +193,12 @@ __attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L..
     int32_t count, int32_t from, const F& gainLeft, const F& gainRight, float* outLeft, float* outRight, F most,
     const I& still, const F& stillValue, const float* const* runs)
 {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    if constexpr (Lanes::kCount == 8)
+        for (; i + 1 < count; i += 2)
+            most = vsSpecialMixTwoOf<Lanes, Flat, Equal>(filtered[i], filtered[i + 1], gainLeft, gainRight, outLeft,
+                outRight, from + 4 * i, most, still, stillValue, runs[L]...);
+    for (; i < count; ++i) {
         const F (&x)[4] = filtered[i];
         most = vsSpecialMixFrom<Lanes, Flat, Equal>(std::integer_sequence<int32_t, L...>(), x[0], x[1], x[2], x[3],
             gainLeft, gainRight, outLeft, outRight, from + 4 * i, most, still, stillValue, runs);

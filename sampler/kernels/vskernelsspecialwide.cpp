@@ -129,6 +129,13 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return lane < 4 ? __builtin_shufflevector(y, y, 0, 1, 2, 3) : __builtin_shufflevector(y, y, 4, 5, 6, 7);
     }
 
+    // From a and b, turned fours one after the other: a lane's eight samples.
+    __attribute__((always_inline)) static F voiceTwo(F a, F b, int32_t lane)
+    {
+        return lane < 4 ? __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11)
+                        : __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+
     __attribute__((always_inline)) static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
     {
         return voiceOf(y[lane & 3], lane);
