@@ -1,6 +1,7 @@
 #pragma once
-// Private folders for fuzz entry points that read or write files by path,
-// removed when the process ends: a replay leaves nothing behind.
+// Private folders for fuzz entry points and tests that read or write files
+// by path, removed when the process ends: a replay or a test run leaves
+// nothing behind.
 #include <cstdlib>
 #include <filesystem>
 #include <string>

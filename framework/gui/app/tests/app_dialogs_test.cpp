@@ -1066,8 +1066,8 @@ TEST_F(DialogsFixture, EveryToolkitDialogKeepsItsViewsInsideItself)
         types->ownership = CmContainer::kTakesOver;
         for (int32_t i = 0; i < filters; ++i) {
             auto* type = new FFileType(0x57415645u + uint32_t(i));
-            type->setName(("Type " + std::to_string(i)).c_str());
-            type->setExtension(("t" + std::to_string(i)).c_str());
+            type->setName((std::string("Type ") + std::to_string(i)).c_str());
+            type->setExtension((std::string("t") + std::to_string(i)).c_str());
             types->append(type);
         }
         UFileSelector selector(mode, "Files", types, 0, nullptr);

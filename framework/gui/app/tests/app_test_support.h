@@ -5,6 +5,7 @@
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
+#include "platform/sys/fuzz/fuzzfolder.h"
 #include "framework/core/fexception.h"
 #include "framework/core/fmessenger.h"
 
@@ -23,12 +24,14 @@ class AppTestEnvironment
 public:
     AppTestEnvironment()
     {
-        char folder[] = "/tmp/brisel-app-test-XXXXXX";
-        if (!mkdtemp(folder)) {
+        // Removed again when the process ends: a later test of the process
+        // can make its preferences here after this one is gone (the
+        // variables still point here).
+        home = platform::sys::makeFuzzFolder("brisel-app-test");
+        if (home.empty()) {
             ADD_FAILURE() << "no temporary folder";
             return;
         }
-        home = folder;
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
         setenv("TMPDIR", home.c_str(), 1);
         auto backend = std::make_unique<platform::ui::HeadlessBackend>();

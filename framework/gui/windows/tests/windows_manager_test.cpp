@@ -32,7 +32,7 @@ protected:
         UWindowLayoutList list;
         for (int32_t i = 0; i < count; ++i) {
             auto* layout = new UWindowLayout;
-            layout->setName(("W" + std::to_string(i + 1)).c_str());
+            layout->setName((std::string("W") + std::to_string(i + 1)).c_str());
             layout->setFlag(UWindowLayout::kWorkspace, true);
             list.push_back(layout);
         }
