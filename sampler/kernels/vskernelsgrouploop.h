@@ -46,10 +46,15 @@ __attribute__((always_inline)) inline F vsSpecialPlainFrameOf(
 {
     const I whole = __builtin_convertvector(q, I);
     const F t = q - __builtin_convertvector(whole, F);
-    const VsSpecialFour<F> r = Lanes::plainRowsAt(whole + offset, p...);
-    const VsSpecialFour<F> f = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
-    const F y = vsStageTapsOf<Quality, Grid>(f.v[0], f.v[1], f.v[2], f.v[3], t, half, threeHalves);
-    return y * scale + guard;
+    if constexpr (Quality == 0) {
+        const VsSpecialTwo<F> f = Lanes::plainTwoTapsAt(whole + offset, p...);
+        return vsStageTapsOf<0, Grid>(f.at0, f.at1, f.at0, f.at1, t, half, threeHalves) * scale + guard;
+    } else {
+        const VsSpecialFour<F> r = Lanes::plainRowsAt(whole + offset, p...);
+        const VsSpecialFour<F> f = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
+        const F y = vsStageTapsOf<Quality, Grid>(f.v[0], f.v[1], f.v[2], f.v[3], t, half, threeHalves);
+        return y * scale + guard;
+    }
 }
 
 // The four samples of every lane (y, turned) added onto one output's four,

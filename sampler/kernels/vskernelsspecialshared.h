@@ -669,6 +669,14 @@ struct VsSpecialFour
     F v[4];
 };
 
+// A sample's two taps, the same way.
+template <typename F>
+struct VsSpecialTwo
+{
+    F at0;
+    F at1;
+};
+
 // A group of eight voices through the eight-lane loop, the lanes from `real`
 // on empty; the caller has checked that the processor runs it.
 template <int32_t Quality, bool Flat, bool Filtered>

@@ -118,6 +118,32 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
             pair16(p2 + i.at[2], p6 + i.at[6]), pair16(p3 + i.at[3], p7 + i.at[7])}};
     }
 
+    // Linear's two taps of every voice that holds its frames, in lane
+    // order: two frames a lane read as one, so that a sample converts the
+    // sixteen it sums, not its rows' thirty-two (the same whole numbers,
+    // hence the same floats).
+    __attribute__((always_inline)) static VsSpecialTwo<F> plainTwoTapsAt(I at, const int16_t* p0, const int16_t* p1,
+        const int16_t* p2, const int16_t* p3, const int16_t* p4, const int16_t* p5, const int16_t* p6,
+        const int16_t* p7)
+    {
+        Indices i;
+        indices(at, i);
+        auto two = [](const int16_t* x) __attribute__((always_inline)) {
+            int32_t v;
+            std::memcpy(&v, x, sizeof(v));
+            return v;
+        };
+        // Lanes 0, 1, 4, 5 and 2, 3, 6, 7: each half of a converted vector
+        // then holds two lanes' pairs, and one shuffle a tap puts them in
+        // order.
+        const F a = (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(
+            _mm_setr_epi32(two(p0 + i.at[0]), two(p1 + i.at[1]), two(p4 + i.at[4]), two(p5 + i.at[5]))));
+        const F b = (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(
+            _mm_setr_epi32(two(p2 + i.at[2]), two(p3 + i.at[3]), two(p6 + i.at[6]), two(p7 + i.at[7]))));
+        return {__builtin_shufflevector(a, b, 0, 2, 8, 10, 4, 6, 12, 14),
+            __builtin_shufflevector(a, b, 1, 3, 9, 11, 5, 7, 13, 15)};
+    }
+
     static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13); }
     static F high(F x, F y) { return __builtin_shufflevector(x, y, 2, 10, 3, 11, 6, 14, 7, 15); }
     static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 8, 9, 4, 5, 12, 13); }
