@@ -20,9 +20,10 @@ __attribute__((always_inline)) inline V vsStageTapsOf(V p0, V p1, V p2, V p3, V 
         const V a = (p2 - p0) * half;
         if constexpr (Grid) {
             // Exact on the grid, so any order of the sums gives the same
-            // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps.
+            // floats: b = (p0 + p2) / 2 - p1 - c takes fewer steps, and
+            // (p0 + p2) / 2 is p0 + a.
             const V c = (p3 - p0) * half + (p1 - p2) * threeHalves;
-            const V b = (p0 + p2) * half - p1 - c;
+            const V b = (p0 + a) - p1 - c;
             return ((c * t + b) * t + a) * t + p1;
         } else {
             typedef typename VsStageWide<V>::type D;
