@@ -1042,8 +1042,18 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
         rest.walk([&](Voice* v) { waiting[front++] = v; });
     }
     Voice* const* order = waiting;
+    // While a group renders, the groups after it are asked for: the voices
+    // two groups on, and what the next group's voices point to. A group's
+    // own misses then lie behind the groups before it, not at its start.
+    auto size = [&](int32_t at) { return std::min(kRenderGroup, count - at); };
+    if (count > kRenderGroup)
+        prepareTogether(order + kRenderGroup, size(kRenderGroup), 0);
     for (int32_t i = 0; i < count; i += kRenderGroup) {
-        const int32_t n = std::min(kRenderGroup, count - i);
+        const int32_t n = size(i);
+        if (i + kRenderGroup < count)
+            prepareTogether(order + i + kRenderGroup, size(i + kRenderGroup), 1);
+        if (i + 2 * kRenderGroup < count)
+            prepareTogether(order + i + 2 * kRenderGroup, size(i + 2 * kRenderGroup), 0);
         if (n == 1)
             order[i]->render(inputs, outputs, frames, 0);
         else

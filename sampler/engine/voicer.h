@@ -57,6 +57,10 @@ public:
     virtual void takeGroupKeys(Voice* const* voices, int32_t count) const;
     virtual void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames);
+    // Asks for what renderTogether reads of a group that renders later:
+    // `stage` 0 the voices' own fields, 1 what those point to (asked for
+    // once stage 0 has had a group's time to arrive). Nothing by default.
+    virtual void prepareTogether(Voice* const*, int32_t, int32_t) const {}
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
     virtual void resetCounters() {}
     virtual int32_t getChannelProgram(int32_t channel) const;

@@ -383,11 +383,13 @@ public:
     uint8_t usedAmounts[24] = {};
     uint8_t countedKey = 0; // the key whose zone counter this voice holds
 
-private:
     // What renderGroup reads first of its voices: their block fields, then
-    // their streams, envelope players and windows.
+    // their streams, envelope players and windows (the engine asks for a
+    // later group's while one renders).
     static void prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count);
     static void prefetchGroupData(VstSamplerVoice* const* voices, int32_t count);
+
+private:
     // render's start: false when nothing more is due (the voice is killed
     // or has ended). Otherwise the outputs to add to, and the frames to
     // render (-1: none, for want of a kernel or the engine's buffers);

@@ -151,6 +151,18 @@ void VstSamplerVoices::renderTogether(Voice* const* voices, int32_t count, float
     VstSamplerVoice::renderGroup(group, count, outputs, frames);
 }
 
+void VstSamplerVoices::prepareTogether(Voice* const* voices, int32_t count, int32_t stage) const
+{
+    VstSamplerVoice* group[kRenderGroup];
+    count = std::clamp(count, 0, int32_t(kRenderGroup));
+    for (int32_t i = 0; i < count; ++i)
+        group[i] = asSamplerVoice(voices[i]);
+    if (stage == 0)
+        VstSamplerVoice::prefetchGroupVoices(group, count);
+    else
+        VstSamplerVoice::prefetchGroupData(group, count);
+}
+
 VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)
     : floats(floatsPerVoice)
     , bytes(voices * floatsPerVoice * sizeof(float))
