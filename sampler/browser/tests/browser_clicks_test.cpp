@@ -134,7 +134,7 @@ protected:
         std::string out;
         if (auto* s = cmCast<GTreeSelection>(viewer->getSelection()))
             for (int32_t i = 0; i < s->getEntries().getCount(); ++i)
-                out += (out.empty() ? "" : " ") + nameOf(static_cast<GTreeEntry*>(s->getEntries().at(i)));
+                out += std::string(out.empty() ? "" : " ") + nameOf(static_cast<GTreeEntry*>(s->getEntries().at(i)));
         return out;
     }
     // A press and release on the middle of the entry's name, through the

@@ -67,7 +67,7 @@ std::vector<std::string> describe(CmContainer& nodes)
         BrowserNode* n = cmCast<BrowserNode>(nodes.at(i));
         std::string d = std::string(n->getClassName()) + ":" + n->getName();
         if (auto* zone = cmCast<VstSampleNode>(n))
-            d += ":" + std::to_string(zone->getZoneIndex());
+            d += std::string(":") + std::to_string(zone->getZoneIndex());
         out.push_back(d);
     }
     return out;

@@ -122,7 +122,7 @@ protected:
             std::set<std::string> out;
             for (std::string l : s) {
                 for (size_t at; (at = l.find(tree.root)) != std::string::npos;)
-                    l.replace(at, tree.root.size(), "T");
+                    l = l.substr(0, at) + 'T' + l.substr(at + tree.root.size());
                 out.insert(l.substr(l.find('|', l.find('|') + 1) + 1));
             }
             s = out;

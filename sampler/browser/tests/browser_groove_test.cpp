@@ -93,7 +93,7 @@ TEST_F(GrooveBrowser, AGrooveFileListsOneSliceBetweenEachTwoMarkers)
             auto* slice = cmCast<ZeroXSliceNode>(slices.at(i));
             ASSERT_NE(slice, nullptr);
             EXPECT_EQ(slice->getSliceIndex(), i);
-            EXPECT_EQ(std::string(slice->getName()), "s" + std::to_string(i));
+            EXPECT_EQ(std::string(slice->getName()), std::string("s") + std::to_string(i));
         }
         releaseAll(slices);
         file->release();
@@ -115,7 +115,7 @@ TEST_F(GrooveBrowser, TenSlicesGoOntoConsecutiveKeysNamedAfterTheirMarkers)
         EXPECT_EQ(zones[size_t(i)].keyHigh, 36 + i);
         EXPECT_EQ(zones[size_t(i)].velocityLow, 0);
         EXPECT_EQ(zones[size_t(i)].velocityHigh, 127);
-        EXPECT_EQ(zones[size_t(i)].name, "s" + std::to_string(i));
+        EXPECT_EQ(zones[size_t(i)].name, std::string("s") + std::to_string(i));
         EXPECT_EQ(zones[size_t(i)].start, 50.0 * i);
         EXPECT_EQ(zones[size_t(i)].end, 50.0 * (i + 1));
     }

@@ -102,7 +102,7 @@ TEST_F(SamplerFilesTest, ProgramFilesTheInstrumentWroteLoadIntoTheCurrentSlotAnd
         VstSamplerPatch* slot = sampler->getProgramSlot(10 + i);
         slot->setName(("Saved " + std::to_string(i)).c_str());
         for (int z = 0; z < i; ++z)
-            addZone(slot, ("z" + std::to_string(z)).c_str());
+            addZone(slot, (std::string("z") + std::to_string(z)).c_str());
         std::string file = path(("p" + std::to_string(i) + ".fxp").c_str());
         ASSERT_TRUE(sampler->saveProgramFile(VstPath(file.c_str()), slot));
         pending.add(new VstProgramNode(nullptr, new FNPath(file.c_str(), FPath::kFile)));

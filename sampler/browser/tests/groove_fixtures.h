@@ -62,7 +62,7 @@ inline std::string grooveOfSlices(int32_t markers, uint32_t step, const std::str
     std::vector<std::string> names;
     for (int32_t i = 0; i < markers; ++i) {
         positions.push_back(uint32_t(i) * step);
-        names.push_back("s" + std::to_string(i));
+        names.push_back(std::string("s") + std::to_string(i));
     }
     return grooveBytes(positions, names, wavePath, baseKey);
 }

@@ -161,7 +161,7 @@ TEST_F(EditorFiles, LoadProgramFillsTheNextEmptyProgramsAndLoadFolderMakesFolder
     for (int32_t i = 0; i < 3; ++i) {
         VstSamplerPatch* source = slot(20 + i);
         addZone(64, 40 + i, 40 + i, source);
-        const std::string path = folder.file(("p" + std::to_string(i) + ".fxp").c_str());
+        const std::string path = folder.file((std::string("p") + std::to_string(i) + ".fxp").c_str());
         ASSERT_TRUE(sampler->saveProgramFile(VstPath(path.c_str()), source));
         files.push_back(path);
     }

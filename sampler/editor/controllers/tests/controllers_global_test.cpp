@@ -71,7 +71,7 @@ TEST_F(GlobalPage, TheProgramMenuNumbersItsSlotsAndMarksEmptyOnes)
         if (!sampler->getProgramSlot(n))
             EXPECT_EQ(title, "?") << n;
         else
-            EXPECT_EQ(title.substr(0, n + 1 < 100 ? 4 : 5), (n + 1 < 10 ? "0" : "") + std::to_string(n + 1) + ". ") << n;
+            EXPECT_EQ(title.substr(0, n + 1 < 100 ? 4 : 5), std::string(n + 1 < 10 ? "0" : "") + std::to_string(n + 1) + ". ") << n;
     }
 }
 

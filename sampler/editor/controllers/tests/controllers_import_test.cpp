@@ -129,7 +129,7 @@ TEST_F(Import, MappingModesPlaceEachFile)
         VstZoneRanges range = from(c.key);
         if (c.mode == 5)
             range.keyHigh = 44;
-        const auto files = waves(c.files, ("m" + std::to_string(run++) + "_").c_str());
+        const auto files = waves(c.files, (std::string("m") + std::to_string(run++) + "_").c_str());
         ASSERT_TRUE(full()->importFiles(p, files, c.mode, &range, false, true, false));
         EXPECT_EQ(layout(p), c.expected) << "mode " << c.mode << " from " << c.key;
     }
@@ -141,7 +141,7 @@ TEST_F(Import, EveryImportedSampleIsLoadedTheLastOneToo)
     for (const int32_t count : { 1, 3 }) {
         p->removeAll(true);
         VstZoneRanges range = from(48);
-        ASSERT_TRUE(full()->importFiles(p, waves(count, ("l" + std::to_string(count) + "_").c_str()), 0, &range,
+        ASSERT_TRUE(full()->importFiles(p, waves(count, (std::string("l") + std::to_string(count) + "_").c_str()), 0, &range,
                                         false, true, false));
         ASSERT_EQ(p->getSampleCount(), count);
         for (int32_t i = 0; i < count; ++i) {

@@ -188,7 +188,7 @@ std::string describeTicks(const std::vector<VsWaveXScaleView::Tick>& ticks)
 {
     std::string out;
     for (const auto& t : ticks)
-        out += (out.empty() ? "" : " ") + std::to_string(t.x) + ":" + std::to_string(t.length) + ":" + t.label;
+        out += std::string(out.empty() ? "" : " ") + std::to_string(t.x) + ":" + std::to_string(t.length) + ":" + t.label;
     return out;
 }
 
