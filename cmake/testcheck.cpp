@@ -50,7 +50,8 @@ std::string_view firstLine(std::string_view text)
 // The attribute with this value, from `from` on: name="a" is not name="ab".
 bool hasAttribute(std::string_view line, size_t from, std::string_view attribute, std::string_view value)
 {
-    const std::string text = " " + std::string(attribute) + "=\"" + std::string(value) + "\"";
+    std::string text(" ");
+    text.append(attribute).append("=\"").append(value).append("\"");
     for (size_t at = line.find(text, from); at != std::string_view::npos; at = line.find(text, at + 1)) {
         const size_t after = at + text.size();
         if (after == line.size() || line[after] == ' ' || line[after] == '>' || line[after] == '/')

@@ -46,9 +46,9 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
-    // Each lane's index, through memory: eight loads, where taking the
-    // lanes out one by one would take two operations each on the ports the
-    // rows' turn needs.
+    // Each lane's index, taken out of the vector lane by lane: through
+    // memory, the small loads wait on forwarding from the wide store, and
+    // the loads of frames wait on them.
     struct Indices
     {
         alignas(32) uint32_t at[8];
@@ -56,8 +56,16 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
 
     __attribute__((always_inline)) static void indices(I at, Indices& i)
     {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(i.at), (__m256i)at);
-        asm("" : "+m"(i.at));
+        const __m128i lo = _mm256_castsi256_si128((__m256i)at);
+        const __m128i hi = _mm256_extracti128_si256((__m256i)at, 1);
+        i.at[0] = uint32_t(_mm_cvtsi128_si32(lo));
+        i.at[1] = uint32_t(_mm_extract_epi32(lo, 1));
+        i.at[2] = uint32_t(_mm_extract_epi32(lo, 2));
+        i.at[3] = uint32_t(_mm_extract_epi32(lo, 3));
+        i.at[4] = uint32_t(_mm_cvtsi128_si32(hi));
+        i.at[5] = uint32_t(_mm_extract_epi32(hi, 1));
+        i.at[6] = uint32_t(_mm_extract_epi32(hi, 2));
+        i.at[7] = uint32_t(_mm_extract_epi32(hi, 3));
     }
 
     // Row i from the lanes i and i + 4, by value as above.
