@@ -51,7 +51,7 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     // the loads of frames wait on them.
     struct Indices
     {
-        alignas(32) uint32_t at[8];
+        uint32_t at[8];
     };
 
     __attribute__((always_inline)) static void indices(I at, Indices& i)
