@@ -31,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -326,9 +327,28 @@ void hostTrafficBench(benchmark::State& state)
     std::vector<HostTrafficLane> lanes = hostTrafficLanes(scenario);
     const int64_t ticksPerBlock = kHostRenderBlock / kHostTrafficTick;
     int64_t block = 0;
+    // Each block visits only the lanes with an event in it, in lane order as
+    // a pass over them all would: that pass met the dense row's thousand
+    // lanes cold every block, misses of the schedule's, timed as the
+    // engine's. A lane's next event lies fewer blocks ahead than the
+    // buckets.
+    constexpr int64_t kBuckets = 1024;
+    std::vector<std::vector<int32_t>> due(static_cast<size_t>(kBuckets));
+    bool scheduled = true;
+    auto enter = [&](int32_t l) {
+        const int64_t at = lanes[size_t(l)].next / ticksPerBlock;
+        scheduled = scheduled && at > block - 1 && at < block + kBuckets;
+        due[size_t(at % kBuckets)].push_back(l);
+    };
+    for (int32_t l = 0; l < int32_t(lanes.size()); ++l)
+        enter(l);
+    std::vector<int32_t> visiting;
     auto renderNext = [&] {
         const int64_t end = (block + 1) * ticksPerBlock;
-        for (HostTrafficLane& lane : lanes)
+        visiting.swap(due[size_t(block % kBuckets)]);
+        std::sort(visiting.begin(), visiting.end());
+        for (const int32_t l : visiting) {
+            HostTrafficLane& lane = lanes[size_t(l)];
             while (lane.next < end) {
                 const auto offset = uint32_t((lane.next - block * ticksPerBlock) * kHostTrafficTick);
                 uint8_t status = 0;
@@ -337,6 +357,9 @@ void hostTrafficBench(benchmark::State& state)
                 hostTrafficStep(lane, scenario, status, key, velocity);
                 rig.host->sendMidi(status, key, velocity, offset);
             }
+            enter(l);
+        }
+        visiting.clear();
         rig.render();
         ++block;
     };
@@ -352,6 +375,10 @@ void hostTrafficBench(benchmark::State& state)
         energy += hostRenderEnergy(rig.host->outputData(0, 0));
     }
     const double mean = voiceBlocks / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    if (!scheduled) {
+        state.SkipWithError("a lane's next note lay beyond the schedule's buckets");
+        return;
+    }
     if (!(energy > 0) || mean < 0.8 * scenario.lanes || mean > 1.2 * scenario.lanes) {
         const std::string text = "the notes did not play as scheduled: " + std::to_string(mean) + " voices on " +
                                  std::to_string(scenario.lanes) + " lanes";
