@@ -337,7 +337,7 @@ void hostTrafficBench(benchmark::State& state)
     bool scheduled = true;
     auto enter = [&](int32_t l) {
         const int64_t at = lanes[size_t(l)].next / ticksPerBlock;
-        scheduled = scheduled && at > block - 1 && at < block + kBuckets;
+        scheduled = scheduled && at >= block && at < block + kBuckets;
         due[size_t(at % kBuckets)].push_back(l);
     };
     for (int32_t l = 0; l < int32_t(lanes.size()); ++l)
