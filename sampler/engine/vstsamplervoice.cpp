@@ -731,9 +731,18 @@ void VstSamplerVoice::render(float**, float** outputs, int32_t frames, int32_t b
     endRender(frames);
 }
 
+// A prefetch has no effect the compiler can see: a function of nothing else
+// would be found free of side effects and its calls dropped. The empty asm
+// keeps them.
+static inline void keepPrefetches()
+{
+    asm volatile("" ::: "memory");
+}
+
 // Out of renderGroup's line, which then takes beginRender into its own.
 __attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count)
 {
+    keepPrefetches();
     for (int32_t i = 0; i < count; ++i) {
         // The fields a block reads lie together, from the voice's start to
         // the matrix's sources and targets.
@@ -746,6 +755,7 @@ __attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVo
 
 __attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoice* const* voices, int32_t count)
 {
+    keepPrefetches();
     for (int32_t i = 0; i < count; ++i) {
         const VstSamplerVoice& v = *voices[i];
         // The stream: the block reads its loop tune, state and plain hold.
