@@ -108,6 +108,10 @@ struct JackSlot
     std::atomic<bool> live { false };
     // Bumped when the slot is let go: records made before are not delivered.
     std::atomic<uint32_t> generation { 0 };
+    // The port is registered: it stays so until the client closes, since
+    // libjack walks a client's ports on its notification thread without a
+    // lock and an unregister meanwhile frees what it walks.
+    std::atomic<bool> held { false };
     jack_port_t* port = nullptr;
     // Taken: held for an endpoint, also while the server is away.
     bool taken = false;
@@ -441,6 +445,7 @@ void JackMidiClient::detach()
     for (JackSlot* table : { in, out })
         for (uint32_t i = 0; i < kJackSlots; ++i) {
             table[i].live.store(false);
+            table[i].held.store(false);
             table[i].port = nullptr;
         }
     if (jack_client_t* h = handle.load()) {
@@ -459,18 +464,19 @@ bool JackMidiClient::openSlot(JackSlot& slot, bool input, uint32_t index)
     jack_client_t* h = handle.load();
     if (!h)
         return false;
-    const std::string own = (input ? "in_" : "out_") + std::to_string(index + 1);
-    jack_port_t* port =
-        jack_port_register(h, own.c_str(), JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
-    if (!port)
-        return false;
-    const int connected = input ? jack_connect(h, slot.peer.c_str(), jack_port_name(port))
-                                : jack_connect(h, jack_port_name(port), slot.peer.c_str());
-    if (connected != 0 && connected != EEXIST) {
-        jack_port_unregister(h, port);
-        return false;
+    if (!slot.port) {
+        const std::string own = (input ? "in_" : "out_") + std::to_string(index + 1);
+        jack_port_t* port =
+            jack_port_register(h, own.c_str(), JACK_DEFAULT_MIDI_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+        if (!port)
+            return false;
+        slot.port = port;
+        slot.held.store(true);
     }
-    slot.port = port;
+    const int connected = input ? jack_connect(h, slot.peer.c_str(), jack_port_name(slot.port))
+                                : jack_connect(h, jack_port_name(slot.port), slot.peer.c_str());
+    if (connected != 0 && connected != EEXIST)
+        return false;
     slot.live.store(true);
     return true;
 }
@@ -480,9 +486,9 @@ void JackMidiClient::closeSlot(JackSlot& slot)
     slot.live.store(false);
     slot.generation.fetch_add(1);
     waitIdle();
+    // The port stays for the slot's next endpoint; only its connections go.
     if (jack_client_t* h = handle.load(); h && slot.port)
-        jack_port_unregister(h, slot.port);
-    slot.port = nullptr;
+        jack_port_disconnect(h, slot.port);
     slot.taken = false;
     slot.peer.clear();
     slot.endpoint = 0;
@@ -640,10 +646,12 @@ void JackMidiClient::process(jack_nframes_t frames)
         }
     }
     for (JackSlot& s : out) {
-        if (!s.live.load())
+        if (!s.held.load())
             continue;
         void* buffer = jack_port_get_buffer(s.port, frames);
         jack_midi_clear_buffer(buffer);
+        if (!s.live.load())
+            continue;
         jack_nframes_t last = 0;
         JackOutRecord record;
         while (jack_ringbuffer_peek(s.pending, reinterpret_cast<char*>(&record), sizeof record) == sizeof record &&

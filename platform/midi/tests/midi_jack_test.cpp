@@ -61,6 +61,7 @@ public:
     }
     bool ok() const { return client && in && out; }
     std::string name() const { return jack_get_client_name(client); }
+    jack_client_t* handle() const { return client; }
 
     // Plays the note in the next cycle; answers the time of its frame in
     // nanoseconds, on JACK's clock.
@@ -283,6 +284,48 @@ TEST_F(JackMidi, SentPacketsLeaveInTheCycleTheirTimeFallsIn)
     // Placed at their frame inside the cycle: a frame's length off at most.
     for (size_t i = 0; i < 3; ++i)
         EXPECT_LE(std::llabs(heard[i] - (start + offsets[i])), 1000000) << "packet " << i;
+}
+
+// A peer that goes makes the server tell our client of the change on
+// libjack's own thread while we let its source go: the slot's port stays
+// registered, so what that thread walks is never freed under it.
+TEST_F(JackMidi, ASourceLetGoAsItsClientClosesKeepsTheSlotsPortForTheNext)
+{
+    Collector collector;
+    std::unique_ptr<Client> client = system->createClient("Brisel", &collector);
+    std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
+    for (int round = 0; round < 40; ++round) {
+        auto peer = std::make_unique<MidiPeer>("peer");
+        ASSERT_TRUE(peer->ok());
+        const std::string display = peer->name() + " out";
+        std::vector<EndpointEntry> sources;
+        ASSERT_TRUE(jackMidiWaitFor([&] {
+            sources = system->getSources();
+            return findEntry(sources, display) != nullptr;
+        }));
+        const EndpointRef ref = findEntry(sources, display)->endpoint;
+        ASSERT_EQ(input->connectSource(ref, nullptr), 0) << "round " << round;
+        peer.reset();
+        ASSERT_EQ(input->disconnectSource(ref), 0) << "round " << round;
+    }
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    const char** own = jack_get_ports(peer.handle(), "^Brisel MIDI", JACK_DEFAULT_MIDI_TYPE, 0);
+    size_t ports = 0;
+    for (; own && own[ports]; ++ports) {
+    }
+    if (own)
+        jack_free(own);
+    EXPECT_EQ(ports, 1u) << "the slot's port is taken again, not made anew";
+    std::vector<EndpointEntry> sources;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        sources = system->getSources();
+        return findEntry(sources, "peer out") != nullptr;
+    }));
+    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, nullptr), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.playNote();
+    EXPECT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
 }
 
 TEST_F(JackMidi, AClientJoinsAServerThatComesBack)
