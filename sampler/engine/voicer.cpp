@@ -1046,6 +1046,10 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
     // two groups on, and what the next group's voices point to. A group's
     // own misses then lie behind the groups before it, not at its start.
     auto size = [&](int32_t at) { return std::min(kRenderGroup, count - at); };
+    // The first group has no group before it to hide its misses: its voices
+    // and what they point to are asked for at once, so that they overlap.
+    prepareTogether(order, size(0), 0);
+    prepareTogether(order, size(0), 1);
     if (count > kRenderGroup)
         prepareTogether(order + kRenderGroup, size(kRenderGroup), 0);
     for (int32_t i = 0; i < count; i += kRenderGroup) {

@@ -800,11 +800,6 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
     float** playingTargets[kVsKernelGroup];
     int32_t played = 0;
     bool grouped = groupKernel() != nullptr;
-    // The voices' state and their streams are far apart in memory and each
-    // block meets them cold: ask for them all first, so that the misses
-    // overlap instead of coming one after another below.
-    prefetchGroupVoices(voices, count);
-    prefetchGroupData(voices, count);
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
         going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
