@@ -108,11 +108,10 @@ struct JackSlot
     std::atomic<bool> live { false };
     // Bumped when the slot is let go: records made before are not delivered.
     std::atomic<uint32_t> generation { 0 };
-    // The port is registered: it stays so until the client closes, since
+    // Registered at the slot's first use, it stays until the client closes:
     // libjack walks a client's ports on its notification thread without a
-    // lock and an unregister meanwhile frees what it walks.
-    std::atomic<bool> held { false };
-    jack_port_t* port = nullptr;
+    // lock, and an unregister meanwhile frees what it walks.
+    std::atomic<jack_port_t*> port { nullptr };
     // Taken: held for an endpoint, also while the server is away.
     bool taken = false;
     std::string peer;
@@ -445,7 +444,6 @@ void JackMidiClient::detach()
     for (JackSlot* table : { in, out })
         for (uint32_t i = 0; i < kJackSlots; ++i) {
             table[i].live.store(false);
-            table[i].held.store(false);
             table[i].port = nullptr;
         }
     if (jack_client_t* h = handle.load()) {
@@ -471,7 +469,6 @@ bool JackMidiClient::openSlot(JackSlot& slot, bool input, uint32_t index)
         if (!port)
             return false;
         slot.port = port;
-        slot.held.store(true);
     }
     const int connected = input ? jack_connect(h, slot.peer.c_str(), jack_port_name(slot.port))
                                 : jack_connect(h, jack_port_name(slot.port), slot.peer.c_str());
@@ -646,9 +643,10 @@ void JackMidiClient::process(jack_nframes_t frames)
         }
     }
     for (JackSlot& s : out) {
-        if (!s.held.load())
+        jack_port_t* const port = s.port.load();
+        if (!port)
             continue;
-        void* buffer = jack_port_get_buffer(s.port, frames);
+        void* buffer = jack_port_get_buffer(port, frames);
         jack_midi_clear_buffer(buffer);
         if (!s.live.load())
             continue;
