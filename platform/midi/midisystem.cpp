@@ -44,6 +44,8 @@ bool hasJackMidi()
 {
     return false;
 }
+
+void setJackMidiCycleHook(void (*)()) {}
 #endif
 
 } // namespace platform::midi

@@ -105,6 +105,10 @@ bool hasAlsaSequencer();
 // built. Times are the monotonic clock's, as JACK's are.
 std::unique_ptr<MidiSystem> openJackMidi();
 bool hasJackMidi();
+// Called on JACK's process thread as each cycle of a client of ours begins,
+// before the client's own work there, so that a test can count what the
+// cycles do on that thread; null (the default) for none.
+void setJackMidiCycleHook(void (*hook)());
 
 // The process's system; null until one is installed. Not owned.
 MidiSystem* currentMidiSystem();

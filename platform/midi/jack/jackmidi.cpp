@@ -45,6 +45,8 @@ constexpr int64_t kJackWaitNanos = 100000000;
 constexpr int32_t kJackIdBit = 0x40000000;
 // Below the server's own threads, above the rest of the program.
 constexpr int kJackReceivePriority = 5;
+// What a test runs as each cycle begins (setJackMidiCycleHook).
+std::atomic<void (*)()> jackCycleHook { nullptr };
 
 struct JackInRecord
 {
@@ -271,6 +273,8 @@ public:
 private:
     static int onProcess(jack_nframes_t frames, void* self)
     {
+        if (void (*hook)() = jackCycleHook.load(std::memory_order_acquire))
+            hook();
         static_cast<JackMidiClient*>(self)->process(frames);
         return 0;
     }
@@ -746,6 +750,11 @@ std::unique_ptr<MidiSystem> openJackMidi()
 bool hasJackMidi()
 {
     return true;
+}
+
+void setJackMidiCycleHook(void (*hook)())
+{
+    jackCycleHook.store(hook, std::memory_order_release);
 }
 
 } // namespace platform::midi

@@ -2,6 +2,8 @@
 // client of ours (the peer) whose ports are the endpoints.
 #include "platform/midi/midisystem.h"
 #include "platform/sys/clock.h"
+// The program's one unit that counts allocations and lock waits.
+#include "platform/sys/tests/renderprobe.h"
 
 #ifdef BRISEL_HAVE_JACK
 #include "platform/sys/tests/jacktestserver.h"
@@ -357,6 +359,70 @@ TEST_F(JackMidi, AClientJoinsAServerThatComesBack)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.playNote();
     EXPECT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
+}
+
+// The process callback allocates nothing and waits on no lock: counted on
+// JACK's process thread from the start of one of our client's cycles to a
+// later one's, while notes arrive from the peer and packets leave for it, so
+// both halves of the callback and libjack's work between the cycles count.
+namespace {
+
+constexpr int32_t kProbeFirstCycle = 4;
+constexpr int32_t kProbeCycles = 50;
+std::atomic<int32_t> probeCycles { 0 };
+std::atomic<int64_t> probeAllocations { -1 };
+std::atomic<int64_t> probeLocks { -1 };
+
+void countJackCycles()
+{
+    const int32_t n = probeCycles.fetch_add(1) + 1;
+    if (n == kProbeFirstCycle) {
+        renderProbeAllocations = 0;
+        renderProbeLocks = 0;
+        renderProbeCounting = true;
+    } else if (n == kProbeFirstCycle + kProbeCycles) {
+        renderProbeCounting = false;
+        probeAllocations.store(renderProbeAllocations);
+        probeLocks.store(renderProbeLocks);
+    }
+}
+
+} // namespace
+
+TEST_F(JackMidi, ItsCyclesAllocateNothingAndTakeNoLockWhileNotesComeAndGo)
+{
+    Collector collector;
+    std::unique_ptr<Client> client = system->createClient("Brisel", &collector);
+    MidiPeer peer("peer");
+    ASSERT_TRUE(peer.ok());
+    std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
+    std::unique_ptr<OutputPort> output = client->createOutputPort("Output");
+    std::vector<EndpointEntry> sources;
+    std::vector<EndpointEntry> destinations;
+    ASSERT_TRUE(jackMidiWaitFor([&] {
+        sources = system->getSources();
+        destinations = system->getDestinations();
+        return findEntry(sources, "peer out") && findEntry(destinations, "peer in");
+    }));
+    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, nullptr), 0);
+    const EndpointRef to = findEntry(destinations, "peer in")->endpoint;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    setJackMidiCycleHook(&countJackCycles);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (probeLocks.load() < 0 && std::chrono::steady_clock::now() < until) {
+        // Time 0 leaves in the next cycle.
+        const uint8_t note[3] = { 0x90, 62, 80 };
+        PacketList list;
+        list.add(0, note, 3);
+        ASSERT_EQ(output->send(to, list), 0);
+        peer.playNote();
+    }
+    setJackMidiCycleHook(nullptr);
+    ASSERT_GE(probeLocks.load(), 0) << "the cycles ran";
+    EXPECT_EQ(probeAllocations.load(), 0);
+    EXPECT_EQ(probeLocks.load(), 0);
+    EXPECT_GT(collector.count(), 0u) << "notes arrived meanwhile";
+    EXPECT_GT(peer.heardCount(), 0u) << "packets left meanwhile";
 }
 
 #endif
