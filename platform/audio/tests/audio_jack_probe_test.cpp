@@ -16,32 +16,12 @@ using namespace platform::audio;
 
 namespace {
 
-constexpr int32_t kProbeFirstCycle = 4;
-constexpr int32_t kProbeCycles = 50;
-
-struct JackProbe
-{
-    std::atomic<int32_t> cycles { 0 };
-    std::atomic<int64_t> allocations { -1 };
-    std::atomic<int64_t> locks { -1 };
-};
-
 int32_t jackProbeProc(Device&, const TimeStamp&, const BufferList*, const TimeStamp*, BufferList* output,
                       const TimeStamp*, void* client)
 {
-    auto* probe = static_cast<JackProbe*>(client);
-    const int32_t n = probe->cycles.fetch_add(1) + 1;
+    static_cast<RenderProbeCycles*>(client)->cycle();
     if (output && output->count)
         static_cast<float*>(output->buffers[0].data)[0] = 0.25f;
-    if (n == kProbeFirstCycle) {
-        renderProbeAllocations = 0;
-        renderProbeLocks = 0;
-        renderProbeCounting = true;
-    } else if (n == kProbeFirstCycle + kProbeCycles) {
-        renderProbeCounting = false;
-        probe->allocations.store(renderProbeAllocations);
-        probe->locks.store(renderProbeLocks);
-    }
     return 0;
 }
 
@@ -57,15 +37,15 @@ TEST(JackDeviceProbe, CyclesAllocateNothingAndTakeNoLock)
     ASSERT_TRUE(server.start());
     auto device = JackDevice::connect("BriselProbe");
     ASSERT_NE(device, nullptr);
-    JackProbe probe;
+    RenderProbeCycles probe { 4, 50 };
     ASSERT_EQ(device->addIOProc(&jackProbeProc, &probe), kNoError);
     ASSERT_EQ(device->start(), kNoError);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (probe.locks.load() < 0 && std::chrono::steady_clock::now() < until)
+    while (!probe.counted() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device->stop();
     device->removeIOProc(&jackProbeProc, &probe);
-    ASSERT_GE(probe.locks.load(), 0) << "the cycles ran";
+    ASSERT_TRUE(probe.counted()) << "the cycles ran";
     EXPECT_EQ(probe.allocations.load(), 0);
     EXPECT_EQ(probe.locks.load(), 0);
 }

@@ -367,24 +367,11 @@ TEST_F(JackMidi, AClientJoinsAServerThatComesBack)
 // both halves of the callback and libjack's work between the cycles count.
 namespace {
 
-constexpr int32_t kProbeFirstCycle = 4;
-constexpr int32_t kProbeCycles = 50;
-std::atomic<int32_t> probeCycles { 0 };
-std::atomic<int64_t> probeAllocations { -1 };
-std::atomic<int64_t> probeLocks { -1 };
+RenderProbeCycles jackCycles { 4, 50 };
 
 void countJackCycles()
 {
-    const int32_t n = probeCycles.fetch_add(1) + 1;
-    if (n == kProbeFirstCycle) {
-        renderProbeAllocations = 0;
-        renderProbeLocks = 0;
-        renderProbeCounting = true;
-    } else if (n == kProbeFirstCycle + kProbeCycles) {
-        renderProbeCounting = false;
-        probeAllocations.store(renderProbeAllocations);
-        probeLocks.store(renderProbeLocks);
-    }
+    jackCycles.cycle();
 }
 
 } // namespace
@@ -409,7 +396,7 @@ TEST_F(JackMidi, ItsCyclesAllocateNothingAndTakeNoLockWhileNotesComeAndGo)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     setJackMidiCycleHook(&countJackCycles);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (probeLocks.load() < 0 && std::chrono::steady_clock::now() < until) {
+    while (!jackCycles.counted() && std::chrono::steady_clock::now() < until) {
         // Time 0 leaves in the next cycle.
         const uint8_t note[3] = { 0x90, 62, 80 };
         PacketList list;
@@ -418,9 +405,9 @@ TEST_F(JackMidi, ItsCyclesAllocateNothingAndTakeNoLockWhileNotesComeAndGo)
         peer.playNote();
     }
     setJackMidiCycleHook(nullptr);
-    ASSERT_GE(probeLocks.load(), 0) << "the cycles ran";
-    EXPECT_EQ(probeAllocations.load(), 0);
-    EXPECT_EQ(probeLocks.load(), 0);
+    ASSERT_TRUE(jackCycles.counted()) << "the cycles ran";
+    EXPECT_EQ(jackCycles.allocations.load(), 0);
+    EXPECT_EQ(jackCycles.locks.load(), 0);
     EXPECT_GT(collector.count(), 0u) << "notes arrived meanwhile";
     EXPECT_GT(peer.heardCount(), 0u) << "packets left meanwhile";
 }

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -45,6 +46,34 @@ struct RenderProbeCount
         renderProbeCounting = true;
     }
     ~RenderProbeCount() { renderProbeCounting = false; }
+};
+
+// The same over cycles of a thread the test does not run (a server's
+// process thread): the thread calls cycle() once a cycle, and the counts
+// from the start of cycle `first` to the start of cycle first + `cycles`
+// are given to the test's thread through the atomics.
+struct RenderProbeCycles
+{
+    int32_t first;
+    int32_t cycles;
+    std::atomic<int32_t> seen { 0 };
+    std::atomic<int64_t> allocations { -1 };
+    std::atomic<int64_t> locks { -1 };
+
+    void cycle()
+    {
+        const int32_t n = seen.fetch_add(1) + 1;
+        if (n == first) {
+            renderProbeAllocations = 0;
+            renderProbeLocks = 0;
+            renderProbeCounting = true;
+        } else if (n == first + cycles) {
+            renderProbeCounting = false;
+            allocations.store(renderProbeAllocations);
+            locks.store(renderProbeLocks);
+        }
+    }
+    bool counted() const { return locks.load() >= 0; }
 };
 
 } // namespace
