@@ -40,7 +40,7 @@ void deskLog(const std::string& line)
 
 std::string deskKey(const UKeyCode& k)
 {
-    return "{" + std::to_string(k.character) + "," + std::to_string(k.virtualKey) + "," +
+    return std::string("{") + std::to_string(k.character) + "," + std::to_string(k.virtualKey) + "," +
            std::to_string(k.modifiers) + "}";
 }
 

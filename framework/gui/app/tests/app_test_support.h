@@ -92,7 +92,7 @@ public:
     }
     static std::string keyText(const UKeyCode& key)
     {
-        return "{" + std::to_string(key.character) + "," + std::to_string(key.virtualKey) + "," +
+        return std::string("{") + std::to_string(key.character) + "," + std::to_string(key.virtualKey) + "," +
                std::to_string(key.modifiers) + "}";
     }
 

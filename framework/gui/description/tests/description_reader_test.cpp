@@ -304,7 +304,9 @@ TEST(DescriptionTree, KindedLookupAmongEqualNames)
         FResourcesNode res;
         for (int32_t i = 0; i < others; ++i) {
             auto* n = new FCursorNode;
-            n->setName(("n" + std::to_string(i)).c_str());
+            std::string name = "n";
+            name += std::to_string(i);
+            n->setName(name.c_str());
             res.addChildSorted(n);
         }
         auto* bitmap = new FBitmapNode;

@@ -198,7 +198,7 @@ TEST_F(CustomMenuTest, AListOfThirtyPresetsOffersTheFirstTwentyOne)
     for (int32_t i = 0; i < 30; i++) {
         FAttributes* state = settings->storePreset(nullptr);
         state->getAttributes("rowB")->setIntAttribute("Hidden", i == 20 ? 0 : 1);
-        list->addPreset(state, ("P" + std::to_string(i)).c_str(), true, -1);
+        list->addPreset(state, (std::string("P") + std::to_string(i)).c_str(), true, -1);
     }
     UMenu* menu = settings->buildMenu();
     std::vector<int32_t> tags;
