@@ -170,6 +170,21 @@ protected:
         ASSERT_NE(system, nullptr);
     }
 
+    // Waits until a source (or a destination) of that name is listed and
+    // gives its reference; false if none is within the time.
+    bool waitForEndpoint(bool source, const std::string& display, EndpointRef& ref, int64_t ms = 10000)
+    {
+        return jackMidiWaitFor(
+            [&] {
+                const std::vector<EndpointEntry> list = source ? system->getSources() : system->getDestinations();
+                const EndpointEntry* e = findEntry(list, display);
+                if (e)
+                    ref = e->endpoint;
+                return e != nullptr;
+            },
+            ms);
+    }
+
     JackTestServer server;
     std::unique_ptr<MidiSystem> system;
 };
@@ -219,13 +234,10 @@ TEST_F(JackMidi, WhatArrivesCarriesTheTimeOfItsFrame)
     MidiPeer peer("peer");
     ASSERT_TRUE(peer.ok());
     std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
-    std::vector<EndpointEntry> sources;
-    ASSERT_TRUE(jackMidiWaitFor([&] {
-        sources = system->getSources();
-        return findEntry(sources, "peer out") != nullptr;
-    }));
+    EndpointRef from = 0;
+    ASSERT_TRUE(waitForEndpoint(true, "peer out", from));
     int marker = 0;
-    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, &marker), 0);
+    ASSERT_EQ(input->connectSource(from, &marker), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int64_t played = peer.playNote();
     ASSERT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
@@ -242,12 +254,8 @@ TEST_F(JackMidi, NothingIsDeliveredOnceASourceIsLetGo)
     MidiPeer peer("peer");
     ASSERT_TRUE(peer.ok());
     std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
-    std::vector<EndpointEntry> sources;
-    ASSERT_TRUE(jackMidiWaitFor([&] {
-        sources = system->getSources();
-        return findEntry(sources, "peer out") != nullptr;
-    }));
-    const EndpointRef ref = findEntry(sources, "peer out")->endpoint;
+    EndpointRef ref = 0;
+    ASSERT_TRUE(waitForEndpoint(true, "peer out", ref));
     ASSERT_EQ(input->connectSource(ref, nullptr), 0);
     EXPECT_NE(input->connectSource(ref, nullptr), 0) << "a source connects once";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -266,12 +274,8 @@ TEST_F(JackMidi, SentPacketsLeaveInTheCycleTheirTimeFallsIn)
     MidiPeer peer("peer");
     ASSERT_TRUE(peer.ok());
     std::unique_ptr<OutputPort> output = client->createOutputPort("Output");
-    std::vector<EndpointEntry> destinations;
-    ASSERT_TRUE(jackMidiWaitFor([&] {
-        destinations = system->getDestinations();
-        return findEntry(destinations, "peer in") != nullptr;
-    }));
-    const EndpointRef ref = findEntry(destinations, "peer in")->endpoint;
+    EndpointRef ref = 0;
+    ASSERT_TRUE(waitForEndpoint(false, "peer in", ref));
     // Far enough ahead that a server held up by a loaded machine is not late for the first.
     const int64_t start = platform::sys::systemClock().nowNanos() + 200000000;
     const int64_t offsets[] = { 0, 100000000, 200000000 };
@@ -299,13 +303,8 @@ TEST_F(JackMidi, ASourceLetGoAsItsClientClosesKeepsTheSlotsPortForTheNext)
     for (int round = 0; round < 40; ++round) {
         auto peer = std::make_unique<MidiPeer>("peer");
         ASSERT_TRUE(peer->ok());
-        const std::string display = peer->name() + " out";
-        std::vector<EndpointEntry> sources;
-        ASSERT_TRUE(jackMidiWaitFor([&] {
-            sources = system->getSources();
-            return findEntry(sources, display) != nullptr;
-        }));
-        const EndpointRef ref = findEntry(sources, display)->endpoint;
+        EndpointRef ref = 0;
+        ASSERT_TRUE(waitForEndpoint(true, peer->name() + " out", ref));
         ASSERT_EQ(input->connectSource(ref, nullptr), 0) << "round " << round;
         peer.reset();
         ASSERT_EQ(input->disconnectSource(ref), 0) << "round " << round;
@@ -319,12 +318,9 @@ TEST_F(JackMidi, ASourceLetGoAsItsClientClosesKeepsTheSlotsPortForTheNext)
     if (own)
         jack_free(own);
     EXPECT_EQ(ports, 1u) << "the slot's port is taken again, not made anew";
-    std::vector<EndpointEntry> sources;
-    ASSERT_TRUE(jackMidiWaitFor([&] {
-        sources = system->getSources();
-        return findEntry(sources, "peer out") != nullptr;
-    }));
-    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, nullptr), 0);
+    EndpointRef from = 0;
+    ASSERT_TRUE(waitForEndpoint(true, "peer out", from));
+    ASSERT_EQ(input->connectSource(from, nullptr), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.playNote();
     EXPECT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
@@ -348,14 +344,9 @@ TEST_F(JackMidi, AClientJoinsAServerThatComesBack)
     ASSERT_TRUE(server.start());
     MidiPeer peer("peer");
     ASSERT_TRUE(peer.ok());
-    std::vector<EndpointEntry> sources;
-    ASSERT_TRUE(jackMidiWaitFor(
-        [&] {
-            sources = system->getSources();
-            return findEntry(sources, "peer out") != nullptr;
-        },
-        20000));
-    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, nullptr), 0);
+    EndpointRef from = 0;
+    ASSERT_TRUE(waitForEndpoint(true, "peer out", from, 20000));
+    ASSERT_EQ(input->connectSource(from, nullptr), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.playNote();
     EXPECT_TRUE(jackMidiWaitFor([&] { return collector.count() == 1; }));
@@ -384,15 +375,11 @@ TEST_F(JackMidi, ItsCyclesAllocateNothingAndTakeNoLockWhileNotesComeAndGo)
     ASSERT_TRUE(peer.ok());
     std::unique_ptr<InputPort> input = client->createInputPort("Input", &collector);
     std::unique_ptr<OutputPort> output = client->createOutputPort("Output");
-    std::vector<EndpointEntry> sources;
-    std::vector<EndpointEntry> destinations;
-    ASSERT_TRUE(jackMidiWaitFor([&] {
-        sources = system->getSources();
-        destinations = system->getDestinations();
-        return findEntry(sources, "peer out") && findEntry(destinations, "peer in");
-    }));
-    ASSERT_EQ(input->connectSource(findEntry(sources, "peer out")->endpoint, nullptr), 0);
-    const EndpointRef to = findEntry(destinations, "peer in")->endpoint;
+    EndpointRef from = 0;
+    EndpointRef to = 0;
+    ASSERT_TRUE(waitForEndpoint(true, "peer out", from));
+    ASSERT_TRUE(waitForEndpoint(false, "peer in", to));
+    ASSERT_EQ(input->connectSource(from, nullptr), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     setJackMidiCycleHook(&countJackCycles);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
