@@ -75,7 +75,7 @@ protected:
     }
     int check(const std::string& suite, const std::string& name)
     {
-        return run("'" + std::string(brisel_binary_dir()) + "/brisel_testcheck' '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
+        return run(std::string("'") + brisel_binary_dir() + "/brisel_testcheck' '" + (dir / "program").string() + "' '" + prefix + "' " + suite + " " + name);
     }
     int starts()
     {

@@ -327,7 +327,9 @@ bool readSmfFile(const std::string& path, SmfSong& song, std::string& error)
 
 std::vector<uint8_t> writeSmf(int32_t format, int32_t division, const std::vector<std::vector<uint8_t>>& tracks)
 {
-    std::vector<uint8_t> out;
+    // The header's tag as the first bytes: g++ 12 takes an insert into the
+    // empty vector for an overflow.
+    std::vector<uint8_t> out {'M', 'T', 'h', 'd'};
     auto put32 = [&](uint32_t v) {
         for (int s = 24; s >= 0; s -= 8)
             out.push_back(uint8_t(v >> s));
@@ -336,7 +338,6 @@ std::vector<uint8_t> writeSmf(int32_t format, int32_t division, const std::vecto
         out.push_back(uint8_t(v >> 8));
         out.push_back(uint8_t(v));
     };
-    out.insert(out.end(), { 'M', 'T', 'h', 'd' });
     put32(6);
     put16(uint32_t(format));
     put16(uint32_t(tracks.size()));

@@ -310,7 +310,8 @@ TEST_F(FluidSynthSongs, EachChannelOfAGeneralMidiSongSoundsAsFluidSynthPlaysIt)
     std::vector<FluidComparison> found;
     for (const FluidSection& s : sections) {
         found.push_back(fluidCompare(ours, fluid, s));
-        table += "\n" + fluidRow("parts.mid", s, found.back());
+        table += '\n';
+        table += fluidRow("parts.mid", s, found.back());
     }
     std::printf("%s\n", table.c_str());
     for (size_t i = 0; i < sections.size(); ++i) {

@@ -33,8 +33,10 @@ public:
     {
         std::string name = message->getName();
         int64_t id = 0;
-        if (message->getInt("id", id) == kResultOk || message->getInt("thread", id) == kResultOk)
-            name += ":" + std::to_string(id);
+        if (message->getInt("id", id) == kResultOk || message->getInt("thread", id) == kResultOk) {
+            name += ':';
+            name += std::to_string(id);
+        }
         {
             std::lock_guard<std::mutex> hold(mutex);
             received.push_back(name);

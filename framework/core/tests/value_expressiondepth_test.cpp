@@ -56,9 +56,9 @@ std::vector<ShapeCase> deepShapes()
     const int n = 5000;
     const int groups = DepthParser::kMaxGroupDepth;
     return {
-        { "FlatChain", "1" + repeated(" + 1", n) },
-        { "ChainWithoutBlanks", "1" + repeated("+1", n) },
-        { "ChainOfGroups", "(1+1)" + repeated(" + (1+1)", n / 2) },
+        { "FlatChain", std::string("1") + repeated(" + 1", n) },
+        { "ChainWithoutBlanks", std::string("1") + repeated("+1", n) },
+        { "ChainOfGroups", std::string("(1+1)") + repeated(" + (1+1)", n / 2) },
         { "ChainAfterNestedGroups", repeated("(", groups) + "1" + repeated(")", groups) + repeated("+1", n) },
         { "ChainInsideNestedGroups", repeated("(", groups) + "1" + repeated("+1", n) + repeated(")", groups) },
         { "GroupsNestedOnTheRight", repeated("1 + (", groups) + "1" + repeated("+1", n) + repeated(")", groups) },

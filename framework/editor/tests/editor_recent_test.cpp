@@ -54,7 +54,7 @@ protected:
 TEST_F(RecentDocuments, ATenthPathDropsTheOldestAndAKnownPathMovesToTheFront)
 {
     for (int i = 1; i <= 9; ++i)
-        addFile("d" + std::to_string(i) + ".tdoc");
+        addFile(std::string("d") + std::to_string(i) + ".tdoc");
     EXPECT_EQ(names().size(), 9u);
     EXPECT_EQ(names().front(), "d9.tdoc");
     addFile("d10.tdoc");

@@ -28,10 +28,14 @@ public:
 protected:
     bool startElement(const char* name, CmArray* attributes, bool isEmpty, void* userData) override
     {
-        log += "S(" + std::string(name);
+        log += "S(";
+        log += name;
         for (int32_t i = 0; i < attributes->getCount(); ++i) {
             auto* a = static_cast<FXmlAttribute*>(attributes->at(i));
-            log += " " + std::string(a->getName()) + "=" + a->getValue();
+            log += ' ';
+            log += a->getName();
+            log += '=';
+            log += a->getValue();
         }
         log += isEmpty ? " /)" : ")";
         if (name == refuse)

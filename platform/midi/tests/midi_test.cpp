@@ -48,7 +48,9 @@ public:
     {
         char text[4];
         snprintf(text, sizeof text, "%02X", b);
-        sysex += (sysex.back() == ':' ? "" : " ") + std::string(text);
+        if (sysex.back() != ':')
+            sysex += ' ';
+        sysex += text;
     }
     void sysexEnd() override
     {

@@ -129,8 +129,10 @@ void probeEvents(Vst2Probe* p, const VstEvents* events)
         const int32_t status = uint8_t(midi->midiData[0]);
         const int32_t key = uint8_t(midi->midiData[1]);
         const int32_t velocity = uint8_t(midi->midiData[2]);
-        line += " " + std::to_string(status) + " " + std::to_string(key) + " " + std::to_string(velocity) + " "
-            + std::to_string(midi->deltaFrames);
+        for (const int32_t v : {status, key, velocity, midi->deltaFrames}) {
+            line += ' ';
+            line += std::to_string(v);
+        }
         if ((status & 0xF0) == 0x90 && velocity)
             p->note = key;
         else if (((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) && key == p->note)

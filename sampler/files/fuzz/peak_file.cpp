@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // 1000 stereo 16-bit frames of a ramp.
     static std::vector<uint8_t> wave = [] {
-        std::vector<uint8_t> w;
+        // The tag as the first bytes: g++ 12 takes an insert into the empty
+        // vector for an overflow.
+        std::vector<uint8_t> w {'R', 'I', 'F', 'F'};
         auto le32 = [&](uint32_t v) {
             for (int i = 0; i < 4; ++i)
                 w.push_back(uint8_t(v >> (8 * i)));
@@ -23,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             w.push_back(uint8_t(v));
             w.push_back(uint8_t(v >> 8));
         };
-        w.insert(w.end(), { 'R', 'I', 'F', 'F' });
         le32(36 + 4000);
         w.insert(w.end(), { 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ' });
         le32(16);

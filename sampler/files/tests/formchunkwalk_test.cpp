@@ -20,7 +20,8 @@ struct FormBytes
 
     FormBytes& tag(const char (&t)[5])
     {
-        bytes.insert(bytes.end(), t, t + 4);
+        for (int32_t i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(t[i]));
         return *this;
     }
     FormBytes& size(uint32_t v)

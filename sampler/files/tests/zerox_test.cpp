@@ -23,11 +23,12 @@ struct ZeroXFixture
     {
         AudioBytes b;
         b.le32(uint32_t(headerLength));
-        Bytes header(51, 0);
-        memcpy(header.data(), "Zero-X Grid", 11);
+        // The 51-byte header grown in place: g++ 12 misreads an insert of it.
+        const size_t at = b.b.size();
+        b.b.resize(at + 51, 0);
+        memcpy(&b.b[at], "Zero-X Grid", 11);
         for (int i = 0; i < 4; ++i)
-            header[size_t(43 + i)] = uint8_t(key >> (8 * i));
-        b.b.insert(b.b.end(), header.begin(), header.end());
+            b.b[at + size_t(43 + i)] = uint8_t(key >> (8 * i));
         b.b.insert(b.b.end(), { 'P', 'o', 's', 'i', 't', 'i', 'o', 'n', 's' });
         b.le32(uint32_t(positions.size()));
         for (uint32_t p : positions)

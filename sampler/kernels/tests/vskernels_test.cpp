@@ -53,12 +53,17 @@ void* operator new[](size_t bytes)
 }
 void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return vsKernelsTestNew(bytes); }
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return vsKernelsTestNew(bytes); }
+// The replacements pair new with malloc and delete with free; inlined into a
+// caller, delete's free looks mismatched to GCC's check of pairs.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -20,7 +20,7 @@ uint32_t patchChunkBe32(const std::vector<uint8_t>& b, size_t at)
 void patchChunkPutBe32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+        b.at(at + size_t(i)) = uint8_t(v >> (24 - 8 * i));
 }
 
 struct PatchChunkFixture : ::testing::Test

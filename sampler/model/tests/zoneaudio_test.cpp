@@ -111,7 +111,7 @@ TEST_F(ZoneAudio, TheKernelGroupFollowsChannelsAndFilter)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        const std::string name = "k" + std::to_string(n++) + ".wav";
+        const std::string name = std::string("k") + std::to_string(n++) + ".wav";
         VstSample* zone = zoneOn(zoneAudioWave(folder, name.c_str(), 200, c.channels));
         EXPECT_EQ(zone->kernelGroup, 0) << "not loaded";
         zone->setParameter(13, c.bypass ? 1.0f : 0.0f);

@@ -113,7 +113,7 @@ size_t zoneChunkFind(const std::vector<uint8_t>& bytes, const void* what, size_t
 void zoneChunkPut32(std::vector<uint8_t>& bytes, size_t at, int32_t v, bool big)
 {
     for (int i = 0; i < 4; ++i)
-        bytes[at + size_t(i)] = uint8_t(uint32_t(v) >> (big ? 24 - 8 * i : 8 * i));
+        bytes.at(at + size_t(i)) = uint8_t(uint32_t(v) >> (big ? 24 - 8 * i : 8 * i));
 }
 
 } // namespace

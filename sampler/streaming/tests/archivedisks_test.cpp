@@ -14,8 +14,8 @@ using ArchiveDisksManager = SampleAudioFileNewDs::Manager;
 // Two test volumes: whatever lies below a folder named "volume-a" or "volume-b".
 bool archiveDisksVolume(const char* path, std::string& volume)
 {
-    if (std::strstr(path, "/volume-a/")) volume = "A";
-    else if (std::strstr(path, "/volume-b/")) volume = "B";
+    if (std::strstr(path, "/volume-a/")) volume.assign(1, 'A');
+    else if (std::strstr(path, "/volume-b/")) volume.assign(1, 'B');
     else return false;
     return true;
 }

@@ -61,7 +61,7 @@ TEST_F(ComboMenu, TheValueMenuChecksTheFieldsText)
     auto* textValue = new UStringValue;
     textValue->fromString("3");
     auto* box = new UComboBox(FTypes::Rect(0, 0, 120, 20), textValue, listValue, nullptr);
-    pick = "5";
+    pick.assign(1, '5');
     EXPECT_EQ(box->showValueMenu(), 3);
     EXPECT_EQ(listValue->getValue(), 5);
     FTypes::String text;

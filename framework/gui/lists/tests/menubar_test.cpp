@@ -260,7 +260,7 @@ TEST_F(MenuBarTest, TheEleventhWindowWaitsInTheOverflowList)
     int32_t fixed = windows->countItems();
     std::vector<EntryWindow*> list;
     for (int32_t i = 0; i < 11; ++i) {
-        list.push_back(new EntryWindow(("W" + std::to_string(i)).c_str()));
+        list.push_back(new EntryWindow((std::string("W") + std::to_string(i)).c_str()));
         bar->addWindowEntry(list.back());
     }
     EXPECT_EQ(windows->countItems(), fixed + 1 + 10) << "a separator and ten entries";

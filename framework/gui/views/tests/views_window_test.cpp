@@ -30,8 +30,12 @@ public:
     int32_t notify(FMessage* m) override
     {
         std::string line = m->getName();
-        if (auto* r = cmCast<URect>(m->getObject("OldSize")))
-            line += " " + std::to_string(r->getWidth()) + "x" + std::to_string(r->getHeight());
+        if (auto* r = cmCast<URect>(m->getObject("OldSize"))) {
+            line += ' ';
+            line += std::to_string(r->getWidth());
+            line += 'x';
+            line += std::to_string(r->getHeight());
+        }
         gWindowLog.push_back(line);
         if (refuseClose && m->isName("MsgCloseRequest"))
             return -1;

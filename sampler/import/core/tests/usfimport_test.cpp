@@ -36,7 +36,9 @@ public:
         ++loads;
         lastIndex = index;
         for (int32_t i = 0; i < programsAdded; ++i) {
-            UsfProg* p = bank->newProgram(("P" + std::to_string(i)).c_str());
+            std::string name = "P";
+            name += std::to_string(i);
+            UsfProg* p = bank->newProgram(name.c_str());
             if (withChildren) {
                 UsfProg* zone = p->newChild("zone");
                 zone->setKeyRange(40, 50);

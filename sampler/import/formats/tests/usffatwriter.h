@@ -146,9 +146,9 @@ struct UsfFatWriter
     // its mark at byte 2.
     static std::vector<uint8_t> behindMark(const std::vector<uint8_t>& image)
     {
-        std::vector<uint8_t> b(8704, 0);
+        std::vector<uint8_t> b(8704 + image.size(), 0);
         std::memcpy(&b[2], "IINSIGNIA", 9);
-        b.insert(b.end(), image.begin(), image.end());
+        std::copy(image.begin(), image.end(), b.begin() + 8704);
         return b;
     }
 };

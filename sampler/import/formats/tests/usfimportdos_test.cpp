@@ -246,7 +246,7 @@ TEST(UsfImportDos, ScanStopsAtItsDepth)
     UsfFatWriter w;
     int32_t parent = 0;
     for (int32_t i = 0; i < 40; ++i)
-        parent = w.folder(parent, "D" + std::to_string(i));
+        parent = w.folder(parent, std::string("D") + std::to_string(i));
     DosTestReader r(w.image());
     ASSERT_TRUE(r.mountVolume("Kurzweil"));
     EXPECT_EQ(r.getNodeCount(), 1 + UsfImportDos::kMaxScanDepth);

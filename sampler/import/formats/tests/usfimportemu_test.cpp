@@ -232,7 +232,7 @@ TEST(UsfImportEmu, LoopEnds)
     };
     std::vector<UsfEmuSample> samples;
     for (size_t i = 0; i < std::size(cases); ++i) {
-        UsfEmuSample s = emuTestSample("S" + std::to_string(i), 100);
+        UsfEmuSample s = emuTestSample(std::string("S") + std::to_string(i), 100);
         s.loop = cases[i].loop;
         s.loopStart = cases[i].start;
         s.loopEnd = cases[i].end;
@@ -419,8 +419,11 @@ TEST(UsfImportEmu, BankMarkedJOpensEmpty)
 TEST(UsfImportEmu, LargerLayoutWithHighSampleNumbers)
 {
     std::vector<UsfEmuSample> samples;
-    for (int32_t i = 0; i < 258; ++i)
-        samples.push_back(emuTestSample("S" + std::to_string(i), 4));
+    for (int32_t i = 0; i < 258; ++i) {
+        std::string name = "S";
+        name += std::to_string(i);
+        samples.push_back(emuTestSample(name, 4));
+    }
     UsfEmu3Preset p = emuTestPreset();
     p.voices[0][1] = 2;
     p.voices[0][2] = 0x40;
@@ -545,8 +548,11 @@ TEST(UsfImportEmu, EndlessEntryListsStop)
 {
     UsfEmuWriter w;
     int32_t f = w.folder("F");
-    for (int32_t i = 0; i < 200; ++i)
-        w.bankEntry(f, "B" + std::to_string(i), 1);
+    for (int32_t i = 0; i < 200; ++i) {
+        std::string name = "B";
+        name += std::to_string(i);
+        w.bankEntry(f, name, 1);
+    }
     int32_t g = w.folder("G");
     std::vector<uint8_t> image = w.image();
     // G's list: entries that are not banks and never end, to the disk's end.

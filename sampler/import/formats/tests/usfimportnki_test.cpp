@@ -53,10 +53,10 @@ std::string nkiContainer(const std::string& programs)
 // A mono 16-bit WAVE of 10 frames at 22050 Hz.
 std::vector<uint8_t> nkiWave()
 {
-    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 56, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a',
-                                 20, 0, 0, 0};
-    wave.resize(wave.size() + 20, 0);
+    static const uint8_t head[44] = {'R', 'I', 'F', 'F', 56, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0,
+        0, 1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 20, 0, 0, 0};
+    std::vector<uint8_t> wave(sizeof head + 20, 0);
+    std::copy(std::begin(head), std::end(head), wave.begin());
     return wave;
 }
 
@@ -151,7 +151,7 @@ TEST_F(UsfImportNkiTest, BankListsEveryProgramAndLoadsTheOneAsked)
     for (int32_t c = 0; c < 2; ++c) {
         std::string programs;
         for (int32_t p = 0; p < 3; ++p) {
-            std::string name = "C" + std::to_string(c) + "P" + std::to_string(p);
+            std::string name = std::string("C") + std::to_string(c) + "P" + std::to_string(p);
             programs += nkiProgram(name, 10 * c + p, kNkiOneGroup + "<Zones>" + nkiZone(0, "", name + ".wav") + "</Zones>");
         }
         slots += "<Slots>" + nkiContainer(programs) + "</Slots>";

@@ -381,16 +381,21 @@ TEST(UsfImportRd7, PairsStopAtTheirLimit)
         std::array<int16_t, 88> keys;
         for (int32_t k = 0; k < 88; ++k)
             keys[size_t(k)] = int16_t(p * 22 + k / 4);
-        w.patch(p, "P" + std::to_string(p), keys);
+        w.patch(p, std::string("P") + std::to_string(p), keys);
     }
     for (int32_t q = 0; q < 32 * 22; ++q) {
         RolandSlots slots;
         for (int32_t t = 0; t < 4; ++t)
             slots[size_t(t)] = rolandSlot(int16_t(q * 4 + t));
-        w.partial(q, "Q" + std::to_string(q), slots);
+        std::string name = "Q";
+        name += std::to_string(q);
+        w.partial(q, name, slots);
     }
-    for (int32_t s = 0; s < 32 * 22 * 4; ++s)
-        w.sample(s, "S" + std::to_string(s), {});
+    for (int32_t s = 0; s < 32 * 22 * 4; ++s) {
+        std::string name = "S";
+        name += std::to_string(s);
+        w.sample(s, name, {});
+    }
     w.finish();
     auto r = rolandImporter(w.image);
     ASSERT_EQ(r->OpenFile("/Roland/BIG"), 0);
