@@ -84,6 +84,7 @@ VstSampler::VstSampler(platform::aukit::ComponentInstance* instance, int32_t pro
     vstSamplerCopyText(name, kProductName, sizeof name);
     std::fill(std::begin(programs), std::end(programs), nullptr);
     std::fill(std::begin(reportedPrograms), std::end(reportedPrograms), -1);
+    std::fill(std::begin(drumKitSlots), std::end(drumKitSlots), int16_t(-1));
     for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
         channelOutputs[c] = -1;

@@ -389,6 +389,20 @@ public:
     void cancelSampleSearch() { sampleSearchCancel = 1; }
     int32_t getUsedProgramCount(bool trim);
     void clearProgramsFrom(int32_t first);
+
+    // A General MIDI bank's drum kits, which the bank tool marks in the banks
+    // it makes from a General MIDI SoundFont: for each kit (its number in the
+    // SoundFont's drum bank) the program slot that holds it. On MIDI channel
+    // 10 a program change then chooses the kit of its number and keeps the
+    // kit playing where the bank has none of it. A bank without them, read
+    // whole, leaves none; they travel in the bank chunk.
+    void setDrumKitSlot(int32_t kit, int32_t slot);
+    void clearDrumKits();
+    bool hasDrumKits() const;
+    const int16_t* getDrumKitSlots() const { return drumKitSlots; }
+    // The program slot a program change of the value picks on the channel, -1
+    // when the channel keeps its program.
+    int32_t programChangeTarget(int32_t channel, int32_t value) const;
     bool searchMissingSamples(const VstPath& loadedFile, int32_t flag);
 
 protected:
@@ -435,6 +449,12 @@ private:
     void syncFocus();
     bool readGlobalsBody(VstFileStream& stream, int64_t start, int32_t size, int32_t version);
     bool writeFxpFile(const VstPath& path, VstSamplerPatch* patch);
+    // The drum kits' record at the end of the bank chunk: written only for a
+    // bank with kits, the written programs' places counted; read when it is
+    // there before `end`.
+    bool writeDrumKits(VstFileStream& stream, VstSamplerPatch* const* written, int32_t count);
+    void readDrumKits(VstFileStream& stream, int64_t end);
+    void drumKitsChanged();
     void mixAudition(float** outputs, int32_t frames) noexcept;
     void deliverQueuedEvents() noexcept;
     void deliverHostMidi() noexcept;
@@ -468,6 +488,7 @@ private:
     std::atomic<bool> programEffectsInUse { false };
     std::atomic<bool> anyStageInUse { false };
     std::atomic<bool> globalEffectsInUse { false };
+    int16_t drumKitSlots[128];
 
     // Global settings.
     uint32_t optionFlags = kOptionStored | kOptionFullQualityExport | kOptionReceiveMidiController;

@@ -165,6 +165,7 @@ bool VstSampler::writeBankChunk(VstFileStream& s, VstSamplerPatch* const* patche
     ok = ok && writeGlobals(s);
     for (VstSamplerPatch* patch : written)
         ok = ok && patch && patch->write(s);
+    ok = ok && writeDrumKits(s, written.data(), int32_t(written.size()));
     return ok && chunk.endWrite() > 0;
 }
 
@@ -189,6 +190,11 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
         samplePool->setSampleRate(getStoredSampleRate());
         samplePool->setBlockSize(getBlockSize());
     }
+    // The drum kits belong to the bank read whole: one without them has none.
+    const int64_t chunkEnd = std::min(s.getSize(), start + 8 + int64_t(uint32_t(size)));
+    bool programsRead = true;
+    if (!targetFolder)
+        clearDrumKits();
     {
         FilesHold loaded(loadedProgramsHold);
         if (targetFolder) {
@@ -204,20 +210,19 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
             for (int32_t i = 0; i < kProgramSlots; ++i) {
                 {
                     FilesHold followUp(followUpHold);
-                    programs[i]->read(s);
+                    programsRead = programs[i]->read(s) && programsRead;
                 }
                 patchChanged(programs[i], true);
             }
             VstSamplerPatch scratch(this, samplePool, nullptr, nullptr);
-            for (int32_t i = kProgramSlots; i < count; ++i) {
+            for (int32_t i = kProgramSlots; i < count && programsRead; ++i) {
                 FilesHold followUp(followUpHold);
-                if (!scratch.read(s))
-                    break;
+                programsRead = scratch.read(s);
             }
         } else {
             for (int32_t i = 0; i < count; ++i) {
                 FilesHold followUp(followUpHold);
-                programs[i]->read(s);
+                programsRead = programs[i]->read(s) && programsRead;
             }
             {
                 // rebindAllChannels below binds every channel once; the
@@ -231,6 +236,8 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
                 programs[i]->setName(text);
             }
         }
+        if (!targetFolder && programsRead)
+            readDrumKits(s, chunkEnd);
     }
     if (!targetFolder) {
         focusPatch = getChannelPatch(focusChannel);

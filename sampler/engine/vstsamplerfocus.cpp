@@ -230,6 +230,11 @@ VstSamplerPatch* VstSampler::insertProgramSlot(int32_t slot)
     programs[slot] = emptied;
     for (int32_t s = slot; s < kProgramSlots; ++s)
         rootPatch->replaceChild(s, programs[s]);
+    // The drum kits move with their programs; one in the last slot is gone.
+    for (int16_t& kit : drumKitSlots)
+        if (kit >= slot)
+            kit = kit == kProgramSlots - 1 ? int16_t(-1) : int16_t(kit + 1);
+    drumKitsChanged();
     rebindAllChannels();
     return programs[slot];
 }

@@ -116,6 +116,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
         if (instrument)
             slots->getSlot(s)->rebuildKeyMap(instrument->getChannelPatch(s));
     }
+    setDrumKitSlots(instrument ? instrument->getDrumKitSlots() : nullptr);
     if (instrument) {
         noteOffVeloToNoteOne.store((instrument->getOptionFlags() & VstSampler::kOptionNoteOffVeloToNoteOne) != 0);
         ignoreProgramChange.store((instrument->getOptionFlags() & VstSampler::kOptionIgnoreProgramChange) != 0);
@@ -466,4 +467,15 @@ void VstSamplerVoices::setSlotProgramNumber(int32_t slot, int32_t program)
 int32_t VstSamplerVoices::getSlotProgramNumber(int32_t slot) const
 {
     return slot >= 0 && slot < kSlots ? slotProgramNumber[slot].load(std::memory_order_relaxed) : -1;
+}
+
+void VstSamplerVoices::setDrumKitSlots(const int16_t* kitSlots)
+{
+    bool any = false;
+    for (int32_t k = 0; k < 128; ++k) {
+        const int16_t slot = kitSlots && kitSlots[k] >= 0 && kitSlots[k] < 128 ? kitSlots[k] : int16_t(-1);
+        drumKitSlot[k].store(slot, std::memory_order_relaxed);
+        any = any || slot >= 0;
+    }
+    drumKits.store(any, std::memory_order_release);
 }

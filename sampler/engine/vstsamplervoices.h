@@ -36,6 +36,8 @@ public:
     static constexpr int32_t kSlots = 16;
     static constexpr int32_t kNoticeCapacity = 512;
     static constexpr int32_t kRefreshCapacity = 256;
+    // General MIDI's drum channel (channel 10).
+    static constexpr int32_t kDrumChannel = 9;
 
     // Makes the stream of one voice (one reference for the voice).
     using StreamMaker = SampleAudioStream::ISampleAudioStream* (*)(void* context);
@@ -96,6 +98,14 @@ public:
     // The program number a slot plays: set by the instrument, changed by MIDI.
     void setSlotProgramNumber(int32_t slot, int32_t program);
     int32_t getSlotProgramNumber(int32_t slot) const;
+    // A General MIDI bank's drum kits: for each kit number, the program slot
+    // that holds it, -1 where the bank has none; null, or none at all, for a
+    // bank without them.
+    void setDrumKitSlots(const int16_t* kitSlots);
+    // Any thread: the program slot a program change of the value picks on
+    // the slot, -1 when the slot keeps its program (program changes ignored;
+    // on the drum channel of a bank with kits, a number it has no kit of).
+    int32_t programChangeTarget(int32_t slot, int32_t value) const;
     // Main thread: the instrument's outputs changed (count and mono flags).
     void refreshOutputs();
 
@@ -228,6 +238,8 @@ private:
     std::unique_ptr<MPEProcessor> legatoAmp;
     std::atomic<bool> programChanged { false };
     std::atomic<int32_t> slotProgramNumber[kSlots];
+    std::atomic<int16_t> drumKitSlot[128];
+    std::atomic<bool> drumKits { false };
     std::atomic<bool> collectPlayedZones { false };
     std::atomic<bool> noteOffVeloToNoteOne { false };
     std::atomic<bool> ignoreProgramChange { false };

@@ -421,12 +421,23 @@ void VstSamplerVoices::setChannelPan(int32_t slotArg, int32_t value)
 void VstSamplerVoices::programChange(int32_t slotArg, int32_t value, int32_t extra)
 {
     const int32_t slot = slotArg >= kSlots || slotArg < 0 ? 0 : slotArg;
-    if (ignoreProgramChange.load(std::memory_order_relaxed)
-        || value == slotProgramNumber[slot].load(std::memory_order_relaxed))
+    const int32_t target = programChangeTarget(slot, value);
+    if (target < 0 || target == slotProgramNumber[slot].load(std::memory_order_relaxed))
         return;
-    Voicer::programChange(slot, value, extra);
-    slotProgramNumber[slot].store(value, std::memory_order_relaxed);
+    Voicer::programChange(slot, target, extra);
+    slotProgramNumber[slot].store(target, std::memory_order_relaxed);
     programChanged.store(true, std::memory_order_release);
+}
+
+int32_t VstSamplerVoices::programChangeTarget(int32_t slot, int32_t value) const
+{
+    if (slot < 0 || slot >= kSlots || ignoreProgramChange.load(std::memory_order_relaxed))
+        return -1;
+    // A General MIDI file sends its drum track a program change too (most
+    // send 0): in a bank with kits it chooses one, never a melodic program.
+    if (drumKits.load(std::memory_order_acquire) && slots->getSlot(slot)->getMidiChannel() == kDrumChannel)
+        return value >= 0 && value < 128 ? drumKitSlot[value].load(std::memory_order_relaxed) : -1;
+    return value;
 }
 
 void VstSamplerVoices::releaseVoice(Voice* voice, int32_t offset, bool holdBySustain, bool holdBySostenuto)

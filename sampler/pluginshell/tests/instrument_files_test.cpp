@@ -2,10 +2,12 @@
 #include "plugin_test_support.h"
 
 #include "sampler/engine/vstsamplerchannel.h"
+#include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
+#include "sampler/pluginbase/vsmidievent.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
@@ -560,6 +562,197 @@ TEST(InstrumentFiles, AProgramChunkFromTheHostRestoresTheFocusProgram)
     Bytes copy = chunk;
     EXPECT_EQ(s.setChunk(copy.data(), int32_t(copy.size()), true), 1);
     EXPECT_EQ(program->getSampleCount(), 1);
+}
+
+namespace {
+
+// The drum kits' record as the bank chunk ends with it: tag, size, version,
+// count and the {kit, place} pairs.
+Bytes filesDrumKitRecord(int32_t version, int32_t count, const std::vector<std::pair<int32_t, int32_t>>& kits)
+{
+    Bytes b = { 'B', 'r', 'D', 'k' };
+    b.resize(16 + 8 * kits.size());
+    filesPut32(b, 4, uint32_t(8 + 8 * kits.size()));
+    filesPut32(b, 8, uint32_t(version));
+    filesPut32(b, 12, uint32_t(count));
+    for (size_t i = 0; i < kits.size(); ++i) {
+        filesPut32(b, 16 + 8 * i, uint32_t(kits[i].first));
+        filesPut32(b, 20 + 8 * i, uint32_t(kits[i].second));
+    }
+    return b;
+}
+
+// A bank chunk with the bytes put after its programs, its size made to hold them.
+Bytes filesWithTail(Bytes chunk, const Bytes& tail)
+{
+    chunk.insert(chunk.end(), tail.begin(), tail.end());
+    filesPut32(chunk, 4, uint32_t(chunk.size() - 8));
+    return chunk;
+}
+
+// Each kit number that has a kit, with the slot it is in.
+std::vector<std::pair<int32_t, int32_t>> filesKits(const VstSampler& s)
+{
+    std::vector<std::pair<int32_t, int32_t>> kits;
+    for (int32_t k = 0; k < 128; ++k)
+        if (s.getDrumKitSlots()[k] >= 0)
+            kits.push_back({ k, s.getDrumKitSlots()[k] });
+    return kits;
+}
+
+} // namespace
+
+// The kits follow the programs inside the bank chunk: a reader that stops
+// after the programs reads the same bank from it, ours reads the kits too,
+// and a bank read whole without them leaves none.
+TEST_F(FilesFixture, ABanksDrumKitsFollowItsProgramsAndTravelWithItsChunk)
+{
+    addZone(sampler->getProgramSlot(0), 60, "piano");
+    addZone(sampler->getProgramSlot(9), 36, "standard");
+    addZone(sampler->getProgramSlot(20), 36, "room");
+    const Bytes plain = bankChunk();
+    EXPECT_FALSE(sampler->hasDrumKits());
+    sampler->setDrumKitSlot(8, 20);
+    sampler->setDrumKitSlot(0, 9);
+    const Bytes marked = bankChunk();
+    EXPECT_EQ(marked, filesWithTail(plain, filesDrumKitRecord(1, 2, { { 0, 9 }, { 8, 20 } })));
+
+    Bundle other;
+    VstSampler s(nullptr, 1, 3920);
+    s.open();
+    Bytes copy = marked;
+    ASSERT_EQ(s.setChunk(copy.data(), int32_t(copy.size()), false), 1);
+    EXPECT_EQ(s.getProgramSlot(20)->getSampleCount(), 1);
+    EXPECT_EQ(filesKits(s), (std::vector<std::pair<int32_t, int32_t>> { { 0, 9 }, { 8, 20 } }));
+    // Into a folder the bank brings programs only.
+    copy = plain;
+    VstMemoryStream into(static_cast<const void*>(copy.data()), int64_t(copy.size()));
+    into.setBigEndian(true);
+    ASSERT_TRUE(s.readBankChunk(into, s.getProgramSlot(100)));
+    EXPECT_EQ(filesKits(s).size(), 2u);
+    copy = plain;
+    ASSERT_EQ(s.setChunk(copy.data(), int32_t(copy.size()), false), 1);
+    EXPECT_FALSE(s.hasDrumKits());
+
+    // A bank of chosen programs names each kit by its place among them.
+    VstSamplerPatch* chosen[128] = {};
+    chosen[0] = sampler->getProgramSlot(20);
+    chosen[1] = sampler->getProgramSlot(0);
+    VstMemoryStream some;
+    some.setBigEndian(true);
+    ASSERT_TRUE(sampler->writeBankChunk(some, chosen));
+    Bytes someBytes(size_t(some.getSize()));
+    some.rewind();
+    some.read(someBytes.data(), int64_t(someBytes.size()));
+    const Bytes record = filesDrumKitRecord(1, 1, { { 8, 0 } });
+    ASSERT_GT(someBytes.size(), record.size());
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), someBytes.end() - long(record.size())));
+}
+
+// Whatever the record holds, the programs before it read as they are and
+// only its sound pairs count.
+TEST_F(FilesFixture, ADrumKitRecordOutOfShapeIsPassedOver)
+{
+    addZone(sampler->getProgramSlot(0), 60, "piano");
+    const Bytes plain = bankChunk();
+    Bytes wrongTag = filesDrumKitRecord(1, 1, { { 0, 9 } });
+    wrongTag[3] = 'x';
+    Bytes pastTheChunk = filesDrumKitRecord(1, 1, { { 0, 9 } });
+    filesPut32(pastTheChunk, 4, 1000);
+    using Kits = std::vector<std::pair<int32_t, int32_t>>;
+    const struct
+    {
+        const char* what;
+        Bytes tail;
+        Kits kits;
+    } cases[] = {
+        { "none", {}, {} },
+        { "another tag", wrongTag, {} },
+        { "version 0", filesDrumKitRecord(0, 1, { { 0, 9 } }), {} },
+        { "a later version", filesDrumKitRecord(2, 1, { { 0, 9 } }), { { 0, 9 } } },
+        { "more pairs counted than it holds", filesDrumKitRecord(1, 2, { { 0, 9 } }), {} },
+        { "a size past the chunk", pastTheChunk, {} },
+        { "cut short", Bytes(wrongTag.begin(), wrongTag.begin() + 10), {} },
+        { "numbers and places outside 0..127", filesDrumKitRecord(1, 4, { { 128, 9 }, { -1, 9 }, { 5, 128 }, { 7, 3 } }),
+          { { 7, 3 } } },
+        { "a kit twice: the first holds", filesDrumKitRecord(1, 2, { { 0, 9 }, { 0, 30 } }), { { 0, 9 } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = filesWithTail(plain, c.tail);
+        VstSampler s(nullptr, 1, 3920);
+        s.open();
+        ASSERT_EQ(s.setChunk(bytes.data(), int32_t(bytes.size()), false), 1);
+        EXPECT_EQ(s.getProgramSlot(0)->getSampleCount(), 1);
+        EXPECT_EQ(filesKits(s), c.kits);
+    }
+}
+
+// On MIDI channel 10 of a bank with kits a program change picks the kit of
+// its number, or keeps the kit; every other channel, and every channel of a
+// bank without kits, takes the program the change names.
+TEST_F(FilesFixture, OnTheDrumChannelOfABankWithKitsAProgramChangeChoosesAKit)
+{
+    VstSamplerVoices* voices = sampler->getVoices();
+    ASSERT_NE(voices, nullptr);
+    const struct
+    {
+        const char* what;
+        bool kits;
+        uint8_t channel;
+        uint8_t value;
+        int32_t before;
+        int32_t after;
+    } cases[] = {
+        { "kit 0, the kit it plays", true, 9, 0, 9, 9 },
+        { "kit 8 in slot 20", true, 9, 8, 9, 20 },
+        { "back to kit 0", true, 9, 0, 20, 9 },
+        { "a number without a kit keeps the kit", true, 9, 25, 20, 20 },
+        { "program 10's number keeps it too", true, 9, 9, 9, 9 },
+        { "channel 1 takes program 8", true, 0, 8, 0, 8 },
+        { "channel 16 takes program 0", true, 15, 0, 15, 0 },
+        { "without kits channel 10 takes program 0", false, 9, 0, 9, 0 },
+        { "and program 25", false, 9, 25, 9, 25 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sampler->clearDrumKits();
+        if (c.kits) {
+            sampler->setDrumKitSlot(0, 9);
+            sampler->setDrumKitSlot(8, 20);
+        }
+        sampler->setChannelProgram(c.channel, c.before, false, false);
+        voices->beginBlock();
+        voices->midiEvent(VsMidiEvent { uint8_t(0xC0 | c.channel), c.value, 0, 0, 0 });
+        sampler->idle();
+        EXPECT_EQ(sampler->getChannelProgram(c.channel), c.after);
+        EXPECT_EQ(sampler->programChangeTarget(c.channel, c.value),
+                  c.kits && c.channel == 9 && c.value != 0 && c.value != 8 ? -1 : c.after);
+    }
+    // A slot that listens on channel 10 is the drum channel, whichever it is.
+    sampler->setDrumKitSlot(8, 20);
+    voices->setSlotMidiChannel(3, 9);
+    EXPECT_EQ(sampler->programChangeTarget(3, 8), 20);
+    EXPECT_EQ(sampler->programChangeTarget(3, 25), -1);
+    voices->setSlotMidiChannel(3, 3);
+    EXPECT_EQ(sampler->programChangeTarget(3, 25), 25);
+    voices->setIgnoreProgramChange(true);
+    EXPECT_EQ(sampler->programChangeTarget(9, 8), -1);
+    EXPECT_EQ(sampler->programChangeTarget(0, 8), -1);
+}
+
+// An inserted program slot moves the programs after it, and their kits.
+TEST_F(FilesFixture, InsertingAProgramSlotMovesTheKitsWithTheirPrograms)
+{
+    addZone(sampler->getProgramSlot(5), 36, "low");
+    addZone(sampler->getProgramSlot(9), 36, "standard");
+    addZone(sampler->getProgramSlot(126), 36, "high");
+    sampler->setDrumKitSlot(1, 5);
+    sampler->setDrumKitSlot(0, 9);
+    sampler->setDrumKitSlot(2, 127);
+    ASSERT_NE(sampler->insertProgramSlot(7), nullptr);
+    EXPECT_EQ(filesKits(*sampler), (std::vector<std::pair<int32_t, int32_t>> { { 0, 10 }, { 1, 5 } }));
+    EXPECT_EQ(sampler->programChangeTarget(9, 0), 10);
 }
 
 } // namespace plugintest
