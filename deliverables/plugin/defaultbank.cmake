@@ -5,7 +5,7 @@
 # copyright file; without the package the one-tone bank and its
 # "briseldef.wav". The bundle step copies the folder's content into the
 # bundle's Contents folder, after the target brisel_default_bank.
-add_executable(brisel_bank ${CMAKE_CURRENT_SOURCE_DIR}/bank/briselbank.cpp)
+add_executable(brisel_bank ${CMAKE_CURRENT_SOURCE_DIR}/bank/briselbank.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bank/bankplacement.cpp)
 brisel_link(brisel_bank sampler/browser)
 set_target_properties(brisel_bank PROPERTIES OUTPUT_NAME brisel-bank
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/deliverables/plugin)

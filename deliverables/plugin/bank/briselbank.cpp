@@ -6,10 +6,10 @@
 // Each input goes through the browser's import of other samplers' libraries,
 // whatever its kind: SoundFont 2, GigaStudio and DLS, EXS24, Kontakt 1 and 2,
 // Kurzweil files, and disk images of Akai, Roland, E-mu and Kurzweil samplers
-// (the FAT ones among them). A SoundFont's presets of bank 0 go to the program
-// slots of their numbers, the first preset of bank 128 (the drum kits of
-// General MIDI) to program 10, which MIDI channel 10 plays; its presets of
-// other banks are left out. Every other program takes the next free slot. The
+// (the FAT ones among them). A SoundFont's programs are placed as
+// bankplacement.h says: bank 0's at their numbers, the first drum kit of bank
+// 128 in program 10, which MIDI channel 10 plays, and the bank marked with its
+// kits. Every other program takes the next free slot. The
 // samples become WAVE files in the folder named like the bank beside it (OUT/;
 // with several inputs a folder for each inside it), which must be empty or
 // missing; samples that lie in files of their own are copied there. Without
@@ -21,6 +21,7 @@
 // ("briseldef.fxb") instead names them in a folder no machine has, so that
 // the instrument finds them by name in its own folder wherever it is
 // installed, and its bytes do not depend on the folder it was built in.
+#include "deliverables/plugin/bank/bankplacement.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/iprogresshook.h"
 #include "framework/files/fnpath.h"
@@ -71,8 +72,10 @@ constexpr const char* kHelp
       "  .nkb), Kurzweil (.krz, .k25, .k26), and disk images of Akai S1000/S3000, Roland S-7xx, E-mu\n"
       "  and Kurzweil samplers (FAT images among them).\n"
       "A SoundFont's presets of bank 0 go to the programs of their numbers, the first drum kit of bank\n"
-      "128 to program 10 (MIDI channel 10 plays it); its other banks are left out. Every other program\n"
-      "takes the next free program, in the order of the inputs. A bank holds 128 programs.\n"
+      "128 to program 10 (MIDI channel 10 plays it), presets of other banks to the programs of their\n"
+      "numbers where those are free, its other kits to the last free programs; on channel 10 a program\n"
+      "change then chooses a kit by its number. Every other program takes the next free program, in the\n"
+      "order of the inputs. A bank holds 128 programs; what finds none is said in one line.\n"
       "The samples are written as WAVE files into the folder OUT/ beside the bank (one folder each\n"
       "inside it with several inputs), which must be empty or missing; samples the library keeps in\n"
       "files of their own are copied there. Keep the folder beside the bank; the player's editor\n"
@@ -100,11 +103,7 @@ constexpr double kLeastAttackSeconds = 0.002;
 // channels of them at once need this much room below full scale.
 constexpr double kSoundFontMasterDb = -12.0;
 
-// MIDI channel 10 (program slot 10, index 9) is the drum channel of General
-// MIDI; its kits are bank 128's presets.
-constexpr int32_t kDrumSlot = 9;
-constexpr int32_t kDrumBank = 128;
-constexpr int32_t kSlots = 128;
+constexpr int32_t kSlots = BankPlacement::kSlots;
 
 // No disk nests its folders deeper, nor holds more of them.
 constexpr int32_t kWalkDepth = 8;
@@ -434,57 +433,39 @@ struct Placement
     UsfProgramNode* node;
 };
 
-// SoundFont presets claim the slots their numbers name, the first inputs
-// first; then every other program takes the next free slot. Answers the
-// programs left out for want of a slot.
-int32_t placePrograms(std::vector<std::unique_ptr<Input>>& inputs, std::map<int32_t, Placement>& slots)
+// Every program of the inputs as the placement sees it: a SoundFont's
+// presets with their numbers. Answers what it placed where, its kits and
+// what it left out.
+BankPlacement placePrograms(std::vector<std::unique_ptr<Input>>& inputs, std::map<int32_t, Placement>& slots)
 {
-    std::vector<Placement> rest;
-    for (auto& input : inputs) {
-        auto* reader = input->soundFont ? dynamic_cast<UsfImportSf2*>(input->file->getImporter()) : nullptr;
-        std::map<int32_t, UsfProgramNode*> named;
-        UsfProgramNode* drums = nullptr;
-        int32_t drumPreset = kSlots;
-        for (UsfProgramNode* node : input->programs) {
-            int32_t preset = 0;
-            int32_t bank = 0;
-            if (!reader || !reader->getPresetNumbers(node->getProgramIndex(), preset, bank) || preset < 0
-                || preset >= kSlots)
-                continue;
-            if (bank == 0 && !named.count(preset))
-                named[preset] = node;
-            else if (bank == kDrumBank && preset < drumPreset) {
-                drums = node;
-                drumPreset = preset;
-            }
-        }
-        if (drums)
-            named[kDrumSlot] = drums;
-        // A SoundFont without General MIDI's banks is placed as any library.
-        if (named.empty()) {
-            for (UsfProgramNode* node : input->programs)
-                rest.push_back({ input.get(), node });
-            continue;
-        }
-        for (const auto& [slot, node] : named) {
-            if (!slots.count(slot))
-                slots.emplace(slot, Placement { input.get(), node });
-            else
-                rest.push_back({ input.get(), node });
+    std::vector<BankProgram> listed;
+    std::vector<Placement> nodes;
+    for (size_t n = 0; n < inputs.size(); ++n) {
+        Input& input = *inputs[n];
+        auto* reader = input.soundFont ? dynamic_cast<UsfImportSf2*>(input.file->getImporter()) : nullptr;
+        for (UsfProgramNode* node : input.programs) {
+            BankProgram program;
+            program.input = int32_t(n);
+            program.preset
+                = reader && reader->getPresetNumbers(node->getProgramIndex(), program.number, program.bank);
+            listed.push_back(program);
+            nodes.push_back({ &input, node });
         }
     }
-    int32_t left = 0;
-    int32_t next = 0;
-    for (const Placement& p : rest) {
-        while (next < kSlots && slots.count(next))
-            ++next;
-        if (next >= kSlots) {
-            ++left;
-            continue;
-        }
-        slots.emplace(next, p);
+    BankPlacement placement = placeBankPrograms(listed);
+    for (const auto& [slot, index] : placement.slots)
+        slots.emplace(slot, nodes[index]);
+    return placement;
+}
+
+// The bank's drum kits, those of them that converted.
+void markDrumKits(VstSampler& sampler, const BankPlacement& placement)
+{
+    for (const auto& [kit, slot] : placement.kits) {
+        VstSamplerPatch* program = sampler.getProgramSlot(slot);
+        if (program && (program->getSampleCount() > 0 || program->getChildCount() > 0))
+            sampler.setDrumKitSlot(kit, slot);
     }
-    return left;
 }
 
 std::string uniqueFile(const std::string& folder, const std::string& name, std::set<std::string>& taken)
@@ -570,9 +551,9 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
              std::string& fault)
 {
     std::map<int32_t, Placement> slots;
-    const int32_t left = placePrograms(inputs, slots);
-    if (left > 0)
-        sayLine("warning: " + std::to_string(left) + " programs are left out: a bank holds " + std::to_string(kSlots));
+    const BankPlacement placement = placePrograms(inputs, slots);
+    if (!placement.leftOut.empty())
+        sayLine(placement.leftOut);
     const int32_t total = int32_t(slots.size());
     int32_t done = 0;
     for (auto& input : inputs) {
@@ -604,6 +585,7 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
         job.finish(true);
     }
     gProgress.clear();
+    markDrumKits(sampler, placement);
     gatherSamples(sampler, slots, bankFolder);
     for (auto& input : inputs) {
         const int32_t found = input->zones - input->missing;

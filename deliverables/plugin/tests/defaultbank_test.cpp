@@ -248,8 +248,8 @@ TEST_F(ToneBank, ANoteStartsWithoutATick)
 
 namespace {
 
-// A SoundFont of six presets over a sample each: bank 0's at their numbers,
-// a variation bank and two drum kits of bank 128.
+// A SoundFont of seven presets over a sample each: bank 0's at their
+// numbers, presets of two variation banks and two drum kits of bank 128.
 struct PresetRow
 {
     const char* name;
@@ -257,8 +257,8 @@ struct PresetRow
     uint16_t bank;
 };
 constexpr PresetRow kPresets[] = {
-    { "Piano", 0, 0 },     { "Glocken", 9, 0 }, { "Strings", 48, 0 },
-    { "Piano Var", 0, 8 }, { "Room", 8, 128 },  { "Standard", 0, 128 },
+    { "Piano", 0, 0 },     { "Glocken", 9, 0 }, { "Strings", 48, 0 },     { "Piano Var", 0, 8 },
+    { "Room", 8, 128 },    { "Standard", 0, 128 }, { "Seashore", 122, 1 },
 };
 
 std::string soundFontBytes()
@@ -284,45 +284,57 @@ protected:
         std::ofstream(soundFont, std::ios::binary) << soundFontBytes();
         BankFixture::SetUp();
     }
+
+    // The tool's default bank of the SoundFont, moved as the build moves it:
+    // the bank and its folder into the bundle the instrument loads from.
+    ToolRun installDefaultBank()
+    {
+        const std::string made = bundle.home.path() + "/made";
+        const std::string bankName = VstSampler::kDefaultBankName;
+        const ToolRun run = runBankTool({ soundFont, "-o", made + "/" + bankName }, bundle.home.path());
+        if (run.status != 0)
+            return run;
+        for (const auto& e : std::filesystem::directory_iterator(made + "/briseldef"))
+            madeFiles.push_back(e.path().filename().string());
+        std::sort(madeFiles.begin(), madeFiles.end());
+        madeNamesItsFolder = readAll(made + "/" + bankName).find(made) != std::string::npos;
+        std::filesystem::copy_file(made + "/" + bankName, contents() + "/" + VstSampler::kDefaultBankName);
+        std::filesystem::copy(made + "/briseldef", contents() + "/kit");
+        std::filesystem::remove_all(made);
+        return run;
+    }
+
     std::string soundFont;
+    std::vector<std::string> madeFiles;
+    bool madeNamesItsFolder = false;
 };
 
 } // namespace
 
 // Each preset of bank 0 in the slot of its number, the first drum kit of
-// bank 128 in program 10 instead of what bank 0 had there, other banks left
-// out; the samples of a default bank in the folder named like the bank,
-// found there wherever the bank goes.
+// bank 128 in program 10 instead of what bank 0 had there, a variation in the
+// slot of its number where that is free, the other kit in the last free
+// slot; what finds no slot is one line. The samples of a default bank lie in
+// the folder named like the bank, found there wherever the bank goes.
 TEST_F(SoundFontBank, PresetsGoToTheSlotsOfTheirNumbersAndTheFirstDrumKitToProgramTen)
 {
-    const std::string made = bundle.home.path() + "/made";
-    const std::string bankName = VstSampler::kDefaultBankName;
-    const ToolRun run = runBankTool({ soundFont, "-o", made + "/" + bankName }, bundle.home.path());
+    const ToolRun run = installDefaultBank();
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
-    std::vector<std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(made + "/briseldef"))
-        files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string> { "Piano smp.wav", "Standard smp.wav", "Strings smp.wav" }));
-    EXPECT_EQ(readAll(made + "/" + bankName).find(made), std::string::npos)
-        << "the default bank names no folder of this machine";
-
-    // Moved as the build moves it: the bank and its folder into a bundle.
-    std::filesystem::copy_file(made + "/" + bankName, contents() + "/" + VstSampler::kDefaultBankName);
-    std::filesystem::copy(made + "/briseldef", contents() + "/kit");
-    std::filesystem::remove_all(made);
+    EXPECT_EQ(run.errors, "brisel-bank: left out: 1 preset of bank 0, 1 preset of bank 8\n");
+    EXPECT_EQ(madeFiles, (std::vector<std::string> { "Piano smp.wav", "Room smp.wav", "Seashore smp.wav",
+                                                     "Standard smp.wav", "Strings smp.wav" }));
+    EXPECT_FALSE(madeNamesItsFolder) << "the default bank names no folder of this machine";
     ASSERT_TRUE(sampler->loadDefaultBank());
     EXPECT_FALSE(sampler->getSamplePool()->getMissingSamplesFlag());
     const struct
     {
         int32_t slot;
         const char* name;
-    } filled[] = { { 0, "Piano" }, { 9, "Standard" }, { 48, "Strings" } };
+    } filled[] = { { 0, "Piano" }, { 9, "Standard" }, { 48, "Strings" }, { 122, "Seashore" }, { 127, "Room" } };
     int32_t programs = 0;
     for (int32_t slot = 0; slot < 128; ++slot)
         programs += loadedZones(slot).empty() ? 0 : 1;
-    EXPECT_EQ(programs, 3);
+    EXPECT_EQ(programs, 5);
     for (const auto& f : filled) {
         SCOPED_TRACE(f.slot);
         EXPECT_EQ(programName(*sampler, f.slot), f.name);
@@ -337,6 +349,79 @@ TEST_F(SoundFontBank, PresetsGoToTheSlotsOfTheirNumbersAndTheFirstDrumKitToProgr
     EXPECT_GT(peak(play(60, blocksOf(0.1), blocksOf(0.2), 9), 0, blocksOf(0.1)), 0.01f);
     // Room for sixteen channels of General MIDI instruments at once.
     EXPECT_NEAR(20.0 * std::log10(sampler->getMasterVolume()), -12.0, 0.01);
+}
+
+// The bank knows its kits by their numbers in bank 128: a program change on
+// channel 10 chooses one, a number it has no kit of keeps the kit playing;
+// on the other channels a program change picks the program it names.
+TEST_F(SoundFontBank, OnChannelTenAProgramChangeChoosesAKitOfTheBankByItsNumber)
+{
+    const ToolRun run = installDefaultBank();
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(sampler->loadDefaultBank());
+    const struct
+    {
+        uint8_t status;
+        uint8_t program;
+        int32_t channel;
+        int32_t plays;
+    } changes[] = {
+        { 0xC9, 8, 9, 127 }, // Room
+        { 0xC9, 9, 9, 127 }, // no kit 9: Room stays
+        { 0xC9, 0, 9, 9 }, // Standard
+        { 0xC9, 48, 9, 9 }, // a melodic program's number: Standard stays
+        { 0xC0, 8, 0, 8 }, // channel 1 takes program 9, empty here
+        { 0xC0, 48, 0, 48 },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.program));
+        ASSERT_EQ(host.sendMidi(c.status, c.program, 0, 0), 0);
+        ASSERT_EQ(host.render(kBlock), 0);
+        EXPECT_EQ(sampler->getChannelProgram(c.channel), c.plays);
+        loadedZones(c.plays);
+        const float heard = peak(play(60, blocksOf(0.1), blocksOf(0.2), uint8_t(c.channel)), 0, blocksOf(0.1));
+        EXPECT_EQ(heard > 0.01f, c.plays != 8) << heard;
+    }
+}
+
+namespace {
+
+class DebianSoundFontBank : public BankFixture
+{
+};
+
+} // namespace
+
+// Debian's FluidR3_GS holds the variation banks 1 to 8 of General MIDI's
+// sound effects and one kit, none of bank 0: bank 1 takes the slots of its
+// numbers, the kit program 10, and the rest is one line.
+TEST_F(DebianSoundFontBank, FluidR3GsKeepsItsKitAndFirstVariationBankAndSaysWhatIsLeftOut)
+{
+    const std::string soundFont = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
+    if (!std::filesystem::exists(soundFont))
+        GTEST_SKIP() << soundFont << " is not installed (package fluid-soundfont-gs)";
+    const std::string bank = bundle.home.path() + "/gs.fxb";
+    const ToolRun run = runBankTool({ soundFont, "-o", bank }, bundle.home.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "brisel-bank: left out: 24 presets of banks 2\u20138\n");
+    ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+    const struct
+    {
+        int32_t slot;
+        const char* name;
+    } filled[] = { { 9, "SFX" }, { 120, "Gtr. Cut Noise" }, { 121, "Fl. Key Click" }, { 122, "Rain" },
+        { 123, "Dog" }, { 124, "Telephone 2" }, { 125, "Car-Engine" }, { 126, "Laughs" }, { 127, "Machine Gun" } };
+    int32_t programs = 0;
+    for (int32_t slot = 0; slot < 128; ++slot)
+        programs += VstPatchSampleIterator(sampler->getProgramSlot(slot)).next() ? 1 : 0;
+    EXPECT_EQ(programs, int32_t(std::size(filled)));
+    for (const auto& f : filled)
+        EXPECT_EQ(programName(*sampler, f.slot), f.name) << f.slot;
+    // Its one kit is number 56: a General MIDI song's program change 0 on
+    // channel 10 keeps it.
+    EXPECT_EQ(sampler->getDrumKitSlots()[56], 9);
+    EXPECT_EQ(sampler->programChangeTarget(9, 0), -1);
+    EXPECT_EQ(sampler->programChangeTarget(9, 56), 9);
 }
 
 TEST_F(SoundFontBank, WhatItCannotDoIsOneLineAndNoBank)
