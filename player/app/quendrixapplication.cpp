@@ -344,6 +344,12 @@ void QuendrixApplication::tellRenderProgramKeys()
             return;
         song->setProgramKeys(slot, keys);
     }
+    for (int32_t channel = 0; song && channel < 16; ++channel) {
+        int8_t slots[128] = {};
+        if (plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Prog"), slots, float(channel)) != 1)
+            return;
+        song->setProgramChoices(channel, slots);
+    }
 }
 
 const char* QuendrixApplication::getRewireTitleSuffix() const

@@ -111,6 +111,15 @@ void QuendrixSong::setProgramKeys(int32_t slot, const uint8_t keys[16])
     programKeysKnown = true;
 }
 
+void QuendrixSong::setProgramChoices(int32_t channel, const int8_t slots[128])
+{
+    if (channel < 0 || channel >= int32_t(programChoices.size()))
+        return;
+    for (size_t v = 0; v < 128; ++v)
+        programChoices[size_t(channel)][v] = slots[v] < 0 ? int8_t(-1) : slots[v];
+    programChoicesKnown.set(size_t(channel));
+}
+
 QuendrixSong::ChannelNotes QuendrixSong::countNotes() const
 {
     ChannelNotes counts;
@@ -123,7 +132,10 @@ QuendrixSong::ChannelNotes QuendrixSong::countNotes() const
         const uint8_t* d = song.dataOf(e);
         const size_t channel = d[0] & 0x0F;
         if ((d[0] & 0xF0) == 0xC0) {
-            program[channel] = d[1] & 0x7F;
+            const size_t value = d[1] & 0x7F;
+            const int8_t chosen = programChoicesKnown[channel] ? programChoices[channel][value] : int8_t(value);
+            if (chosen >= 0)
+                program[channel] = uint8_t(chosen);
         } else if ((d[0] & 0xF0) == 0x90 && e.length >= 3 && d[2] > 0) {
             ++counts.notes[channel];
             if (programKeysKnown && !programKeys[program[channel]][d[1] & 0x7F])

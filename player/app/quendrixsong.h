@@ -58,8 +58,12 @@ public:
     // The keys on which a program slot has zones, a bit a key (key k in byte
     // k / 8, bit k % 8), as the instrument tells them.
     void setProgramKeys(int32_t slot, const uint8_t keys[16]);
-    // Channel c plays program slot c until a program change names another.
-    // Without the programs' keys, no note counts as without a zone.
+    // The program slot each program change picks on a channel, -1 where
+    // the channel keeps its program, as the instrument tells them.
+    void setProgramChoices(int32_t channel, const int8_t slots[128]);
+    // Channel c plays program slot c until a program change picks another
+    // (the one it names, unless the instrument told otherwise). Without the
+    // programs' keys, no note counts as without a zone.
     ChannelNotes countNotes() const;
 
 private:
@@ -71,5 +75,7 @@ private:
     int64_t startTime = 0;
     size_t nextProgramChange = 0;
     std::array<std::bitset<128>, 128> programKeys;
+    std::array<std::array<int8_t, 128>, 16> programChoices {};
+    std::bitset<16> programChoicesKnown;
     bool programKeysKnown = false;
 };

@@ -193,12 +193,26 @@ bool vstEffectProgramKeys(VstSampler* in, int32_t slot, uint8_t* keys)
     return true;
 }
 
+// For each program number, the program slot a program change to it picks on
+// the channel, -1 where the channel keeps its program: a render counts each
+// note against the program it plays.
+bool vstEffectProgramChoices(VstSampler* in, int32_t channel, int8_t* slots)
+{
+    if (!slots || channel < 0 || channel >= 16)
+        return false;
+    for (int32_t value = 0; value < 128; ++value)
+        slots[value] = int8_t(in->programChangeTarget(channel, value));
+    return true;
+}
+
 } // namespace
 
 intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option)
 {
     if (code == vstFourCC("Keys"))
         return vstEffectProgramKeys(instrument, int32_t(option), static_cast<uint8_t*>(ptr)) ? 1 : 0;
+    if (code == vstFourCC("Prog"))
+        return vstEffectProgramChoices(instrument, int32_t(option), static_cast<int8_t*>(ptr)) ? 1 : 0;
     if (code == vstFourCC("?ADB"))
         return 1;
     if (code == vstFourCC("SADB"))

@@ -67,8 +67,9 @@ public:
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0);
 
 protected:
-    // The player's vendor requests ('kvCA'): the default bank and the keys a
-    // program slot plays here; the other codes answer 0.
+    // The player's vendor requests ('kvCA'): the default bank, the keys a
+    // program slot plays here and the slots a channel's program changes
+    // pick; the other codes answer 0.
     virtual intptr_t vendorSpecific(intptr_t code, void* ptr, float option);
     // After the instrument is open, before the record is handed out.
     virtual void opened() {}

@@ -92,6 +92,35 @@ TEST_F(QuendrixProgram, EveryChannelWithNotesSoundsWithAnInstrumentOfItsOwn)
             EXPECT_GT(shareDistance(spectra[a], spectra[b]), 0.3) << parts[a].what << " and " << parts[b].what;
 }
 
+// Most General MIDI files send their drum track a program change (0, or
+// the number of a kit): the default bank's channel 10 keeps its kit where it
+// has none of that number, so the song renders sample for sample as it does
+// without the change, and the render finds a zone for every drum note.
+TEST_F(QuendrixProgram, AProgramChangeOnTheDrumChannelKeepsTheDrumsOfTheDefaultBank)
+{
+    if (!shipsGeneralMidiBank())
+        GTEST_SKIP() << "the build had no General MIDI SoundFont (timgm6mb-soundfont) and ships the one-tone bank";
+    const std::vector<std::array<uint32_t, 4>> drums
+        = { { 0, 80, 36, 110 }, { 240, 320, 38, 110 }, { 480, 560, 42, 100 }, { 720, 800, 35, 110 } };
+    const std::vector<std::array<uint32_t, 4>> piano = { { 960, 1800, 60, 90 }, { 1440, 1800, 64, 90 } };
+    std::vector<std::vector<float>> renders;
+    // Kit 0 is the kit it plays; the SoundFont's TR 808 (25) found no program.
+    for (const int program : { -1, 0, 25 }) {
+        SCOPED_TRACE(program);
+        const fs::path song = root / ("drums" + std::to_string(program) + ".mid");
+        writeBytes(song, platform::midi::writeSmf(1, 480, { noteTrack(piano, 0), noteTrack(drums, 9, program) }));
+        const std::string out = (root / ("out" + std::to_string(program) + ".wav")).string();
+        const QuendrixRun result = render(out, song.string());
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(alertLines(result.errors), "");
+        renders.push_back(readFloatWav(out));
+        EXPECT_GT(wavPeak(renders.back(), 0, 0.9), 0.01f) << "the drums sound before the piano";
+    }
+    ASSERT_FALSE(renders[0].empty());
+    EXPECT_TRUE(renders[1] == renders[0]) << "program change 0";
+    EXPECT_TRUE(renders[2] == renders[0]) << "program change 25";
+}
+
 namespace {
 
 // The Standard MIDI Files of Debian's openttd-openmsx and pianobooster that

@@ -156,7 +156,8 @@ TEST_F(QuendrixProgram, ASongLongerThanAWavFileHoldsIsRefusedBeforeAnythingIsWri
 
 // The one-tone bank fills program 1 only: notes on channel 3 find nothing,
 // channel 2 finds the tone after its program change to program 1, and
-// channel 10's notes find nothing while channel 1 sounds.
+// channel 10's notes find nothing while channel 1 sounds, the tone after a
+// program change to program 1.
 TEST_F(QuendrixProgram, ARenderThatSoundsWrongSaysSoByChannelAndStillEndsAsARender)
 {
     const std::string program = layOutToneBank();
@@ -175,6 +176,9 @@ TEST_F(QuendrixProgram, ARenderThatSoundsWrongSaysSoByChannelAndStillEndsAsARend
           "quendrix: warning: 3 notes fall on keys where their program has no zone (channel 10: 3)\n" },
         { "every note finds a zone", { noteTrack({ { 0, 240, 60, 100 } }, 0), noteTrack({ { 0, 240, 67, 90 } }, 4, 0) },
           "" },
+        // A bank without drum kits: channel 10 takes program 1 as any channel does.
+        { "channel 10 after its program change to program 1",
+          { noteTrack({ { 0, 240, 36, 100 }, { 240, 480, 38, 100 } }, 9, 0) }, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,4 +132,54 @@ TEST(QuendrixSongFile, PlaysIntoTheQueueBufferByBuffer)
     device->decRef();
     runMainLoopStep();
     song.uninstall();
+}
+
+// A note counts against the program its channel plays: the one a program
+// change names, unless the instrument said that change keeps the channel's
+// program (channel 10 of a bank with drum kits) or picks another slot.
+TEST(QuendrixSongFile, NotesCountAgainstTheProgramTheInstrumentSaysAChangePicks)
+{
+    SongFiles files;
+    // Channel 10: a program change 25, then keys 36 and 38; channel 1: a
+    // program change 25, then key 36.
+    const SongBytes track = { 0x00, 0xC9, 0x19, 0x00, 0x99, 0x24, 0x64, 0x00, 0x99, 0x26, 0x64, 0x00, 0xC0, 0x19,
+        0x00, 0x90, 0x24, 0x64, 0x00, 0xFF, 0x2F, 0x00 };
+    const std::string path = files.write("song.mid", platform::midi::writeSmf(0, 96, { track }));
+    uint8_t none[16] = {};
+    uint8_t all[16];
+    std::fill(std::begin(all), std::end(all), uint8_t(0xFF));
+    int8_t named[128];
+    for (int32_t v = 0; v < 128; ++v)
+        named[v] = int8_t(v);
+    int8_t kept[128];
+    std::fill(std::begin(kept), std::end(kept), int8_t(-1));
+    int8_t kitIn20[128];
+    std::fill(std::begin(kitIn20), std::end(kitIn20), int8_t(-1));
+    kitIn20[25] = 20;
+    const struct
+    {
+        const char* what;
+        const int8_t* drumChoices; // null: not told
+        int32_t drumWithoutZone;
+    } cases[] = {
+        { "not told: program 26", nullptr, 2 },
+        { "told the change names it", named, 2 },
+        { "told it keeps the kit", kept, 0 },
+        { "told it picks the kit in slot 21", kitIn20, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuendrixSong song;
+        std::string line;
+        ASSERT_TRUE(song.load(path, line)) << line;
+        // Only programs 10 and 21 have zones.
+        for (int32_t slot = 0; slot < 128; ++slot)
+            song.setProgramKeys(slot, slot == 9 || slot == 20 ? all : none);
+        if (c.drumChoices)
+            song.setProgramChoices(9, c.drumChoices);
+        const QuendrixSong::ChannelNotes counts = song.countNotes();
+        EXPECT_EQ(counts.notes[9], 2);
+        EXPECT_EQ(counts.withoutZone[9], c.drumWithoutZone);
+        EXPECT_EQ(counts.withoutZone[0], 1) << "channel 1 plays program 26";
+    }
 }
