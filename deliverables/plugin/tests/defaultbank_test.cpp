@@ -261,16 +261,17 @@ constexpr PresetRow kPresets[] = {
     { "Room", 8, 128 },    { "Standard", 0, 128 }, { "Seashore", 122, 1 },
 };
 
-std::string soundFontBytes()
+std::string soundFontBytes(const std::vector<PresetRow>& presets
+                           = std::vector<PresetRow>(std::begin(kPresets), std::end(kPresets)))
 {
     sf2writer::Sf2File f;
     f.frames = 8192;
     f.sinePool = true;
-    for (size_t i = 0; i < std::size(kPresets); ++i) {
-        f.presets.push_back({ kPresets[i].name, { { { 41, uint16_t(i) } } }, kPresets[i].preset, kPresets[i].bank });
-        f.instruments.push_back({ std::string(kPresets[i].name) + " inst", { { { 53, uint16_t(i) } } } });
+    for (size_t i = 0; i < presets.size(); ++i) {
+        f.presets.push_back({ presets[i].name, { { { 41, uint16_t(i) } } }, presets[i].preset, presets[i].bank });
+        f.instruments.push_back({ std::string(presets[i].name) + " inst", { { { 53, uint16_t(i) } } } });
         const uint32_t start = uint32_t(i) * 1100;
-        f.samples.push_back({ std::string(kPresets[i].name) + " smp", start, start + 1000, start + 100, start + 900, 0, 1 });
+        f.samples.push_back({ std::string(presets[i].name) + " smp", start, start + 1000, start + 100, start + 900, 0, 1 });
     }
     return sf2writer::sf2Bytes(f);
 }
@@ -382,6 +383,34 @@ TEST_F(SoundFontBank, OnChannelTenAProgramChangeChoosesAKitOfTheBankByItsNumber)
         const float heard = peak(play(60, blocksOf(0.1), blocksOf(0.2), uint8_t(c.channel)), 0, blocksOf(0.1));
         EXPECT_EQ(heard > 0.01f, c.plays != 8) << heard;
     }
+}
+
+// With two SoundFonts the first claims first: what the second names that
+// the first holds takes the next free program, its other kit the last free
+// one, and channel 10's kit of a number is the one program 10 holds.
+TEST_F(SoundFontBank, TheFirstOfTwoSoundFontsClaimsTheProgramsAndTheKitsOfTheirNumbers)
+{
+    const std::string second = bundle.home.path() + "/second.sf2";
+    std::ofstream(second, std::ios::binary)
+        << soundFontBytes({ { "Piano B", 0, 0 }, { "Standard B", 0, 128 }, { "Brush", 40, 128 } });
+    const std::string bank = bundle.home.path() + "/two.fxb";
+    const ToolRun run = runBankTool({ soundFont, second, "-o", bank }, bundle.home.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "brisel-bank: left out: 1 preset of bank 0, 1 preset of bank 8\n");
+    ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+    const struct
+    {
+        int32_t slot;
+        const char* name;
+    } filled[] = { { 0, "Piano" }, { 1, "Piano B" }, { 2, "Standard B" }, { 9, "Standard" }, { 48, "Strings" },
+        { 122, "Seashore" }, { 126, "Brush" }, { 127, "Room" } };
+    for (const auto& f : filled)
+        EXPECT_EQ(programName(*sampler, f.slot), f.name) << f.slot;
+    std::vector<std::pair<int32_t, int32_t>> kits;
+    for (int32_t k = 0; k < 128; ++k)
+        if (sampler->getDrumKitSlots()[k] >= 0)
+            kits.push_back({ k, sampler->getDrumKitSlots()[k] });
+    EXPECT_EQ(kits, (std::vector<std::pair<int32_t, int32_t>> { { 0, 9 }, { 8, 127 }, { 40, 126 } }));
 }
 
 namespace {
