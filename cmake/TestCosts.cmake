@@ -54,7 +54,7 @@ set(BRISEL_TEST_COSTS
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/coconut_run2_mid=5
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/ttsong_iii_imuh3_mid=5
   QuendrixProgram.ARenderThatSoundsWrongSaysSoByChannelAndStillEndsAsARender=5
-  QuendrixProgram.AProgramChangeOnTheDrumChannelKeepsTheDrumsOfTheDefaultBank=5
+  QuendrixProgram.AProgramChangeOnTheDrumChannelKeepsTheDrumsOfTheDefaultBank=6
   GroupWatchdog.LetsAGroupOfSlowTestsFinish=5
   UsfImportDos.ImageMadeByMkfsFatAndMtools=5
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/01_StartWithMiddleC_mid=5

@@ -104,8 +104,10 @@ TEST_F(QuendrixProgram, AProgramChangeOnTheDrumChannelKeepsTheDrumsOfTheDefaultB
         = { { 0, 80, 36, 110 }, { 240, 320, 38, 110 }, { 480, 560, 42, 100 }, { 720, 800, 35, 110 } };
     const std::vector<std::array<uint32_t, 4>> piano = { { 960, 1800, 60, 90 }, { 1440, 1800, 64, 90 } };
     std::vector<std::vector<float>> renders;
-    // Kit 0 is the kit it plays; the SoundFont's TR 808 (25) found no program.
-    for (const int program : { -1, 0, 25 }) {
+    // Kit 0 is the kit it plays; the SoundFont's TR 808 (25) found no
+    // program; program 123 (Seashore) has no zone on key 35, which the
+    // render would count if it took the change as that program.
+    for (const int program : { -1, 0, 25, 122 }) {
         SCOPED_TRACE(program);
         const fs::path song = root / ("drums" + std::to_string(program) + ".mid");
         writeBytes(song, platform::midi::writeSmf(1, 480, { noteTrack(piano, 0), noteTrack(drums, 9, program) }));
@@ -119,6 +121,7 @@ TEST_F(QuendrixProgram, AProgramChangeOnTheDrumChannelKeepsTheDrumsOfTheDefaultB
     ASSERT_FALSE(renders[0].empty());
     EXPECT_TRUE(renders[1] == renders[0]) << "program change 0";
     EXPECT_TRUE(renders[2] == renders[0]) << "program change 25";
+    EXPECT_TRUE(renders[3] == renders[0]) << "program change 122";
 }
 
 namespace {
