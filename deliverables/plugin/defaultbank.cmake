@@ -31,6 +31,7 @@ if(EXISTS ${BRISEL_GM_SOUNDFONT})
   endforeach()
   add_custom_command(OUTPUT ${BRISEL_DEFAULT_BANK_STAMP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${BRISEL_DEFAULT_BANK_DIR}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${BRISEL_DEFAULT_BANK_DIR}
     COMMAND brisel_bank ${BRISEL_GM_SOUNDFONT} -o ${BRISEL_DEFAULT_BANK_DIR}/briseldef.fxb
     ${licence_copies}
     COMMAND ${CMAKE_COMMAND} -E touch ${BRISEL_DEFAULT_BANK_STAMP}
@@ -43,6 +44,7 @@ else()
   add_custom_command(OUTPUT ${BRISEL_DEFAULT_BANK_STAMP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${BRISEL_DEFAULT_BANK_DIR}
     COMMAND ${CMAKE_COMMAND} -E echo "No General MIDI SoundFont at ${BRISEL_GM_SOUNDFONT} (Debian package timgm6mb-soundfont): the default bank plays one tone on program 1"
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${BRISEL_DEFAULT_BANK_DIR}
     COMMAND brisel_bank -o ${BRISEL_DEFAULT_BANK_DIR}/briseldef.fxb
     COMMAND ${CMAKE_COMMAND} -E touch ${BRISEL_DEFAULT_BANK_STAMP}
     DEPENDS brisel_bank

@@ -37,8 +37,10 @@
 #include "platform/bundle/image.h"
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifndef QUENDRIX_HOME_PAGE
 #define QUENDRIX_HOME_PAGE "https://www.korvelund.example/"
@@ -203,6 +205,7 @@ void QuendrixApplication::startup()
         return;
     }
     closeAbout();
+    tellMissingSamples();
     if (!renderMode && !host->openEditor(plug)) {
         UAlert::show(translateLiteral(kEditorFailedAlert));
         gController->requestQuit();
@@ -288,8 +291,10 @@ bool QuendrixApplication::openDocument(const std::string& path, bool /*flag*/)
     if (documentFailed)
         return false;
     const std::string reason = plug ? quendrixLoadDocument(*plug, path) : "there is no instrument to load it into";
-    if (reason.empty())
+    if (reason.empty()) {
+        tellMissingSamples();
         return true;
+    }
     std::string shown = path;
     for (const auto& [launched, given] : launchDocuments)
         if (launched == path)
@@ -350,6 +355,26 @@ void QuendrixApplication::tellRenderProgramKeys()
             return;
         song->setProgramChoices(channel, slots);
     }
+}
+
+// After a bank or program was loaded: the samples it left missing, and those
+// its search took from other folders, one line each on stderr.
+void QuendrixApplication::tellMissingSamples()
+{
+    std::vector<char> text(16384, 0);
+    if (!plug
+        || plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Miss"), text.data(), float(text.size()))
+            != 1)
+        return;
+    text.back() = 0;
+    const std::string lines = text.data();
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = std::min(lines.find('\n', at), lines.size());
+        if (end > at)
+            std::fprintf(stderr, "quendrix: %s\n", lines.substr(at, end - at).c_str());
+        at = end + 1;
+    }
+    std::fflush(stderr);
 }
 
 const char* QuendrixApplication::getRewireTitleSuffix() const

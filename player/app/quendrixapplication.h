@@ -129,6 +129,7 @@ private:
     void answerHandOver(QuendrixHandOver* request);
     // A render's song learns on which keys each program slot has zones.
     void tellRenderProgramKeys();
+    void tellMissingSamples();
     void openWebPage(int32_t tag);
 
     UMenu* fileMenu = nullptr;

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -383,6 +385,12 @@ public:
     // it. A bank's search takes every zone not loaded; a program's only those
     // that tried to load, so the bank's other programs keep their files.
     void findSamplesBesideBank(const VstPath& file, bool everyUnloaded = true);
+    // What the last load of a file left missing, as lines "FILE: N of M
+    // samples are missing (the first: PATH); their zones stay silent" and,
+    // for the samples its search found outside the folder named like the
+    // file, "FILE: K samples taken from FOLDER"; empty when nothing is to be
+    // said.
+    std::string describeMissingSamples();
     bool loadDefaultBank();
     // Ends the missing-sample search of loadDefaultBank, or skips it when it
     // has not begun yet; the next load searches again.
@@ -410,8 +418,18 @@ protected:
     int32_t channelProgram(int32_t channel) const { return channelPrograms[channel]; }
     void programNameOf(int32_t program, char* text) const;
 
+    // Before the first open of a program just read from a file: its samples
+    // where the file's stored place (the trailer) and its place now say
+    // they lie.
+    void placeSamplesRelative(VstSamplerPatch* patch);
+
     char name[kNameSize];
     VstPath programPath;
+    // The file being read, while a load runs; then the last one loaded, with
+    // the samples its search took from folders of their own.
+    VstPath loadingFile;
+    VstPath loadedFile;
+    std::map<std::string, int32_t> takenFromFolders;
     int32_t monoOutputs = 0;
     int32_t stereoOutputs = 9;
     int32_t surroundOutputs = 0;

@@ -2,6 +2,7 @@
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/chunkversions.h"
+#include "sampler/files/folderscanner.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,31 @@ private:
     bool& flag;
     bool was;
 };
+
+// The file a load reads, named for the time of the read.
+class FilesLoading
+{
+public:
+    FilesLoading(VstPath& loading, const VstPath& file)
+        : loading(loading)
+        , kept(loading)
+    {
+        loading = file;
+    }
+    ~FilesLoading() { loading = kept; }
+    FilesLoading(const FilesLoading&) = delete;
+    FilesLoading& operator=(const FilesLoading&) = delete;
+
+private:
+    VstPath& loading;
+    VstPath kept;
+};
+
+std::string filesFolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
 
 bool filesSkip(VstFileStream& s, int64_t count)
 {
@@ -127,6 +155,7 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
             if (s.readBytes(text.data(), n))
                 programPath.setPath(text.data());
         }
+        placeSamplesRelative(patch);
     }
     patchChanged(patch, true);
     if (rootPatch && patch->getProgramPatch() && findInTree(patch->getProgramPatch(), rootPatch)) {
@@ -211,6 +240,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
                 {
                     FilesHold followUp(followUpHold);
                     programsRead = programs[i]->read(s) && programsRead;
+                    placeSamplesRelative(programs[i]);
                 }
                 patchChanged(programs[i], true);
             }
@@ -223,6 +253,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
             for (int32_t i = 0; i < count; ++i) {
                 FilesHold followUp(followUpHold);
                 programsRead = programs[i]->read(s) && programsRead;
+                placeSamplesRelative(programs[i]);
             }
             {
                 // rebindAllChannels below binds every channel once; the
@@ -254,9 +285,10 @@ int32_t VstSampler::getChunk(void** data, bool isProgram)
     *data = nullptr;
     if (!samplePool)
         return 0;
-    // A saved chunk is the same whichever file the host writes it to; the
-    // host's file name serves loading, to find the samples beside it.
-    programPath.setRaw(nullptr);
+    // The file the host saves the chunk to is its stored place (the
+    // trailer): moved with its samples, they are found relative to it.
+    char file[VstPath::kMaxText] = {};
+    programPath.setRaw(getChunkFile(file) ? file : nullptr);
     chunkMemory.reset();
     try {
         chunkMemory = std::make_unique<VstMemoryStream>(kFilesChunkReserve);
@@ -296,6 +328,7 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
         programPath.setRaw(nullptr);
     }
     const VstPath path(programPath);
+    FilesLoading loading(loadingFile, path);
     VstMemoryStream s(static_cast<const void*>(data), data ? int64_t(std::max(size, 0)) : 0);
     s.setBigEndian(true);
     if (isProgram) {
@@ -417,6 +450,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
     if (!patch)
         return false;
     VsEditorUpdateLock lock(getEditor());
+    FilesLoading loading(loadingFile, path);
     VstFileStream s(&path);
     if (!s.open(kVstOpenRead))
         return false;
@@ -443,6 +477,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
 bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder)
 {
     FilesLoadGuard guard;
+    FilesLoading loading(loadingFile, path);
     VstFileStream s(&path);
     if (!s.open(kVstOpenRead))
         return false;
@@ -471,11 +506,25 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     return true;
 }
 
+void VstSampler::placeSamplesRelative(VstSamplerPatch* patch)
+{
+    if (!samplePool || !patch || loadingFile.isEmpty() || programPath.isEmpty()
+        || std::strcmp(programPath.getCString(), loadingFile.getCString()) == 0)
+        return;
+    VstSamplerPatch* kept = samplePool->getScope();
+    samplePool->setScope(patch);
+    samplePool->relocateSamples(&programPath, &loadingFile, nullptr, nullptr, 0, true, nullptr);
+    samplePool->setScope(kept);
+}
+
 void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
 {
     // A bank or program travels with its samples in the folder named like
     // it, or beside it: look there before anyone is asked, wherever the file
-    // names them.
+    // names them. The folder of another bank or program beside it holds that
+    // one's samples, never ours.
+    loadedFile = bank;
+    takenFromFolders.clear();
     if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
         return;
     const std::string file = bank.getCString();
@@ -486,14 +535,89 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     const size_t dot = named.find_last_of('.');
     if (dot != std::string::npos && dot > slash)
         named.erase(dot);
-    bool found = false;
-    for (const std::string& where : { named, file.substr(0, slash + 1) }) {
-        if (found || sampleSearchCancel)
-            break;
-        found = samplePool->searchFrom(VstPath(where.c_str()), &sampleSearchCancel, 0, everyUnloaded, nullptr)
+    std::map<VstSample*, std::string> before;
+    {
+        VstPatchSampleIterator walk(rootPatch);
+        while (VstSample* zone = walk.next())
+            if (!zone->isLoaded())
+                before.emplace(zone, zone->getSamplePath() && zone->getSamplePath()->getCString()
+                                   ? zone->getSamplePath()->getCString()
+                                   : "");
+    }
+    const std::string beside = file.substr(0, slash + 1);
+    std::vector<std::string> folders { beside };
+    const VstPath besideFolder(beside.c_str());
+    FolderScanner scanner(&besideFolder, FolderScanner::kFolders);
+    for (VstPath sub; scanner.next(sub);) {
+        std::string below = sub.getCString() ? sub.getCString() : "";
+        while (below.size() > 1 && below.back() == '/')
+            below.pop_back();
+        if (below.empty() || below == named)
+            continue;
+        bool sibling = false;
+        for (const char* kind : { ".fxb", ".fxp", ".FXB", ".FXP" })
+            sibling = sibling || VstPath((below + kind).c_str()).exists();
+        if (!sibling)
+            folders.push_back(below);
+    }
+    bool found = samplePool->searchFrom(VstPath(named.c_str()), &sampleSearchCancel, 0, everyUnloaded, nullptr)
+        || !samplePool->anySampleMissing(everyUnloaded);
+    for (size_t i = 0; i < folders.size() && !found && !sampleSearchCancel; ++i) {
+        // The bank's own folder alone, then each folder in it that is no
+        // other file's, with what is below it.
+        found = (i == 0 ? samplePool->searchInFolder(VstPath((folders[0] + "filename").c_str()), 0, everyUnloaded,
+                                                     nullptr)
+                        : samplePool->searchFrom(VstPath(folders[i].c_str()), &sampleSearchCancel, 0, everyUnloaded,
+                                                 nullptr))
             || !samplePool->anySampleMissing(everyUnloaded);
     }
     samplePool->setMissingSamplesFlag(!found);
+    std::set<std::string> taken;
+    for (const auto& [zone, was] : before) {
+        const VstPath* now = zone->getSamplePath();
+        const std::string path = now && now->getCString() ? now->getCString() : "";
+        if (path.empty() || path == was || path.rfind(named + "/", 0) == 0 || !taken.insert(path).second)
+            continue;
+        ++takenFromFolders[filesFolderOf(path)];
+    }
+}
+
+std::string VstSampler::describeMissingSamples()
+{
+    if (!samplePool || loadedFile.isEmpty() || !rootPatch)
+        return {};
+    // Each sample file once, in program order; a file is asked after only
+    // when no zone of it is loaded.
+    std::map<std::string, bool> present;
+    std::vector<std::string> order;
+    VstPatchSampleIterator walk(rootPatch);
+    while (VstSample* zone = walk.next()) {
+        const VstPath* path = zone->getSamplePath();
+        const std::string text = path && path->getCString() ? path->getCString() : "";
+        auto known = present.find(text);
+        if (known == present.end()) {
+            known = present.emplace(text, false).first;
+            order.push_back(text);
+        }
+        known->second = known->second || zone->isLoaded() || zone->isUnloadedOnRequest();
+    }
+    int32_t missing = 0;
+    std::string first;
+    for (const std::string& text : order) {
+        bool& there = present[text];
+        there = there || (!text.empty() && VstPath(text.c_str()).exists());
+        if (!there && missing++ == 0)
+            first = text.empty() ? "(no file named)" : text;
+    }
+    const std::string bank = loadedFile.getCString();
+    std::string lines;
+    if (missing > 0)
+        lines += bank + ": " + std::to_string(missing) + " of " + std::to_string(order.size())
+            + " samples are missing (the first: " + first + "); their zones stay silent\n";
+    for (const auto& [folder, count] : takenFromFolders)
+        lines += bank + ": " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " taken from "
+            + folder + "\n";
+    return lines;
 }
 
 bool VstSampler::loadDefaultBank()

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -213,6 +214,15 @@ intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option
         return vstEffectProgramKeys(instrument, int32_t(option), static_cast<uint8_t*>(ptr)) ? 1 : 0;
     if (code == vstFourCC("Prog"))
         return vstEffectProgramChoices(instrument, int32_t(option), static_cast<int8_t*>(ptr)) ? 1 : 0;
+    if (code == vstFourCC("Miss")) {
+        // What the last load left missing, into the caller's text of
+        // `option` bytes; an empty text when nothing is missing.
+        const int32_t room = int32_t(std::min(option, 1048576.0f));
+        if (!ptr || room < 1)
+            return 0;
+        std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeMissingSamples().c_str());
+        return 1;
+    }
     if (code == vstFourCC("?ADB"))
         return 1;
     if (code == vstFourCC("SADB"))

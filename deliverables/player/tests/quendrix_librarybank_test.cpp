@@ -175,11 +175,15 @@ TEST_F(LibraryBank, EachImportersLibraryBecomesABankThePlayerRenders)
         const std::string out = (root / "out.wav").string();
         const QuendrixRun rendered = run(player, false, false, { "--render", out, song.string(), bank });
         ASSERT_EQ(rendered.status, 0) << rendered.errors;
-        // The sweep passes keys a library maps no zone to, which the render tells.
+        // The sweep passes keys a library maps no zone to, which the render
+        // tells, and the samples a library names without having them.
+        const bool namesAbsentSamples = converted.errors.find("samples are not there") != std::string::npos;
         std::string told;
         std::istringstream alerts(alertLines(rendered.errors));
         for (std::string line; std::getline(alerts, line);)
-            if (line.find("notes fall on keys where their program has no zone") == std::string::npos)
+            if (line.find("notes fall on keys where their program has no zone") == std::string::npos
+                && !(namesAbsentSamples && line.rfind("quendrix: " + bank + ": ", 0) == 0
+                     && line.find(" samples are missing (the first: ") != std::string::npos))
                 told += line + "\n";
         EXPECT_EQ(told, "");
         // The fixtures' samples are short and some of them quiet.

@@ -7,6 +7,8 @@
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/vstpath.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginui/briselvsteffect.h"
 #include "platform/dialogs/dialogs.h"
@@ -105,12 +107,55 @@ TEST_F(QuendrixSamplerTest, ChunkProgramAndBankFilesReloadToIdenticalChunks)
     ASSERT_FALSE(bank.empty());
     ASSERT_EQ(plug->saveProgramTo(file("one.fxp")), 1);
     ASSERT_EQ(plug->saveBankTo(file("all.fxb")), 1);
-    EXPECT_EQ(std::filesystem::file_size(file("one.fxp")), 60 + program.size());
+    // The program file ends with its own place, the trailer that finds its
+    // samples once both were moved; a bank keeps it inside its globals.
+    const std::string place = file("one.fxp");
+    std::string trailer = "Brrp";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        trailer += char(((place.size() + 1) >> shift) & 0xFF);
+    trailer += place + '\0';
+    std::ifstream saved(file("one.fxp"), std::ios::binary);
+    const std::string programFile((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(programFile.size(), 60 + program.size() + trailer.size());
+    EXPECT_EQ(programFile.substr(60), std::string(program.begin(), program.end()) + trailer);
     EXPECT_EQ(std::filesystem::file_size(file("all.fxb")), 160 + bank.size());
     EXPECT_EQ(plug->loadProgramFrom(file("one.fxp")), 1);
     EXPECT_EQ(chunk(true), program);
     EXPECT_EQ(plug->loadBankFrom(file("all.fxb")), 1);
     EXPECT_EQ(chunk(false), bank);
+}
+
+// A program the player saved, moved with its samples to another folder
+// tree: nothing lies beside it or in a folder named like it, yet it plays,
+// found where its stored place says the samples are.
+TEST_F(QuendrixSamplerTest, AProgramMovedWithItsSamplesFindsThemRelativeToItsPlace)
+{
+    VstSampler* instrument = briselVstInstrument(plug->getEffect());
+    ASSERT_NE(instrument, nullptr);
+    const std::string first = file("first");
+    std::filesystem::create_directories(first + "/progs");
+    std::filesystem::create_directories(first + "/sounds");
+    ASSERT_TRUE(samplerTestToneBank(first + "/sounds"));
+    const std::string tone = first + "/sounds/briseldef.wav";
+    VstSamplerPatch* program = instrument->getChannelPatch(instrument->getFocusChannel());
+    ASSERT_NE(program, nullptr);
+    program->clearPatch(false);
+    VstZoneRanges everything;
+    int32_t count = 0;
+    ASSERT_NE(program->importFile(VstPath(tone.c_str()), everything, false, count, false), nullptr);
+    ASSERT_EQ(plug->saveProgramTo(first + "/progs/tone.fxp"), 1);
+
+    const std::string moved = file("moved");
+    std::filesystem::rename(first, moved);
+    ASSERT_EQ(plug->loadProgramFrom(moved + "/progs/tone.fxp"), 1);
+    program = instrument->getChannelPatch(instrument->getFocusChannel());
+    VstPatchSampleIterator zones(program);
+    VstSample* zone = zones.next();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(zone->getSamplePath(), nullptr);
+    EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), moved + "/sounds/briseldef.wav");
+    EXPECT_TRUE(zone->isLoaded());
+    EXPECT_EQ(zones.next(), nullptr);
 }
 
 TEST_F(QuendrixSamplerTest, ACutProgramFileLeavesTheSamplerAsItWas)

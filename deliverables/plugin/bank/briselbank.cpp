@@ -16,16 +16,23 @@
 // an input: program 1 plays a short decaying tone, OUT.wav beside the bank,
 // over every key.
 //
+// One run per output: a run holds a lock beside the bank for its whole life,
+// writes everything into a staging folder beside it and puts the bank and
+// its samples in place only at its end, so a failure or a kill leaves the
+// bank and the folder as they were. The next run removes what a killed one
+// left (its staging folder, its scratch home).
+//
 // The bank names its samples where they lie, and its own place: moved with
-// its folder, the instrument's search finds them again. The default bank
-// ("briseldef.fxb") instead names them in a folder no machine has, so that
-// the instrument finds them by name in its own folder wherever it is
-// installed, and its bytes do not depend on the folder it was built in.
+// its folder, the instrument finds them relative to it. The default bank
+// ("briseldef.fxb") instead names itself and its samples in a folder no
+// machine has, so that its bytes do not depend on the folder it was built
+// in; the same relation finds them in the folder it is installed in.
 #include "deliverables/plugin/bank/bankplacement.h"
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/iprogresshook.h"
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/fs/savetemporary.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browserbase/browsernode.h"
@@ -42,16 +49,20 @@
 #include "sampler/voicedata/multipointenvelope.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
+#include <signal.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -78,13 +89,19 @@ constexpr const char* kHelp
       "order of the inputs. A bank holds 128 programs; what finds none is said in one line.\n"
       "The samples are written as WAVE files into the folder OUT/ beside the bank (one folder each\n"
       "inside it with several inputs), which must be empty or missing; samples the library keeps in\n"
-      "files of their own are copied there. Keep the folder beside the bank; the player's editor\n"
-      "finds it again when both were moved. A bank named briseldef.fxb (the instrument's default bank)\n"
-      "names its samples by file name only: the instrument finds them in its own folder.\n"
+      "files of their own are copied there. Keep the folder beside the bank: moved together, the\n"
+      "instrument finds the samples relative to the bank. A bank named briseldef.fxb (the\n"
+      "instrument's default bank) names no folder of this machine: the instrument finds its samples\n"
+      "in the folder it is installed in.\n"
       "Without IN: program 1 plays one decaying tone (OUT.wav beside the bank) over every key.\n"
       "\n"
-      "Then play it: quendrix --render OUT.wav SONG.mid OUT.fxb, or quendrix OUT.fxb.\n"
-      "An input that cannot be read gets one line and exit status 1, and no bank is written.\n";
+      "The folder OUT.fxb goes into must exist: brisel-bank makes no folder for it. The run writes\n"
+      "into a hidden staging folder beside the bank and puts the bank and its samples in place only\n"
+      "when everything was written; one run at a time writes one output. On success it prints one\n"
+      "line saying what it wrote. Whatever fails gets one line and exit status 1, and leaves an\n"
+      "existing bank and its folder as they were.\n"
+      "\n"
+      "Then play it: quendrix --render OUT.wav SONG.mid OUT.fxb, or quendrix OUT.fxb.\n";
 
 // The tone: one second of middle C, the zone's root key.
 constexpr int32_t kRate = 44100;
@@ -109,20 +126,49 @@ constexpr int32_t kSlots = BankPlacement::kSlots;
 constexpr int32_t kWalkDepth = 8;
 constexpr int32_t kWalkFolders = 4096;
 
+// Numbers of the messages with their thousands apart: 5,969,788.
+std::string grouped(int64_t n)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return n < 0 ? "-" + digits : digits;
+}
+
+std::string counted(int64_t n, const char* one, const char* many)
+{
+    return grouped(n) + " " + (n == 1 ? one : many);
+}
+
+bool processGone(const std::string& digits)
+{
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long pid = std::strtol(digits.c_str(), nullptr, 10);
+    return pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+constexpr const char* kScratchPrefix = "briselbank-";
+constexpr const char* kScratchLock = ".lock";
+
 // Settings and caches the instrument writes while it is open go to a scratch
-// home of their own, not the user's.
+// home of their own, not the user's: "briselbank-PID-XXXXXX" in the temporary
+// folder, locked by its run. Those whose run is gone are removed first.
 class ScratchHome
 {
 public:
     ScratchHome()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/briselbank-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (!mkdtemp(buffer.data()))
+        const std::string folder = tmp && *tmp == '/' ? tmp : "/tmp";
+        removeLeftOvers(folder);
+        std::string pattern = folder + "/" + kScratchPrefix + std::to_string(getpid()) + "-XXXXXX";
+        if (!mkdtemp(pattern.data()))
             return;
-        root = buffer.data();
+        root = pattern;
+        lock = open((root + "/" + kScratchLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (lock >= 0)
+            flock(lock, LOCK_EX | LOCK_NB);
         for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             setenv(name, root.c_str(), 1);
     }
@@ -131,14 +177,159 @@ public:
         std::error_code ignored;
         if (!root.empty())
             std::filesystem::remove_all(root, ignored);
+        if (lock >= 0)
+            close(lock);
     }
     ScratchHome(const ScratchHome&) = delete;
     ScratchHome& operator=(const ScratchHome&) = delete;
     bool made() const { return !root.empty(); }
 
 private:
+    // A scratch home of ours whose process is gone and whose lock nobody
+    // holds: a killed run's.
+    static void removeLeftOvers(const std::string& folder)
+    {
+        std::error_code error;
+        const uid_t user = geteuid();
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            const size_t prefix = std::strlen(kScratchPrefix);
+            const size_t dash = name.rfind('-');
+            if (name.compare(0, prefix, kScratchPrefix) != 0 || dash == std::string::npos || dash < prefix
+                || name.size() - dash != 7 || !processGone(name.substr(prefix, dash - prefix)))
+                continue;
+            struct stat st {};
+            if (lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user)
+                continue;
+            const int held = open((entry.path().string() + "/" + kScratchLock).c_str(), O_RDONLY | O_CLOEXEC);
+            const bool free = held < 0 || flock(held, LOCK_EX | LOCK_NB) == 0;
+            if (held >= 0)
+                close(held);
+            if (free)
+                std::filesystem::remove_all(entry.path(), error);
+        }
+    }
+
     std::string root;
+    int lock = -1;
 };
+
+// The run's claim on its output: a lock file beside the bank, held (a
+// record lock, which names its holder to the next run) until the end and
+// removed then.
+class OutputLock
+{
+public:
+    enum class Result
+    {
+        Held,
+        Busy,
+        Failed
+    };
+
+    Result take(const std::string& folder, const std::string& bankFile)
+    {
+        path = folder + "/." + bankFile + ".brisel-bank-lock";
+        // A run that ends removes the file it locked: the lock is ours only
+        // while the path still names the file we hold.
+        for (int32_t tries = 0; tries < 100; ++tries) {
+            fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                error = errno;
+                return Result::Failed;
+            }
+            struct flock claim {};
+            claim.l_type = F_WRLCK;
+            claim.l_whence = SEEK_SET;
+            if (fcntl(fd, F_SETLK, &claim) != 0) {
+                struct flock holder {};
+                holder.l_type = F_WRLCK;
+                holder.l_whence = SEEK_SET;
+                const bool named = fcntl(fd, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK;
+                close(fd);
+                fd = -1;
+                if (named) {
+                    owner = holder.l_pid;
+                    return Result::Busy;
+                }
+                continue;
+            }
+            struct stat held {};
+            struct stat named {};
+            if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev
+                && held.st_ino == named.st_ino)
+                return Result::Held;
+            close(fd);
+            fd = -1;
+        }
+        error = EAGAIN;
+        return Result::Failed;
+    }
+    ~OutputLock()
+    {
+        if (fd < 0)
+            return;
+        unlink(path.c_str());
+        close(fd);
+    }
+    OutputLock() = default;
+    OutputLock(const OutputLock&) = delete;
+    OutputLock& operator=(const OutputLock&) = delete;
+
+    pid_t owner = 0;
+    int error = 0;
+
+private:
+    std::string path;
+    int fd = -1;
+};
+
+// Where a run writes before anything is in place: ".OUT.fxb.brisel-bank-XXXXXX"
+// beside the bank, removed at the end whatever happened.
+constexpr const char* kStagingMark = ".brisel-bank-";
+
+class Staging
+{
+public:
+    bool make(const std::string& folder, const std::string& bankFile)
+    {
+        std::string pattern = folder + "/." + bankFile + kStagingMark + "XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            error = errno;
+            return false;
+        }
+        root = pattern;
+        return true;
+    }
+    ~Staging()
+    {
+        std::error_code ignored;
+        if (!root.empty())
+            std::filesystem::remove_all(root, ignored);
+    }
+    Staging() = default;
+    Staging(const Staging&) = delete;
+    Staging& operator=(const Staging&) = delete;
+
+    std::string root;
+    int error = 0;
+};
+
+// A staging folder a killed run left for this output: no live run holds one
+// while we hold the output's lock.
+bool isStagingOf(const std::string& name, const std::string& bankFile)
+{
+    const std::string head = "." + bankFile + kStagingMark;
+    return name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0;
+}
+
+// What a write into the samples folder leaves when it is cut: a hidden
+// temporary of a sample, or a save's temporary.
+bool isWriteLeftOver(const std::string& name)
+{
+    return platform::fs::isSaveTemporaryName(name)
+        || (name.size() > 1 && name[0] == '.' && name.find(".wav.part") != std::string::npos);
+}
 
 // One updating line on stderr while a conversion runs, on a terminal only (a
 // log would keep every state of it).
@@ -190,12 +381,21 @@ void sayLine(const std::string& text)
 }
 
 // Nobody is there to answer: an alert of the import is one line on stderr.
+// A sample that could not be written fails the run; those alerts are only
+// counted, with the system's reason of the first, and said once at the end.
 class StderrDialogs : public platform::dialogs::Backend
 {
 public:
     std::vector<std::string> runFileDialog(const platform::dialogs::FileDialogRequest&) override { return {}; }
     int32_t runAlert(const platform::dialogs::AlertRequest& request) override
     {
+        const int reason = errno;
+        const bool full = request.message.find("Not enough disk space") != std::string::npos;
+        if (full || request.message.find("Cannot write audio file") != std::string::npos) {
+            if (writeFailures++ == 0)
+                writeError = full ? ENOSPC : reason;
+            return 0;
+        }
         std::string line = request.message;
         for (char& c : line)
             if (c == '\n' || c == '\r')
@@ -204,7 +404,12 @@ public:
         return 0;
     }
     bool runLogin(const platform::dialogs::LoginRequest&, std::string&, std::string&) override { return false; }
+
+    int32_t writeFailures = 0;
+    int writeError = 0;
 };
+
+StderrDialogs gDialogs;
 
 // The import's own steps within one program (its samples), behind the
 // program's place in the run.
@@ -377,6 +582,28 @@ UsfImport* openUnmarkedKurzweil(const std::string& path)
     return krz->isMounted() && krz->UsfGetRootCount() > 0 ? krz.release() : nullptr;
 }
 
+// Why the SoundFont reader found no program in the file.
+std::string soundFontFault(const std::string& path)
+{
+    UsfLib lib;
+    std::unique_ptr<UsfImport> opened(lib.newFileImport(kUsfFileSoundFont));
+    auto* reader = dynamic_cast<UsfImportSf2*>(opened.get());
+    switch (reader ? reader->UsfOpenFile(path.c_str()) : int32_t(kUsfCannotOpen)) {
+    case kUsfOk:
+        if (reader->GetProgramCount() == 0)
+            return "has no preset table";
+        break;
+    case kUsfUnsupported:
+        return "is a SoundFont 3 file (compressed samples); brisel-bank reads SoundFont 2";
+    case kUsfReadError:
+        return "is cut short: its header announces " + grouped(reader->getAnnouncedBytes())
+            + " bytes, the file has " + grouped(reader->getFileBytes());
+    default:
+        break;
+    }
+    return "is not a SoundFont we can read";
+}
+
 // Opens the library; false with the reason when it cannot be read.
 bool openInput(Input& input, std::string& reason)
 {
@@ -421,7 +648,8 @@ bool openInput(Input& input, std::string& reason)
     collectPrograms(input, input.file, 0, folders);
     if (input.programs.empty()) {
         reason = image ? "is a sampler disk image without programs"
-                       : std::string("is not ") + kindName(code) + " we can read";
+                       : input.soundFont ? soundFontFault(input.path)
+                                         : std::string("is not ") + kindName(code) + " we can read";
         return false;
     }
     return true;
@@ -481,8 +709,10 @@ std::string uniqueFile(const std::string& folder, const std::string& name, std::
 }
 
 // Zones whose samples lie outside the bank's folder get a copy inside it;
-// zones whose files are missing are counted against their input.
-void gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slots, const std::string& bankFolder)
+// zones whose files are missing are counted against their input. False, with
+// the fault, when a copy cannot be written.
+bool gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slots, const std::string& bankFolder,
+                   const std::string& shownFolder, std::string& fault)
 {
     std::map<std::string, std::string> copies;
     std::set<std::string> taken;
@@ -508,9 +738,8 @@ void gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slot
                 const std::string target
                     = uniqueFile(input.sampleFolder, std::filesystem::path(path).filename().string(), taken);
                 if (!std::filesystem::copy_file(path, target, error)) {
-                    if (input.missing++ == 0)
-                        input.firstMissing = path;
-                    continue;
+                    fault = "cannot copy " + path + " into " + shownFolder + ": " + error.message();
+                    return false;
                 }
                 copy = copies.emplace(path, target).first;
             }
@@ -518,37 +747,63 @@ void gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slot
             zone->setSamplePath(&moved);
         }
     }
+    return true;
 }
 
-// Every zone: the least attack; in a default bank its sample named by its
-// place below the bank's folder, in the stored folder.
-void finishZones(VstSampler& sampler, const std::string& bankFolder, const std::string& storedFolder)
+// Where the run's files end up: the staging folder's samples and tone, and
+// the names the bank gives them.
+struct Places
+{
+    std::string stagedSamples; // empty for the tone bank
+    std::string finalSamples;
+    std::string stagedTone; // empty for a converted bank
+    std::string finalTone;
+    std::string stored; // the default bank's folder no machine has; else empty
+    std::string name; // the bank's name without its extension
+};
+
+// The name a sample written to `path` in the staging folder has in the bank.
+std::string placedPath(const Places& places, const std::string& path)
+{
+    const bool staged = !places.stagedSamples.empty() && path.rfind(places.stagedSamples + "/", 0) == 0;
+    const std::string below = staged ? path.substr(places.stagedSamples.size() + 1) : std::string();
+    if (places.stored.empty()) {
+        if (staged)
+            return places.finalSamples + "/" + below;
+        return path == places.stagedTone ? places.finalTone : path;
+    }
+    if (staged)
+        return places.stored + places.name + "/" + below;
+    return places.stored + std::filesystem::path(path).filename().string();
+}
+
+// Every zone: the least attack, and its sample named where it will lie.
+void finishZones(VstSampler& sampler, const Places& places)
 {
     for (int32_t slot = 0; slot < kSlots; ++slot) {
         VstPatchSampleIterator zones(sampler.getProgramSlot(slot));
         while (VstSample* zone = zones.next()) {
             raiseAttack(zone);
-            if (storedFolder.empty())
-                continue;
             const std::string path = zonePath(zone);
-            std::string below;
-            if (!bankFolder.empty() && path.rfind(bankFolder + "/", 0) == 0)
-                below = path.substr(bankFolder.size() + 1);
-            else if (const VstPath* own = zone->getSamplePath()) {
-                char name[VstPath::kMaxText] = {};
-                own->getFileName(name);
-                below = name;
-            }
-            if (below.empty())
+            if (path.empty())
                 continue;
-            const VstPath stored((storedFolder + below).c_str());
-            zone->setSamplePath(&stored);
+            const std::string placed = placedPath(places, path);
+            if (placed == path)
+                continue;
+            const VstPath named(placed.c_str());
+            zone->setSamplePath(&named);
         }
     }
 }
 
+std::string writeFault(const std::string& folder)
+{
+    const int error = gDialogs.writeError ? gDialogs.writeError : EIO;
+    return "cannot write the samples in " + folder + ": " + std::strerror(error);
+}
+
 bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, const std::string& bankFolder,
-             std::string& fault)
+             const std::string& shownFolder, std::string& fault)
 {
     std::map<int32_t, Placement> slots;
     const BankPlacement placement = placePrograms(inputs, slots);
@@ -558,7 +813,10 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
     int32_t done = 0;
     for (auto& input : inputs) {
         std::error_code error;
-        std::filesystem::create_directories(input->sampleFolder, error);
+        if (!std::filesystem::create_directories(input->sampleFolder, error) && error) {
+            fault = "cannot write the samples in " + shownFolder + ": " + error.message();
+            return false;
+        }
         UsfImportJob job(input->file->getImporter(), &sampler, input->file->getFileTypeCode());
         job.targetFolder.setFullPath(input->sampleFolder.c_str(), FPath::kFolder);
         job.targetProgram = 0;
@@ -581,12 +839,20 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
                 sayLine("warning: " + input->path + ": program \"" + name + "\" is left out: " + why);
                 sampler.getProgramSlot(slot)->clearPatch(false);
             }
+            if (gDialogs.writeFailures > 0)
+                break;
         }
         job.finish(true);
+        if (gDialogs.writeFailures > 0) {
+            gProgress.clear();
+            fault = writeFault(shownFolder);
+            return false;
+        }
     }
     gProgress.clear();
     markDrumKits(sampler, placement);
-    gatherSamples(sampler, slots, bankFolder);
+    if (!gatherSamples(sampler, slots, bankFolder, shownFolder, fault))
+        return false;
     for (auto& input : inputs) {
         const int32_t found = input->zones - input->missing;
         if (input->converted == 0 || input->zones == 0) {
@@ -612,52 +878,137 @@ int usage()
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// What the bank holds, for the line that says what was written.
+struct Summary
 {
-    std::vector<std::string> inputPaths;
-    std::string bankPath;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && bankPath.empty())
-            bankPath = argv[++i];
-        else if (argv[i][0] == '-')
-            return usage();
-        else
-            inputPaths.push_back(argv[i]);
+    int32_t programs = 0;
+    int32_t zones = 0;
+    int32_t samples = 0;
+    uint64_t bytes = 0;
+};
+
+Summary summarize(VstSampler& sampler, const std::string& stagedSamples, const std::string& stagedTone)
+{
+    Summary summary;
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        int32_t zones = 0;
+        VstPatchSampleIterator walk(sampler.getProgramSlot(slot));
+        while (walk.next())
+            ++zones;
+        summary.zones += zones;
+        summary.programs += zones > 0 ? 1 : 0;
     }
+    std::error_code error;
+    auto count = [&](const std::filesystem::path& file) {
+        if (!std::filesystem::is_regular_file(file, error) || isWriteLeftOver(file.filename().string()))
+            return;
+        ++summary.samples;
+        summary.bytes += std::filesystem::file_size(file, error);
+    };
+    if (!stagedTone.empty())
+        count(stagedTone);
+    if (!stagedSamples.empty())
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(stagedSamples, error))
+            count(entry.path());
+    return summary;
+}
+
+std::string megabytes(uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    return text;
+}
+
+// The samples folder is empty, or holds only what cut writes left.
+bool holdsOnlyLeftOvers(const std::string& folder, std::vector<std::filesystem::path>& leftOvers)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!isWriteLeftOver(entry.path().filename().string()) || !entry.is_regular_file(error))
+            return false;
+        leftOvers.push_back(entry.path());
+    }
+    return !error;
+}
+
+void say(const char* format, const std::string& a, const std::string& b = std::string())
+{
+    std::fprintf(stderr, format, a.c_str(), b.c_str());
+}
+
+int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
+{
     const std::string extension = ".fxb";
-    if (bankPath.size() <= extension.size() || bankPath.compare(bankPath.size() - 4, 4, extension) != 0)
-        return usage();
-    bankPath = std::filesystem::absolute(bankPath).lexically_normal().string();
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
     const std::string name = std::filesystem::path(stem).filename().string();
-    const bool defaultBank = std::filesystem::path(bankPath).filename() == VstSampler::kDefaultBankName;
+    const std::string bankFile = name + extension;
+    const std::string folder = std::filesystem::path(bankPath).parent_path().string();
+    const bool defaultBank = bankFile == VstSampler::kDefaultBankName;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(bankPath).parent_path(), error);
+
+    // As the player does with its output: a missing folder is not made.
+    if (!std::filesystem::is_directory(folder, error)) {
+        say("brisel-bank: %s: cannot be written (its folder %s does not exist)\n", bankPath, folder);
+        return 1;
+    }
+    OutputLock lock;
+    switch (lock.take(folder, bankFile)) {
+    case OutputLock::Result::Busy:
+        std::fprintf(stderr, "brisel-bank: %s is being written by another brisel-bank, process %d\n",
+                     bankPath.c_str(), int(lock.owner));
+        return 1;
+    case OutputLock::Result::Failed:
+        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", bankPath.c_str(), folder.c_str(),
+                     std::strerror(lock.error));
+        return 1;
+    case OutputLock::Result::Held:
+        break;
+    }
+    // What a killed run onto this output left: no live run holds it now.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (isStagingOf(entry.path().filename().string(), bankFile) && entry.is_directory(error))
+            std::filesystem::remove_all(entry.path(), error);
 
     const std::string sampleFolder = inputPaths.empty() ? std::string() : stem;
-    if (!sampleFolder.empty()) {
-        if (std::filesystem::exists(sampleFolder) && !std::filesystem::is_empty(sampleFolder, error)) {
-            std::fprintf(stderr, "brisel-bank: %s holds files already; the samples need an empty folder\n",
-                         sampleFolder.c_str());
+    std::vector<std::filesystem::path> leftOvers;
+    if (!sampleFolder.empty() && std::filesystem::exists(std::filesystem::symlink_status(sampleFolder, error))) {
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(sampleFolder, error))) {
+            say("brisel-bank: %s is not a folder; the samples need an empty folder\n", sampleFolder);
+            return 1;
+        }
+        if (!holdsOnlyLeftOvers(sampleFolder, leftOvers)) {
+            say("brisel-bank: %s holds files already; the samples need an empty folder\n", sampleFolder);
             return 1;
         }
     }
+    Staging staging;
+    if (!staging.make(folder, bankFile)) {
+        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", bankPath.c_str(), folder.c_str(),
+                     std::strerror(staging.error));
+        return 1;
+    }
+    Places places;
+    places.name = name;
+    places.stored = defaultBank ? kStoredFolder : "";
+    if (sampleFolder.empty()) {
+        places.stagedTone = staging.root + "/" + name + ".wav";
+        places.finalTone = stem + ".wav";
+    } else {
+        places.stagedSamples = staging.root + "/" + name;
+        places.finalSamples = sampleFolder;
+    }
+    const std::string stagedBank = staging.root + "/" + bankFile;
+
     ScratchHome home;
     if (!home.made()) {
         std::fprintf(stderr, "brisel-bank: no scratch folder\n");
         return 1;
     }
-    static StderrDialogs dialogs;
-    platform::dialogs::setBackend(&dialogs);
+    platform::dialogs::setBackend(&gDialogs);
     bool ok = true;
-    bool madeFolder = false;
     std::string fault;
+    Summary summary;
     {
         std::vector<std::unique_ptr<Input>> inputs;
         std::set<std::string> subfolders;
@@ -682,22 +1033,20 @@ int main(int argc, char** argv)
                     sub = base + " " + std::to_string(n);
                 subfolders.insert(sub);
             }
-            input->sampleFolder = sub.empty() ? sampleFolder : sampleFolder + "/" + sub;
+            input->sampleFolder = sub.empty() ? places.stagedSamples : places.stagedSamples + "/" + sub;
             inputs.push_back(std::move(input));
-        }
-        if (ok && !sampleFolder.empty()) {
-            madeFolder = !std::filesystem::exists(sampleFolder);
-            std::filesystem::create_directories(sampleFolder, error);
         }
         if (ok) {
             VstSampler sampler(nullptr, 1, VstSampler::kParameterCount);
             sampler.open();
             if (inputs.empty()) {
-                ok = buildTone(sampler, stem + ".wav");
+                errno = 0;
+                ok = buildTone(sampler, places.stagedTone);
                 if (!ok)
-                    fault = "cannot write " + stem + ".wav";
+                    fault = "cannot write " + places.finalTone + ": "
+                        + std::strerror(gDialogs.writeError ? gDialogs.writeError : errno ? errno : EIO);
             } else {
-                ok = convert(sampler, inputs, sampleFolder, fault);
+                ok = convert(sampler, inputs, places.stagedSamples, sampleFolder, fault);
                 bool soundFont = false;
                 for (const auto& input : inputs)
                     soundFont = soundFont || input->soundFont;
@@ -705,32 +1054,73 @@ int main(int argc, char** argv)
                     sampler.setParameter(0, float(0.5 * std::pow(10.0, kSoundFontMasterDb / 20.0)));
             }
             if (ok) {
-                // The tone lies beside the bank, the samples in its folder.
-                const std::string stored = inputs.empty() ? kStoredFolder : kStoredFolder + name + "/";
-                finishZones(sampler, sampleFolder, defaultBank ? stored : std::string());
+                summary = summarize(sampler, places.stagedSamples, places.stagedTone);
+                finishZones(sampler, places);
                 // The bank's own place goes with it: moved with its samples,
-                // the instrument's search finds them relative to it.
-                sampler.setCurrentFilePath(defaultBank ? nullptr : bankPath.c_str());
-                ok = sampler.saveBankFile(VstPath(bankPath.c_str()), nullptr);
+                // the instrument finds them relative to it. The default bank
+                // names a place no machine has, with the same relation.
+                const std::string stored = defaultBank ? kStoredFolder + bankFile : bankPath;
+                sampler.setCurrentFilePath(stored.c_str());
+                errno = 0;
+                ok = sampler.saveBankFile(VstPath(stagedBank.c_str()), nullptr);
                 if (!ok)
-                    fault = "cannot write " + bankPath;
+                    fault = "cannot write " + bankPath + ": " + std::strerror(errno ? errno : EIO);
             }
         }
     }
     platform::dialogs::setBackend(nullptr);
     gProgress.clear();
+    // Everything is written: the samples go in place, then the bank; a bank
+    // that cannot follow takes its samples back.
+    if (ok) {
+        for (const auto& leftOver : leftOvers)
+            std::filesystem::remove(leftOver, error);
+        const std::string& staged = sampleFolder.empty() ? places.stagedTone : places.stagedSamples;
+        const std::string& placed = sampleFolder.empty() ? places.finalTone : places.finalSamples;
+        const bool hadFolder = !sampleFolder.empty() && std::filesystem::is_directory(sampleFolder, error);
+        if (std::rename(staged.c_str(), placed.c_str()) != 0) {
+            ok = false;
+            fault = "cannot put " + placed + " in place: " + std::strerror(errno);
+        } else if (std::rename(stagedBank.c_str(), bankPath.c_str()) != 0) {
+            ok = false;
+            fault = "cannot put " + bankPath + " in place: " + std::strerror(errno);
+            if (!sampleFolder.empty() && std::rename(placed.c_str(), staged.c_str()) == 0 && hadFolder)
+                mkdir(placed.c_str(), 0777);
+        }
+    }
     if (!ok) {
         sayLine(fault);
-        std::filesystem::remove(bankPath, error);
-        // Only what this run made: the folder was empty or missing.
-        if (!sampleFolder.empty()) {
-            if (madeFolder)
-                std::filesystem::remove_all(sampleFolder, error);
-            else
-                for (const auto& entry : std::filesystem::directory_iterator(sampleFolder, error))
-                    std::filesystem::remove_all(entry.path(), error);
-        }
         return 1;
     }
+    std::printf("brisel-bank: wrote %s: %s, %s, %s (%s) in %s\n", bankPath.c_str(),
+                counted(summary.programs, "program", "programs").c_str(),
+                counted(summary.zones, "zone", "zones").c_str(),
+                counted(summary.samples, "sample", "samples").c_str(), megabytes(summary.bytes).c_str(),
+                (sampleFolder.empty() ? folder : sampleFolder).c_str());
+    std::fflush(stdout);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> inputPaths;
+    std::string bankPath;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && bankPath.empty())
+            bankPath = argv[++i];
+        else if (argv[i][0] == '-')
+            return usage();
+        else
+            inputPaths.push_back(argv[i]);
+    }
+    const std::string extension = ".fxb";
+    if (bankPath.size() <= extension.size() || bankPath.compare(bankPath.size() - 4, 4, extension) != 0)
+        return usage();
+    return run(inputPaths, std::filesystem::absolute(bankPath).lexically_normal().string());
 }

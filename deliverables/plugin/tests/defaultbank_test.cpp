@@ -292,6 +292,7 @@ protected:
     {
         const std::string made = bundle.home.path() + "/made";
         const std::string bankName = VstSampler::kDefaultBankName;
+        std::filesystem::create_directories(made);
         const ToolRun run = runBankTool({ soundFont, "-o", made + "/" + bankName }, bundle.home.path());
         if (run.status != 0)
             return run;

@@ -101,10 +101,11 @@ int32_t UsfImportSf2::OpenFile(const char* path)
     samples.clear();
     voices.clear();
     sampleDataOffset = 0;
+    announcedBytes = fileBytes = 0;
     if (!openChunks(path, false))
         return kUsfCannotOpen;
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
-        return kUsfInvalidFile;
+        return cutShort() ? kUsfReadError : kUsfInvalidFile;
     bool inPdta = false;
     while (readChunk(1)) {
         if (isChunk("LIST", "INFO")) {
@@ -160,6 +161,18 @@ int32_t UsfImportSf2::OpenFile(const char* path)
         }
     }
     return kUsfOk;
+}
+
+bool UsfImportSf2::cutShort()
+{
+    uint8_t head[12];
+    UsfData* source = getData();
+    if (!source || !readSourceAt(0, head, 1, sizeof head) || std::memcmp(head, "RIFF", 4) != 0
+        || std::memcmp(head + 8, "sfbk", 4) != 0)
+        return false;
+    announcedBytes = 8 + int64_t(loadLE32(head + 4));
+    fileBytes = source->GetSize();
+    return fileBytes < announcedBytes;
 }
 
 bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)

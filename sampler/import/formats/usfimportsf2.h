@@ -13,7 +13,8 @@ class UsfProg;
 // file's samples. Sample data stays in the file. Every table index read from
 // the file is checked against its table; an index out of range reads as an
 // empty table or no sample. SoundFont 3 files (compressed samples) are
-// refused. One thread at a time.
+// refused (kUsfUnsupported); a file shorter than its RIFF header announces
+// answers kUsfReadError. One thread at a time.
 class UsfImportSf2 : public UsfImportAdv
 {
 public:
@@ -56,6 +57,10 @@ public:
     int32_t ReadSampleData(UsfSamp* sample, int16_t* buffer, int32_t startFrame, int32_t frames) override;
 
     int64_t getSampleDataOffset() const { return sampleDataOffset; }
+    // After an open that answered kUsfReadError: the bytes the RIFF header
+    // announces (with its own 8) and the bytes the file has.
+    int64_t getAnnouncedBytes() const { return announcedBytes; }
+    int64_t getFileBytes() const { return fileBytes; }
     // The preset and bank numbers a preset header carries (the programs
     // list's order); false for an index outside it.
     bool getPresetNumbers(int32_t index, int32_t& preset, int32_t& bank) const;
@@ -103,7 +108,13 @@ private:
     UsfSamp* sampleOfIndex(int32_t index);
     void applyZone(UsfProg* leaf);
 
+    // Whether the file is a RIFF sfbk cut before the end its header
+    // announces; notes both sizes.
+    bool cutShort();
+
     int64_t sampleDataOffset = 0;
+    int64_t announcedBytes = 0;
+    int64_t fileBytes = 0;
     UsfFolder* sampleFolder = nullptr;
     UsfList1<int32_t> programs;
     std::vector<std::pair<uint16_t, uint16_t>> presetNumbers;

@@ -587,6 +587,33 @@ TEST_F(EditorFixture, ARestoredStateTellsTheProgramTheFileAndAgainWhenTheEditorA
     EXPECT_EQ(calls(), (Calls { "suspend on", "suspend off" }));
 }
 
+// The file a host saves its state to is the chunk's stored place: the
+// program chunk ends with the trailer naming it ("Brrp", the text's length
+// with its zero, the text), and without a file it has none.
+TEST_F(EditorFixture, AChunkTheHostSavesToAFileEndsWithThatFilesPlace)
+{
+    addZone(sampler->getProgramSlot(0), "a");
+    void* data = nullptr;
+    sampler->chunkFile.clear();
+    const int32_t bareSize = sampler->getChunk(&data, true);
+    ASSERT_GT(bareSize, 0);
+    const std::string bare(static_cast<const char*>(data), size_t(bareSize));
+    EXPECT_EQ(bare.find("Brrp"), std::string::npos);
+
+    sampler->chunkFile = "/x/y.fxp";
+    const int32_t namedSize = sampler->getChunk(&data, true);
+    ASSERT_GT(namedSize, 0);
+    const std::string named(static_cast<const char*>(data), size_t(namedSize));
+    EXPECT_EQ(named, bare + std::string("Brrp\0\0\0\x09/x/y.fxp\0", 17));
+    EXPECT_STREQ(sampler->getCurrentFilePath().getCString(), "/x/y.fxp");
+
+    // Asked again without a file: the stored place goes.
+    sampler->chunkFile.clear();
+    ASSERT_EQ(sampler->getChunk(&data, true), bareSize);
+    EXPECT_EQ(std::string(static_cast<const char*>(data), size_t(bareSize)), bare);
+    EXPECT_TRUE(sampler->getCurrentFilePath().isEmpty());
+}
+
 TEST_F(EditorFixture, StatusRefreshesReachTheEditor)
 {
     sampler->refreshEditorStatus();

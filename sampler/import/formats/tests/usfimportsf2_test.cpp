@@ -254,6 +254,29 @@ TEST_F(Sf2Test, VersionNamesTheFormatAndVersionThreeIsRefused)
     EXPECT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), kUsfUnsupported);
 }
 
+// A file cut before the end its RIFF header announces is told apart from
+// one that is no SoundFont, with both sizes.
+TEST_F(Sf2Test, AFileCutShortAnswersAReadErrorWithBothSizes)
+{
+    const std::string whole = sf2Bytes(sf2OneInstrument({{{53, 0}}}, {kSf2Mono}));
+    for (const size_t cut : {whole.size() / 2, size_t(100), size_t(12)}) {
+        SCOPED_TRACE(cut);
+        SetUp();
+        EXPECT_EQ(importer->UsfOpenFile(write(whole.substr(0, cut)).c_str()), kUsfReadError);
+        EXPECT_EQ(importer->getAnnouncedBytes(), int64_t(whole.size()));
+        EXPECT_EQ(importer->getFileBytes(), int64_t(cut));
+        EXPECT_EQ(importer->UsfGetProgramCount(), 0);
+    }
+    SetUp();
+    EXPECT_EQ(importer->UsfOpenFile(write(std::string("RIFF\x04\0\0\0sfbk", 12)).c_str()), kUsfOk);
+    EXPECT_EQ(importer->UsfGetProgramCount(), 0);
+    std::string notSoundFont = whole;
+    notSoundFont.replace(8, 4, "WAVE");
+    notSoundFont.resize(100);
+    SetUp();
+    EXPECT_EQ(importer->UsfOpenFile(write(notSoundFont).c_str()), kUsfInvalidFile);
+}
+
 TEST_F(Sf2Test, LoopStartEqualToLoopEndGivesNoSampleLoop)
 {
     Sf2File f = sf2OneInstrument({}, {{"Flat", 0, 20, 5, 6, 0, 1}, {"Looped", 0, 20, 5, 9, 0, 1}});
