@@ -1,7 +1,7 @@
 // The bank tool brisel-bank and the default bank the build makes with it:
 // the one-tone bank, a SoundFont's presets in their program slots, and the
 // shipped General MIDI bank in the bundle.
-#include "platform/sys/tests/childwait.h"
+#include "banktool_support.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
@@ -23,35 +23,7 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-std::string bankTool() { return std::string(brisel_binary_dir()) + "/deliverables/plugin/brisel-bank"; }
 std::string shippedContents() { return std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents"; }
-
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct ToolRun
-{
-    int status = -1;
-    std::string errors;
-};
-
-// The tool as a process of its own, its stderr kept.
-ToolRun runBankTool(const std::vector<std::string>& args, const std::string& scratch)
-{
-    const std::string errors = scratch + "/tool-stderr.txt";
-    childwait::Launch launch;
-    launch.argv = { bankTool() };
-    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-    launch.out = "";
-    launch.err = errors;
-    ToolRun run;
-    run.status = childwait::run(launch, childwait::kChildLimit, [&] { return readAll(errors); });
-    run.errors = readAll(errors);
-    return run;
-}
 
 // Notes on the first output; the louder of its two channels, frame by frame.
 class BankFixture : public VoiceEngineFixture

@@ -1,0 +1,355 @@
+// The bank tool's run as a user meets it: one run per output, nothing half
+// made after a failure or a kill, and each failure said in a line of its own.
+#include "banktool_support.h"
+#include "sampler/import/formats/tests/usfsf2writer.h"
+#include "sampler/pluginshell/tests/voiceengine_testsupport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace plugintest {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A SoundFont of `presets` presets of bank 0, each an instrument over
+// `perPreset` samples of `frames` frames side by side on the keyboard.
+std::string toolSoundFont(int32_t presets, int32_t perPreset, uint32_t frames)
+{
+    sf2writer::Sf2File f;
+    f.sinePool = true;
+    f.frames = uint32_t(presets * perPreset) * (frames + 100);
+    for (int32_t p = 0; p < presets; ++p) {
+        f.presets.push_back({ "Preset " + std::to_string(p), { { { 41, uint16_t(p) } } }, p, 0 });
+        sf2writer::Sf2Named instrument { "Inst " + std::to_string(p), {} };
+        for (int32_t z = 0; z < perPreset; ++z) {
+            const int32_t index = p * perPreset + z;
+            const int low = z * 128 / perPreset;
+            const int high = (z + 1) * 128 / perPreset - 1;
+            instrument.zones.push_back({ { 43, sf2writer::sf2Range(low, high) }, { 53, uint16_t(index) } });
+            const uint32_t start = uint32_t(index) * (frames + 100);
+            f.samples.push_back({ "S" + std::to_string(index), start, start + frames, start + 10, start + frames - 10,
+                                  0, 1 });
+        }
+        f.instruments.push_back(instrument);
+    }
+    return sf2writer::sf2Bytes(f);
+}
+
+// Every file below the folder, with its size, by its path inside it.
+std::map<std::string, uintmax_t> filesBelow(const fs::path& folder)
+{
+    std::map<std::string, uintmax_t> files;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = entry.file_size();
+    return files;
+}
+
+// The names in the folder that start with a dot.
+std::vector<std::string> hiddenIn(const fs::path& folder)
+{
+    std::vector<std::string> hidden;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string()[0] == '.')
+            hidden.push_back(entry.path().filename().string());
+    return hidden;
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// WAVE files a run has written so far in the staging folders beside `bank`.
+int32_t stagedWaves(const fs::path& folder)
+{
+    int32_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name[0] != '.' && name.compare(name.size() - 4, 4, ".wav") == 0
+            && entry.path().string().find("/.out.fxb.brisel-bank-") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+std::string withThousands(uintmax_t n)
+{
+    std::string digits = std::to_string(n);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+class BankToolRun : public VoiceEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        VoiceEngineFixture::SetUp();
+        root = bundle.home.path() + "/runs";
+        temporary = root + "/tmp";
+        out = root + "/banks";
+        fs::create_directories(temporary);
+        fs::create_directories(out);
+    }
+
+    std::vector<std::pair<std::string, std::string>> environment() const { return { { "TMPDIR", temporary } }; }
+
+    ToolRun tool(const std::vector<std::string>& args, const std::function<bool()>& inChild = {})
+    {
+        return runBankTool(args, root, environment(), inChild);
+    }
+
+    std::string soundFont(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = root + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // The bank loads and every zone of it names a file that is there.
+    void expectWholeBank(const std::string& bank, int32_t zones)
+    {
+        ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+        int32_t seen = 0;
+        for (int32_t slot = 0; slot < 128; ++slot) {
+            VstPatchSampleIterator walk(sampler->getProgramSlot(slot));
+            while (VstSample* zone = walk.next()) {
+                ++seen;
+                ASSERT_NE(zone->getSamplePath(), nullptr);
+                EXPECT_TRUE(fs::is_regular_file(zone->getSamplePath()->getCString()))
+                    << zone->getSamplePath()->getCString();
+            }
+        }
+        EXPECT_EQ(seen, zones);
+    }
+
+    std::string root;
+    std::string temporary;
+    std::string out;
+};
+
+} // namespace
+
+// Two runs started together onto one output: one writes the bank, the other
+// ends with one line (the output is taken, or already holds the samples),
+// and nothing of either is left half made.
+TEST_F(BankToolRun, OfTwoRunsOntoOneOutputExactlyOneWritesAWholeBank)
+{
+    const std::string input = soundFont("small.sf2", toolSoundFont(4, 2, 2000));
+    const std::string bank = out + "/out.fxb";
+    for (int32_t round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        pid_t children[2] = {};
+        for (int32_t i = 0; i < 2; ++i) {
+            childwait::Launch launch = bankToolLaunch({ input, "-o", bank }, root, "run" + std::to_string(i));
+            launch.set = environment();
+            children[i] = childwait::spawn(launch);
+            ASSERT_GT(children[i], 0);
+        }
+        int32_t succeeded = 0;
+        for (int32_t i = 0; i < 2; ++i) {
+            int status = 0;
+            ASSERT_TRUE(childwait::waitFor(children[i], status, "brisel-bank"));
+            const int code = childwait::exitCode(status);
+            const std::string errors = readAll(root + "/run" + std::to_string(i) + "-stderr.txt");
+            if (code == 0) {
+                ++succeeded;
+                EXPECT_EQ(errors, "");
+                continue;
+            }
+            EXPECT_EQ(code, 1);
+            const bool busy = errors.rfind("brisel-bank: " + bank + " is being written by another brisel-bank, process ", 0)
+                == 0;
+            const bool done = errors == "brisel-bank: " + out + "/out holds files already; the samples need an empty folder\n";
+            EXPECT_TRUE(busy || done) << errors;
+            EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        }
+        EXPECT_EQ(succeeded, 1);
+        EXPECT_EQ(hiddenIn(out), std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+        expectWholeBank(bank, 8);
+        EXPECT_EQ(filesBelow(out + "/out").size(), 8u);
+        fs::remove_all(out + "/out");
+        fs::remove(bank);
+    }
+}
+
+// A run killed part way, at about 30 % and 60 % of its samples, leaves the
+// output as it was; the next run removes what it left and writes the same
+// bank, byte for byte, with the same files.
+TEST_F(BankToolRun, ARunKilledPartWayLeavesNothingAndTheNextWritesTheSameBank)
+{
+    constexpr int32_t kSamples = 360;
+    const std::string input = soundFont("large.sf2", toolSoundFont(120, 3, 12000));
+    const std::string bank = out + "/out.fxb";
+    const ToolRun whole = tool({ input, "-o", bank });
+    ASSERT_EQ(whole.status, 0) << whole.errors;
+    const std::string wholeBytes = readAll(bank);
+    const std::map<std::string, uintmax_t> wholeFiles = filesBelow(out + "/out");
+    ASSERT_EQ(wholeFiles.size(), size_t(kSamples));
+    fs::remove_all(out + "/out");
+    fs::remove(bank);
+
+    for (const double part : { 0.3, 0.6 }) {
+        SCOPED_TRACE(part);
+        childwait::Launch launch = bankToolLaunch({ input, "-o", bank }, root, "killed");
+        launch.set = environment();
+        const pid_t child = childwait::spawn(launch);
+        ASSERT_GT(child, 0);
+        // Stopped while its staging folder is counted, killed once it holds
+        // the part's samples.
+        bool killed = false;
+        for (int32_t looks = 0; looks < 1000000 && !killed; ++looks) {
+            kill(child, SIGSTOP);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before " << part * 100 << " % of its samples";
+            if (stagedWaves(out) >= int32_t(part * kSamples)) {
+                kill(child, SIGKILL);
+                killed = true;
+            }
+            kill(child, SIGCONT);
+            if (!killed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(killed);
+        EXPECT_LT(stagedWaves(out), kSamples);
+        EXPECT_FALSE(fs::exists(bank));
+        EXPECT_FALSE(fs::exists(out + "/out"));
+        EXPECT_FALSE(hiddenIn(out).empty()) << "the killed run's staging folder";
+        EXPECT_FALSE(entriesOf(temporary).empty()) << "the killed run's scratch home";
+
+        const ToolRun again = tool({ input, "-o", bank });
+        ASSERT_EQ(again.status, 0) << again.errors;
+        EXPECT_EQ(readAll(bank), wholeBytes);
+        EXPECT_EQ(filesBelow(out + "/out"), wholeFiles);
+        EXPECT_EQ(hiddenIn(out), std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+        fs::remove_all(out + "/out");
+        fs::remove(bank);
+    }
+}
+
+// Each thing wrong with a SoundFont has a line of its own; none of them, nor
+// a sample that cannot be written, changes the bank named as the output or
+// makes its folder.
+TEST_F(BankToolRun, EachBadSoundFontIsALineOfItsOwnAndLeavesTheOutputAsItWas)
+{
+    const std::string whole = toolSoundFont(2, 1, 100000);
+    sf2writer::Sf2File three;
+    three.major = 3;
+    three.presets.push_back({ "P", { { { 41, 0 } } } });
+    three.instruments.push_back({ "I", { { { 53, 0 } } } });
+    three.samples.push_back({ "S", 0, 40, 0, 0, 0, 1 });
+    const std::string bank = out + "/kept.fxb";
+    const std::string kept = "the user's own bank\n";
+    std::ofstream(bank, std::ios::binary) << kept;
+    const auto tooSmall = [] {
+        // Files of the run may grow to 64 KiB: a sample of 200 KB cannot
+        // be written, and the write says so instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 65536, 65536 };
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    const struct
+    {
+        const char* what;
+        std::string input;
+        std::string line;
+        std::function<bool()> inChild;
+    } cases[] = {
+        { "SoundFont 3", soundFont("three.sf2", sf2writer::sf2Bytes(three)),
+          ": is a SoundFont 3 file (compressed samples); brisel-bank reads SoundFont 2", {} },
+        { "cut in half", soundFont("half.sf2", whole.substr(0, whole.size() / 2)),
+          ": is cut short: its header announces " + withThousands(whole.size()) + " bytes, the file has "
+              + withThousands(whole.size() / 2),
+          {} },
+        { "cut at 100 bytes", soundFont("hundred.sf2", whole.substr(0, 100)),
+          ": is cut short: its header announces " + withThousands(whole.size()) + " bytes, the file has 100", {} },
+        { "an empty RIFF sfbk", soundFont("empty.sf2", std::string("RIFF\x04\0\0\0sfbk", 12)),
+          ": has no preset table", {} },
+        { "a sample that cannot be written", soundFont("fine.sf2", whole),
+          "cannot write the samples in " + out + "/kept: " + std::strerror(EFBIG), tooSmall },
+    };
+    std::vector<std::string> lines;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = tool({ c.input, "-o", bank }, c.inChild);
+        EXPECT_EQ(run.status, 1);
+        const std::string named = c.line[0] == ':' ? c.input + c.line : c.line;
+        EXPECT_EQ(run.errors, "brisel-bank: " + named + "\n");
+        EXPECT_EQ(run.output, "");
+        lines.push_back(run.errors);
+        EXPECT_EQ(readAll(bank), kept);
+        EXPECT_EQ(entriesOf(out), std::vector<std::string> { "kept.fxb" });
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+    }
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
+// The folder the bank goes into: an existing one takes the bank and says
+// so; a missing one is not made; one that takes no file is named with the
+// system's reason.
+TEST_F(BankToolRun, TheOutputFolderMustExistAndTakeFiles)
+{
+    const std::string input = soundFont("small.sf2", toolSoundFont(3, 1, 2000));
+    const std::string unwritable = "/proc/brisel-bank-test.fxb";
+    const int refused = ::open(unwritable.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_LT(refused, 0) << "a file could be made in /proc";
+    const std::string reason = std::strerror(errno);
+    const struct
+    {
+        const char* what;
+        std::string bank;
+        int status;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        { "existing", out + "/made.fxb", 0,
+          "brisel-bank: wrote " + out + "/made.fxb: 3 programs, 3 zones, 3 samples (0.0 MB) in " + out + "/made\n", "" },
+        { "missing", out + "/none/made.fxb", 1, "",
+          "brisel-bank: " + out + "/none/made.fxb: cannot be written (its folder " + out + "/none does not exist)\n" },
+        { "unwritable", unwritable, 1, "",
+          "brisel-bank: " + unwritable + ": cannot be written in /proc: " + reason + "\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = tool({ input, "-o", c.bank });
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, c.errors);
+    }
+    EXPECT_FALSE(fs::exists(out + "/none"));
+    EXPECT_EQ(entriesOf(out), (std::vector<std::string> { "made", "made.fxb" }));
+    EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+}
+
+} // namespace plugintest
