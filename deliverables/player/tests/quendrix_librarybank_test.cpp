@@ -5,6 +5,7 @@
 #include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
+#include "sampler/import/formats/tests/usfsf2writer.h"
 
 using namespace quendrixtest;
 
@@ -216,4 +217,109 @@ TEST_F(LibraryBank, ALibraryThatCannotBecomeABankIsOneLineAndNoBank)
         EXPECT_FALSE(fs::exists(bank));
         EXPECT_FALSE(fs::exists(root / "out"));
     }
+}
+
+namespace {
+
+// A SoundFont of one preset in bank 0 over one loud sample on every key.
+std::string oneToneSoundFont()
+{
+    sf2writer::Sf2File f;
+    f.sinePool = true;
+    f.frames = 44100;
+    f.presets.push_back({ "Tone", { { { 41, 0 } } }, 0, 0 });
+    f.instruments.push_back({ "Tone inst", { { { 53, 0 } } } });
+    f.samples.push_back({ "Tone", 0, 44000, 100, 43900, 0, 1 });
+    return sf2writer::sf2Bytes(f);
+}
+
+} // namespace
+
+// A bank whose samples folder is gone, beside another bank made from the same
+// SoundFont (its samples named alike): the render names the bank, the count
+// and the first missing file, and plays nothing of the other bank. A copy
+// put beside the bank is found, and named as taken from there.
+TEST_F(LibraryBank, ABankWithoutItsSamplesIsNamedAndItsSiblingsSamplesAreNotPlayed)
+{
+    const fs::path banks = root / "banks";
+    fs::create_directories(banks);
+    const fs::path input = root / "tone.sf2";
+    std::ofstream(input, std::ios::binary) << oneToneSoundFont();
+    for (const char* name : { "mine.fxb", "other.fxb" }) {
+        const QuendrixRun made = tool({ input.string(), "-o", (banks / name).string() });
+        ASSERT_EQ(made.status, 0) << made.errors;
+    }
+    std::vector<fs::path> samples;
+    for (const auto& entry : fs::directory_iterator(banks / "mine"))
+        samples.push_back(entry.path());
+    ASSERT_EQ(samples.size(), 1u);
+    ASSERT_TRUE(fs::exists(banks / "other" / samples[0].filename()));
+    fs::remove_all(banks / "mine");
+
+    const fs::path song = root / "sweep.mid";
+    writeBytes(song, keySweepSong());
+    const std::string player = layOutToneBank();
+    const std::string bank = (banks / "mine.fxb").string();
+    const std::string out = (root / "out.wav").string();
+    const QuendrixRun silent = run(player, false, false, { "--render", out, song.string(), bank });
+    ASSERT_EQ(silent.status, 0) << silent.errors;
+    const std::string told = alertLines(silent.errors);
+    EXPECT_NE(told.find("quendrix: " + bank + ": 1 of 1 samples are missing (the first: " + samples[0].string()
+                        + "); their zones stay silent\n"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("taken from"), std::string::npos) << told;
+    EXPECT_LT(wavPeak(readFloatWav(out), 0, 10), 1e-6f) << "nothing of the other bank sounds";
+
+    fs::copy_file(banks / "other" / samples[0].filename(), banks / samples[0].filename());
+    const QuendrixRun found = run(player, false, false, { "--render", out, song.string(), bank });
+    ASSERT_EQ(found.status, 0) << found.errors;
+    EXPECT_NE(alertLines(found.errors).find("quendrix: " + bank + ": 1 sample taken from " + banks.string() + "\n"),
+              std::string::npos)
+        << found.errors;
+    EXPECT_EQ(alertLines(found.errors).find("missing"), std::string::npos) << found.errors;
+    EXPECT_GT(wavPeak(readFloatWav(out), 0, 10), 0.01f);
+}
+
+// The default bank the tool makes names no folder of this machine; its
+// relation to its samples finds them where the bundle is, at the first try:
+// a render opens or looks up no sample file that is not there.
+TEST_F(LibraryBank, ARenderOfAToolMadeDefaultBankLooksUpNoSampleThatIsNotThere)
+{
+    if (!fs::exists("/usr/bin/strace"))
+        GTEST_SKIP() << "strace is not installed";
+    const std::string player = layOut("Quendrix", {});
+    const fs::path plugin = root / "Player.app" / "Contents" / "plugin.vst";
+    placeBundle(binaryDir() + "/Quendrix/Contents/plugin.vst", plugin);
+    fs::remove_all(plugin / "Contents" / "briseldef");
+    fs::remove(plugin / "Contents" / "briseldef.fxb");
+    const fs::path input = root / "tone.sf2";
+    std::ofstream(input, std::ios::binary) << oneToneSoundFont();
+    const QuendrixRun made = tool({ input.string(), "-o", (plugin / "Contents" / "briseldef.fxb").string() });
+    ASSERT_EQ(made.status, 0) << made.errors;
+
+    const fs::path song = root / "sweep.mid";
+    writeBytes(song, keySweepSong());
+    const std::string out = (root / "out.wav").string();
+    const std::string trace = (root / "trace.txt").string();
+    RunOptions options;
+    options.ui = RunOptions::Ui::NoDisplay;
+    // The leak checker cannot stop a traced process's threads.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment = { { "ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0" } };
+    options.args = { "-f", "-qq", "-o", trace, "-e", "trace=open,openat,stat,lstat,newfstatat,statx,access",
+                     player, "--render", out, song.string() };
+    const QuendrixRun rendered = run("/usr/bin/strace", options);
+    ASSERT_EQ(rendered.status, 0) << rendered.errors;
+    EXPECT_GT(wavPeak(readFloatWav(out), 0, 10), 0.01f);
+    std::ifstream calls(trace);
+    int32_t sampleLooks = 0;
+    for (std::string line; std::getline(calls, line);) {
+        if (line.find(".wav\"") == std::string::npos || line.find(out) != std::string::npos)
+            continue;
+        ++sampleLooks;
+        EXPECT_EQ(line.find("ENOENT"), std::string::npos) << line;
+        EXPECT_EQ(line.find("/nonexistent/"), std::string::npos) << line;
+    }
+    EXPECT_GT(sampleLooks, 0) << "the trace shows the sample's own open";
 }
