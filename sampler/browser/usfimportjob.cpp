@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
@@ -1263,10 +1264,26 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
     const int32_t bits = wide ? 24 : 16;
     // Written beside the final name and renamed once whole, so a failure or a
     // cancel leaves no half-written file under the final name.
+    // The temporary's name is claimed (O_EXCL): an import writing beside this
+    // one never takes the same.
     const size_t slash = path.rfind('/');
-    std::string temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
-    for (int32_t i = 1; access(temporary.c_str(), F_OK) == 0 && i < 1000; ++i)
-        temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part" + std::to_string(i);
+    const std::string hidden = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
+    std::string temporary;
+    for (int32_t i = 0; i < 1000 && temporary.empty(); ++i) {
+        const std::string name = i == 0 ? hidden : hidden + std::to_string(i);
+        const int claimed = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (claimed >= 0) {
+            ::close(claimed);
+            temporary = name;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (temporary.empty()) {
+        UAlert::show(translateLiteral(
+            "Error during Import: Cannot write audio file!\nPlease verify that there is enough free disk space available."));
+        return false;
+    }
     VstPath target(temporary.c_str());
     auto* file = new AudioFile(&target, 1);
     file->setHandler(new WaveFileHandler(*file));

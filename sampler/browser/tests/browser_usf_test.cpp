@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -216,6 +218,26 @@ TEST_F(UsfBrowser, ImportingAProgramWritesItsSampleOnceAndTheZonePlaysIt)
     EXPECT_EQ(std::string(sampler->getProgramSlot(4)->getChild(0)->getSample(0)->getSamplePath()->getCString()), wave);
     EXPECT_TRUE(alerts().empty());
 
+    releaseAll(programs);
+    file->release();
+}
+
+// A sample's temporary that another import is writing beside this one is
+// never taken over: this import claims a name of its own.
+TEST_F(UsfBrowser, AnotherImportsTemporaryOfTheSameSampleIsLeftAsItIs)
+{
+    UsfFileNode* file = fileNode(usftest::sf2Presets({"Piano", "Strings"}));
+    CmLinkedList programs;
+    file->getSubNodes(programs);
+    ASSERT_EQ(programs.getCount(), 2);
+    const std::string theirs = tree.path("out/.Strings smp.wav.part");
+    std::ofstream(theirs) << "another import's";
+    ASSERT_TRUE(importProgram(cmCast<UsfProgramNode>(programs.at(1)), 3));
+    EXPECT_EQ(filesIn(tree.path("out")), (std::set<std::string>{".Strings smp.wav.part", "Strings smp.wav"}));
+    EXPECT_GT(readWave(tree.path("out/Strings smp.wav")).frames, 900);
+    std::ifstream in(theirs);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "another import's");
+    EXPECT_TRUE(alerts().empty());
     releaseAll(programs);
     file->release();
 }
