@@ -430,6 +430,7 @@ protected:
     VstPath loadingFile;
     VstPath loadedFile;
     std::map<std::string, int32_t> takenFromFolders;
+    bool loadMissedSamples = false;
     int32_t monoOutputs = 0;
     int32_t stereoOutputs = 9;
     int32_t surroundOutputs = 0;

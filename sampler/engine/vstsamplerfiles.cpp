@@ -525,8 +525,10 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     // one's samples, never ours.
     loadedFile = bank;
     takenFromFolders.clear();
+    loadMissedSamples = false;
     if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
         return;
+    loadMissedSamples = true;
     const std::string file = bank.getCString();
     const size_t slash = file.find_last_of('/');
     if (slash == std::string::npos)
@@ -572,6 +574,7 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
             || !samplePool->anySampleMissing(everyUnloaded);
     }
     samplePool->setMissingSamplesFlag(!found);
+    loadMissedSamples = !found;
     std::set<std::string> taken;
     for (const auto& [zone, was] : before) {
         const VstPath* now = zone->getSamplePath();
@@ -586,6 +589,13 @@ std::string VstSampler::describeMissingSamples()
 {
     if (!samplePool || loadedFile.isEmpty() || !rootPatch)
         return {};
+    const std::string bank = loadedFile.getCString();
+    std::string lines;
+    for (const auto& [folder, count] : takenFromFolders)
+        lines += bank + ": " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " taken from "
+            + folder + "\n";
+    if (!loadMissedSamples)
+        return lines;
     // Each sample file once, in program order; a file is asked after only
     // when no zone of it is loaded.
     std::map<std::string, bool> present;
@@ -609,14 +619,9 @@ std::string VstSampler::describeMissingSamples()
         if (!there && missing++ == 0)
             first = text.empty() ? "(no file named)" : text;
     }
-    const std::string bank = loadedFile.getCString();
-    std::string lines;
     if (missing > 0)
-        lines += bank + ": " + std::to_string(missing) + " of " + std::to_string(order.size())
-            + " samples are missing (the first: " + first + "); their zones stay silent\n";
-    for (const auto& [folder, count] : takenFromFolders)
-        lines += bank + ": " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " taken from "
-            + folder + "\n";
+        lines = bank + ": " + std::to_string(missing) + " of " + std::to_string(order.size())
+            + " samples are missing (the first: " + first + "); their zones stay silent\n" + lines;
     return lines;
 }
 
