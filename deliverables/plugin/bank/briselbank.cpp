@@ -49,7 +49,6 @@
 #include "sampler/voicedata/multipointenvelope.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
