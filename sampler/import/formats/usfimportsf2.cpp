@@ -4,12 +4,14 @@
 #include "sampler/import/core/usfdata.h"
 #include "sampler/import/core/usfstream.h"
 #include "sampler/import/model/usfbank.h"
+#include "sampler/import/model/usfbloc.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
 #include "sampler/import/model/usfsamp.h"
 #include "sampler/import/model/usfvoice.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +29,10 @@ constexpr int64_t kSf2GenSize = 4;
 constexpr int64_t kSf2InstSize = 22;
 constexpr int64_t kSf2SampleSize = 46;
 constexpr int32_t kSf2NoInstrument = 65535;
+
+// Generators a preset zone adds to its instruments' values.
+constexpr uint16_t kSf2PresetAdditive[] = {17, 33, 34, 35, 36, 38, 48, 51, 52};
+constexpr uint16_t kSf2Operators = 61;
 
 // The left-channel marker of a left sample's name goes from its voice name.
 void sf2StripLeftMarker(char* name)
@@ -49,8 +55,26 @@ void sf2StripLeftMarker(char* name)
 // One chunk of "pdta" as read: where its records start and how many there are.
 struct UsfImportSf2::Load
 {
+    // A preset zone's additive generators, its preset's global zone's where
+    // it gives none of its own.
+    struct PresetValues
+    {
+        bool given[kSf2Operators] = {};
+        int16_t amount[kSf2Operators] = {};
+
+        void take(uint16_t op, uint16_t value)
+        {
+            for (uint16_t additive : kSf2PresetAdditive) {
+                if (op == additive) {
+                    given[op] = true;
+                    amount[op] = static_cast<int16_t>(value);
+                }
+            }
+        }
+    };
     struct Row
     {
+        PresetValues preset;
         int32_t genFirst = 0;
         int32_t genEnd = 0;
         int32_t instrument = kSf2NoInstrument;
@@ -100,8 +124,10 @@ int32_t UsfImportSf2::OpenFile(const char* path)
     presetNumbers.clear();
     samples.clear();
     voices.clear();
+    refusedSamples.clear();
     sampleDataOffset = 0;
     announcedBytes = fileBytes = 0;
+    poolFrames = 0;
     if (!openChunks(path, false))
         return kUsfCannotOpen;
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
@@ -128,6 +154,9 @@ int32_t UsfImportSf2::OpenFile(const char* path)
             }
         } else if (isChunk("LIST", "sdta")) {
             sampleDataOffset = tellSource() + 8;
+            // The 16-bit pool; a file without one has no frame to play.
+            if (readChunk(2) && isChunk("smpl", nullptr))
+                poolFrames = getChunkSize() / 2;
         } else if (isChunk("LIST", "pdta")) {
             inPdta = true;
             break;
@@ -154,6 +183,7 @@ int32_t UsfImportSf2::OpenFile(const char* path)
             if (!readSampleHeaders(tellSource(), getChunkSize())) {
                 programs.clear();
                 samples.clear();
+                refusedSamples.clear();
                 voices.clear();
                 return kUsfUnsupported;
             }
@@ -177,6 +207,10 @@ bool UsfImportSf2::cutShort()
 
 bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
 {
+    // Every point lies on a frame of the pool: a header that runs past it
+    // would read the tables after it as sound.
+    const uint32_t lastFrame = uint32_t(std::clamp<int64_t>(poolFrames - 1, 0, UINT32_MAX));
+    auto clampPoint = [lastFrame](uint32_t point) { return std::min(point, lastFrame); };
     int64_t count = size / kSf2SampleSize - 1;
     int32_t lastLeftIndex = -1;
     bool compressed = false;
@@ -196,6 +230,11 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
         s.loopEnd = loadLE32(rec + 32);
         if (s.loopEnd != 0)
             --s.loopEnd;
+        const bool refused = int64_t(s.start) >= poolFrames;
+        s.start = clampPoint(s.start);
+        s.end = clampPoint(s.end);
+        s.loopStart = clampPoint(s.loopStart);
+        s.loopEnd = clampPoint(s.loopEnd);
         s.sampleRate = loadLE32(rec + 36);
         s.unityKey = rec[40];
         s.correction = static_cast<int8_t>(rec[41]);
@@ -219,8 +258,11 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
                 ++s.start;
         }
         samples.add(name, s);
+        refusedSamples.push_back(refused);
         if (type == 4)
             lastLeftIndex = s.index;
+        if (refused)
+            continue;
         if (type == 1) {
             voices.add(name, t_voice{s.index, -1});
         } else if (type == 4) {
@@ -234,7 +276,7 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
 UsfSamp* UsfImportSf2::sampleOfIndex(int32_t index)
 {
     const char* name = samples.getName(index);
-    if (name == nullptr || sampleFolder == nullptr)
+    if (name == nullptr || sampleFolder == nullptr || isRefused(index))
         return nullptr;
     // By index rather than by name: two headers may share a name.
     UsfSamp* sample = sampleFolder->findSampleById(index);
@@ -280,31 +322,101 @@ void UsfImportSf2::applyGenerator(uint16_t op, uint16_t amount)
     case 52: z.tune += value; break;
     case 53: z.sample = sampleOfIndex(amount); break;
     case 54: z.sampleMode = amount; break;
+    case 57: z.exclusiveClass = value; break;
     case 58: z.rootKey = value; break;
     default: break;
     }
 }
 
-void UsfImportSf2::applyZone(UsfProg* leaf)
+namespace {
+
+// The preset level's values added to an instrument zone's, as the format adds
+// them: attenuation and pan limited to their ranges, times in timecents.
+void sf2AddPresetValues(UsfImportSf2::ZoneState& z, const bool given[], const int16_t amount[])
+{
+    auto of = [&](uint16_t op) { return given[op] ? int32_t(amount[op]) : 0; };
+    z.attenuation = std::clamp(z.attenuation + float(of(48)) / 10.0f, 0.0f, 144.0f);
+    z.tune += 100 * of(51) + of(52);
+    if (given[17])
+        z.pan = std::clamp(z.pan + float(of(17)) / 500.0f, -1.0f, 1.0f);
+    float* times[] = {&z.delay, &z.attack, &z.hold, &z.decay, nullptr, &z.release};
+    for (uint16_t op = 33; op <= 38; ++op) {
+        if (op == 37 || !given[op])
+            continue;
+        float& seconds = *times[op - 33];
+        // A time the instrument does not give is the format's default.
+        const double cents = seconds > 0 ? 1200.0 * std::log2(double(seconds)) : -12000.0;
+        seconds = static_cast<float>(std::exp2((cents + of(op)) / 1200.0));
+        z.volumeEnvelope = true;
+    }
+}
+
+// The most zones of one exclusive class that one note starts: that many
+// voices of the class play at once.
+int32_t sf2LayersOfClass(UsfProg* program, UsfGroup* group)
+{
+    std::vector<std::array<int32_t, 4>> ranges;
+    std::vector<UsfProg*> stack = {program};
+    while (!stack.empty()) {
+        UsfProg* node = stack.back();
+        stack.pop_back();
+        for (UsfNode* c = node->getFirstChild(); c != nullptr; c = c->getNext())
+            stack.push_back(static_cast<UsfProg*>(c));
+        if (node->getVoice() == nullptr || node->getExclusiveGroup() != group)
+            continue;
+        std::array<int32_t, 4> r {};
+        node->getKeyRange(r[0], r[1]);
+        node->getVelocityRange(r[2], r[3]);
+        ranges.push_back(r);
+    }
+    int32_t most = 1;
+    for (const auto& corner : ranges) {
+        int32_t n = 0;
+        for (const auto& r : ranges)
+            n += (corner[0] >= r[0] && corner[0] <= r[1] && corner[2] >= r[2] && corner[2] <= r[3]) ? 1 : 0;
+        most = std::max(most, n);
+    }
+    return most;
+}
+
+} // namespace
+
+void UsfImportSf2::applyZone(UsfProg* program, UsfProg* leaf)
 {
     const ZoneState& z = zone;
+    if (z.exclusiveClass > 0) {
+        UsfGroup* group = nullptr;
+        for (int32_t g = 0; g < program->getGroupCount() && group == nullptr; ++g)
+            if (program->getGroup(g)->getId() == z.exclusiveClass)
+                group = program->getGroup(g);
+        if (group == nullptr) {
+            group = program->addGroup();
+            group->setId(z.exclusiveClass);
+            group->setMaxVoices(1);
+        }
+        leaf->setExclusiveGroup(group);
+    }
     if (z.sample != nullptr) {
         UsfVoice* voice = leaf->makeVoice();
         voice->addSample(z.sample);
         if (z.rootKey > 0)
             voice->setRootKey(z.rootKey);
         // An offset that would move a point past the 32-bit range is refused
-        // and the sample's own point stays.
+        // and the sample's own point stays; the others stay in the sample
+        // chunk.
+        const t_samp* header = samples.getRecord(z.sample->id);
+        const int64_t reach = std::max<int64_t>(header != nullptr ? poolFrames - 1 - header->start : z.sample->end, 0);
+        auto hold = [reach](int32_t frame) { return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, reach)); };
         int32_t first = 0, last = 0;
         if (z.offset(0) != 0 && addFrames(z.sample->start, z.offset(0), first))
-            voice->setStart(first);
+            voice->setStart(hold(first));
         if (z.offset(1) != 0 && addFrames(z.sample->end, z.offset(1), last))
-            voice->setEnd(last);
+            voice->setEnd(hold(last));
         int32_t loopType = z.sampleMode == 1 ? kUsfLoopForward : z.sampleMode == 3 ? kUsfLoopUntilReleaseToo : kUsfLoopNone;
         voice->setLoopType(loopType);
         if (loopType != kUsfLoopNone && z.offset(3) != 0 && addFrames(z.sample->loopStart, z.offset(2), first)
             && addFrames(z.sample->loopEnd, z.offset(3), last))
-            voice->setLoop(first, last);
+            voice->setLoop(hold(first), hold(last));
     }
     if (z.keyHigh != 0)
         leaf->setKeyRange(z.keyLow, z.keyHigh);
@@ -344,6 +456,11 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
     if (sampleFolder == nullptr)
         sampleFolder = bank->newFolder(filePath, this);
     UsfProg* program = bank->newProgram(programs.getName(index));
+    // The format's defaults: its velocity curve (velocity to attenuation,
+    // 960 cB concave) is the engine's with the full amount, and the wheel
+    // bends two semitones.
+    program->setVelocitySensitivity(1.0f);
+    program->setBendRange(2, 2);
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
         return kUsfInvalidFile;
     bool inPdta = false;
@@ -406,10 +523,12 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
         } else if (isChunk("pgen", nullptr)) {
             int64_t count = size / kSf2GenSize;
             std::unique_ptr<UsfProg> global;
+            Load::PresetValues globalValues;
             for (Load::Row& row : load.rows) {
                 auto node = std::make_unique<UsfProg>();
                 if (global)
                     node->copyFrom(*global);
+                row.preset = globalValues;
                 zone = ZoneState();
                 if (validRange(row.genFirst, row.genEnd, count, false)) {
                     for (int32_t g = row.genFirst; g < row.genEnd; ++g) {
@@ -418,12 +537,14 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                             break;
                         uint16_t op = loadLE16(rec);
                         uint16_t amount = loadLE16(rec + 2);
-                        // A preset zone gives its ranges and its instrument; its
-                        // other generators have no effect here.
+                        // A preset zone gives its ranges and its instrument, and
+                        // values its instruments' zones add to theirs.
                         if (op == 41)
                             row.instrument = amount;
                         else if (op == 43 || op == 44)
                             applyGenerator(op, amount);
+                        else if (op < kSf2Operators)
+                            row.preset.take(op, amount);
                     }
                 }
                 if (zone.keyHigh != 0)
@@ -435,6 +556,7 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                     program->appendChild(node.release());
                 } else {
                     global = std::move(node);
+                    globalValues = row.preset;
                 }
             }
             zone = ZoneState();
@@ -516,11 +638,15 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                         lastLeaf = nullptr;
                         continue;
                     }
+                    const Load::PresetValues& preset = load.rows[r].preset;
+                    sf2AddPresetValues(zone, preset.given, preset.amount);
                     UsfProg* leaf = node->newChild(nullptr);
-                    applyZone(leaf);
+                    applyZone(program, leaf);
                     lastLeaf = leaf;
                 }
             }
+            for (int32_t g = 0; g < program->getGroupCount(); ++g)
+                program->getGroup(g)->setMaxVoices(sf2LayersOfClass(program, program->getGroup(g)));
             zone = ZoneState();
             break;
         }
@@ -532,7 +658,7 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
 int32_t UsfImportSf2::FillSample(int32_t index, UsfSamp* sample)
 {
     const t_samp* s = samples.getRecord(index);
-    if (s == nullptr || sample == nullptr)
+    if (s == nullptr || sample == nullptr || isRefused(index))
         return 0;
     sample->setName(samples.getName(index));
     sample->id = index;
@@ -563,7 +689,7 @@ UsfVoice* UsfImportSf2::NewVoice(int32_t index)
         return nullptr;
     auto* voice = new UsfVoice;
     FillSample(v->first, voice->newSample());
-    if (v->second >= 0 && samples.getRecord(v->second) != nullptr)
+    if (v->second >= 0 && samples.getRecord(v->second) != nullptr && !isRefused(v->second))
         FillSample(v->second, voice->newSample());
     return voice;
 }

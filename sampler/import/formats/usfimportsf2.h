@@ -12,9 +12,10 @@ class UsfProg;
 // of preset zones over instrument zones whose leaves hold voices over the
 // file's samples. Sample data stays in the file. Every table index read from
 // the file is checked against its table; an index out of range reads as an
-// empty table or no sample. SoundFont 3 files (compressed samples) are
-// refused (kUsfUnsupported); a file shorter than its RIFF header announces
-// answers kUsfReadError. One thread at a time.
+// empty table or no sample; a sample header's points are held to the sample
+// chunk, and one that starts past it describes no sample. SoundFont 3 files
+// (compressed samples) are refused (kUsfUnsupported); a file shorter than its
+// RIFF header announces answers kUsfReadError. One thread at a time.
 class UsfImportSf2 : public UsfImportAdv
 {
 public:
@@ -94,6 +95,8 @@ public:
         bool modEnvelope = false;
         float modEnvToFilter = 0;
         float modEnvToPitch = 0;
+        // Zones of one class cut each other off; 0 none.
+        int32_t exclusiveClass = 0;
 
         int32_t offset(int32_t which) const { return offsetCoarse[which] * 32768 + offsetFine[which]; }
     };
@@ -101,12 +104,17 @@ public:
 private:
     struct Load;
 
-    // False when a sample is compressed.
+    // False when a sample is compressed. Points are held to the sample
+    // chunk's frames.
     bool readSampleHeaders(int64_t start, int64_t size);
     // One generator into the zone state.
     void applyGenerator(uint16_t op, uint16_t amount);
     UsfSamp* sampleOfIndex(int32_t index);
-    void applyZone(UsfProg* leaf);
+    bool isRefused(int32_t index) const
+    {
+        return index >= 0 && size_t(index) < refusedSamples.size() && refusedSamples[size_t(index)];
+    }
+    void applyZone(UsfProg* program, UsfProg* leaf);
 
     // Whether the file is a RIFF sfbk cut before the end its header
     // announces; notes both sizes.
@@ -115,10 +123,14 @@ private:
     int64_t sampleDataOffset = 0;
     int64_t announcedBytes = 0;
     int64_t fileBytes = 0;
+    // Frames of the sample chunk, which every point of a sample lies in.
+    int64_t poolFrames = 0;
     UsfFolder* sampleFolder = nullptr;
     UsfList1<int32_t> programs;
     std::vector<std::pair<uint16_t, uint16_t>> presetNumbers;
     UsfList1<t_samp> samples;
+    // Headers that lie wholly past the sample chunk, by index: no sample.
+    std::vector<bool> refusedSamples;
     UsfList1<t_voice> voices;
     ZoneState zone;
 };

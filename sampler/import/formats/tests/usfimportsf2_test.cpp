@@ -5,6 +5,7 @@
 #include "sampler/import/formats/tests/usflibcheck.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/import/model/usfbank.h"
+#include "sampler/import/model/usfbloc.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/import/model/usfprog.h"
 #include "sampler/import/model/usfsamp.h"
@@ -144,7 +145,8 @@ TEST_F(Sf2Test, PresetZoneSampleGeneratorMakesNoSample)
         loadLeaves(sf2OneInstrument({{{53, 0}}}, {kSf2Mono, {"Unused", 0, 10, 0, 0, 0, 1}}, {{53, 1}, {51, 5}}));
     ASSERT_EQ(leaves.size(), 1u);
     EXPECT_EQ(bank.getSampleCount(), 1);
-    EXPECT_EQ(leaves[0]->getTune(), 0);
+    // The preset's coarse tune adds to its instrument's.
+    EXPECT_EQ(leaves[0]->getTune(), 500);
 }
 
 TEST_F(Sf2Test, PresetGlobalZoneRangeAppliesToLaterZones)
@@ -288,24 +290,71 @@ TEST_F(Sf2Test, LoopStartEqualToLoopEndGivesNoSampleLoop)
     EXPECT_EQ(looped->loopEnd, 8);
 }
 
-TEST_F(Sf2Test, OffsetsAndLoopsPastThe32BitRangeAreRefused)
+TEST_F(Sf2Test, SampleHeadersAreHeldToTheSampleChunk)
 {
-    // 2^31 - 1 frames: the sample's end is 2147483646, its loop at the top.
-    const Sf2Header big{"Big", 0, 0xFFFFFFFF, 0x7FFFFFF0, 0x7FFFFFFF, 0, 1};
-    const uint16_t minus26 = static_cast<uint16_t>(-26);
+    // A pool of 64 frames; points past it are its last frame, a header that
+    // starts past it is no sample.
+    const struct
+    {
+        Sf2Header header;
+        bool refused;
+        int32_t frames, loopStart, loopEnd; // the sample's, loop ends inclusive; -1 no loop
+    } rows[] = {
+        { { "End", 0, 0xFFFFFFF0, 0, 0, 0, 1 }, false, 64, -1, -1 },
+        { { "LoopEnd", 0, 20, 5, 0xFFFFFFF0, 0, 1 }, false, 21, 5, 63 },
+        { { "Late", 60, 0xFFFFFFFF, 0x7FFFFFF0, 0x7FFFFFFF, 0, 1 }, false, 4, -1, -1 },
+        { { "Last", 63, 63, 0, 0, 0, 1 }, false, 1, -1, -1 },
+        { { "Past", 64, 80, 66, 70, 0, 1 }, true, 0, 0, 0 },
+        { { "Far", 0xF0000000, 0xF0000010, 0, 4, 0, 1 }, true, 0, 0, 0 },
+    };
+    std::vector<Sf2Header> headers;
+    std::vector<Sf2Zone> zones;
+    for (const auto& r : rows) {
+        headers.push_back(r.header);
+        zones.push_back({ { 53, uint16_t(zones.size()) } });
+    }
+    Sf2File f = sf2OneInstrument(zones, headers);
+    ASSERT_EQ(f.frames, 64u);
+    std::vector<UsfProg*> leaves = loadLeaves(f);
+    size_t leaf = 0;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].header.name);
+        std::unique_ptr<UsfSamp> sample(importer->UsfNewSample(int32_t(i)));
+        if (rows[i].refused) {
+            EXPECT_EQ(sample, nullptr);
+            continue;
+        }
+        ASSERT_NE(sample, nullptr);
+        EXPECT_EQ(sample->frameCount, rows[i].frames);
+        EXPECT_LE(sample->dataOffset + 2 * int64_t(sample->frameCount), importer->getSampleDataOffset() + 128);
+        EXPECT_EQ(sample->loopType, rows[i].loopStart < 0 ? kUsfLoopNone : kUsfLoopForward);
+        if (rows[i].loopStart >= 0) {
+            EXPECT_EQ(sample->loopStart, rows[i].loopStart);
+            EXPECT_EQ(sample->loopEnd, rows[i].loopEnd);
+        }
+        ASSERT_LT(leaf, leaves.size());
+        EXPECT_STREQ(leaves[leaf++]->getVoice()->getSample(0)->getName(), rows[i].header.name.c_str());
+    }
+    // The refused ones make no leaf and no voice.
+    EXPECT_EQ(leaves.size(), leaf);
+    EXPECT_EQ(importer->UsfGetVoiceCount(), int32_t(leaf));
+}
+
+TEST_F(Sf2Test, ZoneOffsetsStayInTheSampleChunk)
+{
+    // The last sample of the pool: frames 40 to 63.
+    const Sf2Header tail{"Tail", 40, 60, 44, 56, 0, 1};
     const struct
     {
         Sf2Zone generators;
-        int32_t end, loopStart, loopEnd;
+        int32_t start, end, loopStart, loopEnd;
     } rows[] = {
-        // The end offset once overflowed; refused, the sample's end stays.
-        { { { 1, 26 } }, 2147483646, 2147483632, 2147483646 },
-        { { { 1, minus26 } }, 2147483620, 2147483632, 2147483646 },
-        // Loop offsets past the range: the whole loop stays the sample's.
-        { { { 2, 26 }, { 3, 26 } }, 2147483646, 2147483632, 2147483646 },
-        { { { 2, 1 }, { 3, 26 } }, 2147483646, 2147483632, 2147483646 },
-        { { { 2, 1 }, { 3, 1 } }, 2147483646, 2147483633, 2147483647 },
-        { { { 45, 0x7FFF }, { 3, 1 } }, 2147483646, 2147483632, 2147483646 },
+        { { { 1, 10 } }, 0, 23, 4, 15 },
+        { { { 1, 1000 }, { 0, 1000 } }, 23, 23, 4, 15 },
+        { { { 12, 100 } }, 0, 23, 4, 15 },
+        { { { 2, 2 }, { 3, 1 } }, 0, 20, 6, 16 },
+        { { { 2, 1000 }, { 3, 1000 } }, 0, 20, 23, 23 },
+        { { { 1, static_cast<uint16_t>(-15) }, { 2, static_cast<uint16_t>(-60) }, { 3, 1 } }, 0, 5, 0, 16 },
     };
     std::vector<Sf2Zone> zones;
     for (const auto& r : rows) {
@@ -314,22 +363,115 @@ TEST_F(Sf2Test, OffsetsAndLoopsPastThe32BitRangeAreRefused)
         z.push_back({ 53, 0 });
         zones.push_back(z);
     }
-    std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument(zones, { big }));
+    std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument(zones, { tail }));
     ASSERT_EQ(leaves.size(), std::size(rows));
     for (size_t i = 0; i < leaves.size(); ++i) {
         const UsfVoice* v = leaves[i]->getVoice();
+        EXPECT_EQ(v->getStart(-1), rows[i].start) << i;
         EXPECT_EQ(v->getEnd(-1), rows[i].end) << i;
         EXPECT_EQ(v->getLoopStart(-1), rows[i].loopStart) << i;
         EXPECT_EQ(v->getLoopEnd(-1), rows[i].loopEnd) << i;
     }
+}
 
-    // A header loop whose frames do not fit 32 bits is no loop.
-    Sf2File f = sf2OneInstrument({}, { { "Wide", 0, 20, 0, 0xFFFFFFF0, 0, 1 }, { "Low", 0xF0000000, 0xF0000010, 0, 4, 0, 1 } });
-    ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
-    for (int32_t i = 0; i < 2; ++i) {
-        std::unique_ptr<UsfSamp> sample(importer->UsfNewSample(i));
-        EXPECT_EQ(sample->loopType, kUsfLoopNone) << i;
+TEST_F(Sf2Test, PresetValuesAddToTheInstrumentsAndTheGlobalZoneGivesWhatAZoneDoesNot)
+{
+    const uint16_t minus50 = static_cast<uint16_t>(-50);
+    const uint16_t minus500 = static_cast<uint16_t>(-500);
+    const uint16_t minus1200 = static_cast<uint16_t>(-1200);
+    const struct
+    {
+        const char* what;
+        Sf2Zone presetGlobal, preset, instrument;
+        double volume; // the leaf's gain
+        int32_t tune;
+        float pan;
+        double attackSeconds; // 0: no envelope
+    } rows[] = {
+        { "attenuation", {}, { { 48, 200 } }, {}, 0.1, 0, 0, 0 },
+        { "attenuation over the instrument's", {}, { { 48, minus50 } }, { { 48, 200 } }, std::pow(10, -0.75), 0, 0, 0 },
+        { "attenuation below none", {}, { { 48, minus50 } }, { { 48, 20 } }, 1, 0, 0, 0 },
+        { "coarse and fine", {}, { { 51, 7 }, { 52, 5 } }, { { 52, 10 } }, 1, 715, 0, 0 },
+        { "pan", {}, { { 17, minus500 } }, {}, 1, 0, -1, 0 },
+        { "pan limited", {}, { { 17, minus500 } }, { { 17, minus500 } }, 1, 0, -1, 0 },
+        { "pan summed", {}, { { 17, 250 } }, { { 17, minus500 } }, 1, 0, -0.5f, 0 },
+        { "attack in timecents", {}, { { 34, 1200 } }, { { 34, minus1200 } }, 1, 0, 0, 1 },
+        { "attack over the default", {}, { { 34, 9600 } }, {}, 1, 0, 0, 0.25 },
+        { "global zone", { { 48, 100 }, { 51, 2 } }, {}, {}, 0.1 * std::sqrt(10), 200, 0, 0 },
+        { "zone over the global zone", { { 48, 100 }, { 51, 2 } }, { { 51, 1 } }, {}, 0.1 * std::sqrt(10), 100, 0, 0 },
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        UsfBank local;
+        Sf2Zone instrument = r.instrument;
+        instrument.push_back({ 53, 0 });
+        Sf2Zone preset = r.preset;
+        preset.push_back({ 41, 0 });
+        Sf2File f;
+        f.presets = { { "P", { preset } } };
+        if (!r.presetGlobal.empty())
+            f.presets[0].zones.insert(f.presets[0].zones.begin(), r.presetGlobal);
+        f.instruments = { { "I", { instrument } } };
+        f.samples = { kSf2Mono };
+        ASSERT_EQ(importer->UsfOpenFile(write(sf2Bytes(f)).c_str()), 0);
+        ASSERT_EQ(importer->UsfLoadProgram(0, &local), 0);
+        UsfProg* program = local.getProgram(0);
+        ASSERT_NE(program, nullptr);
+        UsfProg* leaf = static_cast<UsfProg*>(program->nextLeaf(nullptr));
+        ASSERT_NE(leaf, nullptr);
+        ASSERT_NE(leaf->getVoice(), nullptr);
+        EXPECT_NEAR(leaf->getVolume(), r.volume, 1e-4);
+        EXPECT_EQ(leaf->getTune(), r.tune);
+        EXPECT_FLOAT_EQ(leaf->getPan(), r.pan);
+        UsfEnv* env = leaf->findEnvelope(0);
+        if (r.attackSeconds == 0) {
+            EXPECT_EQ(env, nullptr);
+        } else {
+            ASSERT_NE(env, nullptr);
+            env->setOutputScheme(0);
+            float levels[1] = {}, times[1] = {};
+            env->getShape("A", levels, times);
+            EXPECT_NEAR(times[0], r.attackSeconds, r.attackSeconds * 1e-3);
+        }
     }
+}
+
+TEST_F(Sf2Test, ProgramsPlayTheFormatsVelocityCurveAndBendTwoSemitones)
+{
+    std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument({ { { 53, 0 } } }, { kSf2Mono }));
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0]->getVelocitySensitivity(), 1.0f);
+    int32_t up = 0, down = 0;
+    EXPECT_TRUE(leaves[0]->getBendRange(up, down));
+    EXPECT_EQ(up, 2);
+    EXPECT_EQ(down, 2);
+}
+
+TEST_F(Sf2Test, ZonesOfOneExclusiveClassShareAGroupAsWideAsTheLayersOfANote)
+{
+    // Classes 1 (keys 40-45, two layers over key 42) and 2; one zone without.
+    std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument(
+        {
+            { { 43, sf2Range(40, 42) }, { 57, 1 }, { 53, 0 } },
+            { { 43, sf2Range(42, 45) }, { 57, 1 }, { 53, 0 } },
+            { { 43, sf2Range(46, 46) }, { 57, 1 }, { 53, 0 } },
+            { { 43, sf2Range(50, 50) }, { 57, 2 }, { 53, 0 } },
+            { { 43, sf2Range(60, 60) }, { 53, 0 } },
+        },
+        { kSf2Mono }));
+    ASSERT_EQ(leaves.size(), 5u);
+    UsfGroup* first = leaves[0]->getExclusiveGroup();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getId(), 1);
+    EXPECT_EQ(first->getMaxVoices(), 2);
+    EXPECT_EQ(leaves[1]->getExclusiveGroup(), first);
+    EXPECT_EQ(leaves[2]->getExclusiveGroup(), first);
+    UsfGroup* second = leaves[3]->getExclusiveGroup();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->getId(), 2);
+    EXPECT_EQ(second->getMaxVoices(), 1);
+    EXPECT_EQ(leaves[4]->getExclusiveGroup(), nullptr);
 }
 
 int32_t sf2VoiceLeaves(UsfBank& bank)
