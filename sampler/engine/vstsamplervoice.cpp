@@ -412,6 +412,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
     double s0 = zone->getPlayStart();
 
     rowCount = 0;
+    blockPitchRows = 0;
     usedAmountCount = 0;
     if (!rawPlay) {
         velocity4 = float(std::pow(newVelocity, 4.0));
@@ -420,6 +421,12 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         usedAmountCount = uint8_t(std::clamp(zone->activeConstantCount, 0, 24));
         std::memcpy(usedAmounts, zone->activeConstants, usedAmountCount);
         mod.setAmounts(zone->modValues, VsVoiceModMatrix::kRows);
+        if (rowCount > 0 && !(modUsage & VstSample::kModGlide) &&
+            voiceRowsMoveBlockPitch(zone->activeSources, zone->activeAmounts, zone->activeDestinations, rowCount)) {
+            blockPitchRows = rowCount;
+            rowCount = 0;
+            modUsage &= ~uint32_t(VstSample::kModPitch);
+        }
         for (int32_t j = 0; j < 4; ++j) {
             const float x = engine->controllers[ch][zone->controllers[j] & 127] / 128.0f;
             mod.source(VsVoiceModMatrix::kSourceController1 + j) = modCurve(x, zone->ctrlShapingFunction[j],

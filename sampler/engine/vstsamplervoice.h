@@ -253,6 +253,11 @@ public:
     std::atomic<uint32_t> voiceBits {kVoiceFadingOut};
     std::atomic<bool> killing {false}; // set by kill, cleared by start
     uint8_t rowCount = 0;
+    // Rows that only move the pitch by values that hold for a block (the
+    // wheels, controllers, the note's own values, constants): start takes
+    // them out of rowCount, and the kernels add them to the block's pitch,
+    // the step the per-sample rows would take every sample.
+    uint8_t blockPitchRows = 0;
     uint8_t peakCounter = 0;
     uint8_t windowMargin = 0; // the engine's margin when the window was laid out
     uint32_t modUsage = 0;

@@ -1,6 +1,7 @@
 #include "sampler/engine/vsvoicekernel.h"
 
 #include "sampler/engine/vslfo.h"
+#include "sampler/engine/vsvoicemodmatrix.h"
 #include "sampler/model/vstsample.h"
 
 namespace {
@@ -21,6 +22,41 @@ bool vsVoiceKernelRowIsStatic(int32_t source)
 }
 
 } // namespace
+
+bool voiceRowsMoveBlockPitch(const uint8_t* sources, const uint8_t* amounts, const uint8_t* destinations,
+    int32_t count)
+{
+    using M = VsVoiceModMatrix;
+    // Written between blocks only, by the voice's start, release and
+    // controller inputs, and the constants the kernels refresh per block.
+    auto holds = [](int32_t source) {
+        switch (source) {
+        case M::kSourceVelocity:
+        case M::kSourcePitchWheel:
+        case M::kSourceModWheel:
+        case M::kSourceAftertouch:
+        case M::kSourceController1:
+        case M::kSourceController1 + 1:
+        case M::kSourceController1 + 2:
+        case M::kSourceController1 + 3:
+        case M::kSourceNoteOn:
+        case M::kSourceNoteOffVelocity:
+        case M::kSourceNoteOn2:
+        case M::kSourceVelocity2:
+        case M::kSourcePitchWheel2:
+        case M::kSourceModWheel2:
+            return true;
+        default:
+            return source >= M::kSourceAmount1 && source < M::kSourceAmount1 + M::kRows;
+        }
+    };
+    if (!sources || !amounts || !destinations || count <= 0 || count > M::kRows)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (destinations[i] != M::kTargetPitch || !holds(sources[i]) || !holds(amounts[i]))
+            return false;
+    return true;
+}
 
 VsKernelPick chooseVoiceKernel(const VsKernelChoiceInput& in, VsKernelPick previous)
 {

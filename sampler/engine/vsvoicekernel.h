@@ -74,6 +74,13 @@ struct VsKernelChoiceInput
     int32_t kernelGroup = 0;
 };
 
+// Whether every one of `count` active rows drives the pitch alone and reads
+// only sources that hold for a block (the wheels, aftertouch, the assigned
+// controllers, the note's key and velocities, the constants): their sum is
+// one pitch for the block, which the kernels without rows can take.
+bool voiceRowsMoveBlockPitch(const uint8_t* sources, const uint8_t* amounts, const uint8_t* destinations,
+    int32_t count);
+
 // First match wins. A kernel group outside 0..11 keeps `previous`.
 VsKernelPick chooseVoiceKernel(const VsKernelChoiceInput& in, VsKernelPick previous);
 

@@ -281,8 +281,25 @@ inline float vsKernelTwoPole(VstSamplerVoice& v, int32_t c, float x)
 // The pitch wheel's reach without a row: a sixth of an octave either way.
 constexpr double kVsKernelWheelOctaves = double(1.0f / 6.0f);
 
+inline void vsKernelRefreshAmounts(VstSamplerVoice& v, VstSample& z);
+
+// The rows the voice's start took out of the per-sample rows, summed as the
+// sample form sums rows into one destination: the first row's term, then
+// each next one's added. The constants are this block's.
+inline float vsKernelBlockPitchRows(VstSamplerVoice& v)
+{
+    vsKernelRefreshAmounts(v, *v.zone);
+    const VsVoiceModMatrix& m = v.mod;
+    float pitch = vsKernelRowTerm(m, 0);
+    for (int32_t i = 1; i < v.blockPitchRows; ++i)
+        pitch = vsKernelRowTerm(m, i) + pitch;
+    return pitch;
+}
+
 // Pitch once per block; wheel adds the wheel's own term, for the kernels
-// without a pitch row.
+// without a pitch row. The step is the one the per-sample rows would take
+// on every sample of the block: the rows' pitch added to the base in single
+// precision, as they add it.
 inline void vsKernelBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& rd, const float* up, const float* down,
     bool wheel)
 {
@@ -291,10 +308,11 @@ inline void vsKernelBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& r
         p += v.pitchBend * kVsKernelWheelOctaves;
     v.basePitch = float(p);
     v.rateRatio = float(rd.pitchRateFactor * v.zone->rateRatio);
-    if (v.basePitch != v.blockStepPitch || v.rateRatio != v.blockStepRate) {
-        v.blockStepPitch = v.basePitch;
+    const float pitch = v.blockPitchRows > 0 ? v.basePitch + vsKernelBlockPitchRows(v) : v.basePitch;
+    if (pitch != v.blockStepPitch || v.rateRatio != v.blockStepRate) {
+        v.blockStepPitch = pitch;
         v.blockStepRate = v.rateRatio;
-        v.blockStep = vsKernelClampStep(octavesToRatio(v.basePitch, up, down) * v.rateRatio);
+        v.blockStep = vsKernelClampStep(octavesToRatio(pitch, up, down) * v.rateRatio);
     }
     v.positionStep = v.blockStep;
 }

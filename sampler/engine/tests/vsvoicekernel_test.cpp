@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -224,4 +225,33 @@ TEST(VsVoiceKernel, ModCurveShapesAndLimits)
     // Bad input stays defined.
     EXPECT_TRUE(std::isfinite(voiceModCurve(std::nanf(""), 3, 0.5f, 1.0f, nullptr)));
     EXPECT_TRUE(std::isfinite(voiceModCurve(1e30f, 3, 0.5f, 1.0f, user)));
+}
+
+TEST(VsVoiceKernel, OnlyRowsThatBendThePitchByValuesHeldForABlockJoinTheBlockPitch)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> sources, amounts, destinations;
+        bool joins;
+    } cases[] = {
+        { "the wheel by a constant", { 4 }, { 22 }, { 5 }, true },
+        { "both wheels", { 4 }, { 20 }, { 5 }, true },
+        { "wheel, mod wheel, key and velocity rows", { 4, 5, 14 }, { 23, 3, 19 }, { 5, 5, 5 }, true },
+        { "controllers, aftertouch, release velocity", { 7, 10, 6 }, { 33, 15, 18 }, { 5, 5, 5 }, true },
+        { "a row on the volume", { 4, 22 }, { 22, 23 }, { 5, 3 }, false },
+        { "a row on an amount", { 4 }, { 22 }, { 6 }, false },
+        { "LFO 1", { 1 }, { 22 }, { 5 }, false },
+        { "an envelope as amount", { 4 }, { 13 }, { 5 }, false },
+        { "glide", { 16 }, { 22 }, { 5 }, false },
+        { "noise", { 17 }, { 22 }, { 5 }, false },
+        { "the output", { 4 }, { 11 }, { 5 }, false },
+        { "the step envelope", { 34 }, { 22 }, { 5 }, false },
+        { "no rows", {}, {}, {}, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(voiceRowsMoveBlockPitch(c.sources.data(), c.amounts.data(), c.destinations.data(),
+                      int32_t(c.sources.size())),
+            c.joins)
+            << c.what;
 }

@@ -323,6 +323,55 @@ TEST_F(VsKernelFixture, GlideReachesTheNewKeyInThreeTimesTheGlideTime)
     EXPECT_NEAR(reachedStep, std::exp2(double(reached) - 1.0), 2e-4);
 }
 
+// A voice whose only row bends its pitch by the wheel renders through the
+// kernels without rows, its bend taken once a block: the same samples as the
+// per-sample rows give, which a second row that adds nothing (LFO 1 at
+// amount 0.5) keeps the voice on. At full wheel the pitch is two semitones
+// up, at the bottom two down.
+TEST_F(VsKernelFixture, AWheelRowPlaysAsThePerSampleRowsWouldThroughTheKernelsWithoutRows)
+{
+    using M = VsVoiceModMatrix;
+    loopWholeSample();
+    const float wheel[] = { 0.0f, 1.0f, 1.0f, -1.0f, 0.37f, -0.6f, 0.0f, 0.25f };
+    for (const bool filtered : { false, true }) {
+        SCOPED_TRACE(filtered ? "filter on" : "filter off");
+        std::vector<float> renders[2];
+        std::vector<float> steps[2];
+        for (int32_t form = 0; form < 2; ++form) {
+            voice->kill();
+            for (int32_t r = 0; r < 12; ++r)
+                setRow(r, 0, 0, 0);
+            zone->flags |= VstSample::kFlagDcfBypass;
+            kernelGroup = -1;
+            if (filtered)
+                filterOn();
+            setAmount(0, 7.0f / 12.0f);
+            setRow(0, M::kSourcePitchWheel, M::kSourceAmount1, M::kTargetPitch);
+            if (form == 1) {
+                setAmount(1, 0.5f);
+                setRow(1, M::kSourceLfo1, M::kSourceAmount1 + 1, M::kTargetPitch);
+            }
+            voice->setPitchBend(0.0);
+            ASSERT_TRUE(startVoice(60, 1.0));
+            EXPECT_EQ(voice->rowCount, form == 0 ? 0 : 2);
+            EXPECT_EQ(voice->blockPitchRows, form == 0 ? 1 : 0);
+            std::vector<float> right;
+            for (const float x : wheel) {
+                voice->setPitchBend(x);
+                renderBlocks(renders[form], right, 1);
+                steps[form].push_back(form == 0 ? voice->positionStep : 0.0f);
+            }
+        }
+        ASSERT_EQ(renders[0].size(), renders[1].size());
+        for (size_t i = 0; i < renders[0].size(); ++i)
+            ASSERT_EQ(renders[0][i], renders[1][i]) << "sample " << i;
+        const double centre = steps[0][0];
+        EXPECT_NEAR(1200.0 * std::log2(steps[0][1] / centre), 200.0, 0.5);
+        EXPECT_NEAR(1200.0 * std::log2(steps[0][3] / centre), -200.0, 0.5);
+        EXPECT_EQ(steps[0][6], steps[0][0]);
+    }
+}
+
 TEST_F(VsKernelFixture, TwoIntegratorFilterSettlesAtTheInputTimesItsDamping)
 {
     setSample(std::vector<float>(300, 0.5f));
