@@ -22,6 +22,7 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 #include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
@@ -68,6 +69,8 @@ enum : int32_t {
     kParController1 = 68,
     kParVelocityLow = 74,
     kParVelocityHigh = 75,
+    kParOffsPitch2 = 185,
+    kParRangePitch2 = 186,
     kParFilterVendor = 211,
     kParTrigLo = 212,
     kParTrigHi = 215,
@@ -958,6 +961,9 @@ void usfZoneVoiceGroup(UsfZoneConversion& c)
         if (c.groupSlots[id] < 0) c.groupSlots[id] = ++*c.groupCounter;
         zone->setParameter(kParVoiceGroup, usfNorm(c.groupSlots[id], 0, 15));
         zone->setParameter(kParVoices, usfNorm(group->getMaxVoices(), 1, 128));
+        // A new note cuts the oldest members off: with the quietest taken
+        // instead, a note of two layers would cut its own first one.
+        if (VoiceGroup* record = zone->getVoiceGroupRecord()) record->setMode(VoiceGroup::kFirstInFirstOut);
     }
 }
 
@@ -1094,12 +1100,56 @@ void usfZoneModulations(UsfZoneConversion& c)
     }
 }
 
+// The model's bend range as a row from the pitch wheel to the pitch, in the
+// first free row: at full wheel it bends the range's semitones (at most an
+// octave, what one row reaches). Where down and up differ, the row's amount
+// follows the wheel as well, so both ends are right; the rows cannot bend
+// further down than up, nor more than three times as far up as down without
+// turning back on the way, and bend such ranges by the up range both ways.
+void usfZoneBend(UsfZoneConversion& c)
+{
+    VstSample* zone = c.zone;
+    int32_t up = 0, down = 0;
+    if (!c.model->getBendRange(up, down) || c.modRow > 11) return;
+    const double u = std::clamp(up, -12, 12) / 12.0, d = std::clamp(down, -12, 12) / 12.0;
+    if (u == 0 && d == 0) return;
+    // The first wheel's shaping is an earlier row's when one reads it.
+    bool wheelTaken = false;
+    for (int32_t row = 0; row < c.modRow; ++row)
+        wheelTaken = wheelTaken || (zone->modDestination[row] != 0
+                                       && (zone->modSource[row] == 4 || zone->modAmountSource[row] == 4));
+    const int32_t wheel = wheelTaken ? 20 : 4;
+    const int32_t row = c.modRow;
+    if (u != d && !wheelTaken && u > d && d > 0 && u <= 3 * d) {
+        // (2A - 1) x with A the second wheel shaped to r x + 2 o - 1:
+        // 2 r x^2 + (4 o - 3) x, which is u at x = 1 and -d at x = -1.
+        zone->setParameter(kParRangePitch2, float((u - d) / 4));
+        zone->setParameter(kParOffsPitch2, float((3 + (u + d) / 2) / 4));
+        zone->setModSource(row, 4);
+        zone->setModAmountSource(row, 20);
+        zone->setModDestination(row, 5);
+        ++c.modRow;
+        return;
+    }
+    if (c.modConstant > 11) return;
+    const int32_t constant = c.modConstant;
+    // (2 M - 1) x semitones' octaves at full wheel x.
+    zone->setModSource(row, wheel);
+    zone->setModAmountSource(row, 22 + constant);
+    zone->setParameter(kParModValue1 + constant, float((1.0 + u) * 0.5));
+    zone->setParameter(kParModValue1Lo + constant, 0.0f);
+    zone->setParameter(kParModValue1Hi + constant, 1.0f);
+    zone->setModDestination(row, 5);
+    ++c.modRow, ++c.modConstant;
+}
+
 // The model zone's settings, in the order they are converted (later steps
 // take the modulation rows and the release trigger the earlier ones leave).
 using UsfZoneStep = void (*)(UsfZoneConversion& c);
 const UsfZoneStep kUsfZoneSteps[] = {
     usfZoneKeys, usfZoneTuning, usfZonePlayback, usfZoneFilter, usfZoneCrossFades, usfZoneControllerWindow,
     usfZoneVoiceGroup, usfZoneLevels, usfZoneTriggers, usfZoneAmpEnvelope, usfZoneLfos, usfZoneModulations,
+    usfZoneBend,
 };
 
 } // namespace

@@ -12,12 +12,14 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
+#include "sampler/import/model/usfbloc.h"
 #include "sampler/import/model/usfenv.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/pluginshell/tests/plugin_test_support.h"
 #include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/voicegroup.h"
 
 #include <gtest/gtest.h>
 
@@ -426,6 +428,110 @@ TEST_F(UsfConversion, AControlledModulationWithoutAmountWritesOnlyTheControlledR
     EXPECT_EQ(zone->modSource[1], fresh->modSource[1]) << "the next row keeps its default";
     EXPECT_EQ(zone->modAmountSource[1], fresh->modAmountSource[1]);
     sampler->getSamplePool()->deleteSample(fresh);
+}
+
+// The pitch a zone's rows give at wheel position x, in semitones: every row
+// into the pitch, its source and amount shaped as the voice shapes them.
+double usfWheelSemitones(VstSample* zone, float x)
+{
+    auto shaped = [&](int32_t source) -> double {
+        if (source == 4 || source == 20) {
+            const int32_t base = source == 4 ? 182 : 185;
+            const double offset = zone->getParameter(base), range = zone->getParameter(base + 1);
+            return x * range + 2 * offset - 1;
+        }
+        if (source >= 22 && source <= 33) {
+            const int32_t k = source - 22;
+            return zone->modValueLow[k] + (zone->modValueHigh[k] - zone->modValueLow[k]) * zone->modValues[k];
+        }
+        return 0;
+    };
+    double octaves = 0;
+    for (int32_t row = 0; row < 12; ++row)
+        if (zone->modDestination[row] == 5 && zone->modSource[row] != 0 && zone->modAmountSource[row] != 0)
+            octaves += (2 * shaped(zone->modAmountSource[row]) - 1) * shaped(zone->modSource[row]);
+    return 12 * octaves;
+}
+
+TEST_F(UsfConversion, ABendRangeBecomesAWheelRowThatBendsItsSemitonesAtFullWheel)
+{
+    const struct
+    {
+        const char* what;
+        int32_t up, down, modulations;
+        bool row;
+        double top, bottom; // semitones at the top and bottom of the wheel
+        int32_t rowIndex;
+    } cases[] = {
+        { "two both ways", 2, 2, 0, true, 2, -2, 0 },
+        { "twelve", 12, 12, 0, true, 12, -12, 0 },
+        { "beyond an octave", 24, 24, 0, true, 12, -12, 0 },
+        { "up 3, down 2", 3, 2, 0, true, 3, -2, 0 },
+        { "up 6, down 2", 6, 2, 0, true, 6, -2, 0 },
+        { "down further than up", 2, 7, 0, true, 2, -2, 0 },
+        { "after the modulations' rows", 2, 2, 3, true, 2, -2, 3 },
+        { "every row taken", 2, 2, 12, false, 0, 0, -1 },
+        { "none", 0, 0, 0, false, 0, 0, -1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        usftest::ModelZone m(100);
+        if (c.up != 0)
+            m.program.setBendRange(c.up, c.down);
+        for (int32_t i = 0; i < c.modulations; ++i)
+            m.zone->addMod(1, 3)->setAmount(0.5f);
+        VstSample* zone = convert(m);
+        ASSERT_NE(zone, nullptr);
+        int32_t pitchRows = 0, at = -1;
+        for (int32_t row = 0; row < 12; ++row)
+            if (zone->modDestination[row] == 5) {
+                ++pitchRows;
+                at = row;
+            }
+        EXPECT_EQ(pitchRows, c.row ? 1 : 0);
+        EXPECT_EQ(at, c.rowIndex);
+        EXPECT_NEAR(usfWheelSemitones(zone, 1.0f), c.top, 0.01);
+        EXPECT_NEAR(usfWheelSemitones(zone, -1.0f), c.bottom, 0.01);
+        EXPECT_NEAR(usfWheelSemitones(zone, 0.0f), 0.0, 1e-6);
+        // Between, the bend follows the wheel the same way.
+        for (float x = -1.0f; x < 1.0f; x += 0.125f)
+            EXPECT_LE(usfWheelSemitones(zone, x), usfWheelSemitones(zone, x + 0.125f) + 1e-6) << x;
+    }
+}
+
+TEST_F(UsfConversion, AWheelAnEarlierRowShapesLeavesTheBendToTheSecondWheel)
+{
+    usftest::ModelZone m(100);
+    m.program.setBendRange(2, 2);
+    UsfMod* mod = m.zone->addMod(2, 2);
+    mod->setController(134);
+    mod->setControllerAmount(0.0f);
+    VstSample* zone = convert(m);
+    ASSERT_NE(zone, nullptr);
+    ASSERT_EQ(zone->modSource[0], 4);
+    EXPECT_EQ(zone->modSource[1], 20);
+    EXPECT_EQ(zone->modDestination[1], 5);
+    EXPECT_NEAR(12 * (2 * zone->modValues[0] - 1), 2.0, 1e-5);
+}
+
+TEST_F(UsfConversion, AVelocitySensitivityIsTheVelocityAmountAndAnExclusiveGroupCutsOffItsOldest)
+{
+    usftest::ModelZone m(100);
+    m.program.setVelocitySensitivity(1.0f);
+    UsfGroup* group = m.program.addGroup();
+    group->setId(7);
+    group->setMaxVoices(2);
+    m.zone->setExclusiveGroup(group);
+    VstSample* zone = convert(m);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->getParameter(3), 1.0f);
+    ASSERT_EQ(zone->voiceGroup, 1);
+    VoiceGroup* record = zone->getVoiceGroupRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getLimit(), 2);
+    EXPECT_EQ(record->getMode(), VoiceGroup::kFirstInFirstOut);
+    // Other zones keep the program's first group as it was.
+    EXPECT_EQ(sampler->getProgramSlot(9)->getVoiceGroup(0)->getMode(), VoiceGroup::kLowestAmplitude);
 }
 
 TEST_F(UsfConversion, FilterTypeZeroIsBypassedButItsValuesAreWritten)
