@@ -21,6 +21,8 @@ set(BRISEL_TEST_COSTS
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/the_fast_route_mid=13
   VsKernelReferenceFixture.EveryMemberMatchesThePlainReferenceVoice=6
   FluidSynthSongs.EachChannelOfAGeneralMidiSongSoundsAsFluidSynthPlaysIt=13
+  SoundFontBesideFluidSynth=3
+  QuendrixProgram.APresetsGeneratorsAddToItsInstrumentsInTheBankAndTheRender=4
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/run_for_your_life_mid=13
   QuendrixDocumentsProgram.ARenderPlaysTheBankItIsGivenAndEndsAtAFileItCannotTake=13
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/busy_schedule_mid=12

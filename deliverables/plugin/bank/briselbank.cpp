@@ -116,7 +116,9 @@ constexpr double kReleaseSeconds = 0.3;
 constexpr double kLeastAttackSeconds = 0.002;
 
 // A General MIDI SoundFont is mixed for one instrument at a time; sixteen
-// channels of them at once need this much room below full scale.
+// channels of them at once need this much room below full scale. With the
+// format's velocity curve the demo song then plays as loud as FluidSynth
+// plays it from the SoundFont (the same peak, RMS 1 dB above).
 constexpr double kSoundFontMasterDb = -12.0;
 
 constexpr int32_t kSlots = BankPlacement::kSlots;
