@@ -355,6 +355,8 @@ TEST_F(VsKernelFixture, AWheelRowPlaysAsThePerSampleRowsWouldThroughTheKernelsWi
             ASSERT_TRUE(startVoice(60, 1.0));
             EXPECT_EQ(voice->rowCount, form == 0 ? 0 : 2);
             EXPECT_EQ(voice->blockPitchRows, form == 0 ? 1 : 0);
+            // The engine may play it in a group of voices.
+            EXPECT_EQ(voice->groupedKernel != nullptr, form == 0);
             std::vector<float> right;
             for (const float x : wheel) {
                 voice->setPitchBend(x);
