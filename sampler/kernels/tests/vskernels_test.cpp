@@ -331,10 +331,18 @@ TEST_F(VsKernelFixture, GlideReachesTheNewKeyInThreeTimesTheGlideTime)
 TEST_F(VsKernelFixture, AWheelRowPlaysAsThePerSampleRowsWouldThroughTheKernelsWithoutRows)
 {
     using M = VsVoiceModMatrix;
-    loopWholeSample();
     const float wheel[] = { 0.0f, 1.0f, 1.0f, -1.0f, 0.37f, -0.6f, 0.0f, 0.25f };
+    std::vector<float> stereo;
+    for (int32_t i = 0; i < kFrames; ++i) {
+        stereo.push_back(float(std::sin(i * 0.05) * 0.8));
+        stereo.push_back(float(std::cos(i * 0.031) * 0.6));
+    }
+    const std::vector<float> mono = sample;
+    for (const int32_t channels : { 1, 2 })
     for (const bool filtered : { false, true }) {
-        SCOPED_TRACE(filtered ? "filter on" : "filter off");
+        SCOPED_TRACE(std::string(filtered ? "filter on, " : "filter off, ") + std::to_string(channels) + " channels");
+        setSample(channels == 1 ? mono : stereo, channels);
+        loopWholeSample();
         std::vector<float> renders[2];
         std::vector<float> steps[2];
         for (int32_t form = 0; form < 2; ++form) {
@@ -342,9 +350,11 @@ TEST_F(VsKernelFixture, AWheelRowPlaysAsThePerSampleRowsWouldThroughTheKernelsWi
             for (int32_t r = 0; r < 12; ++r)
                 setRow(r, 0, 0, 0);
             zone->flags |= VstSample::kFlagDcfBypass;
-            kernelGroup = -1;
-            if (filtered)
+            kernelGroup = channels == 1 ? -1 : 3;
+            if (filtered) {
                 filterOn();
+                kernelGroup = channels == 1 ? 1 : 4;
+            }
             setAmount(0, 7.0f / 12.0f);
             setRow(0, M::kSourcePitchWheel, M::kSourceAmount1, M::kTargetPitch);
             if (form == 1) {
@@ -356,11 +366,10 @@ TEST_F(VsKernelFixture, AWheelRowPlaysAsThePerSampleRowsWouldThroughTheKernelsWi
             EXPECT_EQ(voice->rowCount, form == 0 ? 0 : 2);
             EXPECT_EQ(voice->blockPitchRows, form == 0 ? 1 : 0);
             // The engine may play it in a group of voices.
-            EXPECT_EQ(voice->groupedKernel != nullptr, form == 0);
-            std::vector<float> right;
+            EXPECT_EQ(voice->groupedKernel != nullptr, form == 0 && channels == 1);
             for (const float x : wheel) {
                 voice->setPitchBend(x);
-                renderBlocks(renders[form], right, 1);
+                renderBlocks(renders[form], renders[form], 1);
                 steps[form].push_back(form == 0 ? voice->positionStep : 0.0f);
             }
         }
