@@ -11,7 +11,6 @@
 #include "sampler/import/model/usfvoice.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -351,32 +350,62 @@ void sf2AddPresetValues(UsfImportSf2::ZoneState& z, const bool given[], const in
     }
 }
 
-// The most zones of one exclusive class that one note starts: that many
-// voices of the class play at once.
-int32_t sf2LayersOfClass(UsfProg* program, UsfGroup* group)
+// Each exclusive group's limit: the most of its zones that one note (a key
+// and a velocity) starts, that many voices of the class playing at once.
+// Counted over the key by velocity grid, so that a preset of many zones
+// costs a pass over them and a grid a group.
+void sf2LimitClassLayers(UsfProg* program)
 {
-    std::vector<std::array<int32_t, 4>> ranges;
+    struct Leaf
+    {
+        UsfGroup* group;
+        int32_t keyLow, keyHigh, velLow, velHigh;
+    };
+    std::vector<Leaf> leaves;
     std::vector<UsfProg*> stack = {program};
     while (!stack.empty()) {
         UsfProg* node = stack.back();
         stack.pop_back();
         for (UsfNode* c = node->getFirstChild(); c != nullptr; c = c->getNext())
             stack.push_back(static_cast<UsfProg*>(c));
-        if (node->getVoice() == nullptr || node->getExclusiveGroup() != group)
+        UsfGroup* group = node->getExclusiveGroup();
+        if (node->getVoice() == nullptr || group == nullptr)
             continue;
-        std::array<int32_t, 4> r {};
-        node->getKeyRange(r[0], r[1]);
-        node->getVelocityRange(r[2], r[3]);
-        ranges.push_back(r);
+        Leaf leaf {group, 0, 0, 0, 0};
+        node->getKeyRange(leaf.keyLow, leaf.keyHigh);
+        node->getVelocityRange(leaf.velLow, leaf.velHigh);
+        leaf.keyHigh = std::min(leaf.keyHigh, 127);
+        leaf.velHigh = std::min(leaf.velHigh, 127);
+        if (leaf.keyLow >= 0 && leaf.velLow >= 0 && leaf.keyLow <= leaf.keyHigh && leaf.velLow <= leaf.velHigh)
+            leaves.push_back(leaf);
     }
-    int32_t most = 1;
-    for (const auto& corner : ranges) {
-        int32_t n = 0;
-        for (const auto& r : ranges)
-            n += (corner[0] >= r[0] && corner[0] <= r[1] && corner[2] >= r[2] && corner[2] <= r[3]) ? 1 : 0;
-        most = std::max(most, n);
+    std::vector<int32_t> grid(129 * 129);
+    for (int32_t g = 0; g < program->getGroupCount(); ++g) {
+        UsfGroup* group = program->getGroup(g);
+        std::fill(grid.begin(), grid.end(), 0);
+        // Each zone's rectangle as the four corners of its differences.
+        for (const Leaf& l : leaves) {
+            if (l.group != group)
+                continue;
+            grid[size_t(l.keyLow * 129 + l.velLow)] += 1;
+            grid[size_t(l.keyLow * 129 + l.velHigh + 1)] -= 1;
+            grid[size_t((l.keyHigh + 1) * 129 + l.velLow)] -= 1;
+            grid[size_t((l.keyHigh + 1) * 129 + l.velHigh + 1)] += 1;
+        }
+        int32_t most = 1;
+        for (int32_t k = 0; k < 128; ++k)
+            for (int32_t v = 0; v < 128; ++v) {
+                int32_t& at = grid[size_t(k * 129 + v)];
+                if (k > 0)
+                    at += grid[size_t((k - 1) * 129 + v)];
+                if (v > 0)
+                    at += grid[size_t(k * 129 + v - 1)];
+                if (k > 0 && v > 0)
+                    at -= grid[size_t((k - 1) * 129 + v - 1)];
+                most = std::max(most, at);
+            }
+        group->setMaxVoices(most);
     }
-    return most;
 }
 
 } // namespace
@@ -645,8 +674,7 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
                     lastLeaf = leaf;
                 }
             }
-            for (int32_t g = 0; g < program->getGroupCount(); ++g)
-                program->getGroup(g)->setMaxVoices(sf2LayersOfClass(program, program->getGroup(g)));
+            sf2LimitClassLayers(program);
             zone = ZoneState();
             break;
         }
