@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -380,7 +381,8 @@ void sf2LimitClassLayers(UsfProg* program)
             leaves.push_back(leaf);
     }
     std::vector<int32_t> grid(129 * 129);
-    for (int32_t g = 0; g < program->getGroupCount(); ++g) {
+    const int32_t groups = program->getGroupCount();
+    for (int32_t g = 0; g < groups; ++g) {
         UsfGroup* group = program->getGroup(g);
         std::fill(grid.begin(), grid.end(), 0);
         // Each zone's rectangle as the four corners of its differences.
@@ -413,11 +415,8 @@ void sf2LimitClassLayers(UsfProg* program)
 void UsfImportSf2::applyZone(UsfProg* program, UsfProg* leaf)
 {
     const ZoneState& z = zone;
-    if (z.exclusiveClass > 0) {
-        UsfGroup* group = nullptr;
-        for (int32_t g = 0; g < program->getGroupCount() && group == nullptr; ++g)
-            if (program->getGroup(g)->getId() == z.exclusiveClass)
-                group = program->getGroup(g);
+    if (z.exclusiveClass > 0 && z.exclusiveClass < int32_t(std::size(classGroups))) {
+        UsfGroup*& group = classGroups[z.exclusiveClass];
         if (group == nullptr) {
             group = program->addGroup();
             group->setId(z.exclusiveClass);
@@ -490,6 +489,7 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
     // bends two semitones.
     program->setVelocitySensitivity(1.0f);
     program->setBendRange(2, 2);
+    std::fill(std::begin(classGroups), std::end(classGroups), nullptr);
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
         return kUsfInvalidFile;
     bool inPdta = false;

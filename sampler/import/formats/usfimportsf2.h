@@ -6,6 +6,7 @@
 #include <vector>
 
 class UsfFolder;
+class UsfGroup;
 class UsfProg;
 
 // Reads SoundFont 2 banks: the presets are the programs, each loaded as a tree
@@ -133,4 +134,7 @@ private:
     std::vector<bool> refusedSamples;
     UsfList1<t_voice> voices;
     ZoneState zone;
+    // The loading program's group of each exclusive class (the format's
+    // 1 to 127).
+    UsfGroup* classGroups[128] = {};
 };

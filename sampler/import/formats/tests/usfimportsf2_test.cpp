@@ -449,7 +449,7 @@ TEST_F(Sf2Test, ProgramsPlayTheFormatsVelocityCurveAndBendTwoSemitones)
 
 TEST_F(Sf2Test, ZonesOfOneExclusiveClassShareAGroupAsWideAsTheLayersOfANote)
 {
-    // Classes 1 (keys 40-45, two layers over key 42) and 2; one zone without.
+    // Classes 1 (keys 40-45, two layers over key 42) and 2; zones without.
     std::vector<UsfProg*> leaves = loadLeaves(sf2OneInstrument(
         {
             { { 43, sf2Range(40, 42) }, { 57, 1 }, { 53, 0 } },
@@ -457,9 +457,13 @@ TEST_F(Sf2Test, ZonesOfOneExclusiveClassShareAGroupAsWideAsTheLayersOfANote)
             { { 43, sf2Range(46, 46) }, { 57, 1 }, { 53, 0 } },
             { { 43, sf2Range(50, 50) }, { 57, 2 }, { 53, 0 } },
             { { 43, sf2Range(60, 60) }, { 53, 0 } },
+            // Past the format's classes: none.
+            { { 43, sf2Range(61, 61) }, { 57, 200 }, { 53, 0 } },
         },
         { kSf2Mono }));
-    ASSERT_EQ(leaves.size(), 5u);
+    ASSERT_EQ(leaves.size(), 6u);
+    EXPECT_EQ(leaves[5]->getExclusiveGroup(), nullptr);
+    EXPECT_EQ(bank.getProgram(0)->getGroupCount(), 2);
     UsfGroup* first = leaves[0]->getExclusiveGroup();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getId(), 1);
