@@ -71,6 +71,7 @@ enum : int32_t {
     kParVelocityHigh = 75,
     kParOffsPitch2 = 185,
     kParRangePitch2 = 186,
+    kParFuncPitch2 = 187,
     kParFilterVendor = 211,
     kParTrigLo = 212,
     kParTrigHi = 215,
@@ -1120,7 +1121,11 @@ void usfZoneBend(UsfZoneConversion& c)
                                        && (zone->modSource[row] == 4 || zone->modAmountSource[row] == 4));
     const int32_t wheel = wheelTaken ? 20 : 4;
     const int32_t row = c.modRow;
-    if (u != d && !wheelTaken && u > d && d > 0 && u <= 3 * d) {
+    const bool asymmetric = u != d && !wheelTaken && u > d && d > 0 && u <= 3 * d;
+    // The second wheel's curve is cubic in a new zone; the bend follows the
+    // wheel in a line.
+    if (asymmetric || wheel == 20) zone->setParameter(kParFuncPitch2, usfNorm(0, 0, 9));
+    if (asymmetric) {
         // (2A - 1) x with A the second wheel shaped to r x + 2 o - 1:
         // 2 r x^2 + (4 o - 3) x, which is u at x = 1 and -d at x = -1.
         zone->setParameter(kParRangePitch2, float((u - d) / 4));

@@ -437,6 +437,7 @@ double usfWheelSemitones(VstSample* zone, float x)
     auto shaped = [&](int32_t source) -> double {
         if (source == 4 || source == 20) {
             const int32_t base = source == 4 ? 182 : 185;
+            EXPECT_EQ(zone->getParameter(base + 2), 0.0f) << "the wheel's curve is the line";
             const double offset = zone->getParameter(base), range = zone->getParameter(base + 1);
             return x * range + 2 * offset - 1;
         }
@@ -511,6 +512,7 @@ TEST_F(UsfConversion, AWheelAnEarlierRowShapesLeavesTheBendToTheSecondWheel)
     ASSERT_EQ(zone->modSource[0], 4);
     EXPECT_EQ(zone->modSource[1], 20);
     EXPECT_EQ(zone->modDestination[1], 5);
+    EXPECT_EQ(zone->getParameter(187), 0.0f) << "the second wheel's curve is the line";
     EXPECT_NEAR(12 * (2 * zone->modValues[0] - 1), 2.0, 1e-5);
 }
 

@@ -383,6 +383,36 @@ TEST_F(VsKernelFixture, AWheelRowPlaysAsThePerSampleRowsWouldThroughTheKernelsWi
     }
 }
 
+// A bend of 6 semitones up and 2 down as the import writes it: the first
+// wheel's row whose amount is the second wheel, shaped in a line to range
+// (u - d) / 4 and offset (3 + (u + d) / 2) / 4 for u and d in octaves.
+TEST_F(VsKernelFixture, AWheelRowWhoseAmountIsTheSecondWheelBendsFurtherUpThanDown)
+{
+    using M = VsVoiceModMatrix;
+    loopWholeSample();
+    const double u = 0.5, d = 2.0 / 12.0;
+    zone->setParameter(187, 0.0f);
+    zone->setParameter(186, float((u - d) / 4));
+    zone->setParameter(185, float((3 + (u + d) / 2) / 4));
+    setRow(0, M::kSourcePitchWheel, M::kSourcePitchWheel2, M::kTargetPitch);
+    const struct
+    {
+        float wheel;
+        double cents;
+    } cases[] = { { 0.0f, 0 }, { 1.0f, 600 }, { -1.0f, -200 }, { 0.0f, 0 } };
+    voice->setPitchBend(0.0);
+    ASSERT_TRUE(startVoice(60, 1.0));
+    EXPECT_EQ(voice->blockPitchRows, 1);
+    std::vector<float> left, right;
+    renderBlocks(left, right, 1);
+    const double centre = voice->positionStep;
+    for (const auto& c : cases) {
+        voice->setPitchBend(c.wheel);
+        renderBlocks(left, right, 1);
+        EXPECT_NEAR(1200.0 * std::log2(voice->positionStep / centre), c.cents, 1.0) << c.wheel;
+    }
+}
+
 TEST_F(VsKernelFixture, TwoIntegratorFilterSettlesAtTheInputTimesItsDamping)
 {
     setSample(std::vector<float>(300, 0.5f));
