@@ -673,7 +673,9 @@ void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
     const VsKernelGains gains = vsKernelBlockGains(v, z);
     b.ampLeft = gains.left;
     b.ampRight = gains.right;
-    vsKernelRefreshAmounts(v, z);
+    // Rows taken into the pitch refreshed their amounts with it.
+    if (v.blockPitchRows == 0)
+        vsKernelRefreshAmounts(v, z);
 
     vsKernelOutputs<Layout>(v, outputs, b.channels, b.out);
     b.sendLevels = z.sends;
