@@ -103,6 +103,8 @@ struct FluidComparison
     double correlation = 0; // of the RMS envelopes
     double centroidOurs = 0;
     double centroidFluid = 0;
+    double rmsOurs = 0; // dBFS over the section
+    double rmsFluid = 0;
     int silentWindows = 0; // 50 ms windows silent in ours where FluidSynth sounds
 };
 
@@ -180,6 +182,8 @@ FluidComparison fluidCompare(const std::vector<float>& ours, const std::vector<f
     c.correlation = sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
     c.centroidOurs = fluidCentroid(ours, s.from, s.to);
     c.centroidFluid = fluidCentroid(fluid, s.from, s.to);
+    c.rmsOurs = 20.0 * std::log10(fluidRms(ours, s.from, s.to) + 1e-12);
+    c.rmsFluid = 20.0 * std::log10(fluidRms(fluid, s.from, s.to) + 1e-12);
     double oursPeak = 0, fluidPeak = 0;
     for (double t = s.from; t + 0.05 <= s.to; t += 0.05) {
         oursPeak = std::max(oursPeak, fluidRms(ours, t, t + 0.05));
@@ -198,15 +202,16 @@ std::string fluidRow(const std::string& song, const FluidSection& s, const Fluid
         : c.onsetMs < 0                           ? "not found"
                                                   : std::to_string(int(std::lround(c.onsetMs))) + " ms ("
                 + std::to_string(c.onsetsCompared) + " notes)";
-    std::snprintf(line, sizeof line, "| %s | %s | %d | %s | %+.0f ms | %.3f | %.0f / %.0f (%.2f) | %d |", song.c_str(),
-                  s.what.c_str(), s.channel + 1, onsets.c_str(), c.lagMs, c.correlation, c.centroidOurs, c.centroidFluid,
-                  c.centroidFluid > 0 ? c.centroidOurs / c.centroidFluid : 0.0, c.silentWindows);
+    std::snprintf(line, sizeof line, "| %s | %s | %d | %s | %+.0f ms | %.3f | %.0f / %.0f (%.2f) | %.1f / %.1f | %d |",
+                  song.c_str(), s.what.c_str(), s.channel + 1, onsets.c_str(), c.lagMs, c.correlation, c.centroidOurs,
+                  c.centroidFluid, c.centroidFluid > 0 ? c.centroidOurs / c.centroidFluid : 0.0, c.rmsOurs, c.rmsFluid,
+                  c.silentWindows);
     return line;
 }
 
 constexpr const char* kFluidTableHead
     = "| song | part | channel | largest onset difference | onset lag | envelope correlation | centroid ours / "
-      "FluidSynth Hz (ratio) | silent windows |\n|---|---|---|---|---|---|---|---|";
+      "FluidSynth Hz (ratio) | RMS ours / FluidSynth dBFS | silent windows |\n|---|---|---|---|---|---|---|---|---|";
 
 // Times in ticks of 480 a quarter at 120 beats a minute: 960 a second.
 uint32_t fluidTicks(double seconds)
