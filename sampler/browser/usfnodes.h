@@ -27,8 +27,9 @@ class UsfVoice;
 std::string usfVoiceDisplayName(const UsfVoice& voice);
 
 // A loaded program made ready for listing and conversion: stereo pairs split,
-// empty leaves dropped, and a program with dimensions flattened and grouped by
-// them. A reader's fault on the way leaves the program as far as it got.
+// empty leaves dropped, and a program with dimensions flattened and split into
+// one level of named folders per dimension ("Modwheel[0:63]"). A reader's
+// fault on the way leaves the program as far as it got.
 void prepareUsfProgram(UsfProg* program);
 
 // Whether the import library opens the file as a sampler disc image.

@@ -82,7 +82,7 @@ void prepareUsfProgram(UsfProg* program)
         program->removeEmptyLeaves();
         if (program->hasDims()) {
             program->flatten();
-            program->groupByDimensions();
+            program->splitByDimensions();
         }
     } catch (...) {
     }

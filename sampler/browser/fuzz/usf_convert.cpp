@@ -4,6 +4,7 @@
 // is prepared as the browser lists it and converted zone by zone, its samples
 // written as WAVE files into a private folder (at most 4 MB a sample).
 #include "sampler/browser/usfimportjob.h"
+#include "sampler/browser/usfnodes.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/sys/fuzz/fuzzfolder.h"
@@ -52,12 +53,7 @@ void usfConvertBank(UsfImport& importer, UsfBank& bank)
     for (int32_t p = 0; p < std::min(bank.getProgramCount(), 8); ++p) {
         UsfProg* program = bank.getProgram(p);
         if (!program) continue;
-        program->splitStereoPairs();
-        program->removeEmptyLeaves();
-        if (program->hasDims()) {
-            program->flatten();
-            program->groupByDimensions();
-        }
+        prepareUsfProgram(program);
         VstSamplerPatch patch(nullptr, &pool, nullptr, "fuzz");
         UsfImportJob job(&importer, nullptr, 0);
         job.sampleFolder.setFullPath(usfConvertFolder().c_str(), FPath::kFolder);

@@ -6,6 +6,9 @@
 #include "browser_test_support.h"
 #include "usf_fixtures.h"
 
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/import/formats/tests/usfexswriter.h"
+
 #include "framework/base/cmlinkedlist.h"
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
@@ -330,6 +333,82 @@ TEST_F(UsfBrowser, ACancelledFolderChoiceImportsNothing)
 }
 
 // ---------------------------------------------------------------- conversion
+
+namespace {
+
+// An EXS instrument of two groups selected by the modulation wheel's lower
+// and upper half, one zone each over one mono WAVE beside it.
+std::string modWheelInstrument(TempTree& tree)
+{
+    std::vector<unsigned char> frames;
+    for (int32_t i = 0; i < 2000; ++i) {
+        const int16_t v = int16_t(std::lrint(12000.0 * std::sin(double(i) * 0.05)));
+        frames.push_back(uint8_t(v & 0xFF));
+        frames.push_back(uint8_t((v >> 8) & 0xFF));
+    }
+    const std::vector<unsigned char> wave = audioWave(1, 1, 44100, 16, frames);
+    tree.file("Tone.wav", std::string(wave.begin(), wave.end()));
+    exswriter::ExsInstrument in;
+    in.groups = {{"Soft", 96, 0, 127, 0, 0, 3, 1, 0, 63}, {"Hard", 96, 0, 127, 0, 0, 3, 1, 64, 127}};
+    in.zones = {{"Low", 8, 60, 0, 127, 1, 127, 0, 0, 0, 0, 0, 0}, {"High", 8, 60, 0, 127, 1, 127, 0, 0, 0, 1, 0, 0}};
+    in.samples = {{"Tone.wav", "Nowhere:Samples:"}};
+    const std::vector<uint8_t> bytes = exswriter::exsFile(in, false);
+    return tree.file("Wheel.exs", std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::string> childNames(VstSamplerPatch* patch)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < patch->getChildCount(); ++i) {
+        char name[80] = {};
+        patch->getChild(i)->getName(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(UsfBrowser, ZonesSelectedByTheModWheelListAndImportAsFoldersNamedByTheirRange)
+{
+    const std::string path = modWheelInstrument(tree);
+    UsfFileNode* file = new UsfFileNode(nullptr, new FNPath(path.c_str(), FPath::kFile));
+    EXPECT_EQ(file->getFileTypeCode(), 17);
+    CmLinkedList programs;
+    file->getSubNodes(programs);
+    ASSERT_EQ(programs.getCount(), 1);
+    auto* program = cmCast<UsfProgramNode>(programs.at(0));
+    ASSERT_NE(program, nullptr);
+
+    CmLinkedList folders;
+    program->getSubNodes(folders);
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i < folders.getCount(); ++i) {
+        auto* folder = cmCast<UsfProgramFolderNode>(folders.at(i));
+        ASSERT_NE(folder, nullptr) << i;
+        listed.push_back(folder->getName());
+        CmLinkedList zones;
+        folder->getSubNodes(zones);
+        EXPECT_EQ(zones.getCount(), 1) << folder->getName();
+        releaseAll(zones);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Modwheel[0:63]", "Modwheel[64:127]"}));
+    releaseAll(folders);
+
+    // The browser's import into a slot.
+    ASSERT_TRUE(importProgram(program, 5));
+    VstSamplerPatch* slot = sampler->getProgramSlot(5);
+    EXPECT_EQ(childNames(slot), (std::vector<std::string>{"Modwheel[0:63]", "Modwheel[64:127]"}));
+    EXPECT_EQ(slot->getTotalSampleCount(), 2);
+    releaseAll(programs);
+    file->release();
+
+    // The instrument's own import of the file.
+    VstSamplerPatch* other = sampler->getProgramSlot(6);
+    ASSERT_TRUE(sampler->importLibraryFile(other, VstPath(path.c_str()), false));
+    EXPECT_EQ(childNames(other), (std::vector<std::string>{"Modwheel[0:63]", "Modwheel[64:127]"}));
+    EXPECT_EQ(other->getTotalSampleCount(), 2);
+}
 
 class UsfConversion : public UsfBrowser
 {
