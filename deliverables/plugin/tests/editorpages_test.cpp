@@ -4,6 +4,7 @@
 #include "editorpages_support.h"
 
 #include "framework/editor/gcommandeditor.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/description/uiwizard.h"
 #include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/editor/controllers/vseditorviews.h"
@@ -320,6 +321,25 @@ TEST_F(EditorPages, ASecondaryClickOnAPagesBackgroundOpensTheGlobalMenu)
                                                                                                        : "click 600 115 3");
         EXPECT_NE(std::find(full()->menuLines.begin(), full()->menuLines.end(), "Clear All..."), full()->menuLines.end());
     }
+}
+
+TEST_F(EditorPages, TheGlobalMenusColorThemeEntryOpensTheThemeEditor)
+{
+    showPage(BriselEditor::kPageOptions);
+    ASSERT_EQ(gDesktop->findWindow("UColorThemePanel"), nullptr);
+    full()->choose = "Edit Theme...";
+    run("click 300 480 3");
+    const std::vector<std::string>& lines = full()->menuLines;
+    const auto title = std::find(lines.begin(), lines.end(), "Color Theme");
+    ASSERT_NE(title, lines.end()) << "the global menu has the colour-theme sub-menu";
+    ASSERT_NE(title + 1, lines.end());
+    EXPECT_EQ(*(title + 1), "> Edit Theme...");
+    settle();
+    UWindow* editor = gDesktop->findWindow("UColorThemePanel");
+    ASSERT_NE(editor, nullptr) << "the theme editor is open";
+    EXPECT_TRUE(editor->isVisible());
+    editor->close();
+    settle();
 }
 
 } // namespace editorpagestest

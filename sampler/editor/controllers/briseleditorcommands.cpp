@@ -15,6 +15,8 @@
 #include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
+#include "framework/gui/skins/ucolortheme.h"
+#include "framework/gui/skins/ucolorthememanager.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/dialogs/dialogs.h"
@@ -846,6 +848,8 @@ void BriselEditor::buildGlobalMenu(UMenu* menu)
     }
     menu->addItem("~-~");
     addCommandItem(menu, g, "Choose External Audio Editor", text("Choose External Audio Editor..."));
+    // The skin's colours: "Edit Theme..." and the current theme's presets.
+    menu->appendMenuItem(gColorThemeManager.buildMenu());
     menu->addItem("~-~");
     addCommandItem(menu, g, "Help", text("Help..."));
     addCommandItem(menu, g, "History", text("Version History..."));
