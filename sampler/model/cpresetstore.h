@@ -108,8 +108,10 @@ public:
     void markPresetsModified() override { setModified(true); }
     const char* presetItemName(int32_t row, int32_t position) override;
 
-private:
+    // The eight categories of the editor's pages in their slots.
     void registerStandardCategories(CPresetCreator midiControllerCreator);
+
+private:
 
     char rootName[256] = {};
     CPresetCategory categories[kCategories];

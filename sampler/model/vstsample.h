@@ -191,7 +191,10 @@ public:
     };
     void setParameter(int32_t index, float value);
     float getParameter(int32_t index) const;
-    void getParameterName(int32_t index, char* text) const;
+    void getParameterName(int32_t index, char* text) const { parameterName(index, text); }
+    // The name of zone parameter index (64 bytes of text at most), for lists
+    // made without a zone.
+    static void parameterName(int32_t index, char* text);
     void getParameterLabel(int32_t index, char* text) const;
     // UTF-8; text holds at least 64 bytes.
     void getParameterDisplay(int32_t index, char* text) const;

@@ -969,7 +969,7 @@ float VstSample::getParameter(int32_t index) const
     return row ? row->get(*this, index) : 0.0f;
 }
 
-void VstSample::getParameterName(int32_t index, char* text) const
+void VstSample::parameterName(int32_t index, char* text)
 {
     if (!text) return;
     const VstParamRow* row = vstParamRow(index);
