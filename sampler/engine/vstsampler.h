@@ -208,6 +208,8 @@ public:
     void setProcessLevel(int32_t level) { processLevel = level; }
     // Slots that had a voice rendering in the last block, one bit each.
     uint32_t getActiveSlotMask() const { return activeSlotMask.load(std::memory_order_relaxed); }
+    // The mask itself, raised by the voices as they render (cleared at each block's start).
+    std::atomic<uint32_t>& activeSlotCell() { return activeSlotMask; }
 
     // Editor requests (main thread).
     void queueNote(int32_t channel, int32_t key, int32_t velocity, bool on);

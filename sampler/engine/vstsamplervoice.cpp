@@ -681,6 +681,11 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
     // once set it needs no second locked write each block.
     if (!(voiceBits.load(std::memory_order_relaxed) & kVoiceRendering))
         voiceBits.fetch_or(kVoiceRendering, std::memory_order_acq_rel);
+    if (std::atomic<uint32_t>* slots = engine ? engine->activeSlots : nullptr) {
+        const uint32_t bit = uint32_t(1) << (channel & 31);
+        if (!(slots->load(std::memory_order_relaxed) & bit))
+            slots->fetch_or(bit, std::memory_order_relaxed);
+    }
     level = 0;
     if (modUsage & VstSample::kModSends)
         for (int32_t i = 0; i < 8; ++i)

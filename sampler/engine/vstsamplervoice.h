@@ -58,6 +58,9 @@ struct VstSamplerVoiceEngine
     // Null: nothing looks, and the voice ends.
     bool (*keepsSilentHeldVoice)(VstSamplerVoiceEngine* engine, int32_t channel) = nullptr;
     void* owner = nullptr; // the engine behind the hooks
+    // The instrument's mask of the program slots that had a voice rendering
+    // in the current block (the editor's MIDI lamps); null: none kept.
+    std::atomic<uint32_t>* activeSlots = nullptr;
     // Routing: the instrument's per-channel output override (negative: none),
     // its mono outputs (outputCount flags, or null), whether program effects
     // are in use, and the program slot whose buses each channel uses.
