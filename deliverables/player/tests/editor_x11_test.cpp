@@ -1,5 +1,6 @@
 #include "platform/launch/launch.h"
 #include "platform/fonts/tests/testfonts.h"
+#include "platform/image/png.h"
 #include "platform/image/tests/goldenpicture.h"
 #include "platform/sys/tests/childwait.h"
 #include "x11_watch.h"
@@ -531,6 +532,63 @@ TEST_F(EditorX11, ATerminationRequestWhileTheEditorsContextMenuIsOpenQuits)
         kill(player.pid, SIGTERM);
         EXPECT_EQ(player.wait(60000), 0) << "run " << run;
     }
+}
+
+// The quick controls' panel opened from the header and its first
+// assignment menu: the groups of the parameter file the bundle ships, as a
+// menu window tall enough for them; its picture goes into the build folder.
+TEST_F(EditorX11, TheQuickControlsAssignmentMenuListsTheShippedParameterGroups)
+{
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+    ASSERT_TRUE(fs::exists(program));
+    {
+        Child first; // answers the first start's preferences question
+        ASSERT_TRUE(first.start({ program }, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 30000)) << "no first start's question";
+        kill(first.pid, SIGTERM);
+        ASSERT_EQ(first.wait(60000), 0);
+    }
+    Child player;
+    ASSERT_TRUE(player.start({ program }, sessionEnv()));
+    Area top, editor;
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+    waitUntil([&] { return !otherWindowShown(top); }, 10000);
+    // The shown top-level windows other than the player's and those given.
+    auto newWindow = [&](const std::vector<Window>& known, Area& found) {
+        XSync(display, False);
+        for (Window t : childrenOf(DefaultRootWindow(display)))
+            if (t != top.window && viewable(t) && std::find(known.begin(), known.end(), t) == known.end()) {
+                found = areaOf(t);
+                return true;
+            }
+        return false;
+    };
+    click(editor, 40, 44); // "Quick"
+    Area panel;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({}, panel) && panel.width == 520; }, 20000)) << "no quick panel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(panel, 173, 30); // the first quick control's assignment
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ panel.window }, menu); }, 20000)) << "no assignment menu";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    menu = areaOf(menu.window);
+    // "Not assigned", a separator and sixteen groups.
+    EXPECT_GE(menu.height, 17 * 14) << "the menu is " << menu.width << " x " << menu.height;
+    std::vector<uint32_t> pixels;
+    if (grab(menu, pixels)) {
+        const std::string shots = std::string(brisel_binary_dir()) + "/editor-x11";
+        fs::create_directories(shots);
+        const platform::image::Pixels got = opaquePixels(pixels, menu.width, menu.height);
+        std::string error;
+        EXPECT_TRUE(platform::image::writePngFile(shots + "/assignment-menu.png", got.bytes.data(), menu.width,
+                                                  menu.height, got.stride, error))
+            << error;
+    }
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    kill(player.pid, SIGTERM);
+    EXPECT_EQ(player.wait(60000), 0);
 }
 
 // How the host behaves: idle calls or none; at quit its window destroyed
