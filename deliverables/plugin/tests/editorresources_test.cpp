@@ -112,6 +112,12 @@ TEST_F(EditorResources, TheQuickControlAssignmentMenuOffersEveryAssignableParame
             }
             EXPECT_EQ(tags.count(id), 1u) << "parameter " << id << " (" << name << ") is in the menu";
         }
+    // Parameter 0 sits in the first group, whose own row answers tag 0 too.
+    select->setValueNotify(0);
+    settle();
+    FTypes::String shown;
+    select->toString(shown);
+    EXPECT_STREQ(shown.text(), "Volume");
     for (int32_t tag : tags)
         EXPECT_TRUE(std::any_of(std::begin(ranges), std::end(ranges),
                                 [tag](const Range& r) { return tag >= r.first && tag <= r.last; }))

@@ -236,9 +236,11 @@ int32_t UMenu::getItemIndex(const UMenuItem* item) const
 
 UMenuItem* UMenu::findItemByTag(int32_t tag) const
 {
+    // A sub-menu carries no tag of its own (it answers 0): it is no choice,
+    // so an item tagged 0 further down is the one meant.
     for (int32_t i = 0; i < countItems(); ++i) {
         UMenuItem* item = getItem(i);
-        if (item->getTag() == tag && !item->isSeparator())
+        if (item->getTag() == tag && !item->isSeparator() && !item->getSubMenu())
             return item;
     }
     for (int32_t i = 0; i < countItems(); ++i)

@@ -159,6 +159,20 @@ TEST_F(MenuModel, CanSelectFollowsTheTargetsAnswer)
     EXPECT_FALSE(menu.addItem("No target")->canSelect());
 }
 
+TEST_F(MenuModel, AnItemTaggedZeroInASubmenuIsFoundPastTheSubmenusOwnRow)
+{
+    // Menus of parameter ids: "Volume" is id 0 inside the group "Amplifier".
+    UMenu menu;
+    menu.addItem("Not assigned", 10000);
+    auto* group = new UMenu("Amplifier");
+    UMenuItem* volume = group->addItem("Volume", 0);
+    group->addItem("Pan", 1);
+    menu.appendMenuItem(group);
+    EXPECT_EQ(menu.findItemByTag(0), volume);
+    EXPECT_STREQ(menu.findItemByTag(1)->getTitle(), "Pan");
+    EXPECT_EQ(menu.findItemByTag(7), nullptr);
+}
+
 TEST_F(MenuModel, RefreshingAMenuSetsItemsAndDisablesEmptySubmenus)
 {
     AnsweringTarget yes(1), no(0);
