@@ -7,11 +7,16 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
 #include "framework/gui/values/ustringvalue.h"
+#include "sampler/editor/controllers/parameditcontroller.h"
+#include "sampler/editor/controllers/vseffectparamcontroller.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
 #include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/pluginui/cpresetcontroller.h"
+#include "sampler/voicedata/vseffect.h"
+#include "sampler/voicedata/vseffectregistry.h"
+#include "sampler/voicedata/vsuserparamset.h"
 
 #include <cstring>
 #include <map>
@@ -155,10 +160,30 @@ TEST_F(EditorResources, EachPresetMenuListsTheFactoryPresetsAndOneAppliedChanges
             EXPECT_TRUE(item->isFactory()) << m.factory[i];
         }
     }
-    // The effects' and the curves' presets are in the store for their menus.
-    EXPECT_EQ(CPresetStore::instance().findItem(CPresetStore::kEffects, "Small Hall"), 0);
-    EXPECT_EQ(CPresetStore::instance().findItem(CPresetStore::kQuickControlCurves, "Linear"), 0);
-    EXPECT_EQ(CPresetStore::instance().findItem(CPresetStore::kStepEnvelopes, "Gate Eighths"), 0);
+    // An effect's menu lists the presets of that effect; the quick-control
+    // edit dialog's menu the curves.
+    auto listOf = [](CPresetController* presets) {
+        std::vector<std::string> names;
+        auto* list = presets ? dynamic_cast<UStringListValue*>(presets->findValue("presetList")) : nullptr;
+        for (int32_t i = 0; list && i < list->getCount(); ++i)
+            names.push_back(list->getString(i));
+        return names;
+    };
+    VsEffect* reverb = VsEffectRegistry::global().createEffectByName("Hall Reverb");
+    ASSERT_NE(reverb, nullptr);
+    auto* effectPage = new VsEffectParamController(reverb, nullptr, false);
+    EXPECT_EQ(listOf(effectPage->getPresets()), (std::vector<std::string> { "Small Hall", "Large Hall" }));
+    effectPage->decRef();
+    reverb->release();
+    VsUserParamSet set;
+    auto* curves = new ParamEditController(&set, 0, sampler->getProgramSlot(0));
+    EXPECT_EQ(listOf(dynamic_cast<CPresetController*>(curves->getController("presets"))),
+              (std::vector<std::string> { "Linear", "Inverted", "Slow Start", "Fast Start", "Upper Half", "Lower Half" }));
+    curves->decRef();
+    // The sound page's menu on its step envelope.
+    showPage(BriselEditor::kPageSound);
+    run("click 45 119\nclick 249 143");
+    EXPECT_EQ(listOf(presetsOf("sound")), (std::vector<std::string> { "Gate Eighths", "Ramp Up", "Accents" }));
 
     // "Velocity to Cutoff" chosen on the modulation matrix: a row takes
     // velocity as the source and the cutoff as the destination.
