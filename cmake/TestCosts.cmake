@@ -115,6 +115,9 @@ set(BRISEL_TEST_COSTS
   ShippedBank.LoadedFromAnotherFolderItFindsEverySampleBesideIt=2
   EditorPages.TheTrackBallsSpiralLeavesOneBallWhenItEnds=2
   DriverEditor.ClickingALeafMakesTheFollowingListShowItsFolder=2
+  EditorPlaces.EveryValueOfTheHeaderAndThePagesHasAControlBoundToIt=2
+  EditorResources.TheQuickControlAssignmentMenuOffersEveryAssignableParameterInGroups=2
+  EditorResources.EachPresetMenuListsTheFactoryPresetsAndOneAppliedChangesThePage=2
 )
 
 # The same, measured in the ThreadSanitizer build, whose concurrency tests
