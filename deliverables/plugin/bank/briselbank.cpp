@@ -130,10 +130,15 @@ constexpr int32_t kWalkFolders = 4096;
 // Numbers of the messages with their thousands apart: 5,969,788.
 std::string grouped(int64_t n)
 {
-    std::string digits = std::to_string(n < 0 ? -n : n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return n < 0 ? "-" + digits : digits;
+    // Appended digit by digit: g++ 12 takes an insert into the digits for an overlapping copy.
+    const std::string digits = std::to_string(n < 0 ? -n : n);
+    std::string text(n < 0 ? "-" : "");
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 std::string counted(int64_t n, const char* one, const char* many)
