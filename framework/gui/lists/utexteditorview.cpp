@@ -1192,6 +1192,7 @@ bool UTextEditorView::onAttach(UView* parent)
         bars |= UScrollView::kHorizontalBar;
     area = new UTextEditorArea(URect(0, 0, r.getWidth(), r.getHeight()), this);
     scrollView = new UScrollView(r, bars, area);
+    scrollView->setSmallBars(!(style & kNormalBars));
     scrollView->setAttachment(0x100 | 0x200 | 0x400 | 0x800);
     addView(scrollView);
     loadFromValue();

@@ -74,6 +74,7 @@ UScrollView::UScrollView(const UScrollView& other, UView* client)
     , vWheel(other.vWheel)
 {
     build();
+    setSmallBars(other.smallBars);
     if (other.clip)
         clip->setBackground(*other.clip->getBackground());
 }
@@ -122,7 +123,18 @@ UScrollView::~UScrollView()
 
 int32_t UScrollView::barWidth() const
 {
-    return getScheme()->getMetric(6);
+    const int32_t normal = getScheme()->getMetric(6);
+    return smallBars ? std::min(normal, kSmallBarWidth) : normal;
+}
+
+void UScrollView::setSmallBars(bool small)
+{
+    if (small == smallBars)
+        return;
+    smallBars = small;
+    layoutBars();
+    clip->setFrame(getClipRect(), true);
+    updateScrollRanges();
 }
 
 void UScrollView::resetBounds()

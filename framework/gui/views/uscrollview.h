@@ -71,6 +71,10 @@ public:
     UView* getHBar() const { return hBar; }
     UView* getVBar() const { return vBar; }
     uint64_t getStyle() const { return style; }
+    // Bars of the small control size, thinner than the scheme's bar width.
+    void setSmallBars(bool small);
+    bool hasSmallBars() const { return smallBars; }
+    static constexpr int32_t kSmallBarWidth = 11;
     // Axis 1 / -1 horizontal forward / back, 2 / -2 vertical.
     bool scrollByLine(int32_t axis);
     bool scrollByPage(int32_t axis);
@@ -126,6 +130,7 @@ private:
     int32_t hWheel = -1;
     int32_t vWheel = -1;
     bool updatingBars = false;
+    bool smallBars = false;
 };
 
 // The classes made on this one, for the callers of this header.
