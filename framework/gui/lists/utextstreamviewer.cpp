@@ -1,6 +1,7 @@
 #include "framework/gui/lists/utextstreamviewer.h"
 
 #include "framework/core/fmessage.h"
+#include "framework/files/fbufferedstream.h"
 #include "framework/files/fstream.h"
 #include "framework/gui/lists/utexteditor.h"
 #include "framework/gui/views/udrawport.h"
@@ -14,7 +15,6 @@ CM_IMPLEMENT_CLASS(UTextStreamViewer, UView)
 
 namespace {
 
-constexpr int32_t kStreamViewerReadBlock = 10240;
 constexpr int32_t kStreamViewerWidth = 2500;
 
 } // namespace
@@ -37,62 +37,64 @@ UTextStreamViewer::UTextStreamViewer(const UTextStreamViewer& other)
 {
     if (keywords)
         keywords->incRef();
-    if (stream)
+    if (stream) {
         stream->incRef();
+        reader = new FBufferedStream(stream, kReadBlock, false);
+    }
 }
 
 UTextStreamViewer::~UTextStreamViewer()
 {
     if (keywords)
         keywords->release();
+    if (reader)
+        reader->release();
     if (stream)
         stream->release();
 }
 
 void UTextStreamViewer::indexLines(FStream& s, std::vector<int64_t>& out)
 {
+    auto* buffered = new FBufferedStream(&s, kReadBlock, false);
+    indexBuffered(*buffered, out);
+    buffered->release();
+}
+
+void UTextStreamViewer::indexBuffered(FStream& s, std::vector<int64_t>& out)
+{
     out.clear();
     out.push_back(0);
     if (s.seek(0, kSeekSet) != 0)
         return;
-    std::vector<char> block(kStreamViewerReadBlock);
     int32_t state = 0;
-    int64_t p = 0;
-    while (true) {
-        const int64_t n = s.readRaw(block.data(), kStreamViewerReadBlock);
-        if (n <= 0)
+    char c = 0;
+    for (int64_t p = 0; s.readRaw(&c, 1) == 1; ++p) {
+        const int32_t kind = c == '\r' ? 1 : c == '\n' ? 2 : 0;
+        switch (state) {
+        case 0:
+            state = kind;
             break;
-        for (int64_t i = 0; i < n; ++i, ++p) {
-            const char c = block[size_t(i)];
-            const int32_t kind = c == '\r' ? 1 : c == '\n' ? 2 : 0;
-            switch (state) {
-            case 0:
-                state = kind;
-                break;
-            case 1:
-                if (kind == 2) {
-                    state = 3;
-                } else {
-                    out.push_back(p);
-                    state = kind;
-                }
-                break;
-            case 2:
-                if (kind == 1) {
-                    state = 4;
-                } else {
-                    out.push_back(p);
-                    state = kind;
-                }
-                break;
-            default:
+        case 1:
+            if (kind == 2) {
+                state = 3;
+            } else {
                 out.push_back(p);
                 state = kind;
-                break;
             }
-        }
-        if (n < kStreamViewerReadBlock)
             break;
+        case 2:
+            if (kind == 1) {
+                state = 4;
+            } else {
+                out.push_back(p);
+                state = kind;
+            }
+            break;
+        default:
+            out.push_back(p);
+            state = kind;
+            break;
+        }
     }
 }
 
@@ -102,11 +104,16 @@ void UTextStreamViewer::setStream(FStream* s)
         return;
     if (s)
         s->incRef();
+    if (reader)
+        reader->release();
+    reader = nullptr;
     if (stream)
         stream->release();
     stream = s;
-    if (stream)
-        indexLines(*stream, lineStarts);
+    if (stream) {
+        reader = new FBufferedStream(stream, kReadBlock, false);
+        indexBuffered(*reader, lineStarts);
+    }
     if (isAttached() && isVisible()) {
         updateSize();
         if (UView* holder = findScrollView()) {
@@ -146,19 +153,15 @@ void UTextStreamViewer::setKeywordList(UKeywordList* list)
 bool UTextStreamViewer::readLine(int64_t start, std::vector<char>& out) const
 {
     out.clear();
-    if (!stream || stream->seek(start, kSeekSet) != start)
+    if (!reader || reader->seek(start, kSeekSet) != start)
         return false;
-    char block[1024];
-    while (true) {
-        const int64_t n = stream->readRaw(block, sizeof(block));
-        if (n <= 0)
-            return false;
-        for (int64_t i = 0; i < n; ++i) {
-            if (block[i] == '\r' || block[i] == '\n')
-                return true;
-            out.push_back(block[i]);
-        }
+    char c = 0;
+    while (reader->readRaw(&c, 1) == 1) {
+        if (c == '\r' || c == '\n')
+            return true;
+        out.push_back(c);
     }
+    return false;
 }
 
 bool UTextStreamViewer::find(const char* text, int32_t firstLine)

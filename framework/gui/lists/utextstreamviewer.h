@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+class FBufferedStream;
 class FStream;
 class UKeywordList;
 
 // A read-only view of a text stream of any length: it keeps only the offsets
 // of the line starts and reads the lines it draws, in a monospaced font, with
-// the words of a keyword list in the list's colour. Main thread.
+// the words of a keyword list in the list's colour. Every read goes through
+// one buffered block of the stream, so lines that lie in one block cost one
+// read of the stream. Main thread.
 class UTextStreamViewer : public UView
 {
 public:
@@ -43,6 +46,7 @@ public:
     // The offsets of the line starts of a stream read from its start: CR, LF,
     // CR LF and LF CR each end a line; a break at the very end starts none.
     static void indexLines(FStream& stream, std::vector<int64_t>& out);
+    static constexpr int32_t kReadBlock = 10240;
 
     int32_t receiveMessage(FMessage* message) override;
     bool draw(const FTypes::Rect& update) override;
@@ -54,9 +58,13 @@ public:
 private:
     // The bytes of the line that starts there, up to its break; false when a read failed.
     bool readLine(int64_t start, std::vector<char>& out) const;
+    // The line starts read byte by byte from a buffered stream.
+    static void indexBuffered(FStream& buffered, std::vector<int64_t>& out);
 
     UKeywordList* keywords = nullptr;
     FStream* stream = nullptr;
+    // Over the stream, in blocks of kReadBlock bytes.
+    FBufferedStream* reader = nullptr;
     UFont font { 3, 14, 0, 0 };
     int32_t margin = 1;
     std::vector<int64_t> lineStarts { 0 };

@@ -17,6 +17,7 @@
 #include "framework/gui/lists/utextstreamviewer.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -118,6 +119,41 @@ TEST_F(EditorFixture, AttachingMakesTheScrollViewAndSettingAnEmptyTextEmptiesIt)
     view->getText(untouched);
     EXPECT_EQ(untouched.getSize(), 4u);
     view->release();
+}
+
+TEST_F(EditorFixture, ScrollBarsAreOfTheSmallSizeUnlessTheStyleAsksForNormalOnes)
+{
+    const int32_t themeWidth = UScheme::getCurrent()->getMetric(6);
+    const struct
+    {
+        int32_t style;
+        bool normal;
+    } cases[] = {
+        { 0, false },
+        { UTextEditorView::kWrap, false },
+        { UTextEditorView::kFrame, false },
+        { UTextEditorView::kNormalBars, true },
+        { UTextEditorView::kNormalBars | UTextEditorView::kWrap, true },
+    };
+    for (const auto& c : cases) {
+        UTextEditorView* view = addEditor(std::string(40, '\n').c_str(), c.style);
+        UScrollView* scroll = view->getScrollView();
+        ASSERT_NE(scroll, nullptr) << c.style;
+        ASSERT_NE(scroll->getVBar(), nullptr) << c.style;
+        const int32_t vWidth = scroll->getVBar()->getWidth();
+        if (c.normal)
+            EXPECT_EQ(vWidth, themeWidth) << c.style;
+        else
+            EXPECT_LT(vWidth, themeWidth) << c.style;
+        if (UView* hBar = scroll->getHBar())
+            EXPECT_EQ(hBar->getHeight(), vWidth) << c.style;
+        else
+            EXPECT_TRUE(c.style & UTextEditorView::kWrap) << c.style;
+        // The text area gives up only what the bar takes.
+        EXPECT_EQ(scroll->getClipWidth(), scroll->getWidth() - vWidth) << c.style;
+        window->removeView(view);
+        view->release();
+    }
 }
 
 TEST_F(EditorFixture, FindNextSearchesFromTheSelectionStartWithoutWrapping)
@@ -832,6 +868,70 @@ TEST(TextStreamViewer, ScrollingToTheEndOfAHundredThousandLinesShowsTheLastOne)
     EXPECT_TRUE(viewer->find("row 99999", 99990));
     root->release();
     stream->release();
+    platform::ui::setBackend(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the reads that reach it.
+class CountingStream : public FMemoryStream
+{
+public:
+    using FMemoryStream::FMemoryStream;
+    int64_t readRaw(void* buffer, int64_t n) override
+    {
+        ++reads;
+        return FMemoryStream::readRaw(buffer, n);
+    }
+    int32_t reads = 0;
+};
+
+TEST(TextStreamViewer, LinesWithinOneBlockCostOneReadOfTheStream)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    // 2000 lines of 9 bytes: lines 0 to 1137 lie in the first block.
+    std::string text;
+    for (int32_t i = 0; i < 2000; ++i) {
+        char line[16];
+        snprintf(line, sizeof(line), "row %04d\n", i);
+        text += line;
+    }
+    ASSERT_GT(int32_t(text.size()), UTextStreamViewer::kReadBlock);
+    ASSERT_LT(int32_t(text.size()), 2 * UTextStreamViewer::kReadBlock);
+    auto* stream = new CountingStream(text.data(), int32_t(text.size()));
+    auto* canvas = new UDIBitmap(UPoint(300, 600), 32);
+    auto* offscreen = new UOffscreen(canvas);
+    auto* root = new ProbeRoot(FTypes::Rect(0, 0, 300, 600));
+    root->setDrawDevice(offscreen);
+    auto* viewer = new UTextStreamViewer(FTypes::Rect(0, 0, 300, 600), stream);
+    root->addView(viewer);
+    ASSERT_EQ(viewer->getLineCount(), 2000);
+    // Indexing read each block once.
+    EXPECT_EQ(stream->reads, 2);
+
+    // About forty lines drawn: one read of the first block.
+    stream->reads = 0;
+    viewer->draw(FTypes::Rect(0, 0, 300, 600));
+    EXPECT_EQ(stream->reads, 1);
+    // Drawing them again reads nothing more.
+    viewer->draw(FTypes::Rect(0, 0, 300, 600));
+    EXPECT_EQ(stream->reads, 1);
+
+    // A search over a thousand lines of the block reads nothing more; one
+    // that goes on into the second block reads that block once.
+    EXPECT_TRUE(viewer->find("row 1000", 0));
+    EXPECT_EQ(stream->reads, 1);
+    EXPECT_TRUE(viewer->find("row 1500", 0));
+    EXPECT_EQ(stream->reads, 2) << "the first block is still held";
+
+    root->removeView(viewer);
+    viewer->release();
+    stream->release();
+    root->release();
+    offscreen->release();
+    canvas->release();
     platform::ui::setBackend(nullptr);
 }
 
