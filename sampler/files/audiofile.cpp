@@ -103,11 +103,23 @@ bool AudioFileHandler::close()
 {
     bool ok = true;
     if (stream) {
-        ok = stream->close();
+        if (stream->getRefCount() == 1)
+            ok = stream->close();
         stream->release();
         stream = nullptr;
     }
     return ok;
+}
+
+void AudioFileHandler::shareStream(const AudioFileHandler& other)
+{
+    if (stream)
+        close();
+    stream = other.stream;
+    if (stream)
+        stream->incRef();
+    headerRead = true;
+    creator = other.creator;
 }
 
 AudioFile::AudioFile(const VstPath* p, int32_t mode)
@@ -158,6 +170,35 @@ AudioFile::AudioFile(const VstPath* p, int32_t mode)
     }
     if (mode == 0)
         close();
+}
+
+AudioFile::AudioFile(const AudioFile& open, bool /*shareStream*/)
+    : path(open.path)
+    , instrument(open.instrument)
+    , fileType(open.fileType)
+    , frames(open.frames)
+    , dataStart(open.dataStart)
+    , bigEndian(open.bigEndian)
+    , channels(open.channels)
+    , bitsPerSample(open.bitsPerSample)
+    , frameSize(open.frameSize)
+    , sampleRate(open.sampleRate)
+    , sampleFormat(open.sampleFormat)
+    , formatFlags(open.formatFlags)
+{
+    if (!open.handler || !open.handler->getStream() || !(open.state & kStateOpen))
+        return;
+    if (auto* aiff = dynamic_cast<AIFFFileHandler*>(open.handler)) {
+        auto* own = new AIFFFileHandler(*this);
+        own->getSliceInfo() = aiff->getSliceInfo();
+        own->setHasSlices(aiff->hasSliceData());
+        setHandler(own);
+    } else {
+        setHandler(new WaveFileHandler(*this));
+    }
+    handler->shareStream(*open.handler);
+    state = kStateOpen;
+    openMode = open.openMode;
 }
 
 AudioFile::~AudioFile()

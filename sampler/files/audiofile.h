@@ -54,8 +54,12 @@ public:
     virtual bool open(int32_t mode);
     // Writes the file anew with a header for the owner's format.
     virtual bool create();
-    // Closes the stream; false when a written file could not be saved.
+    // Closes the stream; false when a written file could not be saved. A
+    // stream shared with other handlers is only let go: the last one closes it.
     virtual bool close();
+    // Reads through the open stream of another handler of the same file
+    // instead of a stream of its own; the header counts as read.
+    void shareStream(const AudioFileHandler& other);
     virtual bool readHeader() = 0;
     virtual bool writeHeader() = 0;
     virtual bool updateHeader() = 0;
@@ -106,6 +110,10 @@ public:
     // 1 (or any even mode) leaves it open for reading, 3 for reading and
     // writing. getHandler() tells whether it succeeded.
     AudioFile(const VstPath* path, int32_t mode);
+    // Open for reading like the other, which is open: the same format, read
+    // through the other's stream, without touching the file again. Reads of
+    // the two must not run at once.
+    explicit AudioFile(const AudioFile& open, bool shareStream);
     AudioFile(const AudioFile&) = delete;
     AudioFile& operator=(const AudioFile&) = delete;
     ~AudioFile() override;

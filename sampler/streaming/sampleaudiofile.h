@@ -15,6 +15,11 @@ public:
         : AudioFile(path, mode)
     {
     }
+    // Reads through the stream of the other, open file.
+    SampleAudioFile(const SampleAudioFile& open, bool shareStream)
+        : AudioFile(open, shareStream)
+    {
+    }
     virtual void openForStreaming() { }
     virtual void closeForStreaming() { }
 

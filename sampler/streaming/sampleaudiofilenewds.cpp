@@ -247,6 +247,20 @@ DsFile::SampleAudioFileNewDs(const VstPath* path, int32_t number, int32_t disk, 
     , fileNumber(number)
     , diskId(disk)
     , zone(z)
+    , readLock(std::make_shared<std::mutex>())
+{
+    loops[0] = new SampleAudioLoop;
+    loops[1] = new SampleAudioLoop;
+    updateGeometry();
+}
+
+DsFile::SampleAudioFileNewDs(const SampleAudioFileNewDs& sibling, ISampleAudioStreamSource* z)
+    : SampleAudioFile(sibling, true)
+    , manager(sibling.manager)
+    , fileNumber(sibling.fileNumber)
+    , diskId(sibling.getDiskId())
+    , zone(z)
+    , readLock(sibling.readLock)
 {
     loops[0] = new SampleAudioLoop;
     loops[1] = new SampleAudioLoop;
@@ -304,7 +318,7 @@ void DsFile::closeForStreaming()
 
 int64_t DsFile::readPageBytes(int32_t page, void* buffer, int64_t bytes)
 {
-    std::lock_guard<std::mutex> guard(readLock);
+    std::lock_guard<std::mutex> guard(*readLock);
     if (!(getState() & kStateOpen)) return 0;
     if (seekFrame(int64_t(page) * framesPerPage) < 0) return 0;
     return readBytes(bytes, buffer);

@@ -45,6 +45,10 @@ public:
     class StreamingScheduler;
 
     SampleAudioFileNewDs(const VstPath* path, int32_t fileNumber, int32_t diskId, ISampleAudioStreamSource* zone);
+    // Another zone's view of an open file of the same path: its own play
+    // range, loops and locks, reading the sibling's stream (one read at a
+    // time across both), so the file is not opened again.
+    SampleAudioFileNewDs(const SampleAudioFileNewDs& sibling, ISampleAudioStreamSource* zone);
 
     // The last release unlocks the file's pages first; the unlock requests
     // hold references of their own, and the file closes and goes once they are done.
@@ -150,7 +154,9 @@ private:
     SampleAudioLoop* loops[2] = {};
     ISampleAudioStreamSource* zone;
     int32_t readAhead = 0;
-    std::mutex readLock; // one page read at a time, whichever executer runs the job
+    // One page read at a time, whichever executer runs the job; shared by
+    // the files that read one stream.
+    std::shared_ptr<std::mutex> readLock;
 };
 
 // The page key: {file number, page}, from its own fixed-block pool.

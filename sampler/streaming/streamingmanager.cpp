@@ -516,15 +516,23 @@ SampleAudioFileNewDs* DsMgrFile::Manager::openFile(const char* path, ISampleAudi
     }
     auto num = fileNumbers.find(path);
     int32_t number = num != fileNumbers.end() ? num->second : (fileNumbers[path] = ++gDsLastFileNumber);
-    int32_t disk = diskIdLocked(path);
     OpenRecord& record = openFiles[number];
     if (record.path.empty()) record.path = path;
     ++record.count;
+    // Zones of one sample share its open file: the file is opened, looked
+    // at and read once however many zones play it.
+    SampleAudioFileNewDs* sibling = nullptr;
+    for (SampleAudioFileNewDs* f : record.files)
+        if ((f->getState() & AudioFile::kStateOpen) && f->getHandler() && f->getHandler()->getStream()) {
+            sibling = f;
+            break;
+        }
+    const int32_t disk = sibling ? sibling->getDiskId() : diskIdLocked(path);
     VstPath vp(path);
     SampleAudioFileNewDs* file = nullptr;
     for (;;) {
         try {
-            file = new SampleAudioFileNewDs(&vp, number, disk, zone);
+            file = sibling ? new SampleAudioFileNewDs(*sibling, zone) : new SampleAudioFileNewDs(&vp, number, disk, zone);
             break;
         } catch (const std::bad_alloc&) {
             if (!handleOverload(2)) break;

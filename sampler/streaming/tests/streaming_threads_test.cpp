@@ -1042,3 +1042,62 @@ TEST_F(StreamingTest, ReadsInPlaceGoOnRightAfterALoopsJump)
     // three kept frames lie past it.
     EXPECT_LE(copies, jumps + jumps / 10);
 }
+
+// Zones of one sample read it through one open file: the second zone's file
+// takes the first one's stream and format without opening the sample again,
+// reads of the two never run at once, and the stream stays open for the
+// other when either zone goes.
+TEST(StreamingManager, ZonesOfOneSampleShareItsOpenFile)
+{
+    FilesTempFolder folder;
+    const int32_t frames = 70000;
+    const std::string path = streamTestWave(folder, "shared.wav", frames);
+    StreamTestZone first, second;
+    first.end = second.end = frames - 1;
+    first.file = DsManager::instance().openFile(path.c_str(), &first);
+    ASSERT_NE(first.file, nullptr);
+    second.file = DsManager::instance().openFile(path.c_str(), &second);
+    ASSERT_NE(second.file, nullptr);
+    ASSERT_NE(first.file, second.file);
+    EXPECT_EQ(second.file->getFileNumber(), first.file->getFileNumber());
+    ASSERT_NE(first.file->getHandler(), nullptr);
+    ASSERT_NE(second.file->getHandler(), nullptr);
+    EXPECT_EQ(second.file->getHandler()->getStream(), first.file->getHandler()->getStream());
+    EXPECT_EQ(second.file->getFrames(), int64_t(frames));
+    EXPECT_EQ(second.file->getDataStart(), first.file->getDataStart());
+
+    // Each page as the file holds it, read by both files on two threads.
+    const int32_t pages = first.file->getPageCount();
+    const int32_t pageBytes = first.file->getFramesPerPage() * first.file->getFrameSize();
+    auto pageIsRight = [&](SampleAudioFileNewDs* file, int32_t page) {
+        std::vector<int16_t> got(size_t(pageBytes / 2));
+        const int64_t n = file->readPageBytes(page, got.data(), pageBytes);
+        const int64_t firstFrame = int64_t(page) * file->getFramesPerPage();
+        if (n != std::min<int64_t>(file->getFramesPerPage(), frames - firstFrame))
+            return false;
+        for (int64_t i = 0; i < n; ++i)
+            if (got[size_t(i)] != streamTestValue(firstFrame + i))
+                return false;
+        return true;
+    };
+    std::atomic<int32_t> wrong { 0 };
+    auto reader = [&](SampleAudioFileNewDs* file, int32_t offset) {
+        for (int32_t round = 0; round < 20; ++round)
+            for (int32_t p = 0; p < pages; ++p)
+                if (!pageIsRight(file, (p + offset) % pages))
+                    wrong.fetch_add(1);
+    };
+    std::thread a(reader, first.file, 0);
+    std::thread b(reader, second.file, pages / 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+
+    // The first zone goes; the second still reads the sample.
+    first.file->unlockAllPages();
+    DsManager::instance().closeFile(first.file);
+    for (int32_t p = 0; p < pages; ++p)
+        EXPECT_TRUE(pageIsRight(second.file, p)) << p;
+    second.file->unlockAllPages();
+    DsManager::instance().closeFile(second.file);
+}
