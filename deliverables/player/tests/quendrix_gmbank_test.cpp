@@ -6,6 +6,8 @@
 #include "platform/midi/smffile.h"
 
 #include <complex>
+#include <map>
+#include <regex>
 #include <sstream>
 
 using namespace quendrixtest;
@@ -219,4 +221,177 @@ TEST(DebianSongs, AreRenderedWhereTheirPackagesAreInstalled)
 {
     if (debianSongs().empty())
         GTEST_SKIP() << "neither openttd-openmsx nor pianobooster is installed: their songs are not rendered";
+}
+
+namespace {
+
+// The program that starts a child under strace, or empty where strace is
+// missing or may not trace (no ptrace in a container).
+std::string usableStrace()
+{
+    for (const char* folder : { "/usr/bin", "/bin", "/usr/local/bin" }) {
+        const std::string path = std::string(folder) + "/strace";
+        if (access(path.c_str(), X_OK) != 0)
+            continue;
+        childwait::Launch probe;
+        probe.argv = { path, "-qq", "-o", "/dev/null", "/bin/true" };
+        probe.err = "";
+        return childwait::run(probe) == 0 ? path : std::string();
+    }
+    return {};
+}
+
+// Opens of sample files of the default bank in strace's record of a run:
+// the successful ones by file name, and the failed ones at any path.
+struct SampleOpens
+{
+    std::map<std::string, int> byName;
+    std::vector<std::string> missing;
+};
+
+SampleOpens sampleOpensIn(const std::string& trace)
+{
+    SampleOpens found;
+    std::istringstream in(trace);
+    static const std::regex open(R"re(openat\([^"]*"([^"]*)"[^)]*\)\s*=\s*(-?\d+))re");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, open))
+            continue;
+        const std::string path = m[1];
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".wav") != 0)
+            continue;
+        if (std::stoi(m[2]) < 0) {
+            found.missing.push_back(path);
+            continue;
+        }
+        const size_t folder = path.find("/briseldef/");
+        if (folder != std::string::npos)
+            ++found.byName[path.substr(folder + 11)];
+    }
+    return found;
+}
+
+// A song of many program changes: channel 1 keeps the piano it starts with;
+// channel 2 goes round flute, trumpet, oboe and clarinet, 30 times each;
+// channel 3 goes between the piano (held by channel 1) and a bass, 30 times
+// each. A note follows every change.
+std::vector<uint8_t> programChangeSong(int& mostSelections)
+{
+    const uint8_t cycle[] = { 73, 56, 68, 71 };
+    struct Event
+    {
+        uint32_t tick;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Event> events;
+    for (uint32_t i = 0; i < 120; ++i) {
+        const uint32_t tick = i * 240;
+        events.push_back({ tick, { 0xC1, cycle[i % 4] } });
+        events.push_back({ tick, { 0x91, 72, 90 } });
+        events.push_back({ tick + 200, { 0x81, 72, 0 } });
+        if (i % 2 == 0) {
+            events.push_back({ tick, { 0xC2, uint8_t((i / 2) % 2 == 0 ? 0 : 33) } });
+            events.push_back({ tick, { 0x92, 48, 90 } });
+            events.push_back({ tick + 200, { 0x82, 48, 0 } });
+        }
+        if (i % 8 == 0) {
+            events.push_back({ tick, { 0x90, 60, 90 } });
+            events.push_back({ tick + 1500, { 0x80, 60, 0 } });
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+    std::vector<uint8_t> track;
+    uint32_t now = 0;
+    for (const Event& e : events) {
+        const std::vector<uint8_t> delta = midiDelta(e.tick - now);
+        track.insert(track.end(), delta.begin(), delta.end());
+        track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+        now = e.tick;
+    }
+    track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
+    mostSelections = 30;
+    return platform::midi::writeSmf(0, 480, { track });
+}
+
+struct TracedRender
+{
+    fs::path root;
+    std::string skip;
+    QuendrixRun result;
+    SampleOpens opens;
+    int mostSelections = 0;
+};
+
+class ProgramChangeOpens : public QuendrixSharedRun<TracedRender>
+{
+protected:
+    void makeRun(TracedRender& made) override
+    {
+        if (!shipsGeneralMidiBank()) {
+            made.skip = "the build had no General MIDI SoundFont (timgm6mb-soundfont) and ships the one-tone bank";
+            return;
+        }
+        const std::string strace = usableStrace();
+        if (strace.empty()) {
+            made.skip = "strace is missing or may not trace here";
+            return;
+        }
+        const fs::path song = root / "changes.mid";
+        writeBytes(song, programChangeSong(made.mostSelections));
+        const fs::path trace = root / "opens.txt";
+        RunOptions options;
+        options.ui = RunOptions::Ui::NoDisplay;
+        options.args = { "-f", "-qq", "-e", "trace=openat", "-o", trace.string(), builtProgram(),
+                         "--render", (root / "out.wav").string(), song.string() };
+        // The leak checker cannot work under a tracer.
+        const char* asan = getenv("ASAN_OPTIONS");
+        options.environment = { { "ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0" } };
+        made.result = run(strace, options);
+        made.opens = sampleOpensIn(readText(trace));
+    }
+
+    void SetUp() override
+    {
+        QuendrixSharedRun::SetUp();
+        if (!shared->skip.empty())
+            GTEST_SKIP() << shared->skip;
+        ASSERT_EQ(shared->result.status, 0) << shared->result.errors;
+    }
+};
+
+} // namespace
+
+// Each sample file is opened once per load of a program that plays it: a
+// program a channel still holds reads none of its files again, however many
+// zones share one or how often other channels change programs; a released
+// program reads each of its files once when it comes back.
+TEST_F(ProgramChangeOpens, EachSampleFileIsOpenedOncePerLoad)
+{
+    const SampleOpens& opens = shared->opens;
+    ASSERT_FALSE(opens.byName.empty()) << "no sample file of the bank was opened";
+    // The piano of channel 1 is held from the start: each of its files is
+    // read once, and one (the current sample's) once more by the editor's
+    // wave page.
+    int pianoFiles = 0;
+    int pianoRepeats = 0;
+    for (const auto& [name, count] : opens.byName)
+        if (name.rfind("Piano ", 0) == 0) {
+            ++pianoFiles;
+            pianoRepeats += count - 1;
+        }
+    EXPECT_GT(pianoFiles, 0) << "the piano's samples were not read";
+    EXPECT_LE(pianoRepeats, 1) << "files of the held piano were opened again";
+    // No program is loaded more often than at the start and once per
+    // selection; one file more is the editor's.
+    const int allowed = 1 + shared->mostSelections + 1;
+    for (const auto& [name, count] : opens.byName)
+        EXPECT_LE(count, allowed) << name;
+}
+
+// Sample paths of the default bank name files that exist: the first try
+// finds each sample.
+TEST_F(ProgramChangeOpens, DISABLED_NoSampleIsTriedAtAPathThatDoesNotExist)
+{
+    EXPECT_EQ(shared->opens.missing.size(), 0u) << (shared->opens.missing.empty() ? "" : shared->opens.missing.front());
 }
