@@ -170,6 +170,9 @@ public:
     static bool openWith(const char* application, FPath* document);
     // Sets the path to the item a link leads to; true when it was a link.
     static bool resolveAlias(FPath* path);
+    // A symbolic link at the path to the target, which must exist; the link
+    // names the target relative to its own folder.
+    static bool makeAlias(FPath* path, FPath* target);
 
     // Reads a URL through its protocol handler; the stream carries a
     // reference for the caller, who hands it to closeStream.

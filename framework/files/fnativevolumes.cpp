@@ -270,6 +270,17 @@ bool FNFileSystem::openWith(const char* application, FPath* document)
     return platform::launch::startProgram(application, arguments);
 }
 
+bool FNFileSystem::makeAlias(FPath* path, FPath* target)
+{
+    FNPath* link = volumesNative(path);
+    FNPath* to = volumesNative(target);
+    if (!link || !to || !gFileSystem)
+        return false;
+    if (!(to->isFolder() ? gFileSystem->folderExists(to) : gFileSystem->fileExists(to)))
+        return false;
+    return platform::fs::makeLink(link->getNativePath().text(), to->getNativePath().text());
+}
+
 bool FNFileSystem::resolveAlias(FPath* path)
 {
     FNPath* p = volumesNative(path);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace platform::fs {
 
@@ -61,6 +63,17 @@ std::string resolveLink(const std::string& path)
     if (!realpath(path.c_str(), buffer))
         return {};
     return buffer;
+}
+
+bool makeLink(const std::string& path, const std::string& target)
+{
+    if (path.empty() || target.empty() || path[0] != '/' || target[0] != '/')
+        return false;
+    const std::filesystem::path link(path);
+    std::filesystem::path text = std::filesystem::path(target).lexically_relative(link.parent_path());
+    if (text.empty())
+        text = target;
+    return symlink(text.c_str(), path.c_str()) == 0;
 }
 
 bool listFolder(const std::string& path, std::vector<FolderEntry>& entries)

@@ -36,6 +36,11 @@ bool isFolder(const std::string& path);
 // links; empty when it cannot be resolved (dangling or a cycle).
 std::string resolveLink(const std::string& path);
 
+// A symbolic link at `path` to `target` (both absolute). The link names the
+// target relative to its own folder, so the two may move together. False
+// when something is at `path` already or the link cannot be made.
+bool makeLink(const std::string& path, const std::string& target);
+
 struct FolderEntry
 {
     std::string name;

@@ -1,5 +1,6 @@
 #include "files_test_support.h"
 
+#include "framework/files/fnapplication.h"
 #include "framework/files/fnativefilesystem.h"
 #include "platform/fs/volumes.h"
 #include "platform/launch/launch.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -234,6 +238,110 @@ TEST_F(DesktopServices, OpenWithTheDefaultProgramOrAGivenOne)
     EXPECT_FALSE(FNFileSystem::openWith("relative-program", &doc));
 }
 
+// A program that writes its process id into a record and waits to be ended.
+class Applications : public FilesTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        FilesTestFolder::SetUp();
+        program = at("program");
+        std::ofstream s(program);
+        s << "#!/bin/sh\necho $$ >> '" << at("record") << "'\nexec sleep 60\n";
+        s.close();
+        chmod(program.c_str(), 0755);
+    }
+    void TearDown() override
+    {
+        for (int64_t pid : started)
+            kill(pid_t(pid), SIGTERM);
+        FNApplication::setWindowActivation(nullptr);
+        FilesTestFolder::TearDown();
+    }
+    // The processes that have written their record, once there are `count`.
+    std::vector<int64_t> startedProcesses(size_t count)
+    {
+        std::vector<int64_t> ids;
+        for (int i = 0; i < 500 && ids.size() < count; ++i) {
+            ids.clear();
+            std::ifstream in(at("record"));
+            for (int64_t id = 0; in >> id;)
+                ids.push_back(id);
+            if (ids.size() < count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int64_t id : ids)
+            if (std::find(started.begin(), started.end(), id) == started.end())
+                started.push_back(id);
+        return ids;
+    }
+    std::string program;
+    std::vector<int64_t> started;
+};
+
+// Stands for the window layer: brings a process to the front when it is
+// the one it knows.
+class ActivationProbe : public FNApplication::IWindowActivation
+{
+public:
+    bool bringProcessToFront(int64_t processId) override
+    {
+        asked.push_back(processId);
+        return processId == withWindow;
+    }
+    int64_t withWindow = 0;
+    std::vector<int64_t> asked;
+};
+
+TEST_F(Applications, BringingToFrontStartsAProgramThatDoesNotRunAndRaisesOneThatDoes)
+{
+    FNApplication app(path("program"));
+    EXPECT_EQ(app.getProcessId(), 0);
+    ASSERT_TRUE(app.bringToFront());
+    ASSERT_EQ(startedProcesses(1), std::vector<int64_t> { app.getProcessId() });
+    EXPECT_TRUE(app.isRunning());
+    // Running, and no window layer: nothing comes up, nothing starts again.
+    EXPECT_FALSE(app.bringToFront());
+    EXPECT_EQ(app.activate(), FNApplication::kNoWindow);
+    ActivationProbe windows;
+    FNApplication::setWindowActivation(&windows);
+    EXPECT_FALSE(app.bringToFront()) << "a process without a window";
+    windows.withWindow = app.getProcessId();
+    EXPECT_TRUE(app.bringToFront());
+    EXPECT_EQ(app.activate(), 0);
+    EXPECT_EQ(windows.asked, std::vector<int64_t>(3, app.getProcessId()));
+    EXPECT_EQ(startedProcesses(1).size(), 1u);
+
+    // A new instance is a second process.
+    const int64_t first = app.getProcessId();
+    ASSERT_TRUE(app.launchNewInstance());
+    EXPECT_NE(app.getProcessId(), first);
+    EXPECT_EQ(startedProcesses(2).size(), 2u);
+
+    // Once the process has ended, the program is started again.
+    kill(pid_t(app.getProcessId()), SIGTERM);
+    for (int i = 0; i < 500 && app.isRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(app.isRunning());
+    EXPECT_EQ(app.activate(), 0);
+    EXPECT_EQ(startedProcesses(3).size(), 3u);
+    app.clearProcess();
+    EXPECT_EQ(app.getProcessId(), 0);
+}
+
+TEST_F(Applications, AProgramThatCannotStartAnswersSo)
+{
+    for (const char* name : { "missing", "record" }) {
+        writeFile("record", "not a program");
+        FNApplication app(path(name));
+        EXPECT_FALSE(app.bringToFront()) << name;
+        EXPECT_FALSE(app.launchNewInstance()) << name;
+        EXPECT_EQ(app.activate(), FNApplication::kCannotStart) << name;
+        EXPECT_EQ(app.getProcessId(), 0) << name;
+    }
+    EXPECT_FALSE(FNApplication().launchNewInstance()) << "no path";
+}
+
 TEST_F(Volumes, ResolvingAnAliasFollowsTheLink)
 {
     writeFile("target.txt", "x");
@@ -243,6 +351,41 @@ TEST_F(Volumes, ResolvingAnAliasFollowsTheLink)
     EXPECT_EQ(std::string(link.getNativePath().text()), at("target.txt"));
     FNPath plain = path("target.txt");
     EXPECT_FALSE(FNFileSystem::resolveAlias(&plain));
+}
+
+TEST_F(Volumes, AnAliasMadeToAFileOrFolderResolvesToItAndMovesWithIt)
+{
+    writeFile("target.txt", "x");
+    ASSERT_EQ(mkdir(at("folder").c_str(), 0755), 0);
+    FNPath file = path("target.txt");
+    FNPath folder = path("folder", FPath::kFolder);
+    const struct
+    {
+        const char* alias;
+        FNPath* target;
+        const char* targetName;
+    } cases[] = { { "file alias", &file, "target.txt" }, { "folder alias", &folder, "folder" } };
+    for (const auto& c : cases) {
+        FNPath alias = path(c.alias);
+        ASSERT_TRUE(FNFileSystem::makeAlias(&alias, c.target)) << c.alias;
+        EXPECT_TRUE(FNFileSystem::resolveAlias(&alias)) << c.alias;
+        EXPECT_EQ(std::string(alias.getNativePath().text()), at(c.targetName)) << c.alias;
+    }
+    // The alias names its target from its own folder: both moved together, it
+    // still leads there.
+    ASSERT_EQ(mkdir(at("moved").c_str(), 0755), 0);
+    ASSERT_EQ(rename(at("target.txt").c_str(), at("moved/target.txt").c_str()), 0);
+    ASSERT_EQ(rename(at("file alias").c_str(), at("moved/file alias").c_str()), 0);
+    FNPath moved = path("moved/file alias");
+    EXPECT_TRUE(FNFileSystem::resolveAlias(&moved));
+    EXPECT_EQ(std::string(moved.getNativePath().text()), at("moved/target.txt"));
+    // No alias to a missing item, none over an existing one.
+    FNPath missing = path("missing.txt");
+    FNPath another = path("another");
+    EXPECT_FALSE(FNFileSystem::makeAlias(&another, &missing));
+    EXPECT_FALSE(exists("another"));
+    FNPath taken = path("folder alias");
+    EXPECT_FALSE(FNFileSystem::makeAlias(&taken, &folder));
 }
 
 } // namespace
