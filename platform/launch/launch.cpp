@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,9 @@ namespace {
 
 std::mutex openerLock;
 std::string openerOverride;
+// Children not reaped yet: their ids stay theirs until the reaper waits.
+std::mutex childrenLock;
+std::set<pid_t> runningChildren;
 
 bool isExecutableFile(const std::string& path)
 {
@@ -52,10 +56,12 @@ std::string findOnPath(const char* name)
     return {};
 }
 
-bool startProgram(const std::string& program, const std::vector<std::string>& arguments, int* exitStatus)
+namespace {
+
+pid_t spawnProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
     if (program.empty() || program[0] != '/')
-        return false;
+        return 0;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments)
@@ -63,6 +69,32 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    return pid;
+}
+
+// Nobody waits for the child; a thread of its own reaps it.
+void reapLater(pid_t pid)
+{
+    {
+        std::lock_guard<std::mutex> guard(childrenLock);
+        runningChildren.insert(pid);
+    }
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::lock_guard<std::mutex> guard(childrenLock);
+        runningChildren.erase(pid);
+    }).detach();
+}
+
+} // namespace
+
+bool startProgram(const std::string& program, const std::vector<std::string>& arguments, int* exitStatus)
+{
+    const pid_t pid = spawnProgram(program, arguments);
+    if (pid <= 0)
         return false;
     if (exitStatus) {
         int status = 0;
@@ -71,13 +103,23 @@ bool startProgram(const std::string& program, const std::vector<std::string>& ar
         *exitStatus = exitCodeOf(status);
         return true;
     }
-    // Nobody waits for an opener; a thread of its own reaps it.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    reapLater(pid);
     return true;
+}
+
+int64_t startProgramProcess(const std::string& program, const std::vector<std::string>& arguments)
+{
+    const pid_t pid = spawnProgram(program, arguments);
+    if (pid <= 0)
+        return 0;
+    reapLater(pid);
+    return pid;
+}
+
+bool isChildRunning(int64_t processId)
+{
+    std::lock_guard<std::mutex> guard(childrenLock);
+    return processId > 0 && runningChildren.count(pid_t(processId)) != 0;
 }
 
 void setOpener(const std::string& absolutePath)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace platform::launch {
 // background. False when the program is not absolute or cannot be started.
 bool startProgram(const std::string& program, const std::vector<std::string>& arguments,
                   int* exitStatus = nullptr);
+
+// Starts the program as startProgram does without waiting, and answers the
+// child's process id; 0 when it could not be started.
+int64_t startProgramProcess(const std::string& program, const std::vector<std::string>& arguments);
+// Whether a child started here has not ended yet (its id is not reused
+// while this answers true).
+bool isChildRunning(int64_t processId);
 
 // Opens a file (absolute native path) or a URL with the desktop's default
 // program. A target that is empty or begins with '-' (which the opener would

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unistd.h>
 
 namespace platform::ui {
 
@@ -413,6 +414,27 @@ void HeadlessBackend::raiseWindow(uint64_t window)
     auto position = std::find_if(stacking.begin(), stacking.end(),
                                  [&](uint64_t other) { return headlessGroupOf(windows[other].desc.kind) > group; });
     stacking.insert(position, window);
+}
+
+bool HeadlessBackend::raiseProcessWindow(int64_t processId)
+{
+    if (processId != int64_t(getpid()))
+        return false;
+    uint64_t shown = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto it = stacking.rbegin(); it != stacking.rend() && !shown; ++it) {
+            const auto found = windows.find(*it);
+            if (found != windows.end() && found->second.shown && found->second.desc.kind != WindowKind::popup
+                && found->second.desc.kind != WindowKind::child)
+                shown = *it;
+        }
+    }
+    if (!shown)
+        return false;
+    raiseWindow(shown);
+    setKeyboardFocus(shown);
+    return true;
 }
 
 void HeadlessBackend::lowerWindow(uint64_t window)

@@ -107,6 +107,8 @@ public:
     void setLiveResize(bool live) override;
     WindowState getWindowState(uint64_t window) override;
     void raiseWindow(uint64_t window) override;
+    // Only this program's windows are on the headless display.
+    bool raiseProcessWindow(int64_t processId) override;
     void lowerWindow(uint64_t window) override;
     uint64_t getNativeId(uint64_t window) override;
     bool getForeignWindowFrame(uint64_t nativeId, Rect& frame) override;

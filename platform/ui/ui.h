@@ -253,6 +253,10 @@ public:
     virtual bool getForeignWindowFrame(uint64_t /*nativeId*/, Rect& /*frame*/) { return false; }
     virtual bool setForeignWindowSize(uint64_t /*nativeId*/, int32_t /*width*/, int32_t /*height*/) { return false; }
     virtual void setKeyboardFocus(uint64_t window) = 0;
+    // A shown top-level window of the process (another program's or this
+    // one's) raised and given the focus; false when the process shows none
+    // the backend can reach.
+    virtual bool raiseProcessWindow(int64_t /*processId*/) { return false; }
     // A key event of a `child` window that the window's program did not
     // take goes on to the host's window as if typed there (the host's menu
     // keys keep working while the child has the focus). False when the

@@ -220,6 +220,8 @@ enum X11AtomIndex {
     kX11AtomWmChangeState,
     kX11AtomNetWmName,
     kX11AtomNetWmPing,
+    kX11AtomNetWmPid,
+    kX11AtomNetActiveWindow,
     kX11AtomNetWmState,
     kX11AtomNetWmStateHidden,
     kX11AtomNetWmStateMaxVert,
@@ -265,6 +267,8 @@ const char* const kX11AtomNames[kX11AtomCount] = {
     "WM_CHANGE_STATE",
     "_NET_WM_NAME",
     "_NET_WM_PING",
+    "_NET_WM_PID",
+    "_NET_ACTIVE_WINDOW",
     "_NET_WM_STATE",
     "_NET_WM_STATE_HIDDEN",
     "_NET_WM_STATE_MAXIMIZED_VERT",
@@ -768,6 +772,66 @@ public:
         if (!nativeId || width <= 0 || height <= 0) return false;
         x11ErrorCode = 0;
         XResizeWindow(display_, ::Window(nativeId), unsigned(x11ClampSize(width)), unsigned(x11ClampSize(height)));
+        XSync(display_, False);
+        return x11ErrorCode == 0;
+    }
+
+    // The process a top-level window says it belongs to; 0 when it says none.
+    int64_t x11WindowProcess(::Window window)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        int64_t pid = 0;
+        if (XGetWindowProperty(display_, window, atoms_[kX11AtomNetWmPid], 0, 1, False, XA_CARDINAL, &type, &format,
+                &count, &after, &data) == Success
+            && data && type == XA_CARDINAL && format == 32 && count == 1)
+            pid = int64_t(*reinterpret_cast<unsigned long*>(data));
+        if (data) XFree(data);
+        return pid;
+    }
+
+    bool raiseProcessWindow(int64_t processId) override
+    {
+        if (processId <= 0) return false;
+        x11ErrorCode = 0;
+        // Top-level windows, and one level below for those a window manager framed.
+        ::Window found = 0;
+        ::Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display_, root_, &rootReturn, &parentReturn, &children, &count)) return false;
+        for (unsigned int i = count; i-- > 0 && !found;) {
+            XWindowAttributes a {};
+            if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+            if (x11WindowProcess(children[i]) == processId) {
+                found = children[i];
+                break;
+            }
+            ::Window* inner = nullptr;
+            unsigned int innerCount = 0;
+            if (XQueryTree(display_, children[i], &rootReturn, &parentReturn, &inner, &innerCount)) {
+                for (unsigned int k = 0; k < innerCount && !found; ++k)
+                    if (x11WindowProcess(inner[k]) == processId) found = inner[k];
+                if (inner) XFree(inner);
+            }
+        }
+        if (children) XFree(children);
+        if (!found) {
+            XSync(display_, False);
+            return false;
+        }
+        // A window manager activates it on request; without one it is raised and focused here.
+        XEvent ask {};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = found;
+        ask.xclient.message_type = atoms_[kX11AtomNetActiveWindow];
+        ask.xclient.format = 32;
+        ask.xclient.data.l[0] = 1;
+        ask.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+        XRaiseWindow(display_, found);
+        XSetInputFocus(display_, found, RevertToParent, CurrentTime);
         XSync(display_, False);
         return x11ErrorCode == 0;
     }
@@ -1350,6 +1414,10 @@ private:
 
         Atom protocols[] = { atoms_[kX11AtomWmDeleteWindow], atoms_[kX11AtomNetWmPing] };
         XSetWMProtocols(display_, w.xwin, protocols, 2);
+        // The ping's answer names the process; other programs find our windows by it.
+        long pid = long(getpid());
+        XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmPid], XA_CARDINAL, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(&pid), 1);
         // Other programs may drop files and text here.
         Atom version = kX11XdndVersion;
         XChangeProperty(display_, w.xwin, atoms_[kX11AtomXdndAware], XA_ATOM, 32, PropModeReplace,

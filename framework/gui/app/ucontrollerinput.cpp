@@ -5,6 +5,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/core/utranslator.h"
+#include "framework/files/fnapplication.h"
 #include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/views/uwindowmanagerseam.h"
@@ -219,8 +220,26 @@ private:
     UController& controller;
 };
 
+namespace {
+
+// Brings another program's window up through the display, for the file
+// system's application records.
+class UControllerWindowActivation : public FNApplication::IWindowActivation
+{
+public:
+    bool bringProcessToFront(int64_t processId) override
+    {
+        return platform::ui::backend().raiseProcessWindow(processId);
+    }
+};
+
+UControllerWindowActivation gControllerWindowActivation;
+
+} // namespace
+
 void UController::installServices()
 {
+    FNApplication::setWindowActivation(&gControllerWindowActivation);
     services = new UControllerServices(*this);
     UWindowServices::set(services);
     UCommandServices::install();
@@ -242,6 +261,8 @@ void UController::removeServices()
         delete services;
         services = nullptr;
     }
+    if (FNApplication::getWindowActivation() == &gControllerWindowActivation)
+        FNApplication::setWindowActivation(nullptr);
 }
 
 void UController::setModalLoopRunner(ModalLoopRunner runner)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,6 +86,23 @@ TEST(HeadlessBackend, RaiseKeepsWindowsInTheirKindsGroup)
     EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc2, doc1, panel, popup }));
     ui.lowerWindow(doc1);
     EXPECT_EQ(ui.getStacking(), (std::vector<uint64_t> { doc1, doc2, panel, popup }));
+}
+
+TEST(HeadlessBackend, OnlyThisProgramsShownWindowsComeToTheFront)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 10, 10 };
+    const uint64_t shown = ui.createWindow(desc);
+    const uint64_t hidden = ui.createWindow(desc);
+    EXPECT_FALSE(ui.raiseProcessWindow(getpid())) << "nothing shown yet";
+    ui.showWindow(shown, true);
+    EXPECT_FALSE(ui.raiseProcessWindow(getpid() + 1)) << "another program's";
+    EXPECT_FALSE(ui.raiseProcessWindow(0));
+    ASSERT_TRUE(ui.raiseProcessWindow(getpid()));
+    EXPECT_EQ(ui.getStacking().back(), shown);
+    EXPECT_EQ(ui.getFocusWindow(), shown);
+    (void)hidden;
 }
 
 TEST(HeadlessBackend, WindowsAreSurfacesAndRecordTheirState)

@@ -218,6 +218,57 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
     EXPECT_EQ(attributes.map_state, IsUnmapped);
 }
 
+// Windows say which process shows them, and a window of another process is
+// found by its process and raised with the focus (no window manager here).
+TEST_F(X11Backend, AWindowOfAProcessIsFoundByItsIdAndRaisedWithTheFocus)
+{
+    const uint64_t ours = shownWindow({ 20, 20, 120, 90 });
+    syncBoth();
+    Atom pidAtom = XInternAtom(peer, "_NET_WM_PID", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(peer, ::Window(ui->getNativeId(ours)), pidAtom, 0, 1, False, XA_CARDINAL, &type,
+                  &format, &count, &after, &data),
+        Success);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(int64_t(*reinterpret_cast<unsigned long*>(data)), int64_t(getpid()));
+    XFree(data);
+
+    // Another program's window, over ours.
+    const int64_t otherProcess = int64_t(getpid()) + 100000;
+    ::Window other = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 40, 40, 100, 80, 0, 0, 0);
+    long pid = long(otherProcess);
+    XChangeProperty(peer, other, pidAtom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
+    XMapRaised(peer, other);
+    XSync(peer, False);
+    for (int i = 0; i < 100; ++i) {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes(peer, other, &a) && a.map_state == IsViewable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(ui->raiseProcessWindow(otherProcess + 1)) << "a process without a window";
+    ASSERT_TRUE(ui->raiseProcessWindow(otherProcess));
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(peer, &focus, &revert);
+    EXPECT_EQ(focus, other);
+    // Ours comes back over it.
+    ASSERT_TRUE(ui->raiseProcessWindow(getpid()));
+    syncBoth();
+    ::Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+    unsigned int n = 0;
+    ASSERT_TRUE(XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &n));
+    ::Window top = 0;
+    for (unsigned int i = 0; i < n; ++i)
+        if (children[i] == other || children[i] == ::Window(ui->getNativeId(ours))) top = children[i];
+    if (children) XFree(children);
+    EXPECT_EQ(top, ::Window(ui->getNativeId(ours)));
+    XDestroyWindow(peer, other);
+    XSync(peer, False);
+}
+
 TEST_F(X11Backend, KindsSetRedirectTransientParentAndFocusHint)
 {
     WindowSpec main;

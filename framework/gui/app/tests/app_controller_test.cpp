@@ -11,8 +11,10 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fhostclasses.h"
+#include "framework/files/fnapplication.h"
 
 #include <fstream>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -58,6 +60,28 @@ public:
 class AppController : public AppFixture
 {
 };
+
+// The controller lends the file system's application records the display:
+// a process with a shown window comes to the front, for as long as the
+// controller lives.
+TEST_F(AppController, ApplicationRecordsBringWindowsUpThroughTheDisplay)
+{
+    ASSERT_EQ(FNApplication::getWindowActivation(), nullptr);
+    startApp(2);
+    FNApplication::IWindowActivation* windows = FNApplication::getWindowActivation();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_FALSE(windows->bringProcessToFront(getpid())) << "no window shown yet";
+    ui->showWindow(windowId, true);
+    ASSERT_TRUE(windows->bringProcessToFront(getpid()));
+    EXPECT_EQ(ui->getFocusWindow(), windowId);
+    EXPECT_FALSE(windows->bringProcessToFront(getpid() + 1));
+    gEventHandler->removeWindowHandlers(window);
+    window->release();
+    window = nullptr;
+    app->release();
+    app = nullptr;
+    EXPECT_EQ(FNApplication::getWindowActivation(), nullptr);
+}
 
 TEST_F(AppController, IdleWorkRunsWhenDueAndRearmsTenMillisecondsAhead)
 {
