@@ -2,6 +2,7 @@
 
 #include "platform/sys/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -89,5 +90,11 @@ bool VstSampleMemory::takeOutOfMemory()
 
 int64_t VstSampleMemory::physicalMemorySize()
 {
-    return platform::sys::physicalMemoryBytes();
+    static std::atomic<int64_t> known { 0 };
+    int64_t bytes = known.load(std::memory_order_relaxed);
+    if (bytes <= 0) {
+        bytes = platform::sys::physicalMemoryBytes();
+        known.store(bytes, std::memory_order_relaxed);
+    }
+    return bytes;
 }

@@ -33,7 +33,8 @@ public:
     // taking the flag above do not clear it.
     bool hasRunOut() const { return ranOut.load(std::memory_order_relaxed); }
 
-    // The machine's physical memory in bytes (0 when unknown).
+    // The machine's physical memory in bytes (0 when unknown). Asked of the
+    // system once: every program change asks again.
     static int64_t physicalMemorySize();
 
     int32_t getFloatArrays() const { return floatArrays.load(std::memory_order_relaxed); }

@@ -15,6 +15,9 @@
 // weighs the traffic against held notes of the same keys. hostPitchBench:
 // 208 held notes around a pitch ratio of 1 or 2 (argument 1: the ratio).
 // The quality argument is the interpolation (0 linear, 2 Catmull-Rom).
+// hostFixedCostBench: what a block costs apart from its voices, per second
+// of audio: no note at all (argument 0), or a sparse song of one note a
+// second held half a second on channel 1 (argument 1).
 //
 // BRISEL_RENDER_BLOCKS=N makes each benchmark render exactly N timed blocks
 // in one run, so that a whole process renders a known length of audio.
@@ -417,6 +420,41 @@ void hostTrafficHeldBench(benchmark::State& state)
     });
 }
 
+void hostFixedCostBench(benchmark::State& state)
+{
+    const bool sparse = state.range(0) != 0;
+    HostRenderRig rig;
+    if (!rig.open(1, 0, 12000)) {
+        state.SkipWithError("the instrument did not open");
+        return;
+    }
+    // A second of blocks, and the half of it a note is held.
+    const int64_t blocksPerSecond = int64_t(kHostRenderRate) / kHostRenderBlock;
+    int64_t block = 0;
+    double voiceBlocks = 0;
+    for (auto _ : state) {
+        if (sparse) {
+            const int64_t inSecond = block % blocksPerSecond;
+            if (inSecond == 0)
+                rig.host->sendMidi(0x90, 60, 100, 0);
+            else if (inSecond == blocksPerSecond / 2)
+                rig.host->sendMidi(0x80, 60, 0, 0);
+        }
+        rig.render();
+        voiceBlocks += double(rig.voices->getActiveCount());
+        ++block;
+    }
+    const double seconds = double(kHostRenderBlock) / kHostRenderRate;
+    state.counters["voices"] = voiceBlocks / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["audio_seconds_per_cpu_second"] =
+        benchmark::Counter(seconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    // CPU microseconds per second of audio: the inverse rate.
+    state.counters["cpu_us_per_audio_second"] = benchmark::Counter(seconds * double(state.iterations()) * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (sparse && !(voiceBlocks > 0))
+        state.SkipWithError("the sparse song's notes did not play");
+}
+
 void hostRenderFixed(benchmark::internal::Benchmark* b)
 {
     if (const int64_t blocks = hostRenderFixedBlocks())
@@ -433,3 +471,4 @@ BENCHMARK(hostTrafficHeldBench)
     ->ArgsProduct({{0, 1, 2}, {0, 2}})
     ->Apply(hostRenderFixed);
 BENCHMARK(hostPitchBench)->ArgNames({"ratio", "quality"})->ArgsProduct({{1, 2}, {0, 2}})->Apply(hostRenderFixed);
+BENCHMARK(hostFixedCostBench)->ArgNames({"sparse"})->Arg(0)->Arg(1)->Apply(hostRenderFixed);
