@@ -151,8 +151,16 @@ int32_t VstSamplesPool::countMissingSamples(VstSamplerPatch* program)
 {
     VstSamplerPatch* top = walkTop();
     if (!top) return 0;
+    // A zone of the program lies below it: within the walk's top only the
+    // program's own tree is walked (every program change asks this).
+    VstSamplerPatch* from = top;
+    for (VstSamplerPatch* p = program; p; p = p->getParent())
+        if (p == top) {
+            from = program;
+            break;
+        }
     int32_t count = 0;
-    VstPatchSampleIterator walk(top);
+    VstPatchSampleIterator walk(from);
     while (VstSample* zone = walk.next()) {
         if (!zone->getPatch() || zone->getPatch()->getProgramPatch() != program) continue;
         if (!zone->isLoaded() && (zone->state & VstSample::kStateLoadTried) && !zone->isUnloadedOnRequest()) ++count;
