@@ -371,8 +371,9 @@ TEST_F(ProgramChangeOpens, EachSampleFileIsOpenedOncePerLoad)
     const SampleOpens& opens = shared->opens;
     ASSERT_FALSE(opens.byName.empty()) << "no sample file of the bank was opened";
     // The piano of channel 1 is held from the start: each of its files is
-    // read once, and one (the current sample's) once more by the editor's
-    // wave page.
+    // read once. The editor's wave page opens one of them, the current
+    // sample's, for itself: when its zone becomes current and again once the
+    // zone's audio is loaded.
     int pianoFiles = 0;
     int pianoRepeats = 0;
     for (const auto& [name, count] : opens.byName)
@@ -381,17 +382,17 @@ TEST_F(ProgramChangeOpens, EachSampleFileIsOpenedOncePerLoad)
             pianoRepeats += count - 1;
         }
     EXPECT_GT(pianoFiles, 0) << "the piano's samples were not read";
-    EXPECT_LE(pianoRepeats, 1) << "files of the held piano were opened again";
+    EXPECT_LE(pianoRepeats, 2) << "files of the held piano were opened again";
     // No program is loaded more often than at the start and once per
-    // selection; one file more is the editor's.
-    const int allowed = 1 + shared->mostSelections + 1;
+    // selection; the editor's two opens come on top.
+    const int allowed = 1 + shared->mostSelections + 2;
     for (const auto& [name, count] : opens.byName)
         EXPECT_LE(count, allowed) << name;
 }
 
 // Sample paths of the default bank name files that exist: the first try
 // finds each sample.
-TEST_F(ProgramChangeOpens, DISABLED_NoSampleIsTriedAtAPathThatDoesNotExist)
+TEST_F(ProgramChangeOpens, NoSampleIsTriedAtAPathThatDoesNotExist)
 {
     EXPECT_EQ(shared->opens.missing.size(), 0u) << (shared->opens.missing.empty() ? "" : shared->opens.missing.front());
 }
