@@ -262,6 +262,8 @@ DsFile::SampleAudioFileNewDs(const SampleAudioFileNewDs& sibling, ISampleAudioSt
     , zone(z)
     , readLock(sibling.readLock)
 {
+    identity[0] = sibling.identity[0];
+    identity[1] = sibling.identity[1];
     loops[0] = new SampleAudioLoop;
     loops[1] = new SampleAudioLoop;
     updateGeometry();

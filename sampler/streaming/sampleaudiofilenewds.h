@@ -62,6 +62,10 @@ public:
     int32_t getFileNumber() const { return fileNumber; }
     int32_t getDiskId() const { return diskId.load(std::memory_order_relaxed); }
     void setDiskId(int32_t id) { diskId.store(id, std::memory_order_relaxed); }
+    // The file on disk this one reads (device and inode when it was opened):
+    // a zone shares it only while its path still names that file.
+    void setFileIdentity(uint64_t device, uint64_t inode) { identity[0] = device; identity[1] = inode; }
+    bool isFile(uint64_t device, uint64_t inode) const { return identity[0] == device && identity[1] == inode; }
     // A page key from the key pool, one reference; null when the pool is out of memory.
     synthcommon::IKey* makePageKey(uint32_t page);
     SourceData* newSourceData();
@@ -157,6 +161,7 @@ private:
     // One page read at a time, whichever executer runs the job; shared by
     // the files that read one stream.
     std::shared_ptr<std::mutex> readLock;
+    uint64_t identity[2] = {};
 };
 
 // The page key: {file number, page}, from its own fixed-block pool.

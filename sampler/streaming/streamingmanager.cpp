@@ -519,11 +519,16 @@ SampleAudioFileNewDs* DsMgrFile::Manager::openFile(const char* path, ISampleAudi
     OpenRecord& record = openFiles[number];
     if (record.path.empty()) record.path = path;
     ++record.count;
-    // Zones of one sample share its open file: the file is opened, looked
-    // at and read once however many zones play it.
+    // Zones of one sample share its open file: the file is opened and its
+    // header read once however many zones play it. Only while the path still
+    // names that file: one moved, removed or replaced is opened anew (and so
+    // missed and searched for), as it was before it was shared.
+    struct stat now {};
+    const bool there = ::stat(path, &now) == 0;
     SampleAudioFileNewDs* sibling = nullptr;
     for (SampleAudioFileNewDs* f : record.files)
-        if ((f->getState() & AudioFile::kStateOpen) && f->getHandler() && f->getHandler()->getStream()) {
+        if (there && (f->getState() & AudioFile::kStateOpen) && f->getHandler() && f->getHandler()->getStream()
+            && f->isFile(uint64_t(now.st_dev), uint64_t(now.st_ino))) {
             sibling = f;
             break;
         }
@@ -546,6 +551,8 @@ SampleAudioFileNewDs* DsMgrFile::Manager::openFile(const char* path, ISampleAudi
         --openCount;
         return nullptr;
     }
+    if (!sibling && there)
+        file->setFileIdentity(uint64_t(now.st_dev), uint64_t(now.st_ino));
     file->openForStreaming();
     record.files.push_back(file);
     return file;

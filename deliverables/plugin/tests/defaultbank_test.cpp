@@ -583,7 +583,8 @@ TEST_F(ShippedBank, AProgramFileFindsItsSamplesInTheFolderNamedLikeIt)
     ASSERT_FALSE(zones.empty());
     for (VstSample* zone : zones) {
         ASSERT_NE(zone->getSamplePath(), nullptr);
-        EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(moved + "/Piano/", 0), 0u);
+        EXPECT_EQ(std::string(zone->getSamplePath()->getCString()).rfind(moved + "/Piano/", 0), 0u)
+            << zone->getSamplePath()->getCString();
         EXPECT_TRUE(zone->isLoaded());
     }
     // A program that never tried its files is not moved to the new folder.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -1100,4 +1101,38 @@ TEST(StreamingManager, ZonesOfOneSampleShareItsOpenFile)
         EXPECT_TRUE(pageIsRight(second.file, p)) << p;
     second.file->unlockAllPages();
     DsManager::instance().closeFile(second.file);
+}
+
+// A file moved away or replaced while a zone holds it open is not shared by
+// the next zone of its path: that zone misses it (and so searches for it) or
+// reads the new file, as an open of its own would.
+TEST(StreamingManager, AZoneSharesNoFileItsPathNoLongerNames)
+{
+    FilesTempFolder folder;
+    const int32_t frames = 7000;
+    const std::string path = streamTestWave(folder, "moved.wav", frames);
+    StreamTestZone held, afterMove, afterReplace;
+    held.end = afterMove.end = afterReplace.end = frames - 1;
+    held.file = DsManager::instance().openFile(path.c_str(), &held);
+    ASSERT_NE(held.file, nullptr);
+    ASSERT_NE(held.file->getHandler(), nullptr);
+
+    std::filesystem::rename(path, path + ".away");
+    afterMove.file = DsManager::instance().openFile(path.c_str(), &afterMove);
+    const bool missed = !afterMove.file || !(afterMove.file->getState() & AudioFile::kStateOpen);
+    EXPECT_TRUE(missed) << "a path that names no file reads nothing";
+    if (afterMove.file)
+        DsManager::instance().closeFile(afterMove.file);
+
+    streamTestWave(folder, "moved.wav", frames / 2);
+    afterReplace.file = DsManager::instance().openFile(path.c_str(), &afterReplace);
+    ASSERT_NE(afterReplace.file, nullptr);
+    ASSERT_NE(afterReplace.file->getHandler(), nullptr);
+    EXPECT_NE(afterReplace.file->getHandler()->getStream(), held.file->getHandler()->getStream());
+    EXPECT_EQ(afterReplace.file->getFrames(), int64_t(frames / 2));
+
+    held.file->unlockAllPages();
+    DsManager::instance().closeFile(held.file);
+    afterReplace.file->unlockAllPages();
+    DsManager::instance().closeFile(afterReplace.file);
 }
