@@ -94,7 +94,7 @@ TEST_F(MenuModel, FindItemByTagSkipsSeparatorsAndPrefersOwnItems)
     EXPECT_EQ(menu.findItemByTag(7), deep) << "never the separator";
     EXPECT_EQ(menu.findItemByTag(5), own) << "own items before deeper ones";
     EXPECT_NE(deepFive, nullptr);
-    EXPECT_EQ(menu.findItemByTag(0), sub) << "a submenu answers tag 0";
+    EXPECT_EQ(menu.findItemByTag(0), nullptr) << "a submenu's own row (tag 0) is no choice";
     EXPECT_EQ(menu.findItemByTag(99), nullptr);
 }
 
