@@ -25,8 +25,6 @@
 #include "sampler/browser/importcontroller.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
 #include "sampler/editor/views/editorviewmakers.h"
-#include "sampler/pluginshell/pluginmodule.h"
-#include "sampler/pluginui/pluginuimodule.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -95,11 +93,6 @@ protected:
         setenv("HOME", folder.file("home").c_str(), 1);
         editorPagesVolumes() = { folder.file("vol") };
         BrowseTree::setVolumeLister(&editorPagesVolumeList);
-        // A test of this program that opened the instrument through the
-        // engine's own entry set the module up without its GUI; the next
-        // instrument sets it up again, with the application the editor needs.
-        if (isPluginModuleSetUp() && !getPluginApplication())
-            exitPluginModule();
         FullEditorFixture::SetUp();
         AutoBrowseDB::setInstance(new AutoBrowseDB(folder.file("autobrowse2.db")));
         for (const char* pageName : { "import", "importPanel" })

@@ -140,10 +140,24 @@ protected:
         : host(entry, description())
     {
     }
+    // The engine's own entry installs none of the GUI's hooks: an instrument
+    // opened through it first sets the module up without the application,
+    // and the module is set up once per process, so a later test's editor
+    // would find no skin. The set-up goes with the instrument.
+    ~VoiceEngineFixture() override
+    {
+        if (!setUpModuleWithoutGUI)
+            return;
+        host.close();
+        if (Brisel::getInstanceCount() == 0)
+            exitPluginModule();
+    }
 
     void SetUp() override
     {
+        const bool setsUpModule = !isPluginModuleSetUp();
         ASSERT_EQ(host.open(), 0);
+        setUpModuleWithoutGUI = setsUpModule && !pluginModuleHooks().createApplication;
         ASSERT_EQ(host.setMaxFrames(512), 0);
         ASSERT_EQ(host.initialize(), 0);
         sampler = instrumentOf(host);
@@ -216,6 +230,7 @@ protected:
     int32_t zoneCount = 0;
     std::vector<std::vector<float>> buffers;
     std::vector<float*> pointers;
+    bool setUpModuleWithoutGUI = false;
 };
 
 } // namespace plugintest
