@@ -6,6 +6,20 @@
 
 namespace FTypes {
 
+// A coordinate worked out in 64 bits (a position plus sizes and margins),
+// held to the 32-bit range: a skin's unbounded size ("*") is 2147483647, and
+// adding anything to it must not wrap.
+constexpr int32_t clampCoordinate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+// A position moved by sizes, held as above.
+constexpr int32_t coordinateSum(int64_t position, int64_t size, int64_t more = 0)
+{
+    return clampCoordinate(position + size + more);
+}
+
 // A rectangle of 32-bit pixel coordinates; right and bottom are exclusive.
 // Nothing normalises it: an inverted rectangle stays inverted and is empty.
 struct Rect

@@ -85,7 +85,7 @@ void UCheckBoxBase::sizeToFit(int32_t, int32_t)
     }
     if (width == frame.getWidth())
         return;
-    FTypes::Rect r(frame.left, frame.top, frame.left + width, frame.bottom);
+    FTypes::Rect r(frame.left, frame.top, FTypes::coordinateSum(frame.left, width), frame.bottom);
     if (parent)
         parent->setSubviewFrame(this, r, isVisible());
     else

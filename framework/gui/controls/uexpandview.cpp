@@ -161,8 +161,8 @@ bool UExpandView::setExpanded(bool state)
                 return false;
         }
         FTypes::Rect r = content->getFrame();
-        int32_t height = r.getHeight();
-        r.set(0, collapsedHeight, getWidth(), collapsedHeight + height);
+        const int64_t height = int64_t(r.bottom) - r.top;
+        r.set(0, collapsedHeight, getWidth(), FTypes::coordinateSum(collapsedHeight, height));
         content->setFrame(r, true);
         addView(content);
         setNoChildLayout(true);

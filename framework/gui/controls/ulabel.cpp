@@ -61,20 +61,20 @@ void ULabel::sizeToFit(int32_t, int32_t)
         return;
     FTypes::Rect r = f;
     if (alignment & kLeft) {
-        r.right = f.left + w;
+        r.right = FTypes::coordinateSum(f.left, w);
     } else if (alignment & kRight) {
-        r.left = f.right - w;
+        r.left = FTypes::coordinateSum(f.right, -int64_t(w));
     } else {
-        r.left = f.left + (f.right - f.left - w) / 2;
-        r.right = r.left + w;
+        r.left = FTypes::coordinateSum(f.left, (int64_t(f.right) - f.left - w) / 2);
+        r.right = FTypes::coordinateSum(r.left, w);
     }
     if (alignment & kTop) {
-        r.bottom = f.top + h;
+        r.bottom = FTypes::coordinateSum(f.top, h);
     } else if (alignment & kBottom) {
-        r.top = f.bottom - h;
+        r.top = FTypes::coordinateSum(f.bottom, -int64_t(h));
     } else {
-        r.top = (f.top + f.bottom - h) / 2;
-        r.bottom = r.top + h;
+        r.top = FTypes::clampCoordinate((int64_t(f.top) + f.bottom - h) / 2);
+        r.bottom = FTypes::coordinateSum(r.top, h);
     }
     if (parent)
         parent->setSubviewFrame(this, r, isVisible());

@@ -77,9 +77,9 @@ void UScrollBar::forceThickness()
     FTypes::Rect r = frame;
     int32_t s = getScheme()->getMetric(6);
     if (orientation == kVertical)
-        r.right = r.left + s;
+        r.right = FTypes::coordinateSum(r.left, s);
     else
-        r.bottom = r.top + s;
+        r.bottom = FTypes::coordinateSum(r.top, s);
     setFrame(r, false);
 }
 

@@ -324,7 +324,7 @@ namespace {
 
 int32_t tagClamp(int64_t v)
 {
-    return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+    return FTypes::clampCoordinate(v);
 }
 
 } // namespace

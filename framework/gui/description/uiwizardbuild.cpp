@@ -85,9 +85,9 @@ int32_t buildMetric(int32_t index)
 URect buildDefaultSize(URect r, int32_t widthMetric, int32_t heightMetric)
 {
     if (r.right == r.left)
-        r.right = r.left + buildMetric(widthMetric);
+        r.right = FTypes::coordinateSum(r.left, buildMetric(widthMetric));
     if (r.bottom == r.top)
-        r.bottom = r.top + buildMetric(heightMetric);
+        r.bottom = FTypes::coordinateSum(r.top, buildMetric(heightMetric));
     return r;
 }
 
@@ -293,7 +293,9 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
             }
             view->setNoChildLayout(true);
             const URect& f = view->getFrame();
-            view->setFrame(URect(f.left, f.top, f.left + bitmap->getWidth(), f.top + bitmap->getHeight()), false);
+            view->setFrame(URect(f.left, f.top, FTypes::coordinateSum(f.left, bitmap->getWidth()),
+                                 FTypes::coordinateSum(f.top, bitmap->getHeight())),
+                           false);
             view->setNoChildLayout(false);
             r = imageFrame;
         }
@@ -304,7 +306,8 @@ UView* UIWizard::buildView(FTemplateNode* templateNode, IController* controller,
         if (templateNode->position.x > 0 && templateNode->position.y > 0) {
             const URect& f = view->getFrame();
             view->setFrame(URect(templateNode->position.x, templateNode->position.y,
-                                 templateNode->position.x + f.getWidth(), templateNode->position.y + f.getHeight()),
+                                 FTypes::coordinateSum(templateNode->position.x, int64_t(f.right) - f.left),
+                                 FTypes::coordinateSum(templateNode->position.y, int64_t(f.bottom) - f.top)),
                            true);
         }
     }
@@ -366,9 +369,9 @@ void UIWizard::buildChildren(UView* parent, FTagNode* node, IController* control
             box->sizeToFit(0, 0);
             URect f = box->getFrame();
             if (frameNode->width > f.getWidth())
-                f.right = f.left + frameNode->width;
+                f.right = FTypes::coordinateSum(f.left, frameNode->width);
             if (frameNode->height > f.getHeight())
-                f.bottom = f.top + frameNode->height;
+                f.bottom = FTypes::coordinateSum(f.top, frameNode->height);
             box->setFrame(f, false);
             box->setNoChildLayout(false);
             if (frameNode->attach)
@@ -586,9 +589,9 @@ UView* NodeViewBuild::makeView()
                 URect want = r;
                 const URect& built = view->getFrame();
                 if (node->width < 1)
-                    want.right = want.left + built.getWidth();
+                    want.right = FTypes::coordinateSum(want.left, int64_t(built.right) - built.left);
                 if (node->height < 1)
-                    want.bottom = want.top + built.getHeight();
+                    want.bottom = FTypes::coordinateSum(want.top, int64_t(built.bottom) - built.top);
                 if (want != built)
                     view->setFrame(want, true);
                 // The template gave the size the node left open.
@@ -769,13 +772,16 @@ UView* NodeViewBuild::makeRadioGroup()
         UView* child = wizard.createNodeView(radio, n, controller);
         if (!child || !group->align)
             continue;
-        URect f = child->getFrame();
+        const URect& built = child->getFrame();
+        URect f = built;
         if (group->align == 1) {
-            f.offset(0, sum);
-            sum += f.getHeight() + group->spacing;
+            f.top = FTypes::coordinateSum(built.top, sum);
+            f.bottom = FTypes::coordinateSum(built.bottom, sum);
+            sum = FTypes::coordinateSum(sum, int64_t(f.bottom) - f.top, group->spacing);
         } else {
-            f.offset(sum, 0);
-            sum += f.getWidth() + group->spacing;
+            f.left = FTypes::coordinateSum(built.left, sum);
+            f.right = FTypes::coordinateSum(built.right, sum);
+            sum = FTypes::coordinateSum(sum, int64_t(f.right) - f.left, group->spacing);
         }
         child->setFrame(f, false);
     }

@@ -19,7 +19,7 @@ namespace {
 // there instead of wrapping.
 int32_t extensibleSum(int32_t a, int32_t b)
 {
-    return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+    return FTypes::clampCoordinate(int64_t(a) + b);
 }
 
 void extensibleStoreRect(FAttributes& list, const char* name, const FTypes::Rect& r)

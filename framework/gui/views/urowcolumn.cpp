@@ -107,8 +107,8 @@ void UViewLayouter::layout(UView* v)
         return;
     }
     FTypes::Rect n = v->getFrame();
-    n.right = n.left + maxRight + marginX;
-    n.bottom = n.top + maxBottom + marginY;
+    n.right = FTypes::coordinateSum(n.left, maxRight, marginX);
+    n.bottom = FTypes::coordinateSum(n.top, maxBottom, marginY);
     bool noAuto = style & kNoAutoSize;
     bool hadFlag = v->getFlags() & UView::kNoChildLayout;
     if (noAuto)
@@ -199,9 +199,9 @@ void UViewLayouter::alignTable(UView* v)
         for (size_t n = 0; n < items.size(); n++) {
             FTypes::Rect f = items[n]->getFrame();
             if (row)
-                f.right = f.left + sizes[n];
+                f.right = FTypes::coordinateSum(f.left, sizes[n]);
             else
-                f.bottom = f.top + sizes[n];
+                f.bottom = FTypes::coordinateSum(f.top, sizes[n]);
             items[n]->setFrame(f, true);
         }
     }
@@ -228,7 +228,7 @@ void UViewLayouter::sizeToFit(UView* v, int32_t marginRight, int32_t marginBotto
     if (style & kWordWrap)
         sizeToFitWrapped(v);
     else
-        v->UView::sizeToFit(marginRight + marginX, marginBottom + marginY);
+        v->UView::sizeToFit(FTypes::coordinateSum(marginRight, marginX), FTypes::coordinateSum(marginBottom, marginY));
 }
 
 void UViewLayouter::sizeToFitWrapped(UView* v)
@@ -245,9 +245,9 @@ void UViewLayouter::sizeToFitWrapped(UView* v)
     }
     FTypes::Rect n = v->getFrame();
     if (horizontal)
-        n.right = n.left + m + marginX;
+        n.right = FTypes::coordinateSum(n.left, m, marginX);
     else
-        n.bottom = n.top + m + marginY;
+        n.bottom = FTypes::coordinateSum(n.top, m, marginY);
     v->setNoChildLayout(true);
     layouterFitView(v, n, true);
     v->setNoChildLayout(false);

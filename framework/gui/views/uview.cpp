@@ -840,22 +840,22 @@ bool UView::onParentResized(const FTypes::Rect& ob)
         changed(kLayoutChanged);
         return true;
     }
-    int32_t dw = bounds.getWidth() - ob.getWidth();
-    int32_t dh = bounds.getHeight() - ob.getHeight();
+    const int64_t dw = (int64_t(bounds.right) - bounds.left) - (int64_t(ob.right) - ob.left);
+    const int64_t dh = (int64_t(bounds.bottom) - bounds.top) - (int64_t(ob.bottom) - ob.top);
     std::vector<UView*> list(*subviews);
     for (UView* s : list) {
         if (!(s->flags & (kAttachMask | kLayoutAlways)))
             continue;
         FTypes::Rect r = s->frame;
         if (s->flags & kAttachRight) {
-            r.right += dw;
+            r.right = FTypes::coordinateSum(r.right, dw);
             if (!(s->flags & kAttachLeft))
-                r.left += dw;
+                r.left = FTypes::coordinateSum(r.left, dw);
         }
         if (s->flags & kAttachBottom) {
-            r.bottom += dh;
+            r.bottom = FTypes::coordinateSum(r.bottom, dh);
             if (!(s->flags & kAttachTop))
-                r.top += dh;
+                r.top = FTypes::coordinateSum(r.top, dh);
         }
         if (r != s->frame)
             s->setFrame(r, s->flags & kVisible);
@@ -877,11 +877,14 @@ void UView::sizeToFit(int32_t marginRight, int32_t marginBottom)
         u.right = std::max(u.right, v->frame.right);
         u.bottom = std::max(u.bottom, v->frame.bottom);
     }
+    // A frame wider than its bounds keeps the difference (a border).
     FTypes::Rect n = frame;
     if (marginBottom >= 0)
-        n.bottom = frame.top + u.bottom + marginBottom + (frame.getHeight() - bounds.getHeight());
+        n.bottom = FTypes::coordinateSum(frame.top, int64_t(u.bottom) + marginBottom,
+                                         (int64_t(frame.bottom) - frame.top) - (int64_t(bounds.bottom) - bounds.top));
     if (marginRight >= 0)
-        n.right = frame.left + u.right + marginRight + (frame.getWidth() - bounds.getWidth());
+        n.right = FTypes::coordinateSum(frame.left, int64_t(u.right) + marginRight,
+                                        (int64_t(frame.right) - frame.left) - (int64_t(bounds.right) - bounds.left));
     if (n == frame)
         return;
     if (parent)

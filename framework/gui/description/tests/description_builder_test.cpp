@@ -175,6 +175,49 @@ TEST_F(DescriptionBuilder, EveryViewKindMakesItsClass)
     EXPECT_EQ(built.controller.templatesBuilt, 3);
 }
 
+// A size of "*" stays 2147483647 as read; a view fitted around it, or
+// placed after it, ends at the edge of the coordinate range instead of
+// wrapping (UBSan stops at the first wrap).
+TEST_F(DescriptionBuilder, AnUnboundedSizeFitsAndPlacesToTheEdgeOfTheCoordinateRange)
+{
+    constexpr int32_t kEdge = 2147483647;
+    const struct
+    {
+        const char* skin;
+        bool lastView; // the last view built, else the template's own
+        int32_t top, right, bottom; // a right of 0: the view's own width
+    } cases[] = {
+        // Fitted around an extended extensible view at 40.
+        { "<template name=\"base\" size=\"0,0,60,40\"/><template name=\"ext\" size=\"0,0,50,40\"/>"
+          "<template name=\"main\" size=\"40,40,0,0\"><extensible name=\"ctrl:int:0:1:1\" size=\"40,0,*,*\" "
+          "style=\"right|separator|resize\" base=\"base\" extension=\"ext\"/></template>",
+          false, 40, kEdge, kEdge },
+        { "<template name=\"main\"><view name=\"wide\" size=\"40,30,*,20\"/></template>", false, 0, kEdge, 50 },
+        // Stacked after a button of unbounded height.
+        { "<template name=\"main\" size=\"0,0,100,100\"><radiogroup name=\"ctrl:int:0:2:0\" size=\"0,0,100,100\" "
+          "align=\"vert\" spacing=\"10\"><radiobutton name=\"a\" size=\"0,0,20,*\"/>"
+          "<radiobutton name=\"b\" size=\"0,5,20,10\"/></radiogroup></template>",
+          true, kEdge, 0, kEdge },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skin);
+        builderLoad(std::string("<skin>") + c.skin + "</skin>");
+        BuilderController controller;
+        UView* view = UIWizard::getInstance()->createView("main", &controller, nullptr);
+        ASSERT_NE(view, nullptr);
+        const UView* shown = view;
+        while (c.lastView && shown->getSubviews() && !shown->getSubviews()->empty())
+            shown = shown->getSubviews()->back();
+        const FTypes::Rect f = shown->getFrame();
+        EXPECT_EQ(f.top, c.top);
+        EXPECT_EQ(f.bottom, c.bottom);
+        if (c.right != 0) {
+            EXPECT_EQ(f.right, c.right);
+        }
+        view->release();
+    }
+}
+
 TEST_F(DescriptionBuilder, ValuesBindThroughTheControllerAndSharedNamesComeFirst)
 {
     builderLoad("<skin><template name=\"t\" size=\"0,0,100,100\">"
