@@ -79,15 +79,20 @@ void writeChunk(VstPlug& plug, FStream& stream, bool program)
 }
 
 // Reads a chunk of the given size and hands it over; a chunk that cannot be
-// held is passed over. False when the stream holds less.
+// held is passed over, and a size of 0 is no chunk. False when the size is
+// negative, when the stream holds less, and when the record was refused or
+// the plug-in did not take the chunk (it answers 0, or throws): the record
+// was not applied.
 bool readChunk(VstPlug& plug, FStream& stream, int32_t size, bool accepted, bool program)
 {
-    if (size <= 0)
-        return true;
-    if (size > stream.getBytesLeft())
+    if (size == 0)
+        return accepted;
+    if (size < 0 || size > stream.getBytesLeft())
         return false;
-    if (!accepted)
-        return skipBytes(stream, size);
+    if (!accepted) {
+        skipBytes(stream, size);
+        return false;
+    }
     std::vector<char> bytes;
     try {
         bytes.resize(size_t(size));
@@ -97,10 +102,10 @@ bool readChunk(VstPlug& plug, FStream& stream, int32_t size, bool accepted, bool
     if (stream.readRaw(bytes.data(), size) != size)
         return false;
     try {
-        plug.dispatch(effSetChunk, program ? 1 : 0, size, bytes.data());
+        return plug.dispatch(effSetChunk, program ? 1 : 0, size, bytes.data()) != 0;
     } catch (...) {
+        return false;
     }
-    return true;
 }
 
 } // namespace
@@ -230,11 +235,10 @@ bool VstPlug::readProgram(FStream& stream)
         if (accepted)
             dispatch(effSetProgramName, int32_t(dispatch(effGetProgram)), 0, name);
         int32_t size = 0;
-        if (!stream.readInt32(size) || !readChunk(*this, stream, size, accepted, true))
-            return false;
+        const bool taken = stream.readInt32(size) && readChunk(*this, stream, size, accepted, true);
         if (accepted)
             dispatch(effEndSetProgram);
-        return true;
+        return taken;
     }
     return false;
 }
@@ -278,7 +282,7 @@ bool VstPlug::readBank(FStream& stream)
     if (!skipBytes(stream, kFutureSize))
         return toEnd();
     int32_t size = 0;
-    if (!stream.readInt32(size) || !readChunk(*this, stream, size, accepted, false))
+    if (!stream.readInt32(size))
         return toEnd();
-    return true;
+    return readChunk(*this, stream, size, accepted, false) || toEnd();
 }

@@ -135,6 +135,9 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
     FilesLoadGuard guard;
     if (!patch)
         return true;
+    // A patch chunk the reader refuses leaves what it read so far; the
+    // follow-ups still run for it, and the refusal is told.
+    bool read = false;
     {
         FilesHold followUp(followUpHold);
         FilesHold loaded(loadedProgramsHold);
@@ -142,9 +145,9 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
         if (asChild && (patch->getSampleCount() > 0 || patch->getChildCount() > 0)) {
             // A program loaded into a filled one joins it as its last folder.
             if (VstSamplerPatch* child = patch->newFolder())
-                child->read(s);
+                read = child->read(s);
         } else {
-            patch->read(s);
+            read = patch->read(s);
         }
         programChunkFlag = false;
         programPath.setRaw(nullptr);
@@ -164,7 +167,7 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
         updateGlobalEffectFlag();
         updateProgramEffectFlags();
     }
-    return true;
+    return read;
 }
 
 bool VstSampler::writeBankChunk(VstFileStream& s, VstSamplerPatch* const* patches)
@@ -331,13 +334,17 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     FilesLoading loading(loadingFile, path);
     VstMemoryStream s(static_cast<const void*>(data), data ? int64_t(std::max(size, 0)) : 0);
     s.setBigEndian(true);
+    // A refused chunk is answered 0: the host must not take it as loaded.
     if (isProgram) {
-        readProgramChunk(s, getChannelPatch(focusChannel), false);
+        if (!readProgramChunk(s, getChannelPatch(focusChannel), false)) {
+            programPath = keptPath;
+            return 0;
+        }
     } else if (!readBankChunk(s, nullptr)) {
         // A refused bank leaves the instrument as it was.
         std::memcpy(bankName, keptName, sizeof bankName);
         programPath = keptPath;
-        return 1;
+        return 0;
     } else if (!bankName[0]) {
         setBankName("Brisel");
     }

@@ -122,6 +122,67 @@ TEST_F(QuendrixDocumentsProgram, ARenderPlaysTheBankItIsGivenAndEndsAtAFileItCan
 
 namespace {
 
+// A record in the chunk form of the sampler's files: "FPCh" or "FBCh" with
+// the given chunk size field and the chunk's bytes after it.
+std::vector<uint8_t> documentsChunkRecord(bool bank, int32_t chunkSize, const std::vector<uint8_t>& chunk)
+{
+    std::vector<uint8_t> b(bank ? 160 : 60, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
+    std::memcpy(b.data(), "CcnK", 4);
+    std::memcpy(b.data() + 8, bank ? "FBCh" : "FPCh", 4);
+    put(12, 1);
+    std::memcpy(b.data() + 16, "VsSr", 4);
+    put(20, 1);
+    put(24, bank ? 1 : 3920);
+    put(bank ? 156 : 56, uint32_t(chunkSize));
+    b.insert(b.end(), chunk.begin(), chunk.end());
+    put(4, uint32_t(b.size() - 8));
+    return b;
+}
+
+} // namespace
+
+// A chunk the instrument refuses, or a chunk size below 0, is a file the
+// instrument does not take: one line and no render. A size of 0 is no chunk.
+TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderAndAnEmptyChunkDoesNot)
+{
+    writeBytes(root / "song.mid", documentsSong());
+    std::vector<uint8_t> noise(1000);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t((i * 2654435761u) >> 13);
+    writeBytes(root / "noise.fxb", documentsChunkRecord(true, int32_t(noise.size()), noise));
+    writeBytes(root / "noise.fxp", documentsChunkRecord(false, int32_t(noise.size()), noise));
+    writeBytes(root / "negative.fxp", documentsChunkRecord(false, int32_t(0x80000000u), {}));
+    writeBytes(root / "negative.fxb", documentsChunkRecord(true, -1, {}));
+    writeBytes(root / "empty.fxp", documentsChunkRecord(false, 0, {}));
+    const struct
+    {
+        const char* file;
+        int status;
+        std::string line;
+    } cases[] = {
+        { "noise.fxb", 1, "quendrix: noise.fxb: the instrument did not take the bank\n" },
+        { "noise.fxp", 1, "quendrix: noise.fxp: the instrument did not take the program\n" },
+        { "negative.fxp", 1, "quendrix: negative.fxp: the instrument did not take the program\n" },
+        { "negative.fxb", 1, "quendrix: negative.fxb: the instrument did not take the bank\n" },
+        { "empty.fxp", 0, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove(root / "out.wav");
+        const QuendrixRun result = run(builtProgram(), options({ "--render", "out.wav", "song.mid", c.file }));
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(programLines(result.errors), c.line);
+        EXPECT_EQ(fs::exists(root / "out.wav"), c.status == 0);
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
+}
+
+namespace {
+
 // The player's window on the display: the largest shown top-level window.
 Window documentsPlayerWindow(Display* display)
 {

@@ -286,10 +286,56 @@ TEST_F(FilesFixture, RefusedBanksAnswerFalseAndLeaveTheInstrumentUnchanged)
         // The same chunk handed over by a host, when the fault is inside it.
         if (b.size() > bank && std::equal(b.begin(), b.begin() + bank, good.begin())) {
             Bytes chunk(b.begin() + bank, b.end());
-            EXPECT_EQ(sampler->setChunk(chunk.data(), int32_t(chunk.size()), false), 1);
+            EXPECT_EQ(sampler->setChunk(chunk.data(), int32_t(chunk.size()), false), 0) << c.what;
             EXPECT_EQ(filesFirstDifference(bankChunk(), before), -1) << c.what << " through setChunk";
         }
     }
+}
+
+// A program chunk the patch reader refuses is no program loaded: the file
+// load answers false and the host's chunk 0, and the instrument keeps the
+// file path it had; a whole chunk still answers 1.
+TEST_F(FilesFixture, RefusedProgramChunksAnswerFalseAndZero)
+{
+    VstSamplerPatch* program = sampler->getProgramSlot(3);
+    addZone(program, 60, "kept");
+    const std::string file = path("good.fxp");
+    ASSERT_TRUE(sampler->saveProgramFile(VstPath(file.c_str()), program));
+    const Bytes good = filesRead(file);
+    const size_t chunk = 60;
+    ASSERT_EQ(std::memcmp(&good[chunk], "BrPa", 4), 0);
+    struct Case
+    {
+        const char* what;
+        std::function<void(Bytes&)> change;
+    };
+    const Case cases[] = {
+        { "foreign patch tag", [=](Bytes& b) { std::memcpy(&b[chunk], "XrPa", 4); } },
+        { "old patch version", [=](Bytes& b) { filesPut32(b, chunk + 8, 4104); } },
+        { "patch size past the end", [=](Bytes& b) { filesPut32(b, chunk + 4, 0x7FFFFFF0); } },
+        { "random bytes", [=](Bytes& b) {
+              for (size_t i = chunk; i < b.size(); ++i)
+                  b[i] = uint8_t(i * 151 + 7);
+          } },
+    };
+    VstSamplerPatch* target = sampler->getProgramSlot(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        c.change(b);
+        filesWrite(path("bad.fxp"), b);
+        EXPECT_FALSE(sampler->loadProgramFile(VstPath(path("bad.fxp").c_str()), target, false));
+        sampler->setChannelProgram(0, 4, false, false);
+        const char* kept = sampler->getCurrentFilePath().getCString();
+        const std::string pathBefore = kept ? kept : "";
+        Bytes body(b.begin() + chunk, b.end());
+        EXPECT_EQ(sampler->setChunk(body.data(), int32_t(body.size()), true), 0);
+        const char* now = sampler->getCurrentFilePath().getCString();
+        EXPECT_EQ(now ? now : "", pathBefore);
+    }
+    Bytes body(good.begin() + chunk, good.end());
+    EXPECT_EQ(sampler->setChunk(body.data(), int32_t(body.size()), true), 1);
+    EXPECT_EQ(target->getSampleCount(), 1);
 }
 
 TEST_F(FilesFixture, BanksOf100And130Programs)
