@@ -6,10 +6,10 @@ class FNPath;
 
 // A save writes a new file beside the one it replaces and renames it over
 // that file once complete. Each save gets a file of its own (made with a
-// unique name, "<name>.XXXXXX.brisel-save", mode 0600, locked while the save
-// holds it), so two processes saving one file at once never write into the
-// same file: the last complete save wins and a reader only ever sees a whole
-// file.
+// unique name, "<name>.XXXXXX.brisel-save", in the mode of the file it
+// replaces or else the one new files get, locked while the save holds it),
+// so two processes saving one file at once never write into the same file:
+// the last complete save wins and a reader only ever sees a whole file.
 //
 // Opens that file beside finalPath for writing (buffered); tempPath receives
 // a new path object naming it (one reference for the caller). Null when the

@@ -288,8 +288,7 @@ bool WavFileWriter::finish()
     // Renamed while open and locked: until it is in place it is a render's.
     // The file takes the mode an older one of the name had, else the one the
     // user's new files get; it was private while unfinished.
-    struct stat older {};
-    ::fchmod(fd, ::stat(path.c_str(), &older) == 0 ? (older.st_mode & 07777) : (0666 & ~platform::fs::creationMask()));
+    ::fchmod(fd, platform::fs::saveFileMode(path));
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         discard();

@@ -59,8 +59,18 @@ int createSaveTemporary(const std::string& target, std::string& temporaryPath)
 {
     std::string pattern = target + ".XXXXXX" + kSaveTemporarySuffix;
     const int fd = createLockedTemporary(pattern, int(std::strlen(kSaveTemporarySuffix)));
-    if (fd >= 0)
-        temporaryPath = pattern;
+    if (fd < 0)
+        return -1;
+    // mkstemp makes 0600: the saved file is to be one of the user's files
+    // like any other, and a replaced one keeps what it had.
+    if (fchmod(fd, saveFileMode(target)) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        errno = error;
+        return -1;
+    }
+    temporaryPath = pattern;
     return fd;
 }
 
@@ -77,6 +87,14 @@ uint32_t creationMask()
         std::fclose(status);
     }
     return mask;
+}
+
+uint32_t saveFileMode(const std::string& target)
+{
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return uint32_t(st.st_mode & 07777);
+    return 0666 & ~creationMask();
 }
 
 int removeStaleTemporaries(const std::string& folder, bool (*isTemporary)(const std::string& name), int64_t now,

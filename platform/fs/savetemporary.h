@@ -19,8 +19,9 @@ constexpr int64_t kLockedTemporaryMinimumAge = 5;
 // Whether a file name has the form of a save temporary.
 bool isSaveTemporaryName(const std::string& name);
 
-// Makes the temporary of a save of target (mode 0600, close-on-exec, locked)
-// and answers its descriptor; -1, with errno set, when it cannot be made.
+// Makes the temporary of a save of target (close-on-exec, locked, in the mode
+// saveFileMode gives target) and answers its descriptor; -1, with errno set,
+// when it cannot be made.
 int createSaveTemporary(const std::string& target, std::string& temporaryPath);
 
 // The same for a pattern ending in "XXXXXX" followed by suffixLength more
@@ -30,6 +31,11 @@ int createLockedTemporary(std::string& pattern, int suffixLength);
 // The process's file-creation mask, read without changing it: the mode a
 // save's file takes once whole is what the user's other files would get.
 uint32_t creationMask();
+
+// The mode of the file a save puts at target: the one of the file it
+// replaces, else what the user's new files get (0666 less the creation
+// mask). Only a secret keeps 0600 whatever the mask says.
+uint32_t saveFileMode(const std::string& target);
 
 // Removes the files of a folder that a killed save left: regular files of
 // this user whose names pass isTemporary, untouched for at least

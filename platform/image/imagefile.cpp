@@ -1,6 +1,7 @@
 #include "platform/image/imagefile.h"
 
 #include "platform/fs/regularfile.h"
+#include "platform/fs/savetemporary.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -73,7 +74,8 @@ bool writeImageFileBytes(const std::string& path, const std::vector<uint8_t>& da
         error = std::strerror(errno);
         return false;
     }
-    bool ok = imageFileWriteAll(fd, data.data(), data.size()) && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
+    bool ok = imageFileWriteAll(fd, data.data(), data.size()) && fchmod(fd, platform::fs::saveFileMode(path)) == 0
+        && fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
         error = std::strerror(errno);

@@ -2,7 +2,10 @@
 
 #include "framework/base/cmarray.h"
 #include "framework/base/cmbuffer.h"
+#include "framework/files/ffilestream.h"
 #include "framework/files/fmemorystream.h"
+#include "framework/files/fnpath.h"
+#include "framework/files/fsavefile.h"
 #include "framework/xml/fxmlparser.h"
 #include "platform/bundle/image.h"
 
@@ -313,26 +316,12 @@ std::string ReWireDeviceDesc::write() const
 bool ReWireDeviceDesc::writeFile(const std::string& path) const
 {
     const std::string text = write();
-    std::string pattern = path + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
+    FNPath* temporary = nullptr;
+    FFileStream* stream = openSaveStream(path.c_str(), temporary);
+    if (!stream)
         return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    const bool ok = done == text.size() && fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || rename(pattern.c_str(), path.c_str()) != 0) {
-        unlink(pattern.c_str());
-        return false;
-    }
-    return true;
+    const bool written = stream->writeRaw(text.data(), int64_t(text.size())) == int64_t(text.size());
+    return finishSaveStream(stream, temporary, path.c_str(), written);
 }
 
 ReWireDeviceDesc& getReWireDeviceDesc()

@@ -1,6 +1,8 @@
 #include "framework/core/utranslator.h"
 #include "framework/files/ffilestream.h"
 #include "framework/files/ffiletype.h"
+#include "framework/files/fnpath.h"
+#include "framework/files/fsavefile.h"
 #include "player/app/vstplughost.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -76,33 +78,21 @@ std::string vstPlugTitle(const char* pattern, const FString& name)
 
 } // namespace
 
-// Written beside the target and renamed over it, so a failed write leaves
-// the older file as it was.
+// Written beside the target and renamed over it, as every save is, so a
+// failed write leaves the older file as it was.
 static int32_t vstPlugWriteFile(VstPlug* plug, const std::string& path, bool bank)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
+    FNPath* temporary = nullptr;
+    FFileStream* stream = openSaveStream(path.c_str(), temporary);
+    if (!stream)
         return -1;
-    FILE* file = fdopen(descriptor, "w+b");
-    if (!file) {
-        ::close(descriptor);
-        unlink(temporary.c_str());
-        return -1;
-    }
     bool written = false;
     {
-        FFileStream stream;
-        stream.setFile(file);
         VstPlugCurrentFile current(path);
-        written = bank ? plug->writeBank(stream) : plug->writeProgram(stream);
-        stream.flush();
-        written = written && !stream.hasError();
+        written = bank ? plug->writeBank(*stream) : plug->writeProgram(*stream);
     }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+    if (!finishSaveStream(stream, temporary, path.c_str(), written))
         return written ? -1 : 0;
-    }
     return 1;
 }
 

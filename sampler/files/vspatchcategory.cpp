@@ -10,6 +10,7 @@
 #include "framework/files/fnpath.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/files/vstpath.h"
+#include "platform/fs/savetemporary.h"
 
 #include <atomic>
 #include <cstdio>
@@ -128,8 +129,8 @@ bool patchEntryTime(FFileArchive* archive, const char* entryText, uint32_t& seco
 // Writes the bytes beside the target and renames them over it.
 bool patchSaveBytes(const std::string& target, const char* data, int64_t size)
 {
-    std::string pattern = target + ".XXXXXX";
-    int fd = mkstemp(pattern.data());
+    std::string pattern;
+    int fd = platform::fs::createSaveTemporary(target, pattern);
     if (fd < 0)
         return false;
     bool ok = true;

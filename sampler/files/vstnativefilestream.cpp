@@ -84,7 +84,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         std::string pattern = target + ".XXXXXX" + kTemporarySuffix;
         int fd = mkostemps(pattern.data(), int(suffix), O_CLOEXEC);
         if (fd >= 0) {
-            fchmod(fd, present ? (st.st_mode & 07777) : (0666 & ~platform::fs::creationMask()));
+            fchmod(fd, platform::fs::saveFileMode(target));
             struct stat made;
             if (fstat(fd, &made) == 0) {
                 const size_t slash = target.rfind('/');

@@ -8,6 +8,7 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <filesystem>
 
@@ -69,6 +70,18 @@ TEST_F(EditorApplication, SaveNewVersionWritesTheNextNumberedFileAndTheDocumentK
     old->release();
     ASSERT_NE(original, nullptr);
     EXPECT_EQ(original->content, 1);
+}
+
+// A saved document is one of the user's files: the mode new files get, or
+// the one of the file it replaces.
+TEST_F(EditorApplication, ASavedDocumentHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    savemode::expectSaveModes(file("modes.tdoc"), [&](int round) {
+        AppTestDocument document;
+        document.content = round;
+        FNPath path(file("modes.tdoc").c_str(), FPath::kFile);
+        return app->saveDocument(&document, &path);
+    });
 }
 
 TEST_F(EditorApplication, SavingAnUnsavedDocumentAsksWhereAndCancelChangesNothing)

@@ -21,6 +21,7 @@
 #include "framework/xml/fsettings.h"
 #include "framework/xml/fxmlarchive.h"
 
+#include "platform/fs/tests/savemode_check.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -635,3 +636,16 @@ TEST_F(KeyCommandController, APresetIsAKeyCommandsPresetFileAndApplyingItRebinds
 }
 
 } // namespace
+
+// A stored key command set is one of the user's files: the mode new files
+// get, or the one of the file it replaces.
+TEST_F(KeyCommandController, AStoredSetHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    savemode::expectSaveModes((fs::path(folder()) / "modes.xml").string(), [&](int) {
+        run([&](GCommandEditController& c) {
+            gTypedNames = { "modes" };
+            press(c, "storeAlternateSet");
+        });
+        return fs::exists(fs::path(folder()) / "modes.xml");
+    });
+}

@@ -14,6 +14,7 @@
 #include "platform/bundle/image.h"
 #include "platform/sys/tests/childwait.h"
 
+#include "platform/fs/tests/savemode_check.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -545,6 +546,22 @@ TEST_F(PresetPoolTest, OldBinaryPoolLoadsOnceAndTheSaveWritesThePoolFile)
     EXPECT_EQ(presetNames(*again), "Red,Blue");
     EXPECT_EQ(presetModelName(again->getPresetObject(1)), "blue");
     EXPECT_EQ(presetNames(*getPresetPool()->findList("Zones", 0)), "Zone");
+}
+
+// The pool's files are the user's files: the mode new files get, or the one
+// of the file each replaces.
+TEST_F(PresetPoolTest, SavedPoolFilesHaveTheModeOfANewFileOrKeepTheirOwn)
+{
+    FPresetPool* pool = getPresetPool();
+    FPresetList* memory = pool->findList("Colours", 0);
+    FPresetList* own = pool->findList("Theme", 1);
+    for (const char* name : { "RAMPresets.xml", "Theme.pxml" })
+        savemode::expectSaveModes((poolFolder() / name).string(), [&](int round) {
+            const std::string preset = "P" + std::to_string(round) + name;
+            memory->addPreset(new GModel(preset.c_str()), preset.c_str(), true, -1);
+            own->addPreset(new GModel(preset.c_str()), preset.c_str(), true, -1);
+            return pool->save();
+        });
 }
 
 TEST_F(PresetPoolTest, OwnFileListsGetAFileOnlyWithSomethingToStore)

@@ -1,5 +1,9 @@
 #include "framework/files/farchive.h"
+#include "framework/files/ffilestream.h"
+#include "framework/files/fnpath.h"
+#include "framework/files/fsavefile.h"
 #include "framework/files/fstream.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,33 @@ TEST_F(StreamArchiveFile, FailedSaveKeepsTheOldFile)
     for (auto& e : std::filesystem::recursive_directory_iterator(folder))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1); // no temporary file is left behind
+}
+
+// Every save goes through the save stream: its file has the mode of a new
+// file or keeps the one of the file it replaces, and so has an archive.
+TEST_F(StreamArchiveFile, SavedFilesHaveTheModeOfANewFileOrKeepTheirOwn)
+{
+    const std::string target = folder + "/saved.txt";
+    savemode::expectSaveModes(target, [&](int round) {
+        FNPath* temporary = nullptr;
+        FFileStream* stream = openSaveStream(target.c_str(), temporary);
+        if (!stream)
+            return false;
+        const int32_t value = round;
+        return finishSaveStream(stream, temporary, target.c_str(), stream->writeRaw(&value, 4) == 4);
+    });
+
+    FileValue out;
+    ASSERT_TRUE(FNewArchive::saveToFile("Modes", &out));
+    std::string archive;
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.path().filename() == "Modes.bin")
+            archive = e.path().string();
+    ASSERT_FALSE(archive.empty());
+    savemode::expectSaveModes(archive, [&](int round) {
+        out.value = round;
+        return FNewArchive::saveToFile("Modes", &out);
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/xml/fsettings.h"
 #include "framework/xml/tests/xmltestitem.h"
 
+#include "platform/fs/tests/savemode_check.h"
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -272,4 +273,15 @@ TEST_F(SettingsFiles, AStartRemovesWhatAKilledSaveLeftButNotASaveStillWriting)
     XmlTestItem back;
     EXPECT_TRUE(loadSettingsXml("Key Commands", "KeyCommands", &back));
     EXPECT_EQ(back.value, 6);
+}
+
+// A settings file is one of the user's files: the mode a new file gets, and
+// the one it had when saved over.
+TEST_F(SettingsFiles, ASavedFileHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    XmlTestItem item(0);
+    savemode::expectSaveModes(prefs + "/Defaults.xml", [&](int round) {
+        item.value = round;
+        return saveSettingsXml("Defaults", "Defaults", &item, false);
+    });
 }

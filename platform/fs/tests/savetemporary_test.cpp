@@ -1,4 +1,5 @@
 #include "platform/fs/savetemporary.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,18 @@ TEST(SaveTemporaryName, OnlyTheFormASaveMakesIsRecognised)
         EXPECT_EQ(isSaveTemporaryName(c.name), c.temporary) << c.name;
 }
 
-TEST_F(SaveTemporaryFolder, ASaveTemporaryIsPrivateBesideItsTargetAndLockedWhileOpen)
+TEST_F(SaveTemporaryFolder, ASaveTemporaryIsBesideItsTargetInTheModeOfANewFileAndLockedWhileOpen)
 {
     std::string temporary;
+    const mode_t before = umask(022);
     const int fd = createSaveTemporary(path("Defaults.xml"), temporary);
+    umask(before);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(temporary.rfind(path("Defaults.xml."), 0), 0u) << temporary;
     EXPECT_TRUE(isSaveTemporaryName(std::filesystem::path(temporary).filename().string())) << temporary;
     struct stat st {};
     ASSERT_EQ(fstat(fd, &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
     const int other = ::open(temporary.c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the save holds its lock";
@@ -151,4 +154,26 @@ TEST(SaveTemporaryMask, TheCreationMaskIsReadWithoutChangingIt)
     const mode_t before = umask(027);
     EXPECT_EQ(creationMask(), 027u);
     EXPECT_EQ(umask(before), mode_t(027));
+}
+
+// A saved file is one of the user's files like any other: the mode of the
+// file it replaces, else the one new files get; a folder or a missing file
+// in its place is no file to take a mode from.
+TEST_F(SaveTemporaryFolder, ASaveTakesTheModeOfTheFileItReplacesElseTheOneOfANewFile)
+{
+    const std::string target = path("Defaults.xml");
+    savemode::expectSaveModes(target, [&](int) {
+        std::string temporary;
+        const int fd = createSaveTemporary(target, temporary);
+        if (fd < 0)
+            return false;
+        const bool placed = ::write(fd, "x", 1) == 1 && ::rename(temporary.c_str(), target.c_str()) == 0;
+        ::close(fd);
+        return placed;
+    });
+    const mode_t before = umask(077);
+    std::filesystem::create_directories(path("folder"));
+    EXPECT_EQ(saveFileMode(path("folder")), 0600u);
+    EXPECT_EQ(saveFileMode(path("missing")), 0600u);
+    umask(before);
 }

@@ -1,4 +1,5 @@
 #include "platform/image/png.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,18 @@ TEST_F(PngFiles, FileRoundTripLeavesNoTemporaryBehind)
     EXPECT_EQ(p.at(2, 2), 0u);
 
     EXPECT_FALSE(platform::image::writePngFile(folder + "/missing/out.png", img.bytes.data(), 3, 3, img.stride, error));
+}
+
+// A picture written is one of the user's files: the mode new files get, or
+// the one of the file it replaces (never a fixed 0644).
+TEST_F(PngFiles, AWrittenFileHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    const std::string path = folder + "/modes.png";
+    savemode::expectSaveModes(path, [&](int round) {
+        PngFixtureImage img(2, 2, { 0xFF000000u | uint32_t(round) });
+        std::string error;
+        return platform::image::writePngFile(path, img.bytes.data(), 2, 2, img.stride, error);
+    });
 }
 
 TEST_F(PngFiles, ReadingRefusesWhatIsNotARegularFile)

@@ -16,6 +16,7 @@
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/nulldevice.h"
 #include "platform/bundle/image.h"
+#include "platform/fs/tests/savemode_check.h"
 #include "platform/vst2/testplugin/vst2sine.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,24 @@ TEST_F(QuendrixDocuments, AFileIsLoadedByItsRecordOrRefusedWithItsReason)
     EXPECT_FLOAT_EQ(state->parameters[0][1], 0.125f);
     EXPECT_STREQ(state->programNames[1], "Bank Two");
     EXPECT_EQ(host.getCurrentFile(), "") << "cleared after the read";
+    host.closePlugin(plug);
+}
+
+// A program or bank saved from the player is one of the user's files: the
+// mode new files get, or the one of the file it replaces.
+TEST_F(QuendrixDocuments, SavedProgramsAndBanksHaveTheModeOfANewFileOrKeepTheirOwn)
+{
+    VstPlugHost host;
+    VstPlug* plug = host.loadPluginEntry("Sine", &vst2SineMain);
+    ASSERT_NE(plug, nullptr);
+    Vst2SineState* state = vst2SineState(plug->getEffect());
+    for (const bool bank : { false, true }) {
+        const std::string path = environment->home + (bank ? "/modes.fxb" : "/modes.fxp");
+        savemode::expectSaveModes(path, [&](int round) {
+            state->parameters[0][0] = 0.125f * float(round);
+            return (bank ? plug->saveBankTo(path) : plug->saveProgramTo(path)) == 1;
+        });
+    }
     host.closePlugin(plug);
 }
 

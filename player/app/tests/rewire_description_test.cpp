@@ -1,5 +1,6 @@
 #include "player/app/rewiredevicedesc.h"
 #include "platform/bundle/image.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,20 @@ TEST(ReWireDeviceDesc, InitNamesTheIpcObjectsAfterTheDevice)
     EXPECT_EQ(desc.numChannels, 0);
     EXPECT_EQ(desc.numMidiChannels, 0);
     EXPECT_FALSE(desc.loaded);
+}
+
+// The description written is one of the user's files: the mode new files
+// get, or the one of the file it replaces.
+TEST(ReWireDeviceDesc, AWrittenDescriptionHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    const std::string folder = descriptionFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/ModesReWire.rwdef";
+    savemode::expectSaveModes(path, [&](int round) {
+        ReWireDeviceDesc desc;
+        desc.init(("Synth " + std::to_string(round)).c_str());
+        return desc.writeFile(path);
+    });
 }
 
 TEST(ReWireDeviceDesc, WrittenAndReadBackGivesTheSameDescription)

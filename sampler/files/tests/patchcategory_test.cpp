@@ -1,6 +1,7 @@
 #include "framework/files/fmemorystream.h"
 #include "sampler/files/tests/archive_testsupport.h"
 #include "sampler/files/vstpath.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <cstring>
 #include <utime.h>
@@ -201,6 +202,23 @@ TEST_F(PatchCategoryCacheTest, MountedArchivesBringTheirIndexAndTakeItAway)
     // Mounted again, the index comes back (from the local copy).
     ASSERT_TRUE(mount(temp.file("piano.qzb"), token));
     EXPECT_TRUE(lookup(("archive://" + token + "/Grand.fxp").c_str(), pair));
+}
+
+// The index written beside an archive is one of the user's files: the mode
+// new files get, or the one of the file it replaces.
+TEST_F(PatchCategoryCacheTest, AnIndexBuiltBesideItsArchiveHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    VsPatchCategoryIndex index;
+    index.add("Grand.fxp", { 13, 2 });
+    std::string token;
+    ASSERT_TRUE(mount(archiveWithIndex("piano", index), token));
+    FFileArchive* archive = fileSystem->getMountedArchive(token.c_str());
+    ASSERT_NE(archive, nullptr);
+    const std::string beside = temp.file("piano") + "/" + VsPatchCategoryIndex::kFileName;
+    savemode::expectSaveModes(beside, [&](int) {
+        VsPatchCategoryIndex built;
+        return built.buildFromArchive(archive, false);
+    });
 }
 
 TEST_F(PatchCategoryCacheTest, AnEmptyIndexIsNotKept)

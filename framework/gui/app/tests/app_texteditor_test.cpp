@@ -21,6 +21,7 @@
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,22 @@ TEST_F(TextFileController, AFileOpenedAndSavedUnderAnotherNameIsByteIdentical)
     EXPECT_EQ(fileBytes(target), bytes);
     EXPECT_STREQ(doc->getName(), "copy.txt");
     EXPECT_EQ(shownPath(), source) << "the old stream stays shown";
+}
+
+// A text saved is one of the user's files: the mode new files get, or the
+// one of the file it replaces.
+TEST_F(TextFileController, ASavedTextHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    const std::string source = home + "/shown.txt";
+    const std::string target = home + "/modes.txt";
+    writeFile(source, "some text\n");
+    platform::dialogs::script::answerFiles({ source });
+    press(UTextEditController::kOpenFile);
+    savemode::expectSaveModes(target, [&](int) {
+        platform::dialogs::script::answerFiles({ target });
+        press(UTextEditController::kSaveFile);
+        return fileBytes(target) == "some text\n";
+    });
 }
 
 TEST_F(TextFileController, AFailedSaveKeepsTheStreamAndTheOldFileButTakesTheName)

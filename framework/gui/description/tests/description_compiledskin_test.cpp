@@ -10,6 +10,7 @@
 #include "framework/gui/description/ucompiledskin.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/utranslator.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -219,4 +220,21 @@ TEST_F(CompiledSkin, AStaleCacheOrANewerIncludeIsNotUsed)
     EXPECT_EQ(loadCompiledSkin(&skin, false), nullptr) << "the skin is newer";
     ::remove(at("s/skin.xml").c_str());
     EXPECT_EQ(loadCompiledSkin(&skin, false), nullptr) << "no skin";
+}
+
+// The compiled skin is one of the user's files: the mode new files get, or
+// the one of the file it replaces.
+TEST_F(CompiledSkin, TheSavedCacheHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    makeFolder("m");
+    writeFile("m/skin.xml", kCompiledSkinText);
+    FNPath skin = path("m/skin.xml");
+    FNPath* cache = getCompiledSkinPath(&skin);
+    const std::string cacheFile = cache->getNativePath().text();
+    cache->release();
+    const std::string folder = cacheFile.substr(0, cacheFile.rfind('/'));
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    savemode::expectSaveModes(cacheFile, [&](int) { return saveCompiledSkin(read->description, &skin); });
 }

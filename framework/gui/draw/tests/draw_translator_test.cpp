@@ -9,6 +9,7 @@
 #include "platform/bundle/image.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/folders.h"
+#include "platform/fs/tests/savemode_check.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,19 @@ TEST_F(Translation, CheckTextReportsWhereADictionaryBreaks)
 
     EXPECT_EQ(translator.checkText(kGerman, int32_t(strlen(kGerman)), report), nullptr);
     EXPECT_EQ(translator.getLanguageCount(), 0); // checking stores nothing
+}
+
+// The language file is one of the user's files: the mode new files get, or
+// the one of the file it replaces.
+TEST_F(Translation, TheLanguageFileHasTheModeOfANewFileOrKeepsItsOwn)
+{
+    chooseLanguage("de");
+    writeFile("App.bundle/Contents/translation.xml", kGerman);
+    translator.loadDictionary();
+    savemode::expectSaveModes(languageFile(), [&](int round) {
+        translator.selectLanguage(round % 2 ? 0 : 2);
+        return std::ifstream(languageFile()).good();
+    });
 }
 
 TEST_F(Translation, SelectingALanguageWritesItForTheNextStart)
