@@ -1,6 +1,8 @@
 #include "platform/bundle/image.h"
 
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
@@ -13,6 +15,47 @@ namespace {
 
 std::mutex overrideLock;
 std::string contentsOverride;
+
+// The file mapped at the address as /proc/self/maps names it (always
+// absolute, links resolved); empty for an anonymous mapping or none.
+std::string mappedFileOf(const void* address)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    FILE* maps = std::fopen("/proc/self/maps", "re");
+    if (!maps)
+        return {};
+    std::string found;
+    char line[PATH_MAX + 128];
+    while (found.empty() && std::fgets(line, sizeof line, maps)) {
+        unsigned long long start = 0, end = 0;
+        int consumed = 0;
+        // start-end perms offset dev inode, then the path after spaces.
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s%n", &start, &end, &consumed) < 2 || consumed <= 0)
+            continue;
+        if (at < start || at >= end)
+            continue;
+        const char* path = line + consumed;
+        while (*path == ' ')
+            ++path;
+        if (*path != '/')
+            break;
+        found = path;
+        if (!found.empty() && found.back() == '\n')
+            found.pop_back();
+    }
+    std::fclose(maps);
+    return found;
+}
+
+// The real path of an image's file; empty when it names no file (gone since
+// it was mapped, or nothing at all).
+std::string resolvedImagePath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (path.empty() || !realpath(path.c_str(), resolved) || resolved[0] != '/')
+        return {};
+    return resolved;
+}
 
 } // namespace
 
@@ -28,14 +71,14 @@ std::string imagePathOf(const void* address)
     const void* programHeaders = reinterpret_cast<const void*>(getauxval(AT_PHDR));
     if (programHeaders && dladdr(programHeaders, &program) != 0 && program.dli_fbase == info.dli_fbase)
         return programImagePath();
-    // A shared object's name is the one it was opened by: only an absolute
-    // one says where it lies.
+    // A shared object's name is the one it was opened by. A relative one
+    // ("dir/x.so", "./dir/x.so") names the file only from the working folder
+    // of the moment the host opened it: the kernel's mapping of the address
+    // names the file itself.
     if (!info.dli_fname || info.dli_fname[0] != '/')
-        return {};
-    char resolved[PATH_MAX];
-    if (realpath(info.dli_fname, resolved) && resolved[0] == '/')
-        return resolved;
-    return info.dli_fname;
+        return resolvedImagePath(mappedFileOf(address));
+    const std::string resolved = resolvedImagePath(info.dli_fname);
+    return resolved.empty() ? info.dli_fname : resolved;
 }
 
 std::string programImagePath()

@@ -5,10 +5,11 @@
 namespace platform::bundle {
 
 // The file of the program image (executable or shared object) that holds the
-// address, as an absolute native path; empty when the loader cannot tell. The
-// program's own file comes from the kernel, a shared object's from the
-// absolute name it was opened by; nothing is resolved against the working
-// folder.
+// address, as its real absolute path, however it was loaded; empty when the
+// loader cannot tell. The program's own file comes from the kernel, a shared
+// object's from the absolute name it was opened by or, opened by a relative
+// name, from the kernel's mapping of the address; nothing is resolved against
+// the working folder.
 std::string imagePathOf(const void* address);
 // The running program's file as the kernel reports it; empty when unknown.
 std::string programImagePath();

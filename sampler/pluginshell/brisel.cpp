@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using platform::sys::fourCharCode;
 
@@ -113,6 +114,26 @@ void briselSavePresets(CPresetStore& store)
     store.endProcess();
 }
 
+// An instrument without its default bank plays nothing until a bank is
+// loaded: the process hears why once, on stderr (a host shows no alert).
+void briselSayDefaultBankMissing(const char* folder)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::string line = "Brisel: no default bank: ";
+    if (!folder) {
+        line += "the plug-in's own folder is unknown";
+    } else {
+        const std::string path = std::string(folder) + VstSampler::kDefaultBankName;
+        struct stat st {};
+        line += path + (::stat(path.c_str(), &st) == 0 ? " did not load" : " is missing");
+    }
+    line += "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
 // A number at the start of a text; false when it holds none.
 bool briselReadNumber(const char* text, double& value)
 {
@@ -192,8 +213,8 @@ void Brisel::open()
     }
     if (IVsEditor* editor = getEditor())
         editor->instrumentOpened(first);
-    if (first)
-        loadDefaultBank();
+    if (first && !loadDefaultBank())
+        briselSayDefaultBankMissing(getDirectory());
 }
 
 bool Brisel::string2parameter(int32_t index, const char* text)

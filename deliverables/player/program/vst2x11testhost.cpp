@@ -7,6 +7,7 @@
 // the interface's header.
 //
 //   vst2_x11_testhost MODULE.so STATUS-FILE [--no-idle] [--parent-goes-first]
+//   vst2_x11_testhost MODULE.so STATUS-FILE --headless
 //
 // The status file is rewritten after every block (a rename over it), by the
 // render thread, as the editor may hold the window's thread while a button is
@@ -14,6 +15,11 @@
 // sample since the start) and "frames N". The host quits when its window is
 // closed or on SIGTERM: with --parent-goes-first it destroys its window
 // before effEditClose. Exit 0 when the editor opened and closed, 1 otherwise.
+// With --headless it needs no display and opens no editor: it plays A 440 for
+// a second of blocks as fast as it renders them, writes "peak P", "frames N"
+// and "bank B" (the size of the bank chunk the plug-in hands out) and exits 0.
+// The module's path is opened as given, relative ones from the working folder,
+// as hosts that build it from a relative plug-in path do.
 #include "platform/vst2/vst2.h"
 
 #include <X11/Xlib.h>
@@ -98,6 +104,71 @@ int32_t modifierBits(unsigned state)
     return bits;
 }
 
+// The headless run (--headless): a note through the plug-in, no window.
+int playHeadless(const char* modulePath, const std::string& status)
+{
+    void* module = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "vst2_x11_testhost: %s\n", dlerror());
+        return 1;
+    }
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(module, "VSTPluginMain"));
+    AEffect* effect = entry ? entry(&hostCallback) : nullptr;
+    if (!effect || effect->magic != kEffectMagic) {
+        std::fprintf(stderr, "vst2_x11_testhost: no effect\n");
+        return 1;
+    }
+    auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, 0);
+    };
+    dispatch(effOpen);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, float(kRate));
+    dispatch(effSetBlockSize, 0, kBlock);
+    dispatch(effMainsChanged, 0, 1);
+    void* chunk = nullptr;
+    const intptr_t bank = dispatch(effGetChunk, 0, 0, &chunk);
+
+    const int32_t outputCount = std::max(1, effect->numOutputs);
+    std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount), std::vector<float>(size_t(kBlock)));
+    std::vector<float*> outputs;
+    for (auto& block : outputBlocks)
+        outputs.push_back(block.data());
+    std::vector<float> silence(kBlock, 0.0f);
+    std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
+    float peak = 0;
+    uint64_t frames = 0;
+    for (int32_t block = 0; block < 25; ++block) {
+        if (block == 0 || block == 20) {
+            VstMidiEvent note;
+            note.midiData[0] = char(block == 0 ? 0x90 : 0x80);
+            note.midiData[1] = 69;
+            note.midiData[2] = 100;
+            VstEvents events;
+            events.numEvents = 1;
+            events.events[0] = reinterpret_cast<VstEvent*>(&note);
+            dispatch(effProcessEvents, 0, 0, &events);
+        }
+        for (auto& b : outputBlocks)
+            std::fill(b.begin(), b.end(), 0.0f);
+        effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+        for (const auto& b : outputBlocks)
+            for (float sample : b)
+                peak = std::max(peak, std::fabs(sample));
+        frames += kBlock;
+        timeInfo.samplePos = double(frames);
+    }
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+    FILE* out = std::fopen(status.c_str(), "w");
+    if (!out)
+        return 1;
+    std::fprintf(out, "peak %.6f\nframes %llu\nbank %lld\n", double(peak), static_cast<unsigned long long>(frames),
+                 static_cast<long long>(bank));
+    std::fclose(out);
+    dlclose(module);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,11 +178,14 @@ int main(int argc, char** argv)
         return 2;
     }
     bool parentFirst = false;
+    bool headless = false;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-idle") == 0)
             sendIdle = false;
         else if (std::strcmp(argv[i], "--parent-goes-first") == 0)
             parentFirst = true;
+        else if (std::strcmp(argv[i], "--headless") == 0)
+            headless = true;
     }
     const std::string status = argv[2];
     signal(SIGTERM, onSignal);
@@ -122,6 +196,8 @@ int main(int argc, char** argv)
     timeInfo.timeSigDenominator = 4;
     timeInfo.flags = kVstTempoValid | kVstTimeSigValid;
 
+    if (headless)
+        return playHeadless(argv[1], status);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "vst2_x11_testhost: no display\n");

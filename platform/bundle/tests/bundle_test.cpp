@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 using namespace platform::bundle;
 
@@ -163,6 +165,46 @@ TEST_F(BundleFolder, TheContentsFolderComesFromTheImageOrTheOverride)
     setContentsFolderOverride("");
     EXPECT_EQ(contentsFolder(), "");
     EXPECT_EQ(imagePathOf(nullptr), "");
+}
+
+// However a host wrote the path it opened a module by, the module's own path
+// is its file's real absolute path: a relative path names it only from the
+// host's working folder of that moment, and a linked folder is not where
+// the bundle lies.
+TEST_F(BundleFolder, AModulesPathIsItsRealPathHoweverItWasOpened)
+{
+    std::filesystem::create_directories(root + "/hosts");
+    std::filesystem::create_directory_symlink(root, root + "/hosts/linked");
+    const std::string real = std::filesystem::canonical(root).string();
+    const struct
+    {
+        const char* bundle;
+        std::string folder; // the working folder while it is opened
+        std::string opened; // the path it is opened by
+    } cases[] = {
+        { "Absolute", "/", root + "/Absolute.bundle/Contents/Linux/Absolute.so" },
+        { "Relative", root, "Relative.bundle/Contents/Linux/Relative.so" },
+        { "Dotted", root, "./Dotted.bundle/Contents/Linux/Dotted.so" },
+        { "Climbing", root + "/hosts", "../Climbing.bundle/Contents/Linux/Climbing.so" },
+        { "Linked", "/", root + "/hosts/linked/Linked.bundle/Contents/Linux/Linked.so" },
+        { "LinkedRelative", root + "/hosts", "linked/LinkedRelative.bundle/Contents/Linux/LinkedRelative.so" },
+    };
+    char before[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opened);
+        makeBundle(c.bundle);
+        ASSERT_EQ(chdir(c.folder.c_str()), 0);
+        void* module = dlopen(c.opened.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_EQ(chdir(before), 0);
+        ASSERT_NE(module, nullptr) << dlerror();
+        const void* code = dlsym(module, "cos");
+        ASSERT_NE(code, nullptr);
+        const std::string expected = real + "/" + c.bundle + ".bundle/Contents/Linux/" + c.bundle + ".so";
+        EXPECT_EQ(imagePathOf(code), expected);
+        EXPECT_EQ(contentsFolderOfImage(imagePathOf(code)), real + "/" + c.bundle + ".bundle/Contents");
+        dlclose(module);
+    }
 }
 
 } // namespace
