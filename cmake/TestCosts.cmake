@@ -6,6 +6,9 @@
 # ctest COST, so ctest starts the longest first: a fresh build folder has no
 # timings of its own, and a long group started last ends the run alone.
 set(BRISEL_TEST_COSTS
+  QuendrixProgram.APlugInLoadedByARelativeOrLinkedPathFindsItsBundleAndPlaysItsDefaultBank=9
+  QuendrixDocumentsProgram.ARefusedChunkOrANegativeChunkSizeEndsTheRenderAndAnEmptyChunkDoesNot=7
+  ParallelOpens.TwoInstancesOpenedAndClosedAtOnceFromTwoThreadsShareTheModulesObjects=7
   QuendrixJackProgram.PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterTheServer=47
   JackServerLossLong.EachLostClientIsClosedWithoutHangingAndTheNextOneOpens=45
   LibraryBank.EachImportersLibraryBecomesABankThePlayerRenders=26

@@ -338,6 +338,19 @@ bool VstEffectAdapter::editorKey(int32_t, intptr_t, float, bool)
     return false;
 }
 
+std::unique_lock<std::recursive_mutex> VstEffectAdapter::lockForHostCall(std::recursive_mutex& lock, bool endsLoops)
+{
+    std::unique_lock<std::recursive_mutex> held(lock, std::try_to_lock);
+    if (held.owns_lock())
+        return held;
+    if (endsLoops)
+        ++hostCallsWaiting;
+    held.lock();
+    if (endsLoops)
+        --hostCallsWaiting;
+    return held;
+}
+
 intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                                          float opt)
 {
@@ -348,21 +361,16 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
     std::unique_lock<std::recursive_mutex> held;
     if (opcode != effProcessEvents)
         if (std::recursive_mutex* lock = self->dispatchLock()) {
+            // The editor is being served elsewhere: an idle call has nothing
+            // to add, and a key waits for that pass as it is the editor's own
+            // input. Any other call would keep the host's thread waiting on
+            // the user while the pass runs a loop of the editor's (a menu):
+            // the pass ends it on seeing the call.
             held = std::unique_lock<std::recursive_mutex>(*lock, std::try_to_lock);
             if (!held.owns_lock()) {
-                // The editor is being served elsewhere: an idle call has
-                // nothing to add, and a key waits for that pass as it is the
-                // editor's own input. Any other call would keep the host's
-                // thread waiting on the user while the pass runs a loop of
-                // the editor's (a menu): the pass ends it on seeing the call.
                 if (opcode == effEditIdle)
                     return 0;
-                const bool ends = opcode != effEditKeyDown && opcode != effEditKeyUp;
-                if (ends)
-                    ++hostCallsWaiting;
-                held.lock();
-                if (ends)
-                    --hostCallsWaiting;
+                held = lockForHostCall(*lock, opcode != effEditKeyDown && opcode != effEditKeyUp);
             }
         }
     if (opcode == effClose) {

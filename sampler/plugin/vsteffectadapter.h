@@ -62,6 +62,9 @@ public:
     // layer's own thread and waits for it: that pass ends its loops (a menu,
     // a dialog) rather than keep the host's thread waiting on the user.
     static bool isHostCallWaiting() { return hostCallsWaiting.load() > 0; }
+    // Takes the lock every host call holds. A call that finds it held waits,
+    // counted as waiting when `endsLoops` (the pass then ends its loops).
+    static std::unique_lock<std::recursive_mutex> lockForHostCall(std::recursive_mutex& lock, bool endsLoops);
 
     // The host's callback with the record; 0 without a host.
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0);

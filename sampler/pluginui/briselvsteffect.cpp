@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,5 +180,10 @@ VstSampler* briselVstInstrument(AEffect* effect)
 
 extern "C" AEffect* BriselVstPluginMain(audioMasterCallback host)
 {
+    // Some hosts open instances on several threads at once. The first makes
+    // what all instances share (the module's application, its pages' lists,
+    // the settings pool) and every open and close changes it: each holds the
+    // module's one lock, as every other host call does.
+    const auto held = VstEffectAdapter::lockForHostCall(EditorIdlePump::dispatchLock(), true);
     return VstEffectAdapter::start(std::make_unique<BriselVstEffect>(host));
 }

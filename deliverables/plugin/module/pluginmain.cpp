@@ -6,11 +6,14 @@
 #include "sampler/editor/views/editorviewmakers.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/pluginshell/pluginmodule.h"
+#include "sampler/plugin/vsteffectadapter.h"
 #include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstplugineditor.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -51,6 +54,9 @@ __attribute__((destructor)) void briselModuleUnload()
 // The one entry the module exports (its version script hides the rest).
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {
+    // Hosts may enter on several threads at once: the module's set-up, like
+    // each open and close, holds the module's one lock.
+    const auto held = VstEffectAdapter::lockForHostCall(EditorIdlePump::dispatchLock(), true);
     if (!briselModuleEntered) {
         briselModuleEntered = true;
         // A host sets no variable of ours; the windows it hands the editor are X11 ones.
