@@ -95,14 +95,19 @@ USeparatorView::USeparatorView(UView* first, UView* second, int32_t s, UFilmStri
         stretching = second;
     }
 
+    // Worked out in 64 bits: a skin's unbounded size ("*") puts an edge at
+    // the end of the coordinate range, where a gap or the bar's thickness
+    // added would wrap.
     FTypes::Rect r1 = first->getFrame(), r2 = second->getFrame();
-    int32_t& end1 = horizontal ? r1.bottom : r1.right;
-    int32_t& start2 = horizontal ? r2.top : r2.left;
-    const int32_t t = (style & kThin) ? 3 : 5;
-    int32_t g = start2 - end1;
-    int32_t stripSize = filmStrip ? (horizontal ? filmStrip->getHeight() : filmStrip->getWidth()) : 0;
+    int32_t& firstEnd = horizontal ? r1.bottom : r1.right;
+    int32_t& secondStart = horizontal ? r2.top : r2.left;
+    int64_t end1 = firstEnd;
+    int64_t start2 = secondStart;
+    const int64_t t = (style & kThin) ? 3 : 5;
+    int64_t g = start2 - end1;
+    const int64_t stripSize = filmStrip ? (horizontal ? filmStrip->getHeight() : filmStrip->getWidth()) : 0;
     if (filmStrip && stripSize != g) {
-        int32_t d = stripSize - g;
+        const int64_t d = stripSize - g;
         if (style & kAdjustSecondOnly)
             start2 += d;
         else if (style & kAdjustFirstOnly)
@@ -129,12 +134,14 @@ USeparatorView::USeparatorView(UView* first, UView* second, int32_t s, UFilmStri
             else if (style & kAdjustFirstOnly)
                 end1 -= t;
             else {
-                int32_t s2 = start2;
+                const int64_t s2 = start2;
                 end1 = s2 - g / 2 - t / 2;
                 start2 = s2 - g / 2 + t / 2;
             }
         }
     }
+    firstEnd = FTypes::clampCoordinate(end1);
+    secondStart = FTypes::clampCoordinate(start2);
     if (!(style & kAdjustSecondOnly))
         applyFrame(first, r1, true);
     if (!(style & kAdjustFirstOnly))
