@@ -361,9 +361,9 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
     std::unique_lock<std::recursive_mutex> held;
     if (opcode != effProcessEvents)
         if (std::recursive_mutex* lock = self->dispatchLock()) {
-            // The editor is being served elsewhere: an idle call has nothing
-            // to add, and a key waits for that pass as it is the editor's own
-            // input. Any other call would keep the host's thread waiting on
+            // When the editor is being served elsewhere, an idle call has
+            // nothing to add, and a key waits for that pass as it is the
+            // editor's own input. Any other call would keep the host's thread waiting on
             // the user while the pass runs a loop of the editor's (a menu):
             // the pass ends it on seeing the call.
             held = std::unique_lock<std::recursive_mutex>(*lock, std::try_to_lock);
