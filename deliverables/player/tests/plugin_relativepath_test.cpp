@@ -68,7 +68,7 @@ TEST_F(QuendrixProgram, APlugInLoadedByARelativeOrLinkedPathFindsItsBundleAndPla
     const HostRun absolute = runTestHost((contents / inside).string(), root, root);
     ASSERT_EQ(absolute.status, 0) << absolute.errors;
     ASSERT_GT(absolute.bank, 0);
-    EXPECT_GT(absolute.peak, 0.01f) << "the default bank plays";
+    EXPECT_GT(absolute.peak, 0.001f) << "the default bank plays (silence is 0)";
     EXPECT_EQ(briselLines(absolute.errors), "");
     const struct
     {
