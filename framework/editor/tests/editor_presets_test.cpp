@@ -370,6 +370,24 @@ TEST(MultiPreset, AppliesCopiesEntryByEntryAndRecursively)
 
 // ---------------------------------------------------------------------------
 
+// A preset added to a folder list is a new file of the user's (a list never
+// writes over a preset): the mode new files get, under either mask.
+TEST_F(PresetPoolTest, APresetAFolderListAddsHasTheModeOfANewFile)
+{
+    const fs::path folder = contents / "Presets" / "Modes";
+    fs::create_directories(folder);
+    auto* list = new FFilePresetList(new FNPath(folder.string().c_str(), FPath::kFolder), nullptr);
+    GModel model("m");
+    const mode_t before = umask(022);
+    ASSERT_EQ(list->addPreset(&model, "Open", true, -1), 0);
+    umask(027);
+    ASSERT_GE(list->addPreset(&model, "Closer", true, -1), 0);
+    umask(before);
+    list->release();
+    EXPECT_EQ(savemode::modeOf((folder / "Open.xml").string()), 0644);
+    EXPECT_EQ(savemode::modeOf((folder / "Closer.xml").string()), 0640);
+}
+
 TEST_F(PresetPoolTest, FirstStartCopiesTheFactoryFolderAndFolderListsWriteFiles)
 {
     // A factory list with one preset of our own, made by a folder list.
