@@ -17,10 +17,18 @@
 // removeElement and releaseAll; an intrusive one removeLink and walk.
 // The members that reach into a node are defined outside the class, so that
 // a list whose nodes are private to its unit makes them there alone.
+// Whether a chain list of this stored kind chains its links themselves. Out
+// of the class: clang 14 does not find a class member named in the
+// constraint of a member defined outside the class. It also instantiates
+// every member in an explicit instantiation, whatever its constraint, so the
+// bodies of the members of one kind compile for the other too.
+template <class Stored>
+inline constexpr bool cmChainIntrusive = !std::is_same_v<Stored, CmObject>;
+
 template <class List, class Node, class Iterator, class Stored = CmObject>
 class CmChainList : public CmContainer
 {
-    static constexpr bool kIntrusive = !std::is_same_v<Stored, CmObject>;
+    static constexpr bool kIntrusive = cmChainIntrusive<Stored>;
 
 public:
     // Only the stored kind enters: into an intrusive list, its links.
@@ -44,11 +52,11 @@ public:
     bool append(Stored* element);
     bool prepend(Stored* element);
     // Before / after the first element equal to the reference object.
-    bool insertBefore(const CmObject* reference, Stored* element) requires(!kIntrusive)
+    bool insertBefore(const CmObject* reference, Stored* element) requires(!cmChainIntrusive<Stored>)
     {
         return linkBeside(element ? nodeEqual(reference) : nullptr, element, true);
     }
-    bool insertAfter(const CmObject* reference, Stored* element) requires(!kIntrusive)
+    bool insertAfter(const CmObject* reference, Stored* element) requires(!cmChainIntrusive<Stored>)
     {
         return linkBeside(element ? nodeEqual(reference) : nullptr, element, false);
     }
@@ -63,17 +71,29 @@ public:
     }
     // Stores the new element as given (no retain): it takes over the caller's
     // reference whatever the mode.
-    bool replaceAt(int32_t position, Stored* element) requires(!kIntrusive);
+    bool replaceAt(int32_t position, Stored* element) requires(!cmChainIntrusive<Stored>);
 
     // These hand the list's reference (none under mode 0) to the caller.
-    CmObject* removeFirst() requires(!kIntrusive) { return take(head); }
-    CmObject* removeLast() requires(!kIntrusive) { return take(tail); }
+    CmObject* removeFirst() requires(!cmChainIntrusive<Stored>) { return take(head); }
+    CmObject* removeLast() requires(!cmChainIntrusive<Stored>) { return take(tail); }
 
     // A link equal to the given one, which is then unlinked.
-    bool removeEqual(Stored* link) requires kIntrusive { return link && hasEqual(link) && self().removeLink(link); }
-    bool hasEqual(const CmObject* object) const requires kIntrusive { return nodeEqual(object) != nullptr; }
-    Stored* findEqual(const CmObject* object) const requires kIntrusive { return nodeEqual(object); }
-    int32_t countEqual(const CmObject* object) const requires kIntrusive;
+    bool removeEqual(Stored* link) requires cmChainIntrusive<Stored>
+    {
+        if constexpr (kIntrusive)
+            return link && hasEqual(link) && self().removeLink(link);
+        else
+            return false;
+    }
+    bool hasEqual(const CmObject* object) const requires cmChainIntrusive<Stored> { return nodeEqual(object) != nullptr; }
+    Stored* findEqual(const CmObject* object) const requires cmChainIntrusive<Stored>
+    {
+        if constexpr (kIntrusive)
+            return nodeEqual(object);
+        else
+            return nullptr;
+    }
+    int32_t countEqual(const CmObject* object) const requires cmChainIntrusive<Stored>;
 
     int32_t getIndex(const CmObject* object) const;
     // Position of the first node holding the iterator's current element.
@@ -100,7 +120,7 @@ protected:
     Node* nodeAt(int32_t position) const;
     // The walk's step through `next`; an intrusive list steps as it likes.
     Node* stepForward(const Node* node) const
-        requires(!kIntrusive);
+        requires(!cmChainIntrusive<Stored>);
     // Beside a node of the list; false when either is missing.
     bool linkBeside(Node* at, Stored* element, bool before);
 
@@ -123,11 +143,12 @@ private:
             return node->element;
     }
     bool removeStored(Stored* element);
-    // Unlinks the node, handing its element over; null for no node.
-    CmObject* take(Node* node) requires(!kIntrusive);
+    // Unlinks the node of a plain list, handing its element over; null for
+    // no node.
+    CmObject* take(Node* node);
     // Empties the list before any release, then releases the links by the
     // mode: under mode 0 their owners may have freed them.
-    void releaseLinks() requires kIntrusive;
+    void releaseLinks() requires cmChainIntrusive<Stored>;
 
     List& self() { return static_cast<List&>(*this); }
     const List& self() const { return static_cast<const List&>(*this); }
@@ -165,17 +186,19 @@ void CmChainList<List, Node, Iterator, Stored>::removeAll()
 }
 
 CM_CHAIN_LIST_MEMBER
-void CmChainList<List, Node, Iterator, Stored>::releaseLinks() requires kIntrusive
+void CmChainList<List, Node, Iterator, Stored>::releaseLinks() requires cmChainIntrusive<Stored>
 {
-    Node* l = head;
-    const Node* last = tail;
-    head = tail = nullptr;
-    size = 0;
-    if (ownership != kTakesOver && ownership != kRetains) return;
-    while (l) {
-        Node* following = l == last ? nullptr : l->getNext();
-        releaseElement(l);
-        l = following;
+    if constexpr (kIntrusive) {
+        Node* l = head;
+        const Node* last = tail;
+        head = tail = nullptr;
+        size = 0;
+        if (ownership != kTakesOver && ownership != kRetains) return;
+        while (l) {
+            Node* following = l == last ? nullptr : l->getNext();
+            releaseElement(l);
+            l = following;
+        }
     }
 }
 
@@ -255,9 +278,12 @@ Node* CmChainList<List, Node, Iterator, Stored>::nodeAt(int32_t position) const
 
 CM_CHAIN_LIST_MEMBER
 Node* CmChainList<List, Node, Iterator, Stored>::stepForward(const Node* node) const
-    requires(!kIntrusive)
+    requires(!cmChainIntrusive<Stored>)
 {
-    return node->next;
+    if constexpr (kIntrusive)
+        return nullptr;
+    else
+        return node->next;
 }
 
 CM_CHAIN_LIST_MEMBER
@@ -272,27 +298,35 @@ bool CmChainList<List, Node, Iterator, Stored>::linkBeside(Node* at, Stored* ele
 }
 
 CM_CHAIN_LIST_MEMBER
-bool CmChainList<List, Node, Iterator, Stored>::replaceAt(int32_t position, Stored* element) requires(!kIntrusive)
+bool CmChainList<List, Node, Iterator, Stored>::replaceAt(int32_t position, Stored* element) requires(!cmChainIntrusive<Stored>)
 {
-    Node* n = nodeAt(position);
-    if (!n || !element) return false;
-    CmObject* old = n->element;
-    n->element = element;
-    releaseElement(old);
-    return true;
+    if constexpr (kIntrusive) {
+        return false;
+    } else {
+        Node* n = nodeAt(position);
+        if (!n || !element) return false;
+        CmObject* old = n->element;
+        n->element = element;
+        releaseElement(old);
+        return true;
+    }
 }
 
 CM_CHAIN_LIST_MEMBER
-CmObject* CmChainList<List, Node, Iterator, Stored>::take(Node* node) requires(!kIntrusive)
+CmObject* CmChainList<List, Node, Iterator, Stored>::take(Node* node)
 {
-    if (!node) return nullptr;
-    CmObject* e = node->element;
-    self().unlink(node);
-    return e;
+    if constexpr (kIntrusive) {
+        return nullptr;
+    } else {
+        if (!node) return nullptr;
+        CmObject* e = node->element;
+        self().unlink(node);
+        return e;
+    }
 }
 
 CM_CHAIN_LIST_MEMBER
-int32_t CmChainList<List, Node, Iterator, Stored>::countEqual(const CmObject* object) const requires kIntrusive
+int32_t CmChainList<List, Node, Iterator, Stored>::countEqual(const CmObject* object) const requires cmChainIntrusive<Stored>
 {
     return chain().countEqual(object);
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <ranges>
 
 namespace {
 
@@ -55,10 +54,17 @@ int32_t FAttributeSet::indexOf(const char* name) const
     const auto nameAt = [this](int32_t i) {
         return static_cast<FStringIDAttribute*>(attributes->at(i))->getName().text();
     };
-    const auto slots = std::views::iota(int32_t(0), attributes->getCount());
-    const auto first = std::ranges::lower_bound(
-        slots, name, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; }, nameAt);
-    return first != slots.end() && std::strcmp(nameAt(*first), name) == 0 ? *first : -1;
+    // By hand: clang 14 takes no iota view into the ranges algorithms.
+    const int32_t count = attributes->getCount();
+    int32_t first = 0;
+    for (int32_t last = count; first < last;) {
+        const int32_t middle = first + (last - first) / 2;
+        if (std::strcmp(nameAt(middle), name) < 0)
+            first = middle + 1;
+        else
+            last = middle;
+    }
+    return first < count && std::strcmp(nameAt(first), name) == 0 ? first : -1;
 }
 
 FStringIDAttribute* FAttributeSet::find(const char* name) const

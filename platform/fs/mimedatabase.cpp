@@ -54,12 +54,16 @@ void MimeDatabase::load()
             const bool caseSensitive = fields.size() > 3 && fields[3].find("cs") != std::string::npos;
             globs.push_back({ int32_t(weight), fields[1], fields[2], caseSensitive });
         });
-        for (auto [file, table] : { std::pair { "/mime/icons", &icons }, std::pair { "/mime/generic-icons", &genericIcons } })
-            desktopdata::readDataLines(folder + file, [table](const std::string& line) {
+        // Named apart from the pair: clang 14 cannot capture a structured binding.
+        for (const auto& source :
+             { std::pair { "/mime/icons", &icons }, std::pair { "/mime/generic-icons", &genericIcons } }) {
+            auto* table = source.second;
+            desktopdata::readDataLines(folder + source.first, [table](const std::string& line) {
                 const size_t colon = line.find(':');
                 if (colon != std::string::npos && colon > 0 && colon + 1 < line.size())
                     table->emplace(line.substr(0, colon), line.substr(colon + 1));
             });
+        }
     }
 }
 

@@ -526,10 +526,12 @@ struct VsSpecialCrossing
     V next;
 };
 
-// By value, written out: a loop that inlines it keeps it in registers.
+// Written out, always inlined: a loop keeps it in registers. By reference:
+// a wide vector passed by value to a function built without the wider
+// instruction set (this one, from the wide unit) would change the ABI.
 template <class V, class M>
 __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossingOf(
-    V q0, V q1, V q2, V q3, V steps, V length, V next)
+    const V& q0, const V& q1, const V& q2, const V& q3, const V& steps, const V& length, const V& next)
 {
     const M past0 = q0 >= length;
     const V at0 = past0 ? q0 - length : q0;

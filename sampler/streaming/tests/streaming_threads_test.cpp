@@ -946,7 +946,7 @@ TEST_F(StreamingTest, AWindowACopyingReadGaveIsHeldWhereItsFramesLie)
     // side of it.
     static constexpr Case kCases[] = {
         {false, 0.0, 0, -1, 75}, {true, 0.0, 0, -1, 75}, {true, 0.25, 0, 60, 75}, {true, 0.25, 1000, -1, 60}};
-    std::vector<int16_t> room(size_t(SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames));
+    std::vector<int16_t> room(size_t { SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames });
     for (const Case& c : kCases) {
         SampleLoopDescription d {1000, 5000, c.tune, c.fade, 1};
         SampleLoopDescription none {};
