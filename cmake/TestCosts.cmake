@@ -84,6 +84,7 @@ set(BRISEL_TEST_COSTS
   VoiceEnginePairs.UnfilteredVoicesInGroupsPlayAsOneByOne=4
   Orders/TypedBTreeRandom.KeepsInvariantsThroughRandomInsertsAndRemovesWithDuplicates/0=3
   QuendrixProgram.AStartRemovesWhatKilledSavesAndRendersLeft=3
+  QuendrixProgram.ASecondStartAgainstABusyPlayerEndsWithOneLineOrAtOnceByAQuitSignal=6
   JackDeviceTest.TheDefaultListFollowsTheServerAway=3
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/02_LavendersBlue_mid=3
   QuendrixProgram.AnOutputThatCannotBeWrittenEndsTheRenderWithOneLine=3

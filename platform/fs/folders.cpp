@@ -152,11 +152,18 @@ std::string tempBase()
 
 } // namespace
 
-std::string sharedPrivateTempFolder(const std::string& name)
+std::string sharedTempFolderPath(const std::string& name)
 {
     if (name.empty() || name.find('/') != std::string::npos)
         return {};
-    std::string path = tempBase() + "/" + name + "-" + std::to_string(geteuid());
+    return tempBase() + "/" + name + "-" + std::to_string(geteuid());
+}
+
+std::string sharedPrivateTempFolder(const std::string& name)
+{
+    std::string path = sharedTempFolderPath(name);
+    if (path.empty())
+        return {};
     if ((mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(path))
         return path;
     return {};

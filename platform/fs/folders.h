@@ -40,6 +40,9 @@ std::string privateTempFolder();
 // $TMPDIR (else /tmp) / <name>-<uid>. Empty when that folder is not ours
 // or open to others (no other name is tried).
 std::string sharedPrivateTempFolder(const std::string& name);
+// The path sharedPrivateTempFolder looks at, safe or not (to say why it
+// was refused); empty for a name with a slash.
+std::string sharedTempFolderPath(const std::string& name);
 
 // Makes the folder and its missing parents with the given mode; true when it
 // exists as a folder afterwards.

@@ -329,6 +329,9 @@ void QuendrixApplication::openLaunchDocuments()
 
 void QuendrixApplication::answerHandOver(QuendrixHandOver* request)
 {
+    // The second start was told the player is busy: its files stay closed.
+    if (!request->begin())
+        return;
     documentFailures.clear();
     for (const std::string& path : request->getDocuments()) {
         auto* message = new FMessage("AppStartedTwice");

@@ -20,6 +20,28 @@ void QuendrixHandOver::complete(const std::string& answer)
     changed.notify_all();
 }
 
+bool QuendrixHandOver::begin()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (cancelled)
+            return false;
+        begun = true;
+    }
+    changed.notify_all();
+    return true;
+}
+
+bool QuendrixHandOver::waitBegun(int ms)
+{
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait_for(hold, std::chrono::milliseconds(ms), [this] { return begun || done || cancelled; });
+    if (begun || done)
+        return true;
+    cancelled = true;
+    return false;
+}
+
 void QuendrixHandOver::cancel()
 {
     {
@@ -45,7 +67,9 @@ QuendrixHandOverService::QuendrixHandOverService(platform::launch::SecondStart& 
     , application(application)
     , answerMs(answerMs)
 {
-    channel.serve([this](const std::vector<std::string>& documents) { return handOver(documents); });
+    channel.serve([this](platform::launch::SecondStart::Request& request) {
+        return handOver(request.documents, request.takeMs, request.opening);
+    });
 }
 
 QuendrixHandOverService::~QuendrixHandOverService()
@@ -60,14 +84,15 @@ QuendrixHandOverService::~QuendrixHandOverService()
     channel.stop();
 }
 
-std::string QuendrixHandOverService::handOver(const std::vector<std::string>& documents)
+std::optional<std::string> QuendrixHandOverService::handOver(const std::vector<std::string>& documents, int takeMs,
+                                                              const std::function<void()>& opening)
 {
     auto* request = new QuendrixHandOver(documents);
     {
         std::lock_guard<std::mutex> hold(lock);
         if (stopping) {
             request->release();
-            return {};
+            return std::string();
         }
         current = request;
     }
@@ -76,9 +101,16 @@ std::string QuendrixHandOverService::handOver(const std::vector<std::string>& do
     message->setObject("HandOver", request, 1);
     FMessenger::getMain()->post(application, message);
     platform::ui::backend().wake();
-    std::string answer;
-    if (!request->wait(answerMs, answer))
-        answer = "quendrix: the running player did not open the documents in time\n";
+    std::optional<std::string> answer;
+    // A main thread held elsewhere (a modal alert, a long load) makes the
+    // second start wait no longer than a few seconds.
+    if (request->waitBegun(takeMs)) {
+        if (opening)
+            opening();
+        std::string text;
+        answer = request->wait(answerMs, text) ? text
+                                               : "quendrix: the running player did not open the documents in time\n";
+    }
     {
         std::lock_guard<std::mutex> hold(lock);
         current = nullptr;

@@ -2,7 +2,9 @@
 #include "framework/base/cmobject.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,14 @@ public:
     CmObject* clone() const override { return nullptr; }
 
     const std::vector<std::string>& getDocuments() const { return documents; }
+    // The application starts on the documents: false when the second start
+    // was given up on before, and then they are not opened.
+    bool begin();
     // The first answer counts; later ones are dropped.
     void complete(const std::string& answer);
+    // Whether the application began (or answered) within the time; if not,
+    // the hand-over is cancelled, so that it never begins.
+    bool waitBegun(int ms);
     // The answer, or false once the time is up or the hand-over was cancelled.
     bool wait(int ms, std::string& answer);
     void cancel();
@@ -37,13 +45,16 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     std::string answerText;
+    bool begun = false;
     bool done = false;
     bool cancelled = false;
 };
 
 // The running player's side of the second start: serves the channel and
 // posts each request to the application (kHandOverMessage, object
-// "HandOver"), waiting for its answer. Stopped before the application goes.
+// "HandOver"), waiting for it to begin within the request's time (else the
+// second start hears that the player is busy) and then for its answer.
+// Stopped before the application goes.
 class QuendrixHandOverService
 {
 public:
@@ -53,7 +64,8 @@ public:
     QuendrixHandOverService& operator=(const QuendrixHandOverService&) = delete;
 
 private:
-    std::string handOver(const std::vector<std::string>& documents);
+    std::optional<std::string> handOver(const std::vector<std::string>& documents, int takeMs,
+                                        const std::function<void()>& opening);
 
     platform::launch::SecondStart& channel;
     QuendrixApplication* application;

@@ -34,7 +34,9 @@
 #include <cstring>
 #include <string>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -187,8 +189,9 @@ constexpr const char* kQuendrixUsage
       "load them, in the order given, before the song plays (a program goes to the current program,\n"
       "program 1 at the start). A file the instrument does not take gets one line on stderr, and ends a\n"
       "render (exit 1, no output file). While the player runs, \"quendrix FILE...\" hands the files to\n"
-      "it and ends once it opened them (exit 1 when one was not taken). brisel-bank makes a bank of\n"
-      "other samplers' libraries (SoundFonts and others): brisel-bank IN... -o OUT.fxb.\n"
+      "it and ends once it opened them (exit 1 when one was not taken, or when the player is too busy\n"
+      "to take them within a few seconds). brisel-bank makes a bank of other samplers' libraries\n"
+      "(SoundFonts and others): brisel-bank IN... -o OUT.fxb.\n"
       "\n"
       "MIDI channel c plays program c of the sampler's bank (the default bank: the General MIDI\n"
       "instruments, channel 10 the drum kit); a program change picks another. Banks are not selected.\n"
@@ -422,6 +425,98 @@ int quendrixRun(bool headless)
     return runApplication();
 }
 
+// The quit signals are blocked: while a second start waits for the running
+// player they end the wait through this descriptor, and then the program as
+// they would have.
+class QuendrixQuitSignals
+{
+public:
+    QuendrixQuitSignals()
+    {
+        const sigset_t set = QuendrixSignalWatcher::signals();
+        fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    ~QuendrixQuitSignals()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    QuendrixQuitSignals(const QuendrixQuitSignals&) = delete;
+    QuendrixQuitSignals& operator=(const QuendrixQuitSignals&) = delete;
+    int descriptor() const { return fd; }
+
+    // Ends the program by the signal that arrived.
+    [[noreturn]] void endByIt()
+    {
+        signalfd_siginfo info {};
+        int signal = SIGINT;
+        if (fd >= 0 && read(fd, &info, sizeof info) == ssize_t(sizeof info))
+            signal = int(info.ssi_signo);
+        std::fflush(stderr);
+        std::signal(signal, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(signal);
+        _exit(128 + signal);
+    }
+
+private:
+    int fd = -1;
+};
+
+// "the running player (pid 4242)", or by its socket where no process is known.
+std::string quendrixBusyPlayer(const platform::launch::SecondStart& channel)
+{
+    if (channel.getPeer() > 0)
+        return "the running player (pid " + std::to_string(channel.getPeer()) + ")";
+    return "the player running on " + channel.getSocketPath();
+}
+
+// Finds the running player and hands it the files: the exit status, or
+// nothing when this start goes on as a player of its own.
+std::optional<int> quendrixHandOver(platform::launch::SecondStart& channel)
+{
+    using Role = platform::launch::SecondStart::Role;
+    QuendrixQuitSignals quit;
+    channel.setCancel(quit.descriptor());
+    const Role role = channel.claim();
+    if (channel.wasCancelled())
+        quit.endByIt();
+    if (role == Role::Alone && !channel.getProblem().empty())
+        std::fprintf(stderr,
+                     "quendrix: %s, so no files are handed between players (XDG_RUNTIME_DIR can name a folder of "
+                     "your own)\n",
+                     channel.getProblem().c_str());
+    if ((role != Role::Second && role != Role::Busy) || quendrixLaunchDocuments.empty()) {
+        channel.setCancel(-1);
+        return std::nullopt;
+    }
+    std::string answer;
+    std::string failure;
+    bool handed = false;
+    if (role == Role::Second) {
+        std::vector<std::string> documents;
+        for (const auto& document : quendrixLaunchDocuments)
+            documents.push_back(document.first);
+        handed = channel.hand(documents, answer, failure);
+        if (channel.wasCancelled())
+            quit.endByIt();
+    }
+    if (role == Role::Busy || channel.isBusy()) {
+        std::fprintf(stderr, "quendrix: %s is busy and did not take the files; try again once it answers\n",
+                     quendrixBusyPlayer(channel).c_str());
+        return 1;
+    }
+    if (!handed) {
+        std::fprintf(stderr, "quendrix: %s\n", failure.c_str());
+        return 1;
+    }
+    std::fputs(answer.c_str(), stderr);
+    return answer.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int quendrixMain(int argc, char** argv)
@@ -466,22 +561,11 @@ int quendrixMain(int argc, char** argv)
     // A player already running takes the files; without files a second
     // player starts as the first did.
     platform::launch::SecondStart channel("quendrix");
-    if (channel.claim() == platform::launch::SecondStart::Role::Second) {
-        if (!quendrixLaunchDocuments.empty()) {
-            std::vector<std::string> documents;
-            for (const auto& document : quendrixLaunchDocuments)
-                documents.push_back(document.first);
-            std::string answer;
-            std::string failure;
-            if (!channel.hand(documents, answer, failure)) {
-                std::fprintf(stderr, "quendrix: %s\n", failure.c_str());
-                return 1;
-            }
-            std::fputs(answer.c_str(), stderr);
-            return answer.empty() ? 0 : 1;
-        }
+    using Role = platform::launch::SecondStart::Role;
+    if (const std::optional<int> handed = quendrixHandOver(channel))
+        return *handed;
+    if (channel.getRole() == Role::Second || channel.getRole() == Role::Busy)
         channel.stop();
-    }
     quendrixChannel = &channel;
     const char* choice = std::getenv("BRISEL_UI");
     const bool headless = (choice && std::strcmp(choice, "headless") == 0) || quendrixRenderMode;

@@ -4,10 +4,12 @@
 // first once crashed at quit (the import page's settings hook released the
 // folder the settings had lent it) and left the settings save's temporary.
 #include "platform/launch/launch.h"
+#include "platform/launch/tests/busysocket.h"
 #include "quendrix_program_support.h"
 
 #include "platform/midi/smffile.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -354,4 +356,53 @@ TEST_F(QuendrixProgram, AStartRemovesWhatKilledSavesAndRendersLeft)
     for (const fs::path& path : leftovers)
         EXPECT_FALSE(fs::exists(path)) << path;
     EXPECT_EQ(temporaries(), std::vector<std::string> {});
+}
+
+namespace {
+
+// Whether the process holds SIGINT blocked, as the player does from its
+// first steps on.
+bool blocksInterrupt(pid_t child)
+{
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+    return false;
+}
+
+} // namespace
+
+// A second start whose running player takes no connection (its queue full
+// of idle peers, or the player hung) ends within a few seconds with one line
+// naming the player; a quit signal ends its wait at once.
+TEST_F(QuendrixProgram, ASecondStartAgainstABusyPlayerEndsWithOneLineOrAtOnceByAQuitSignal)
+{
+    const fs::path runtime = root / "run";
+    fs::create_directories(runtime);
+    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    BusySocket busy((runtime / "quendrix-start").string());
+    ASSERT_TRUE(busy.full);
+    std::ofstream(runtime / "quendrix-start.lock") << "4242\n";
+    RunOptions options;
+    options.args = { (root / "a.fxb").string() };
+    options.environment = { { "XDG_RUNTIME_DIR", runtime.string() } };
+    options.timeoutSeconds = 120;
+    const QuendrixRun waited = run(builtProgram(), options);
+    EXPECT_EQ(waited.status, 1);
+    EXPECT_EQ(programLines(waited.errors),
+              "quendrix: the running player (pid 4242) is busy and did not take the files; try again once it answers\n");
+
+    bool sent = false;
+    options.whileRunning = [&](pid_t child) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!blocksInterrupt(child) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        sent = kill(child, SIGINT) == 0;
+    };
+    const QuendrixRun interrupted = run(builtProgram(), options);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(interrupted.status, 128 + SIGINT) << interrupted.errors;
+    EXPECT_EQ(programLines(interrupted.errors), "");
+    EXPECT_LT(interrupted.seconds, waited.seconds) << "the signal ended the wait before its time";
 }

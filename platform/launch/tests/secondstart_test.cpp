@@ -1,4 +1,5 @@
 #include "platform/launch/secondstart.h"
+#include "platform/launch/tests/busysocket.h"
 #include "platform/sys/tests/childwait.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,13 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -78,9 +83,9 @@ struct Received
 
     SecondStart::Handler handler(std::string answer = {})
     {
-        return [this, answer](const std::vector<std::string>& documents) {
+        return [this, answer](SecondStart::Request& request) -> std::optional<std::string> {
             std::lock_guard<std::mutex> hold(lock);
-            requests.push_back(documents);
+            requests.push_back(request.documents);
             return answer;
         };
     }
@@ -89,6 +94,37 @@ struct Received
         std::lock_guard<std::mutex> hold(lock);
         return requests.size();
     }
+};
+
+// A quit signal's descriptor that becomes readable a tenth of a second
+// after it is made.
+class QuitSoon
+{
+public:
+    QuitSoon()
+    {
+        if (pipe(ends) != 0)
+            return;
+        thread = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(write(ends[1], "q", 1), 1);
+        });
+    }
+    ~QuitSoon()
+    {
+        if (thread.joinable())
+            thread.join();
+        for (int fd : ends)
+            if (fd >= 0)
+                close(fd);
+    }
+    QuitSoon(const QuitSoon&) = delete;
+    QuitSoon& operator=(const QuitSoon&) = delete;
+    int descriptor() const { return ends[0]; }
+
+private:
+    int ends[2] = { -1, -1 };
+    std::thread thread;
 };
 
 } // namespace
@@ -193,30 +229,236 @@ TEST_F(SecondStartTest, BrokenRequestsAreDroppedWithinTheirTimeAndTheNextStartIs
     EXPECT_EQ(received.count(), 1u);
 }
 
-TEST_F(SecondStartTest, AFirstThatDoesNotAnswerInTimeFailsTheHandOver)
+// The second waits a few seconds for the first to start on its documents
+// (the first's own "busy" counts as that), and once it started as long as
+// the opening takes.
+TEST_F(SecondStartTest, AFirstThatDoesNotStartOrAnswerInTimeFailsTheHandOver)
+{
+    enum class Does { Nothing, GivesUp, StartsAndStalls, StartsAndTakesLong };
+    const struct
+    {
+        const char* what;
+        Does does;
+        bool handed;
+        bool busy;
+        const char* failure;
+    } cases[] = {
+        { "never starts on them", Does::Nothing, false, true, "the running instance is busy" },
+        { "gives up on them itself", Does::GivesUp, false, true, "the running instance is busy" },
+        { "starts and never ends", Does::StartsAndStalls, false, false, "the running instance did not answer in time" },
+        { "starts and takes longer than the start time", Does::StartsAndTakesLong, true, false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SecondStart first("player");
+        ASSERT_EQ(first.claim(), SecondStart::Role::First);
+        std::mutex lock;
+        std::condition_variable changed;
+        bool release = false;
+        first.serve([&](SecondStart::Request& request) -> std::optional<std::string> {
+            if (c.does == Does::GivesUp)
+                return std::nullopt;
+            if (c.does != Does::Nothing)
+                request.opening();
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait_for(hold, std::chrono::milliseconds(c.does == Does::StartsAndTakesLong ? 600 : 10000),
+                             [&] { return release; });
+            return std::string();
+        });
+        SecondStart::Timing timing;
+        timing.takeMs = 300;
+        timing.answerMs = c.does == Does::StartsAndTakesLong ? 20000 : 900;
+        SecondStart second("player", timing);
+        ASSERT_EQ(second.claim(), SecondStart::Role::Second);
+        std::string answer, failure;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(second.hand({ "/a.fxb" }, answer, failure), c.handed);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(second.isBusy(), c.busy);
+        EXPECT_EQ(failure, c.failure);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            release = true;
+        }
+        changed.notify_all();
+        first.stop();
+    }
+}
+
+// A player that takes no connection (its queue full of idle peers, or
+// hung): the second start ends within its time, names the player's process
+// when the lock file tells it, and does not hold the lock meanwhile; a quit
+// signal ends the wait at once.
+TEST_F(SecondStartTest, ASecondStartAgainstABusySocketEndsWithinItsTimeOrAtOnceWhenCancelled)
+{
+    const std::string path = root + "/player-start";
+    BusySocket busy(path);
+    ASSERT_TRUE(busy.full);
+    std::ofstream(path + ".lock") << "4242\n";
+    {
+        SecondStart::Timing timing;
+        timing.connectMs = 400;
+        SecondStart second("player", timing);
+        std::atomic<bool> waiting { true };
+        bool lockFree = false;
+        std::thread look([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            const int fd = open((path + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+            lockFree = waiting.load() && flock(fd, LOCK_EX | LOCK_NB) == 0;
+            close(fd);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(second.claim(), SecondStart::Role::Busy);
+        waiting.store(false);
+        const auto took = std::chrono::steady_clock::now() - started;
+        look.join();
+        EXPECT_GE(took, std::chrono::milliseconds(400));
+        EXPECT_LT(took, std::chrono::seconds(3));
+        EXPECT_TRUE(second.isBusy());
+        EXPECT_EQ(second.getPeer(), 4242);
+        EXPECT_TRUE(lockFree) << "another start can look while this one waits";
+        std::string answer, failure;
+        EXPECT_FALSE(second.hand({ "/a.fxb" }, answer, failure));
+    }
+    {
+        SecondStart::Timing timing;
+        timing.connectMs = 60000;
+        SecondStart second("player", timing);
+        QuitSoon quit;
+        second.setCancel(quit.descriptor());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(second.claim(), SecondStart::Role::Alone);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_TRUE(second.wasCancelled());
+    }
+}
+
+// A start waiting for the lock that another start holds too long counts
+// the player as busy instead of becoming one; one that gets the lock in
+// time hands over. Cancelled, the hand-over itself ends at once too.
+TEST_F(SecondStartTest, AStartThatWaitedForTheLockHandsOverOrFindsThePlayerBusy)
 {
     SecondStart first("player");
     ASSERT_EQ(first.claim(), SecondStart::Role::First);
-    std::mutex lock;
-    std::condition_variable changed;
-    bool release = false;
-    first.serve([&](const std::vector<std::string>&) {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait_for(hold, std::chrono::seconds(10), [&] { return release; });
+    Received received;
+    first.serve(received.handler());
+    const int lock = open((first.getSocketPath() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    {
+        SecondStart::Timing timing;
+        timing.connectMs = 300;
+        SecondStart second("player", timing);
+        EXPECT_EQ(second.claim(), SecondStart::Role::Busy);
+        EXPECT_EQ(second.getPeer(), getpid()) << "the first wrote its process into the lock file";
+    }
+    std::thread unlock([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        flock(lock, LOCK_UN);
+    });
+    SecondStart second("player");
+    EXPECT_EQ(second.claim(), SecondStart::Role::Second);
+    unlock.join();
+    close(lock);
+    std::string answer, failure;
+    EXPECT_TRUE(second.hand({ "/a.fxb" }, answer, failure)) << failure;
+    EXPECT_EQ(received.count(), 1u);
+
+    // A first that never starts on the documents, and a quit signal.
+    SecondStart stalled("other");
+    ASSERT_EQ(stalled.claim(), SecondStart::Role::First);
+    std::atomic<bool> release { false };
+    stalled.serve([&](SecondStart::Request&) -> std::optional<std::string> {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return std::string();
     });
+    SecondStart waiting("other");
+    ASSERT_EQ(waiting.claim(), SecondStart::Role::Second);
+    {
+        QuitSoon quit;
+        waiting.setCancel(quit.descriptor());
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_FALSE(waiting.hand({ "/a.fxb" }, answer, failure));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        EXPECT_TRUE(waiting.wasCancelled());
+    }
+    release.store(true);
+}
+
+// Peers that connect and send nothing, or half a request, do not hold up a
+// second start behind them: the first reads them all side by side.
+TEST_F(SecondStartTest, IdlePeersDoNotHoldUpTheNextStart)
+{
+    SecondStart first("player");
+    ASSERT_EQ(first.claim(), SecondStart::Role::First);
+    Received received;
+    first.serve(received.handler());
+    std::vector<int> idle;
+    for (int i = 0; i < 12; ++i) {
+        const int fd = connectRaw(first.getSocketPath());
+        ASSERT_GE(fd, 0);
+        if (i % 3 == 0) {
+            ASSERT_EQ(send(fd, "\0\0\0\1\0\0", 6, MSG_NOSIGNAL), 6);
+        }
+        idle.push_back(fd);
+    }
     SecondStart::Timing timing;
-    timing.answerMs = 300;
+    timing.connectMs = 2000;
+    timing.takeMs = 2000;
     SecondStart second("player", timing);
     ASSERT_EQ(second.claim(), SecondStart::Role::Second);
     std::string answer, failure;
-    EXPECT_FALSE(second.hand({ "/a.fxb" }, answer, failure));
-    EXPECT_EQ(failure, "the running instance did not answer");
+    EXPECT_TRUE(second.hand({ "/a.fxb" }, answer, failure)) << failure;
+    EXPECT_EQ(received.count(), 1u);
+    for (int fd : idle)
+        close(fd);
+}
+
+// Without a runtime folder the socket's folder under TMPDIR must be the
+// user's own: one that is not is refused, and claim says which and why.
+TEST_F(SecondStartTest, AFolderForTheSocketThatIsNotTheUsersOwnIsRefusedWithTheReason)
+{
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string keptTmp = oldTmp ? oldTmp : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", root.c_str(), 1);
+    const std::string folder = root + "/player-" + std::to_string(geteuid());
+    const struct
     {
-        std::lock_guard<std::mutex> hold(lock);
-        release = true;
+        const char* what;
+        std::function<bool()> make;
+        std::string problem;
+        bool needsRoot;
+    } cases[] = {
+        { "a file in its place", [&] { return bool(std::ofstream(folder) << "x"); }, folder + " is not a folder",
+          false },
+        { "a link to a folder of ours",
+          [&] { return mkdir((root + "/real").c_str(), 0700) == 0 && symlink((root + "/real").c_str(), folder.c_str()) == 0; },
+          folder + " is not a folder", false },
+        { "another user's folder",
+          [&] { return mkdir(folder.c_str(), 0700) == 0 && chown(folder.c_str(), 65534, 65534) == 0; },
+          folder + " belongs to another user", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        ASSERT_TRUE(c.make());
+        SecondStart start("player");
+        EXPECT_EQ(start.claim(), SecondStart::Role::Alone);
+        EXPECT_EQ(start.getProblem(), c.problem);
+        unlink(folder.c_str());
+        rmdir(folder.c_str());
+        rmdir((root + "/real").c_str());
     }
-    changed.notify_all();
+    SecondStart start("player");
+    EXPECT_EQ(start.claim(), SecondStart::Role::First);
+    EXPECT_EQ(start.getProblem(), "");
+    start.stop();
+    if (oldTmp)
+        setenv("TMPDIR", keptTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST_F(SecondStartTest, ProgramsStartingTogetherMakeExactlyOneFirst)

@@ -133,6 +133,36 @@ TEST_F(QuendrixHandOverTest, ASecondStartsFilesAreOpenedByTheRunningPlayerAndAns
     EXPECT_EQ(next.claim(), platform::launch::SecondStart::Role::First);
 }
 
+// A main thread that does not come to the request in time (a modal alert,
+// a long load) makes the second start hear that the player is busy, and
+// when it comes to it later it leaves the files unopened.
+TEST_F(QuendrixHandOverTest, APlayerThatDoesNotComeToTheFilesInTimeIsBusyAndLeavesThemUnopened)
+{
+    platform::launch::SecondStart::Timing timing;
+    timing.takeMs = 600;
+    platform::launch::SecondStart first("quendrix-test", timing);
+    ASSERT_EQ(first.claim(), platform::launch::SecondStart::Role::First);
+    QuendrixHandOverService service(first, app, 20000);
+    bool handed = true;
+    bool busy = false;
+    std::string answer, failure;
+    std::thread second([&] {
+        platform::launch::SecondStart start("quendrix-test", timing);
+        handed = start.claim() == platform::launch::SecondStart::Role::Second && start.hand({ bank }, answer, failure);
+        busy = start.isBusy();
+    });
+    second.join();
+    EXPECT_FALSE(handed);
+    EXPECT_TRUE(busy) << failure;
+    ASSERT_TRUE(FMessenger::getMain()->hasPosted(app));
+    FMessenger::getMain()->deliverPosted();
+    EXPECT_STRNE(vst2SineState(app->getPlug()->getEffect())->programNames[1], "Handed Over");
+
+    // One that comes to them in time opens them, however long that takes.
+    ASSERT_TRUE(handOver({ bank }, answer, failure)) << failure;
+    EXPECT_STREQ(vst2SineState(app->getPlug()->getEffect())->programNames[1], "Handed Over");
+}
+
 // The service goes while the main thread never got to the request: the
 // socket's thread does not wait for it, and the second start hears nothing.
 TEST_F(QuendrixHandOverTest, StoppingTheServiceDoesNotWaitForAMainThreadThatNeverAnswers)
