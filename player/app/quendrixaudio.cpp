@@ -347,8 +347,8 @@ void QuendrixAudio::process()
         host->updateTimeInfo(setup->getSamplePosition(), setup->getSystemTime(), -1, false);
     // A render's song plays on the device's frame clock: its events up to
     // this buffer's end, each at its own frame inside the buffer. Live MIDI
-    // sounds at the buffer's start, from the buffer after the one its time
-    // falls in.
+    // sounds from the buffer after the one its time falls in, at the frame
+    // it had there.
     QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire);
     QuendrixBufferFrames buffer;
     // The driver's sample position counts the frames up to this buffer's end.
@@ -381,7 +381,7 @@ void QuendrixAudio::process()
         const double start = setup->getSystemTime() / 1e9;
         const double span = sampleRate > 0 ? n / sampleRate : 0;
         int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(vstEventRecords(events), kMaxEvents, buffer)
-                                                 : drain->drainEventsBefore(vstEventRecords(events), kMaxEvents, start, span);
+                                                 : drain->drainEventsBefore(vstEventRecords(events), kMaxEvents, start, span, n);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);

@@ -49,16 +49,20 @@ public:
         (void)buffer;
         return drainEvents(records, maximum);
     }
-    // Live MIDI at a buffer that starts at a time (seconds on the MIDI clock)
-    // and lasts a span: at the buffer's start, every event stamped before
-    // that time; an event stamped inside the span has not happened yet and
-    // waits for the next buffer, so every event of one device cycle sounds
-    // one buffer later, none sooner. A stamp a span or more ahead is of
-    // another clock and is due at once.
-    virtual int32_t drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span)
+    // Live MIDI at a buffer of frames that starts at a time (seconds on the
+    // MIDI clock) and lasts a span: every event stamped before that time;
+    // an event stamped inside the span has not happened yet and waits for
+    // the next buffer, so every event of one device cycle sounds one buffer
+    // later, none sooner, at its own place: one stamped inside the span
+    // before the buffer at the same frame of this one, an older one at the
+    // buffer's start. A stamp a span or more ahead is of another clock and
+    // is due at once.
+    virtual int32_t drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span,
+                                      int32_t frames)
     {
         (void)start;
         (void)span;
+        (void)frames;
         return drainEvents(records, maximum);
     }
     // Main thread.

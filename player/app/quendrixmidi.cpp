@@ -8,6 +8,8 @@
 #include "player/devices/pportregistry.h"
 #include "player/devices/pstudio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -128,9 +130,10 @@ int32_t QuendrixMidi::drainEventsAt(VstEvent* const* records, int32_t maximum, c
     return drainDue(records, maximum, 0, &buffer);
 }
 
-int32_t QuendrixMidi::drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span)
+int32_t QuendrixMidi::drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span,
+                                        int32_t frames)
 {
-    return drainDue(records, maximum, std::numeric_limits<double>::infinity(), nullptr, start, span);
+    return drainDue(records, maximum, std::numeric_limits<double>::infinity(), nullptr, start, span, frames);
 }
 
 int32_t QuendrixMidi::drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer)
@@ -140,7 +143,7 @@ int32_t QuendrixMidi::drainEventsAt(VstEvents* block, int32_t maximum, const Que
 }
 
 int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double dueUntil,
-                               const QuendrixBufferFrames* buffer, double heldFrom, double heldSpan)
+                               const QuendrixBufferFrames* buffer, double heldFrom, double heldSpan, int32_t heldFrames)
 {
     takeFromRing();
     int32_t i = 0;
@@ -170,9 +173,19 @@ int32_t QuendrixMidi::drainDue(VstEvent* const* records, int32_t maximum, double
         ++foreign;
     if (foreign == due)
         foreign = orderedCount;
+    // Live MIDI keeps its place in the cycle it came in: one buffer later,
+    // at the same frame. Older events go at the start, and an event never
+    // goes before the one written ahead of it.
+    const double cycleStart = heldFrom - heldSpan;
+    auto liveOffset = [&](double t) {
+        if (heldSpan <= 0 || heldFrames <= 0 || t < cycleStart || t >= heldFrom)
+            return 0;
+        const double frame = std::floor((t - cycleStart) / heldSpan * heldFrames + 0.5);
+        return int32_t(std::min<double>(frame, heldFrames - 1));
+    };
     // Whether the event itself was written.
     auto pass = [&](PMidiEvent* e) {
-        offset = buffer ? buffer->offsetOf(e->getTime()) : 0;
+        offset = std::max(offset, buffer ? buffer->offsetOf(e->getTime()) : liveOffset(e->getTime()));
         int32_t s = e->getStatus();
         int32_t c = e->getChannel();
         int32_t key = e->getData1() & 127;

@@ -79,8 +79,10 @@ public:
     }
     // The events due in the buffer, each at its own frame inside it.
     int32_t drainEventsAt(VstEvent* const* records, int32_t maximum, const QuendrixBufferFrames& buffer) override;
-    // Every event but those stamped inside [start, start + span), which wait.
-    int32_t drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span) override;
+    // Every event but those stamped inside [start, start + span), which wait;
+    // those of the span before at their frames of the buffer.
+    int32_t drainEventsBefore(VstEvent* const* records, int32_t maximum, double start, double span,
+                              int32_t frames) override;
     int32_t drainEventsAt(VstEvents* block, int32_t maximum, const QuendrixBufferFrames& buffer);
     // While the audio is stopped.
     void clearNoteTable() override;
@@ -102,9 +104,10 @@ public:
 
 private:
     // Due: stamped before buffer's end (with a buffer), else not after
-    // dueUntil and not inside [heldFrom, heldFrom + heldSpan).
+    // dueUntil and not inside [heldFrom, heldFrom + heldSpan). Those held
+    // back from the span before are placed at their frames of heldFrames.
     int32_t drainDue(VstEvent* const* records, int32_t maximum, double dueUntil, const QuendrixBufferFrames* buffer,
-                     double heldFrom = 0, double heldSpan = 0);
+                     double heldFrom = 0, double heldSpan = 0, int32_t heldFrames = 0);
     bool push(PMidiEvent* event);
     void takeFromRing();
     void insertInOrder(PMidiEvent* event);

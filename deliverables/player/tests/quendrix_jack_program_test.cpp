@@ -116,6 +116,7 @@ public:
     void play(std::vector<Message> song, int64_t leadFrames)
     {
         messages = std::move(song);
+        placed.assign(messages.size(), -1);
         next.store(0);
         const int64_t now = jack_frame_time(client);
         songStart.store(now + leadFrames);
@@ -123,6 +124,8 @@ public:
     }
     int64_t songOrigin() const { return songStart.load() - recordStart.load(); }
     bool done() const { return next.load() >= messages.size(); }
+    // The frame inside its cycle at which a message went out, once done.
+    int32_t placeOf(size_t message) const { return message < placed.size() ? placed[message] : -1; }
     const std::vector<float>& take(int input) const { return recorded[input]; }
 
     // The frames, from the recording's start, at which the server told of
@@ -162,6 +165,7 @@ private:
                 const Message& m = s->messages[at];
                 const int64_t offset = std::max<int64_t>(start + m.frame - first, 0);
                 jack_midi_event_write(out, jack_nframes_t(offset), m.bytes, m.length);
+                s->placed[at] = int32_t(offset);
                 ++at;
             }
             s->next.store(at);
@@ -184,6 +188,7 @@ private:
     jack_port_t* inputs[kJackListened] = {};
     std::vector<float> recorded[kJackListened];
     std::vector<Message> messages;
+    std::vector<int32_t> placed;
     std::atomic<size_t> next { 0 };
     std::atomic<int64_t> songStart { -1 };
     std::atomic<int64_t> recordStart { -1 };
@@ -548,18 +553,28 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
             EXPECT_TRUE(r > 0.5 && r < 2.0) << "live against rendered loudness: " << ratios;
 
         // Each onset of the timing song against its render. The program
-        // hears a cycle's MIDI in the next cycle and plays it from that
-        // cycle's start, so the live notes lag the song, each by its place
-        // in its cycle: all within one period of each other. Where the
-        // server reports an xrun (a client late for its cycle, as the
-        // sanitizer build is on a loaded machine) the program's output
-        // shifts: onsets from half a second before an xrun to the end of
-        // their measured stretch are not judged. The instrument adds lags
-        // of its own now and then while it plays live, so three judged
-        // onsets in four must keep to that period, and none may come before
-        // its time.
+        // hears a cycle's MIDI in the next cycle and plays each event at the
+        // frame it had in its cycle, so the live notes lag the song by one
+        // latency, whatever their places in their cycles (which the song
+        // spreads over the whole period). Where the server reports an xrun
+        // (a client late for its cycle, as the sanitizer build is on a
+        // loaded machine) the program's output shifts: onsets from half a
+        // second before an xrun to the end of their measured stretch are not
+        // judged. The instrument adds lags of its own now and then while it
+        // plays live, so three judged onsets in four must keep to that
+        // latency within a few frames (the measure's step and the attack's
+        // own offset), and none may come before its time.
         const std::vector<float> rendered = jackMix(timingLeft, timingRight);
         const int64_t timingOrigin = origin + timingStart;
+        int32_t firstPlace = kJackPeriod, lastPlace = -1;
+        for (int64_t onset : timing.onsets)
+            for (size_t m = song.messages.size(); m < both.size(); ++m)
+                if (both[m].frame == timingStart + onset && (both[m].bytes[0] & 0xF0) == 0x90) {
+                    firstPlace = std::min(firstPlace, studio.placeOf(m));
+                    lastPlace = std::max(lastPlace, studio.placeOf(m));
+                    break;
+                }
+        EXPECT_GT(lastPlace - firstPlace, kJackPeriod / 2) << "the timing notes fall at many places of their cycles";
         const std::vector<int64_t> xruns = studio.xrunFrames();
         std::vector<int64_t> lags;
         std::vector<bool> judged;
@@ -584,11 +599,12 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
         std::sort(sorted.begin(), sorted.end());
         const int64_t typical = sorted[sorted.size() / 2];
         size_t kept = 0;
+        constexpr int64_t kJackLagSpread = 6;
         for (size_t i = 0; i < lags.size(); ++i) {
             if (!judged[i])
                 continue;
-            kept += std::llabs(lags[i] - typical) <= kJackPeriod ? 1 : 0;
-            EXPECT_GE(lags[i], typical - kJackPeriod) << "onset " << i << " came early; lags: " << shown;
+            kept += std::llabs(lags[i] - typical) <= kJackLagSpread ? 1 : 0;
+            EXPECT_GE(lags[i], typical - kJackLagSpread) << "onset " << i << " came early; lags: " << shown;
         }
         EXPECT_GE(kept * 4, sorted.size() * 3) << "lags: " << shown;
         EXPECT_GT(typical, 0) << "lags: " << shown;

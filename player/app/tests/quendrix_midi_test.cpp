@@ -36,6 +36,18 @@ protected:
         }
         return out;
     }
+    // The block's first n events as "status data1 @frame".
+    std::vector<std::string> framed(int32_t n) const
+    {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < n; ++i) {
+            char text[32];
+            snprintf(text, sizeof text, "%02X %02X @%d", uint8_t(block.at(i).midiData[0]),
+                     uint8_t(block.at(i).midiData[1]), block.at(i).deltaFrames);
+            out.push_back(text);
+        }
+        return out;
+    }
     void TearDown() override { queue->decRef(); }
 
     QuendrixMidi* queue = new QuendrixMidi;
@@ -110,7 +122,7 @@ TEST_F(MidiQueue, EventsStampedInsideTheBufferWaitForTheNext)
     const double start = 10.0, span = 256 / 44100.0;
     auto drainBefore = [&](double at) {
         block.events()->numEvents = queue->drainEventsBefore(block.events()->events, QuendrixMidi::kMaxPerBuffer, at,
-                                                             span);
+                                                             span, 256);
         std::vector<int32_t> keys;
         for (int32_t i = 0; i < block.count(); ++i)
             keys.push_back(block.at(i).midiData[1]);
@@ -124,6 +136,32 @@ TEST_F(MidiQueue, EventsStampedInsideTheBufferWaitForTheNext)
     EXPECT_EQ(drainBefore(start), (std::vector<int32_t> { 5, 1, 4 }));
     EXPECT_EQ(queue->countWaiting(), 2);
     EXPECT_EQ(drainBefore(start + span), (std::vector<int32_t> { 2, 3 }));
+    EXPECT_EQ(queue->countWaiting(), 0);
+}
+
+// Live MIDI of a 256-frame cycle sounds in the buffer after it, each event
+// at the frame it had in its cycle, so an even rhythm stays even: a note
+// sounding again still ends at the frame it starts again, an event older
+// than the cycle goes at the start, and none goes before the one ahead.
+TEST_F(MidiQueue, LiveEventsKeepTheirFrameInTheCycleTheyCameIn)
+{
+    constexpr double kRate = 44100;
+    constexpr int32_t kFrames = 256;
+    const double start = 10.0, span = kFrames / kRate, cycle = start - span;
+    auto at = [&](double base, double frame) { return base + frame / kRate; };
+    post(0x90, 60, 100, at(cycle, 37));
+    post(0xB0, 7, 90, at(cycle, 100.4));
+    post(0x90, 60, 100, at(cycle, 200));
+    post(0x90, 61, 100, at(cycle, -10));
+    post(0x90, 62, 100, -1.0);
+    post(0x90, 63, 100, at(start, 5));
+    post(0x90, 64, 100, start + 3.0);
+    auto buffer = [&](double from) {
+        return framed(queue->drainEventsBefore(block.events()->events, QuendrixMidi::kMaxPerBuffer, from, span, kFrames));
+    };
+    EXPECT_EQ(buffer(start), (std::vector<std::string> { "90 3E @0", "90 3D @0", "90 3C @37", "B0 07 @100",
+                                                          "80 3C @200", "90 3C @200", "90 40 @200" }));
+    EXPECT_EQ(buffer(start + span), (std::vector<std::string> { "90 3F @5" }));
     EXPECT_EQ(queue->countWaiting(), 0);
 }
 
@@ -144,15 +182,7 @@ TEST_F(MidiQueue, EventsSoundAtTheirOwnFrameInsideTheBuffer)
         frames.first = index * 512;
         frames.frames = 512;
         frames.sampleRate = kRate;
-        int32_t n = queue->drainEventsAt(block.events(), QuendrixMidi::kMaxPerBuffer, frames);
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < n; ++i) {
-            char text[32];
-            snprintf(text, sizeof text, "%02X %02X @%d", uint8_t(block.at(i).midiData[0]),
-                     uint8_t(block.at(i).midiData[1]), block.at(i).deltaFrames);
-            out.push_back(text);
-        }
-        return out;
+        return framed(queue->drainEventsAt(block.events(), QuendrixMidi::kMaxPerBuffer, frames));
     };
     EXPECT_EQ(buffer(0), (std::vector<std::string> { "90 01 @0", "90 3C @100" }));
     // Late for its buffer: at the start of the next one.
