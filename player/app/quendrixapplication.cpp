@@ -21,6 +21,8 @@
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/files/fnpath.h"
+#include "framework/xml/fsettings.h"
 #include "player/app/asiocontrolpanel.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/quendrixdocuments.h"
@@ -250,6 +252,8 @@ void QuendrixApplication::startup()
         gDefaultPool->setString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey, PMergedMidiInput::kName);
     midi = new QuendrixMidi;
     midi->connectConfiguredInput();
+    if (headless && !renderMode)
+        tellWhenNoMidiInput();
     // The merged input may have looked for sources before the MIDI system's
     // sockets existed; a render's song must be heard from its first event.
     if (renderMode && studio)
@@ -274,6 +278,24 @@ void QuendrixApplication::startup()
     if (QuendrixAudio* processor = QuendrixAudio::getInstance())
         host->setTimeInfo(processor->getSampleRate(), quendrixDefaultInt(kTempoKey, 120),
                           quendrixDefaultInt(kNumeratorKey, 4), quendrixDefaultInt(kDenominatorKey, 4));
+}
+
+void QuendrixApplication::tellWhenNoMidiInput()
+{
+    const char* stored = gDefaultPool ? gDefaultPool->getString(QuendrixMidi::kSettingsGroup, QuendrixMidi::kPortKey)
+                                      : nullptr;
+    if (stored && *stored)
+        return;
+    std::string file = std::string(FDefaultPool::kFileName) + ".xml";
+    if (FNPath* path = newSettingsPath(FDefaultPool::kFileName, FNPath::kPreferencesFolder, false)) {
+        file = path->getNativePath().text();
+        path->decRef();
+    }
+    std::fprintf(stderr,
+                 "quendrix: no MIDI input is chosen, so no notes arrive; with no player running, set \"%s\" of the "
+                 "group \"%s\" in %s to \"%s\" (every source) or to one source's name\n",
+                 QuendrixMidi::kPortKey, QuendrixMidi::kSettingsGroup, file.c_str(), PMergedMidiInput::kName);
+    std::fflush(stderr);
 }
 
 void QuendrixApplication::addLaunchDocument(const std::string& path, const std::string& shown)

@@ -97,6 +97,9 @@ public:
     // A render opens no window: no editor, no first-start dialog.
     void setRenderMode(bool state) { renderMode = state; }
     bool isRenderMode() const { return renderMode; }
+    // Run without a window (not a render): nobody sees the Preferences, so
+    // a start with no MIDI input chosen says so on stderr.
+    void setHeadless(bool state) { headless = state; }
     VstPlug* getPlug() const { return plug; }
     VstPlugHost* getHost() const { return host; }
     bool isQuitConfirmed() const { return quitConfirmed; }
@@ -127,6 +130,8 @@ private:
     // Every document of a second start as "AppStartedTwice", then the lines
     // of those not taken as the answer.
     void answerHandOver(QuendrixHandOver* request);
+    // Headless: one line when no MIDI input is chosen, with the setting.
+    void tellWhenNoMidiInput();
     // A render's song learns on which keys each program slot has zones.
     void tellRenderProgramKeys();
     void tellMissingSamples();
@@ -140,6 +145,7 @@ private:
     UPanel* setupDialog = nullptr;
     bool quitConfirmed = false;
     bool renderMode = false;
+    bool headless = false;
     bool audioStarted = false;
     bool rewireMode = false;
     bool hybridMode = false;

@@ -155,6 +155,7 @@ std::string quendrixBundleName()
 }
 
 bool quendrixRenderMode = false;
+bool quendrixHeadless = false;
 
 // What `--render OUT.wav SONG.mid` set up before start-up.
 struct QuendrixRender
@@ -279,6 +280,7 @@ int runApplication()
     const std::string name = QuendrixApplication::makeApplicationName(quendrixBundleName());
     auto* application = new QuendrixApplication(name.c_str());
     application->setRenderMode(quendrixRenderMode);
+    application->setHeadless(quendrixHeadless);
     for (const auto& [path, shown] : quendrixLaunchDocuments)
         application->addLaunchDocument(path, shown);
     std::unique_ptr<QuendrixHandOverService> handOvers;
@@ -407,6 +409,7 @@ private:
 
 int quendrixRun(bool headless)
 {
+    quendrixHeadless = headless;
     std::unique_ptr<QuendrixHeadlessClock> clock;
     if (headless) {
         auto backend = std::make_unique<platform::ui::HeadlessBackend>();

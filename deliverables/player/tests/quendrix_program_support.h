@@ -305,7 +305,8 @@ protected:
         std::string lines;
         std::istringstream in(errors);
         for (std::string line; std::getline(in, line);)
-            if (line.rfind("quendrix: ", 0) == 0 && line.find("no audio device found") == std::string::npos)
+            if (line.rfind("quendrix: ", 0) == 0 && line.find("no audio device found") == std::string::npos
+                && line.find("no MIDI input is chosen") == std::string::npos)
                 lines += line + "\n";
         return lines;
     }

@@ -406,3 +406,40 @@ TEST_F(QuendrixProgram, ASecondStartAgainstABusyPlayerEndsWithOneLineOrAtOnceByA
     EXPECT_EQ(programLines(interrupted.errors), "");
     EXPECT_LT(interrupted.seconds, waited.seconds) << "the signal ended the wait before its time";
 }
+
+// A headless player plays what a MIDI input brings, and on a first start
+// none is chosen: it says so once, with the setting and its file, and says
+// nothing once the setting names an input. A render chooses its own.
+TEST_F(QuendrixProgram, AHeadlessStartWithNoMidiInputChosenSaysSoOnceWithTheSetting)
+{
+    const std::string settings = (root / "home" / "config" / "Quendrix Standalone" / "Defaults.xml").string();
+    const std::string line = "quendrix: no MIDI input is chosen, so no notes arrive; with no player running, set "
+                             "\"MIDI Port\" of the group \"QuendrixMidi\" in " + settings
+        + " to \"All MIDI Inputs\" (every source) or to one source's name";
+    auto count = [&](const std::string& errors) {
+        size_t n = 0;
+        for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    const QuendrixRun first = run(builtProgram(), true);
+    EXPECT_EQ(first.status, 0) << first.errors;
+    EXPECT_EQ(count(first.errors), 1u) << first.errors;
+
+    std::string saved = readText(settings);
+    const std::string empty = "<string name=\"MIDI Port\" value=\"\"/>";
+    const size_t at = saved.find(empty);
+    ASSERT_NE(at, std::string::npos) << saved;
+    saved.replace(at, empty.size(), "<string name=\"MIDI Port\" value=\"All MIDI Inputs\"/>");
+    writeBytes(settings, std::vector<uint8_t>(saved.begin(), saved.end()));
+    const QuendrixRun chosen = run(builtProgram(), true);
+    EXPECT_EQ(chosen.status, 0) << chosen.errors;
+    EXPECT_EQ(chosen.errors.find("no MIDI input is chosen"), std::string::npos) << chosen.errors;
+
+    const fs::path song = root / "song.mid";
+    writeBytes(song, startTwiceSong());
+    fs::remove(settings);
+    const QuendrixRun rendered = render((root / "out.wav").string(), song.string());
+    EXPECT_EQ(rendered.status, 0) << rendered.errors;
+    EXPECT_EQ(rendered.errors.find("no MIDI input is chosen"), std::string::npos) << rendered.errors;
+}
