@@ -671,9 +671,10 @@ bool SecondStart::readRequest(int connection, int timeoutMs, int wake, std::vect
 
 void SecondStart::answerOne(Pending& connection)
 {
-    // A second start that gave up meanwhile is not served.
-    pollfd gone { connection.fd, POLLRDHUP, 0 };
-    if (poll(&gone, 1, 0) > 0 && (gone.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+    // A second start that gave up meanwhile (closed its end, not only its
+    // sending half) is not served.
+    pollfd gone { connection.fd, 0, 0 };
+    if (poll(&gone, 1, 0) > 0 && (gone.revents & (POLLHUP | POLLERR)))
         return;
     // The first gives up on a request a little before the second does, so
     // that the second hears why; a request that waited counts its waiting.

@@ -414,6 +414,42 @@ TEST_F(SecondStartTest, IdlePeersDoNotHoldUpTheNextStart)
         close(fd);
 }
 
+// A second start that gave up on a first busy with another's documents,
+// and went, is not served once the first comes to its request.
+TEST_F(SecondStartTest, ASecondStartThatGaveUpIsNotServedLater)
+{
+    SecondStart first("player");
+    ASSERT_EQ(first.claim(), SecondStart::Role::First);
+    Received received;
+    auto record = received.handler();
+    first.serve([&](SecondStart::Request& request) {
+        request.opening();
+        if (request.documents == std::vector<std::string> { "/slow.fxb" })
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        return record(request);
+    });
+    std::thread slow([&] {
+        SecondStart start("player");
+        std::string answer, failure;
+        EXPECT_EQ(start.claim(), SecondStart::Role::Second);
+        EXPECT_TRUE(start.hand({ "/slow.fxb" }, answer, failure)) << failure;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SecondStart::Timing timing;
+    timing.takeMs = 200;
+    SecondStart impatient("player", timing);
+    ASSERT_EQ(impatient.claim(), SecondStart::Role::Second);
+    std::string answer, failure;
+    EXPECT_FALSE(impatient.hand({ "/gave-up.fxb" }, answer, failure));
+    EXPECT_TRUE(impatient.isBusy());
+    slow.join();
+    SecondStart later("player");
+    ASSERT_EQ(later.claim(), SecondStart::Role::Second);
+    EXPECT_TRUE(later.hand({ "/later.fxb" }, answer, failure)) << failure;
+    std::lock_guard<std::mutex> hold(received.lock);
+    EXPECT_EQ(received.requests, (std::vector<std::vector<std::string>> { { "/slow.fxb" }, { "/later.fxb" } }));
+}
+
 // Without a runtime folder the socket's folder under TMPDIR must be the
 // user's own: one that is not is refused, and claim says which and why.
 TEST_F(SecondStartTest, AFolderForTheSocketThatIsNotTheUsersOwnIsRefusedWithTheReason)
