@@ -675,6 +675,93 @@ INSTANTIATE_TEST_SUITE_P(IdleOrNone, EditorX11Host,
                                            HostWay { "NoIdleParentGoesFirst", false, true }),
                          [](const ::testing::TestParamInfo<HostWay>& info) { return std::string(info.param.name); });
 
+// What the editor draws while a button is held, in the player and in our
+// test host: a key of the on-screen keyboard drawn down and "Voices" counting
+// it, an envelope point drawn where it is dragged, each before the release.
+struct TrackingHost
+{
+    const char* name;
+    bool player;
+};
+
+class EditorX11Tracking : public EditorX11, public ::testing::WithParamInterface<TrackingHost>
+{
+protected:
+    // The part's pixels change from what they were while the button is held.
+    bool changesWhileHeld(const Area& editor, int32_t x, int32_t y, int32_t width, int32_t height,
+                          const std::vector<uint32_t>& before)
+    {
+        return waitUntil([&] { return pixelsIn(editor, x, y, width, height) != before; }, 20000);
+    }
+};
+
+TEST_P(EditorX11Tracking, AHeldKeyAndADraggedEnvelopePointAreDrawnBeforeTheRelease)
+{
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+    const std::string host = std::string(brisel_binary_dir()) + "/deliverables/player/vst2_x11_testhost";
+    const std::string module = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
+    std::vector<std::string> args { program };
+    if (GetParam().player) {
+        ASSERT_TRUE(fs::exists(program));
+        // The first start asks for the preferences; ended, the next one asks nothing.
+        Child first;
+        ASSERT_TRUE(first.start(args, sessionEnv()));
+        Area top, editor;
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 30000)) << "no first start's question";
+        kill(first.pid, SIGTERM);
+        ASSERT_EQ(first.wait(60000), 0);
+    } else {
+        ASSERT_TRUE(fs::exists(host));
+        args = { host, module, (root / "status").string() };
+    }
+    Child child;
+    ASSERT_TRUE(child.start(args, sessionEnv()));
+    Area top, editor;
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+    waitUntil([&] { return !otherWindowShown(top); }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+    // The second white key and the header's voice count.
+    const std::vector<uint32_t> key = pixelsIn(editor, 23, 552, 14, 12);
+    const std::vector<uint32_t> voices = pixelsIn(editor, 138, 34, 44, 20);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 30), std::to_string(editor.y + 570) }));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    const bool keyDown = changesWhileHeld(editor, 23, 552, 14, 12, key);
+    const bool counted = changesWhileHeld(editor, 138, 34, 44, 20, voices);
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    EXPECT_TRUE(keyDown) << "the held key is not drawn down";
+    EXPECT_TRUE(counted) << "\"Voices\" does not count the held key";
+
+    // The sound page's envelopes: the amplifier's first point (time 0, level
+    // -inf in every program), dragged up.
+    click(editor, 244, 18);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 45, 119);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<uint32_t> target = pixelsIn(editor, 13, 294, 12, 12);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 19), std::to_string(editor.y + 446) }));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    for (const int32_t y : { 420, 380, 340, 300 }) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 19), std::to_string(editor.y + y) }));
+    }
+    const bool moved = changesWhileHeld(editor, 13, 294, 12, 12, target);
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    EXPECT_TRUE(moved) << "the point is not drawn where it is dragged";
+
+    sendDelete(top.window);
+    if (GetParam().player) {
+        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+    }
+    EXPECT_EQ(child.wait(60000), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerOrHost, EditorX11Tracking,
+                         ::testing::Values(TrackingHost { "Player", true }, TrackingHost { "OurHost", false }),
+                         [](const ::testing::TestParamInfo<TrackingHost>& info) { return std::string(info.param.name); });
+
 // A folder's test files are also built as one unit: Xlib's type macros end here.
 #undef Bool
 #undef Status

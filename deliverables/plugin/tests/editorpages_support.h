@@ -69,6 +69,25 @@ inline int editorPagesMakeToneBank(const std::string& bank)
     return childwait::exitCode(status);
 }
 
+// The window's pixels inside a rectangle.
+inline std::vector<uint32_t> pixelsIn(const std::vector<uint32_t>& all, int32_t width, const FTypes::Rect& r)
+{
+    std::vector<uint32_t> out;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x)
+            out.push_back(all[size_t(y * width + x)]);
+    return out;
+}
+
+// How many of the pixels differ by more than a shade.
+inline int32_t countDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int32_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += pixelsNear(a[i], b[i], 24) ? 0 : 1;
+    return n;
+}
+
 // A rectangle in window coordinates and what it shows.
 struct PlacedView
 {
@@ -182,10 +201,16 @@ protected:
         size_t next = 0;
         platform::ui::HeadlessBackend& ui = pluginUIHeadless();
         const uint64_t id = window->getPlatformWindow();
+        // The pointer and keys of a script reach a loop as the state it
+        // polls: their events leave the queue; timer ticks and window
+        // updates stay for the loop's tracking step.
         auto drain = [&] {
+            using platform::ui::EventType;
             platform::ui::Event drained;
-            while (ui.nextEvent(drained, 0)) {
-            }
+            for (const EventType type : { EventType::mouseDown, EventType::mouseUp, EventType::mouseMove,
+                                          EventType::keyDown, EventType::keyUp, EventType::wheel })
+                while (ui.peekEvent(type, 0, -1, &drained)) {
+                }
         };
         auto number = [](const std::vector<std::string>& l, size_t i, int32_t fallback) {
             return l.size() > i ? std::atoi(l[i].c_str()) : fallback;
@@ -336,6 +361,26 @@ protected:
             w = window;
         int32_t width = 0, height = 0;
         std::vector<uint32_t> pixels = pixelsOf(w, width, height);
+        expectPixels(name, pixels, width, height, masks, allowed);
+    }
+
+    // The window's pixels as its last drawing left them: nothing is drawn
+    // for the look, so they show what the editor drew by itself.
+    static std::vector<uint32_t> shownPixelsOf(UWindow* w, int32_t& width, int32_t& height)
+    {
+        std::vector<uint32_t> pixels;
+        width = height = 0;
+        EXPECT_TRUE(pluginUIHeadless().readWindowPixels(w->getPlatformWindow(), pixels, width, height));
+        return pixels;
+    }
+
+    // Compares pixels of a window with the golden PNG of that name, as
+    // expectPicture does.
+    void expectPixels(const std::string& name, std::vector<uint32_t> pixels, int32_t width, int32_t height,
+                      const std::vector<FTypes::Rect>& masks = {}, int32_t allowed = 800)
+    {
+        if (!testfonts::available())
+            GTEST_SKIP() << "fonts-dejavu-core is not installed";
         ASSERT_GT(width, 0);
         for (const FTypes::Rect& m : masks)
             for (int32_t y = std::max(0, m.top); y < std::min(height, m.bottom); ++y)

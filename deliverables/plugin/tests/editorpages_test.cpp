@@ -346,28 +346,6 @@ TEST_F(EditorPages, TheGlobalMenusColorThemeEntryOpensTheThemeEditor)
 
 namespace editorpagestest {
 
-namespace {
-
-// The window's pixels inside a rectangle.
-std::vector<uint32_t> pixelsIn(const std::vector<uint32_t>& all, int32_t width, const FTypes::Rect& r)
-{
-    std::vector<uint32_t> out;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x)
-            out.push_back(all[size_t(y * width + x)]);
-    return out;
-}
-
-int32_t countDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    int32_t n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-        n += pixelsNear(a[i], b[i], 24) ? 0 : 1;
-    return n;
-}
-
-} // namespace
-
 TEST_F(EditorPages, TheKeyboardShowsTheKeyHeldWhileTheButtonIsDown)
 {
     showPage(BriselEditor::kPageGlobal);

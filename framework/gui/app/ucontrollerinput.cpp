@@ -296,6 +296,10 @@ bool UController::trackIdle()
     onIdle();
     if (uControllerTrackingRunner)
         uControllerTrackingRunner();
+    // Timers (the engine's notices among them) and the windows' updates run
+    // while the button is held; the loop itself polls the pointer and keys.
+    if (gEventHandler)
+        gEventHandler->dispatchPendingUpdates();
     // What a tracking view drew shows while the loop runs.
     refreshWindows();
     return !quitRequested;

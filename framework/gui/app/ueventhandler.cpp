@@ -234,6 +234,32 @@ int32_t UEventHandler::dispatchPendingEvents()
     return handled;
 }
 
+int32_t UEventHandler::dispatchPendingUpdates()
+{
+    using platform::ui::EventType;
+    // The same bound: timers keep ticking while their targets run.
+    constexpr int32_t kMostEventsPerCall = 512;
+    int32_t handled = 0;
+    std::deque<platform::ui::Event> kept;
+    kept.swap(*deferred);
+    std::deque<platform::ui::Event> updates;
+    for (platform::ui::Event& e : kept)
+        if (e.type == EventType::timer || e.type == EventType::expose || e.type == EventType::wake)
+            updates.push_back(e);
+        else
+            deferred->push_back(e);
+    platform::ui::Backend& ui = platform::ui::backend();
+    platform::ui::Event event;
+    for (const EventType type : { EventType::timer, EventType::expose, EventType::wake })
+        while (int32_t(updates.size()) < kMostEventsPerCall && ui.peekEvent(type, 0, -1, &event))
+            updates.push_back(event);
+    for (const platform::ui::Event& e : updates) {
+        handleEvent(e);
+        ++handled;
+    }
+    return handled;
+}
+
 void UEventHandler::applicationFocusIn()
 {
     deactivationPending = false;

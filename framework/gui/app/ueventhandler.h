@@ -88,6 +88,10 @@ public:
     // timer use: a plug-in's editor is served so on its host's idle calls.
     // Answers how many were handled.
     int32_t dispatchPendingEvents();
+    // Inside a tracking loop: handles the waiting timer ticks and window
+    // updates, leaving the input the loop reads by polling queued in its
+    // order. Answers how many were handled.
+    int32_t dispatchPendingUpdates();
     bool hasPendingEvents();
     void flushUpdateEvents();
     // Hands one backend event to its handler; true when it was taken.

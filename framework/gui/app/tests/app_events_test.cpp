@@ -2,6 +2,9 @@
 
 #include "framework/core/fmessage.h"
 #include "framework/gui/views/uinputstate.h"
+#include "framework/gui/views/utimer.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -203,6 +206,49 @@ TEST_F(AppEvents, DragStartAndDoubleClickTests)
     EXPECT_TRUE(gController->isDoubleClick()) << "up then down within the interval";
     pump();
     EXPECT_EQ(receiver.log, (std::vector<std::string> { "click 0,0" })) << "the second down is not a new click";
+}
+
+// Counts the ticks of a timer.
+class AppTickCounter : public CmObject
+{
+public:
+    int32_t receiveMessage(FMessage* message) override
+    {
+        ticks += message && message->isName("Timer") ? 1 : 0;
+        return 1;
+    }
+    int32_t ticks = 0;
+};
+
+TEST_F(AppEvents, ATrackingStepRunsTheDueTimersAndWindowUpdatesAndLeavesTheInputQueued)
+{
+    startApp(3);
+    AppTickCounter counter;
+    UTimer* timer = gController->createTimer(&counter, 1, 40);
+    pump();
+    // The pointer moves and the button goes up while a loop tracks it; a
+    // timer falls due and the window is told to draw.
+    auto move = windowEvent(EventType::mouseMove);
+    move.x = 30;
+    ui->inject(move);
+    ui->advance(50);
+    auto up = windowEvent(EventType::mouseUp);
+    up.button = 1;
+    ui->inject(up);
+    ui->invalidate(windowId, { 0, 0, 20, 20 });
+    receiver.log.clear();
+    EXPECT_TRUE(gController->trackIdle());
+    EXPECT_EQ(counter.ticks, 1);
+    // The idle pass's hover check may add a global move; the queued input reaches nobody.
+    EXPECT_NE(std::find(receiver.log.begin(), receiver.log.end(), "window draw"), receiver.log.end());
+    for (const std::string& line : receiver.log)
+        EXPECT_EQ(line.rfind("move ", 0), std::string::npos) << line;
+    platform::ui::Event left;
+    ASSERT_TRUE(ui->nextEvent(left, 0));
+    EXPECT_EQ(left.type, EventType::mouseMove) << "the input stays, in its order";
+    ASSERT_TRUE(ui->nextEvent(left, 0));
+    EXPECT_EQ(left.type, EventType::mouseUp);
+    gController->destroyTimer(timer);
 }
 
 } // namespace
