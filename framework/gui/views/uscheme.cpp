@@ -471,9 +471,15 @@ bool UScheme::drawElement(UDrawPort& port, const FTypes::Rect& r, int32_t kind, 
     return true;
 }
 
-void UScheme::drawGroove(UDrawPort& port, const FTypes::Rect& r, bool flag)
+void UScheme::drawGroove(UDrawPort& port, const FTypes::Rect& r, bool raised)
 {
-    drawFieldFrame(port, r, flag);
+    // Two edges, not an inset frame: a slider's groove is two pixels high.
+    if (r.isEmpty())
+        return;
+    const int32_t L = r.left, T = r.top, R = r.right - 1, B = r.bottom - 1;
+    schemeLine(port, getPen(raised ? 8 : 7), { { L, B }, { L, T }, { R, T } });
+    if (B > T && R > L)
+        schemeLine(port, getPen(raised ? 7 : 8), { { L + 1, B }, { R, B }, { R, T + 1 } });
 }
 
 void UScheme::drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool)

@@ -75,7 +75,7 @@ public:
 
     virtual void drawFieldFrame(UDrawPort& port, const FTypes::Rect& r, bool flag);
     // A slider's sunken track.
-    virtual void drawGroove(UDrawPort& port, const FTypes::Rect& r, bool flag);
+    virtual void drawGroove(UDrawPort& port, const FTypes::Rect& r, bool raised);
     virtual void drawGroupBox(UDrawPort& port, const FTypes::Rect& r, const char* title);
     virtual void drawGroupBoxInset(UDrawPort& port, const FTypes::Rect& r, const char* title);
     virtual void drawButtonFace(UDrawPort& port, const FTypes::Rect& r);

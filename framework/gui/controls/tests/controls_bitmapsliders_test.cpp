@@ -5,6 +5,7 @@
 #include "framework/gui/controls/ubitmapscrollbar.h"
 #include "framework/gui/controls/ubitmapslider.h"
 #include "framework/gui/controls/uknob.h"
+#include "framework/gui/controls/uslider.h"
 #include "framework/gui/controls/uupdownbox.h"
 #include "framework/gui/draw/udibitmap.h"
 #include "framework/gui/draw/ufilmstrip.h"
@@ -95,6 +96,27 @@ TEST(RibbonSlider, TheRibbonRunsThroughItsFramesRepeatCountTimes)
     EXPECT_EQ(once.getFrameFor(1.0f), 9);
     v->release();
     strip->release();
+}
+
+// A plain slider of the editor's size: its two-pixel groove shows along the
+// track beside the handle, its upper edge and its lower one apart.
+TEST_F(BitmapProbe, TheStandardLookDrawsItsGrooveAlongTheTrack)
+{
+    auto* v = new UIntValue(0, 100);
+    auto* slider = new USlider(FTypes::Rect(0, 0, 120, 14), USlider::kHorizontal, v);
+    render(slider);
+    // The handle covers 0..16 at the minimum; the groove runs from 8 to 112 on rows 6 and 7.
+    const uint32_t back = at(60, 2);
+    for (const int32_t x : { 30, 60, 104 }) {
+        SCOPED_TRACE(x);
+        EXPECT_NE(at(x, 6), back);
+        EXPECT_NE(at(x, 7), back);
+        EXPECT_NE(at(x, 6), at(x, 7));
+        EXPECT_EQ(at(x, 10), back);
+    }
+    EXPECT_EQ(at(116, 6), back) << "the groove ends half a handle before the end";
+    slider->release();
+    v->release();
 }
 
 TEST_F(BitmapProbe, ASplitSliderLightsUpToTheHandle)
