@@ -294,6 +294,12 @@ bool drawButton(gfx::Canvas& c, const Button& b, double x, double y, double w, d
     case kButtonPush:
     case kButtonSmallPush:
     case kButtonMiniPush: {
+        // The bezel covers the border the toolkit leaves around the content
+        // rectangle for it, as the appearance manager's did.
+        x -= kPushBezelOutset;
+        y -= kPushBezelOutset;
+        w += 2 * kPushBezelOutset;
+        h += 2 * kPushBezelOutset;
         c.setAntialias(false);
         uint32_t face = pressed ? kThemeFacePressed : kThemeFace;
         themeFill(c, x, y, w, h, face);

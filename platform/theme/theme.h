@@ -80,7 +80,9 @@ struct Button
 };
 // In device coordinates through the canvas's clip; false for another kind or
 // an empty rectangle. The mark of a check box or radio button fills the
-// rectangle's top-left square of the kind's width.
+// rectangle's top-left square of the kind's width. A push button's rectangle
+// is its content: its bezel reaches kPushBezelOutset pixels beyond it.
+constexpr int32_t kPushBezelOutset = 3;
 bool drawButton(gfx::Canvas& canvas, const Button& button, double x, double y, double width, double height);
 
 // A scroll bar: arrow buttons at both ends, a track and a thumb whose length

@@ -80,6 +80,26 @@ TEST(Theme, ElementsOfUnknownKindsDrawNothing)
     EXPECT_EQ(t.at(1, 1), 0u);
 }
 
+// The toolkit hands a push button its content rectangle, three pixels in
+// from its frame on every side: the bezel fills the frame, in each size.
+TEST(Theme, APushButtonsBezelReachesBeyondItsContentRectangle)
+{
+    for (const int32_t kind : { kButtonPush, kButtonSmallPush, kButtonMiniPush }) {
+        SCOPED_TRACE(kind);
+        ThemeCanvas t(80, 30);
+        Button b;
+        b.kind = kind;
+        // A 70 x 18 button at (5, 6): its content is (8, 9, 64 x 12).
+        EXPECT_TRUE(drawButton(*t.canvas, b, 8, 9, 64, 12));
+        EXPECT_EQ(t.at(5, 6), 0xFF7A7A7Au) << "the outline at the frame's corner";
+        EXPECT_EQ(t.at(74, 23), 0xFF7A7A7Au);
+        EXPECT_EQ(t.at(6, 7), 0xFFF4F4F4u) << "the face inside the outline";
+        EXPECT_EQ(t.at(73, 22), 0xFFF4F4F4u);
+        EXPECT_EQ(t.at(4, 5), 0u) << "nothing outside the frame";
+        EXPECT_EQ(t.at(75, 24), 0u);
+    }
+}
+
 // A vertical bar 15 x 100: arrows of 15 at both ends, a track of 70.
 TEST(Theme, ScrollBarPartsAndThumbFollowTheValue)
 {

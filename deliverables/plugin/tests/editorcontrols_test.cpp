@@ -1,0 +1,73 @@
+#include "editorpages_support.h"
+
+// The editor's controls as drawn: sliders with their groove, buttons over
+// their whole frame.
+
+namespace editorpagestest {
+
+class EditorControls : public EditorPages
+{
+protected:
+    static uint32_t rgbAt(const std::vector<uint32_t>& pixels, int32_t width, int32_t x, int32_t y)
+    {
+        return pixels[size_t(y * width + x)] & 0xFFFFFFu;
+    }
+};
+
+TEST_F(EditorControls, TheKeyZonePagesSlidersDrawTheirGrooveBesideTheHandle)
+{
+    showPage(BriselEditor::kPageKeyZones);
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+    // "Zoom": the handle at its left; the groove on rows 488 and 489, row 484
+    // the page's background. "Vertical Zoom": the handle at its right.
+    for (const int32_t left : { 120, 270 }) {
+        SCOPED_TRACE(left);
+        const FTypes::Rect background(left, 484, left + 30, 485);
+        for (const int32_t row : { 488, 489 })
+            EXPECT_GT(countDiffering(pixelsIn(pixels, width, background),
+                                     pixelsIn(pixels, width, FTypes::Rect(left, row, left + 30, row + 1))),
+                      25)
+                << "row " << row;
+    }
+}
+
+TEST_F(EditorControls, ButtonsDrawTheirFaceOverTheirWholeFrame)
+{
+    struct Case
+    {
+        const char* page; // the clicks that show it
+        const char* controller;
+        const char* value;
+    };
+    const Case cases[] = {
+        { "click 244 18\nclick 45 119", "sound", "showDCXEnvelope" },
+        { "click 244 18\nclick 45 119", "sound", "showStepEnvelope" },
+        { "click 380 18", "options", "openKeyCommand" },
+    };
+    constexpr uint32_t kFace = 0xF4F4F4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        showPage(BriselEditor::kPageGlobal);
+        run(c.page);
+        UControl* button = shownControlOf(valueOf(c.controller, c.value));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isKindOf("UTextButton"));
+        const FTypes::Rect r = shownRect(button);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+        // Left of the title, from the row below the outline to the row above it.
+        for (int32_t y = r.top + 1; y < r.bottom - 1; ++y)
+            EXPECT_EQ(rgbAt(pixels, width, r.left + 2, y), kFace) << "row " << y - r.top;
+        // The title's ink lies inside the outline, above its bottom row.
+        int32_t ink = 0;
+        for (int32_t x = r.left + 2; x < r.right - 2; ++x)
+            for (int32_t y = r.top + 1; y < r.bottom - 1; ++y)
+                ink += rgbAt(pixels, width, x, y) != kFace ? 1 : 0;
+        EXPECT_GT(ink, 20) << "the title is drawn on the face";
+        for (int32_t x = r.left + 1; x < r.right - 1; ++x)
+            EXPECT_NE(rgbAt(pixels, width, x, r.bottom), kFace) << "the face ends with the frame";
+    }
+}
+
+} // namespace editorpagestest
