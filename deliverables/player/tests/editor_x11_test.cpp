@@ -678,15 +678,63 @@ INSTANTIATE_TEST_SUITE_P(IdleOrNone, EditorX11Host,
 // What the editor draws while a button is held, in the player and in our
 // test host: a key of the on-screen keyboard drawn down and "Voices" counting
 // it, an envelope point drawn where it is dragged, each before the release.
-struct TrackingHost
+struct ControlsHost
 {
     const char* name;
     bool player;
 };
 
-class EditorX11Tracking : public EditorX11, public ::testing::WithParamInterface<TrackingHost>
+class EditorX11Controls : public EditorX11, public ::testing::WithParamInterface<ControlsHost>
 {
 protected:
+    // The editor in the player (started twice: the first start asks for the
+    // preferences) or in our test host, drawn and alone on the screen.
+    void startEditor(Child& child, Area& top, Area& editor)
+    {
+        const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+        const std::string host = std::string(brisel_binary_dir()) + "/deliverables/player/vst2_x11_testhost";
+        const std::string module =
+            std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
+        std::vector<std::string> args { program };
+        if (GetParam().player) {
+            ASSERT_TRUE(fs::exists(program));
+            Child first;
+            ASSERT_TRUE(first.start(args, sessionEnv()));
+            ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+            EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 30000)) << "no first start's question";
+            kill(first.pid, SIGTERM);
+            ASSERT_EQ(first.wait(60000), 0);
+        } else {
+            ASSERT_TRUE(fs::exists(host));
+            args = { host, module, (root / "status").string() };
+        }
+        ASSERT_TRUE(child.start(args, sessionEnv()));
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+        waitUntil([&] { return !otherWindowShown(top); }, 10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+
+    void closeEditor(Child& child, const Area& top)
+    {
+        sendDelete(top.window);
+        if (GetParam().player) {
+            ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
+            ASSERT_TRUE(xdotool({ "key", "Return" }));
+        }
+        EXPECT_EQ(child.wait(60000), 0);
+    }
+
+    // How many pixels of a row differ from the same columns of another row.
+    int32_t rowsDiffer(const Area& editor, int32_t y, int32_t other, int32_t x, int32_t width)
+    {
+        const std::vector<uint32_t> a = pixelsIn(editor, x, y, width, 1);
+        const std::vector<uint32_t> b = pixelsIn(editor, x, other, width, 1);
+        int32_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+        return n;
+    }
+
     // The part's pixels change from what they were while the button is held.
     bool changesWhileHeld(const Area& editor, int32_t x, int32_t y, int32_t width, int32_t height,
                           const std::vector<uint32_t>& before)
@@ -695,32 +743,13 @@ protected:
     }
 };
 
-TEST_P(EditorX11Tracking, AHeldKeyAndADraggedEnvelopePointAreDrawnBeforeTheRelease)
+TEST_P(EditorX11Controls, AHeldKeyAndADraggedEnvelopePointAreDrawnBeforeTheRelease)
 {
-    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
-    const std::string host = std::string(brisel_binary_dir()) + "/deliverables/player/vst2_x11_testhost";
-    const std::string module = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
-    std::vector<std::string> args { program };
-    if (GetParam().player) {
-        ASSERT_TRUE(fs::exists(program));
-        // The first start asks for the preferences; ended, the next one asks nothing.
-        Child first;
-        ASSERT_TRUE(first.start(args, sessionEnv()));
-        Area top, editor;
-        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
-        EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 30000)) << "no first start's question";
-        kill(first.pid, SIGTERM);
-        ASSERT_EQ(first.wait(60000), 0);
-    } else {
-        ASSERT_TRUE(fs::exists(host));
-        args = { host, module, (root / "status").string() };
-    }
     Child child;
-    ASSERT_TRUE(child.start(args, sessionEnv()));
     Area top, editor;
-    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
-    waitUntil([&] { return !otherWindowShown(top); }, 10000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
 
     // The second white key and the header's voice count.
     const std::vector<uint32_t> key = pixelsIn(editor, 23, 552, 14, 12);
@@ -750,17 +779,68 @@ TEST_P(EditorX11Tracking, AHeldKeyAndADraggedEnvelopePointAreDrawnBeforeTheRelea
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
     EXPECT_TRUE(moved) << "the point is not drawn where it is dragged";
 
-    sendDelete(top.window);
-    if (GetParam().player) {
-        ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
-        ASSERT_TRUE(xdotool({ "key", "Return" }));
-    }
-    EXPECT_EQ(child.wait(60000), 0);
+    closeEditor(child, top);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlayerOrHost, EditorX11Tracking,
-                         ::testing::Values(TrackingHost { "Player", true }, TrackingHost { "OurHost", false }),
-                         [](const ::testing::TestParamInfo<TrackingHost>& info) { return std::string(info.param.name); });
+// The controls as they draw on a real window: each slider with its groove,
+// each button over its whole frame.
+TEST_P(EditorX11Controls, TheControlsDrawWhole)
+{
+    Child child;
+    Area top, editor;
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
+    // The key-zone page's "Zoom" slider: its groove on rows 488 and 489,
+    // right of the handle; row 484 is the page's background.
+    click(editor, 108, 18);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_GT(rowsDiffer(editor, 488, 484, 120, 30), 25) << "no groove";
+    EXPECT_GT(rowsDiffer(editor, 489, 484, 120, 30), 25) << "no groove";
+    // The options page's "Key Commands..." (0,440 to 120,458): its face from
+    // the row below its outline to the row above it, left of the title.
+    click(editor, 380, 18);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<uint32_t> edge = pixelsIn(editor, 2, 441, 1, 16);
+    ASSERT_EQ(edge.size(), 16u);
+    for (size_t i = 0; i < edge.size(); ++i)
+        EXPECT_EQ(edge[i], 0xF4F4F4u) << "row " << i + 1 << " of the button";
+    closeEditor(child, top);
+}
+
+// The sound page's first insert slot: its menu opens below it, "Stereo
+// Delay" has its presets beside it; one click on "(Default)" chooses the
+// effect and closes both menus.
+TEST_P(EditorX11Controls, OneClickOnAnEffectsPresetChoosesIt)
+{
+    Child child;
+    Area top, editor;
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 244, 18);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 233, 119);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 45, 143);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The slot's "Name" field shows "No Effect".
+    const std::vector<uint32_t> name = pixelsIn(editor, 346, 174, 130, 18);
+    click(editor, 140, 182);
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no menu";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 140, 291);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    click(editor, 240, 292);
+    EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "a menu stays on screen";
+    EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 346, 174, 130, 18) != name; }, 20000))
+        << "the effect was not chosen";
+    closeEditor(child, top);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerOrHost, EditorX11Controls,
+                         ::testing::Values(ControlsHost { "Player", true }, ControlsHost { "OurHost", false }),
+                         [](const ::testing::TestParamInfo<ControlsHost>& info) { return std::string(info.param.name); });
 
 // A folder's test files are also built as one unit: Xlib's type macros end here.
 #undef Bool

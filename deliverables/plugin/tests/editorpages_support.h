@@ -7,6 +7,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/core/fdefaults.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/app/udesktop.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/controls/uframe.h"
 #include "framework/gui/controls/ulabel.h"
@@ -173,7 +174,8 @@ protected:
     //                              inside a loop
     // Once a press starts a view's own mouse loop, each step of that loop
     // runs the next line while a button is held; when a menu opens, each
-    // step of its loop runs the next line. A script that ends with a button
+    // step of its loop runs the next line, the pointer's lines going to the
+    // menu window under the point. A script that ends with a button
     // held lets it go, one that ends with a menu open cancels it.
     // Every press, release and key is followed by 50 ms of idle passes.
     void run(const std::string& text)
@@ -324,10 +326,47 @@ protected:
                 }
             drain();
         });
+        // Inside a menu's loop the pointer's lines go to the shown menu
+        // window under the point (window coordinates of the editor), the
+        // front one first, and are handled at once.
+        auto execInMenu = [&](const std::vector<std::string>& l) {
+            FTypes::Point global(number(l, 1, 0), number(l, 2, 0));
+            window->localToGlobal(global);
+            std::vector<UWindow*> menus;
+            if (gDesktop)
+                for (UWindow* w : gDesktop->getPopupPlane()->getWindows())
+                    if (w->isVisible() && w->isKindOf("UMenuWindow"))
+                        menus.push_back(w);
+            UWindow* target = nullptr;
+            for (UWindow* w : menus)
+                if (w->getFrame().pointInside(global)) {
+                    target = w;
+                    break;
+                }
+            platform::ui::Event e;
+            e.window = target ? target->getPlatformWindow() : id;
+            const FTypes::Rect frame = target ? target->getFrame() : window->getFrame();
+            e.x = global.x - frame.left;
+            e.y = global.y - frame.top;
+            e.globalX = global.x;
+            e.globalY = global.y;
+            if (l[0] == "move") {
+                e.type = platform::ui::EventType::mouseMove;
+            } else {
+                e.type = l[0] == "down" ? platform::ui::EventType::mouseDown : platform::ui::EventType::mouseUp;
+                e.button = number(l, 3, 1);
+            }
+            ui.inject(e);
+            pluginUIPump();
+        };
         UMenuWindow::setStepRunner([&] {
             if (next >= lines.size())
                 return false;
-            exec(lines[next++], true);
+            const std::vector<std::string>& l = lines[next++];
+            if (l[0] == "down" || l[0] == "up" || l[0] == "move")
+                execInMenu(l);
+            else
+                exec(l, true);
             return true;
         });
         while (next < lines.size())

@@ -19,6 +19,7 @@
 #include "framework/gui/app/utexteditorwindows.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -455,15 +456,29 @@ bool UController::dispatchMouseDown(const FTypes::Point& where, UWindow* arrived
     gToolTipCollection.hide();
     UWindow* window = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
     // A click outside an open pop-up is the pop-up's: it deactivates (and
-    // mostly closes) and the click goes no further.
+    // mostly closes) and the click goes no further. A click in the innermost
+    // open menu is that menu's: the menus it opened from stay; one in an
+    // outer menu closes only the menus opened from it.
+    const bool inMenu = window && window->isKindOf("UMenuWindow") && window->isVisible();
+    const bool inInnermostMenu = inMenu && window == UMenuWindow::getOpen();
     bool dismissed = false;
+    // The plane lists its windows front first: those after the clicked one lie behind it.
+    bool behindWindow = false;
     std::vector<UWindow*> popups(desktop->getPopupPlane()->getWindows());
-    for (UWindow* popup : popups)
-        if (popup != window && popup->isVisible() &&
-            (!services->isMenuTracking() || popup->isKindOf("UMenuWindow"))) {
-            popup->deactivateWindow();
-            dismissed = true;
+    for (UWindow* popup : popups) {
+        if (popup == window) {
+            behindWindow = true;
+            continue;
         }
+        if (!popup->isVisible() || (services->isMenuTracking() && !popup->isKindOf("UMenuWindow")))
+            continue;
+        if (inMenu && popup->isKindOf("UMenuWindow") && (inInnermostMenu || behindWindow))
+            continue;
+        popup->deactivateWindow();
+        dismissed = true;
+    }
+    if (inMenu && !inInnermostMenu)
+        return true;
     if (dismissed || !window)
         return true;
     UWindow* modalWindow = desktop->getFrontModalWindow();

@@ -189,7 +189,9 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
     // The click that opened the menu may still be tracked; clicks now belong to the menu.
     bool wasTracking = services.setMouseTracking(false);
     services.setCaptureWindow(w);
-    while (!w->done && !(w->getState() & kClosed)) {
+    // A sub-menu never outlives the menu it opened from.
+    auto outerClosed = [outer] { return outer && (outer->getState() & kClosed); };
+    while (!w->done && !(w->getState() & kClosed) && !outerClosed()) {
         if (const StepRunner& runner = uMenuWindowRunner()) {
             if (!runner())
                 break;
