@@ -293,6 +293,10 @@ public:
     // Moves the pointer to a global position; nothing where it cannot be moved.
     virtual void warpPointer(int32_t /*globalX*/, int32_t /*globalY*/) {}
     virtual void releasePointer() {}
+    // The keys go to the window, wherever the window manager put the focus
+    // (an open menu's Escape); false when the display refused.
+    virtual bool grabKeyboard(uint64_t /*window*/) { return false; }
+    virtual void releaseKeyboard() {}
 
     // Clipboard text, UTF-8.
     virtual void setClipboardText(const std::string& text) = 0;

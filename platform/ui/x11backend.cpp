@@ -393,6 +393,7 @@ struct X11Window
     bool mapped = false;
     bool focusWhenMapped = false;
     bool grabWhenMapped = false;
+    bool keyboardWhenMapped = false;
     WindowState state = WindowState::normal;
     Visual* visual = nullptr;
     int depth = 0;
@@ -1131,6 +1132,34 @@ public:
         for (auto& entry : windows_)
             entry.second->grabWhenMapped = false;
         XUngrabPointer(display_, CurrentTime);
+        XFlush(display_);
+    }
+
+    bool grabKeyboard(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w || !w->shown) return false;
+        // A window the server does not show yet takes the keys once it does.
+        if (!w->mapped) {
+            w->keyboardWhenMapped = true;
+            return true;
+        }
+        return grabKeyboardNow(*w);
+    }
+
+    bool grabKeyboardNow(X11Window& w)
+    {
+        // Owner events: keys for our other windows arrive there, the rest here.
+        const int status = XGrabKeyboard(display_, w.xwin, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        XFlush(display_);
+        return status == GrabSuccess;
+    }
+
+    void releaseKeyboard() override
+    {
+        for (auto& entry : windows_)
+            entry.second->keyboardWhenMapped = false;
+        XUngrabKeyboard(display_, CurrentTime);
         XFlush(display_);
     }
 
@@ -2043,6 +2072,10 @@ private:
             if (w.grabWhenMapped) {
                 w.grabWhenMapped = false;
                 grabPointerNow(w);
+            }
+            if (w.keyboardWhenMapped) {
+                w.keyboardWhenMapped = false;
+                grabKeyboardNow(w);
             }
             if (w.focusWhenMapped) {
                 w.focusWhenMapped = false;

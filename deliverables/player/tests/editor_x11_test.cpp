@@ -724,6 +724,16 @@ protected:
         EXPECT_EQ(child.wait(60000), 0);
     }
 
+    // How many shown windows besides the host's there are (menus).
+    int32_t otherWindows(const Area& top)
+    {
+        XSync(display, False);
+        int32_t n = 0;
+        for (Window t : childrenOf(DefaultRootWindow(display)))
+            n += t != top.window && viewable(t) ? 1 : 0;
+        return n;
+    }
+
     // How many pixels of a row differ from the same columns of another row.
     int32_t rowsDiffer(const Area& editor, int32_t y, int32_t other, int32_t x, int32_t width)
     {
@@ -835,6 +845,40 @@ TEST_P(EditorX11Controls, OneClickOnAnEffectsPresetChoosesIt)
     EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "a menu stays on screen";
     EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 346, 174, 130, 18) != name; }, 20000))
         << "the effect was not chosen";
+    closeEditor(child, top);
+}
+
+// The editor's context menu on the global page's background: the row
+// under the pointer is marked, "Archive" opens its sub-menu under the
+// pointer, and Escape closes the menus also when the window manager has
+// given the keyboard focus to the host's window.
+TEST_P(EditorX11Controls, TheContextMenuMarksItsRowsOpensArchiveAndClosesOnEscape)
+{
+    Child child;
+    Area top, editor;
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 650), std::to_string(editor.y + 128) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "3" }));
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "no context menu";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Rows of 16 pixels below a one-pixel frame: "Clear Current Program..."
+    // second, "Archive" third.
+    const std::vector<uint32_t> second = pixelsIn(menu, 4, 19, menu.width - 8, 12);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + 25) }));
+    EXPECT_TRUE(waitUntil([&] { return pixelsIn(menu, 4, 19, menu.width - 8, 12) != second; }, 10000))
+        << "the row under the pointer is not marked";
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + 41) }));
+    EXPECT_TRUE(waitUntil([&] { return otherWindows(top) == 2; }, 10000)) << "\"Archive\" did not open";
+    XSetInputFocus(display, top.window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    EXPECT_TRUE(waitUntil([&] { return otherWindows(top) == 0; }, 10000)) << "Escape left a menu open";
     closeEditor(child, top);
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuitem.h"
+#include "framework/gui/draw/ukeycode.h"
 
 // The editor's menus as a user works them: pop-ups with sub-menus, the
 // context menu, keys and the pointer over the rows.
@@ -77,7 +78,7 @@ TEST_F(EditorMenus, ASubMenuClosesWithItsMenuAndAClickOnTheMenuClosesOnlyTheSubM
     };
     const Case cases[] = {
         { "beside both", "click 600 420", 0 },
-        { "on the outer menu's row \"Hall Reverb\"", "click 100 222", 1 },
+        { "on the outer menu's row \"No Effect\"", "click 100 201", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,6 +93,111 @@ TEST_F(EditorMenus, ASubMenuClosesWithItsMenuAndAClickOnTheMenuClosesOnlyTheSubM
         valueOf("insertFx", "fxName1")->toString(text);
         EXPECT_STREQ(text.text(), "No Effect") << "nothing is chosen";
     }
+}
+
+// The global menu of a secondary click on the global page's background, as
+// a menu window: Escape closes it, the row under the pointer is marked, the
+// "Archive" row shows its sub-menu's mark and opens it under the pointer.
+TEST_F(EditorMenus, TheContextMenuClosesOnEscapeMarksTheRowUnderThePointerAndOpensArchiveOnHover)
+{
+    full()->realCommandMenus = true;
+    showPage(BriselEditor::kPageGlobal);
+    std::vector<std::pair<std::string, FTypes::Rect>> rows, rowsAfterEscape;
+    int32_t calls = 0;
+    onCall = [&] { (calls++ == 0 ? rows : rowsAfterEscape) = openRows(); };
+    run("click 600 115 3\ncall\nkey Escape\ncall");
+    ASSERT_FALSE(rows.empty()) << "no menu window";
+    EXPECT_EQ(shownMenus(), 0) << "Escape left the menu open";
+    EXPECT_TRUE(rowsAfterEscape.empty()) << "the menu's loop went on after Escape";
+
+    const auto row = [&](const char* title) {
+        for (auto& [t, r] : rows)
+            if (t == title)
+                return r;
+        return FTypes::Rect();
+    };
+    const FTypes::Rect clear = row("Clear Current Program...");
+    const FTypes::Rect archive = row("Archive");
+    ASSERT_FALSE(clear.isEmpty());
+    ASSERT_FALSE(archive.isEmpty());
+    // The pointer over the second row: it is marked, drawn by the menu itself.
+    int32_t hover = -2;
+    int32_t menus = 0;
+    std::vector<uint32_t> marked, plain;
+    UWindow* menu = nullptr;
+    int32_t width = 0, height = 0;
+    onCall = [&] {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        if (!open)
+            return;
+        menus = shownMenus();
+        if (menus == 1) {
+            menu = open;
+            hover = open->getHover();
+            const std::vector<uint32_t> all = shownPixelsOf(open, width, height);
+            const FTypes::Rect first = open->getRows()[0].rect;
+            const FTypes::Rect second = open->getRows()[1].rect;
+            marked = pixelsIn(all, width, second);
+            plain = pixelsIn(all, width, FTypes::Rect(second.left, first.top, second.right,
+                                                      first.top + second.getHeight()));
+            expectPixels("menu_hover", all, width, height);
+        }
+    };
+    const int32_t midY = (clear.top + clear.bottom) / 2;
+    const int32_t archiveY = (archive.top + archive.bottom) / 2;
+    run("click 600 115 3\nmove 640 " + std::to_string(midY) + "\ncall\nmove 640 " + std::to_string(archiveY)
+        + "\ncall\nkey Escape\nkey Escape");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(hover, 1);
+    EXPECT_GT(countDiffering(plain, marked), 100) << "the row under the pointer is not marked";
+    EXPECT_EQ(menus, 2) << "\"Archive\" did not open under the pointer";
+    EXPECT_EQ(shownMenus(), 0);
+}
+
+// A zone's menu on the key-zone page shows its commands' keys: named as
+// Linux users press them (Ctrl for the command bit) and clear of the right
+// border, while the key's own text keeps its words.
+TEST_F(EditorMenus, TheShortcutColumnSaysCtrlAndKeepsClearOfTheBorder)
+{
+    full()->realCommandMenus = true;
+    showPage(BriselEditor::kPageKeyZones);
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    std::string copyKey;
+    std::vector<FTypes::Rect> keyRows, pathRows;
+    onCall = [&] {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        if (!open)
+            return;
+        pixels = shownPixelsOf(open, width, height);
+        for (const UMenuWindow::Row& row : open->getRows()) {
+            UKeyCode key;
+            if (row.item->getKey(key) && (key.character || key.virtualKey))
+                keyRows.push_back(row.rect);
+            // The sample's path names the test's temporary home.
+            if (row.item->getTitle() && row.item->getTitle()[0] == '/')
+                pathRows.push_back(row.rect);
+            if (row.item->getTitle() && std::string(row.item->getTitle()) == "Copy" && row.item->getKey(key)) {
+                FTypes::String text;
+                key.toString(text, false);
+                copyKey = text.text();
+            }
+        }
+    };
+    run("click 300 300 3\ncall\nkey Escape");
+    ASSERT_FALSE(pixels.empty()) << "no zone menu";
+    EXPECT_EQ(copyKey, "Command+C");
+    // Right of every key text: eight clear columns before the frame.
+    ASSERT_GE(keyRows.size(), 4u);
+    for (const FTypes::Rect& r : keyRows) {
+        const uint32_t back = pixels[size_t((r.top + 1) * width + r.right - 1)];
+        int32_t ink = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.right - 8; x < r.right; ++x)
+                ink += pixelsNear(pixels[size_t(y * width + x)], back, 24) ? 0 : 1;
+        EXPECT_EQ(ink, 0) << "the key text of the row at " << r.top << " reaches the border";
+    }
+    expectPixels("menu_keys", pixels, width, height, pathRows);
 }
 
 } // namespace editorpagestest

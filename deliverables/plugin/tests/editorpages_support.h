@@ -363,10 +363,14 @@ protected:
             if (next >= lines.size())
                 return false;
             const std::vector<std::string>& l = lines[next++];
-            if (l[0] == "down" || l[0] == "up" || l[0] == "move")
+            if (l[0] == "down" || l[0] == "up" || l[0] == "move") {
                 execInMenu(l);
-            else
+            } else {
                 exec(l, true);
+                // A key reaches the open menu at once.
+                if (l[0] == "key")
+                    pluginUIPump();
+            }
             return true;
         });
         while (next < lines.size())

@@ -5,6 +5,7 @@
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowservices.h"
+#include "platform/ui/ui.h"
 
 #include <algorithm>
 
@@ -92,27 +93,74 @@ public:
         UMenuItem* item = owner->getRows()[size_t(index)].item;
         if (!item->isEnabled() || item->isSeparator())
             return true;
-        if (UMenu* sub = item->getSubMenu()) {
-            // The submenu opens beside its row; what is chosen there is chosen here.
-            if (UPlatformMenu* inner = sub->getPlatformMenu()) {
-                FTypes::Point at(owner->getFrame().right, owner->getFrame().top + owner->getRows()[size_t(index)].rect.top);
-                if (UMenuItem* chosen = inner->popup(sub, at))
-                    owner->choose(chosen);
-            }
+        if (item->getSubMenu()) {
+            openSubmenu(index);
             return true;
         }
         owner->choose(item);
         return true;
     }
 
+    // The rows follow the pointer: this view takes the hover.
+    bool onMouseEnter(const FTypes::Point& p) override
+    {
+        hoverAt(p);
+        return true;
+    }
+
     bool onMouseMove(const FTypes::Point& p) override
     {
-        owner->setHover(owner->rowAt(p));
+        hoverAt(p);
+        return true;
+    }
+
+    bool onMouseLeave(const FTypes::Point&) override
+    {
+        // A row whose sub-menu is open stays marked.
+        if (openRow < 0)
+            owner->setHover(-1);
         return true;
     }
 
 private:
+    // The pointer over a row with a sub-menu opens it; over another row of
+    // this menu it closes the sub-menu open from here.
+    void hoverAt(const FTypes::Point& p)
+    {
+        const int32_t index = owner->rowAt(p);
+        owner->setHover(index);
+        if (openRow >= 0) {
+            if (index >= 0 && index != openRow)
+                if (UMenuWindow* inner = UMenuWindow::getOpen(); inner && inner != owner)
+                    inner->cancel();
+            return;
+        }
+        if (index < 0 || owner != UMenuWindow::getOpen())
+            return;
+        UMenuItem* item = owner->getRows()[size_t(index)].item;
+        if (item->isEnabled() && !item->isSeparator() && item->getSubMenu())
+            openSubmenu(index);
+    }
+
+    // The submenu opens beside its row; what is chosen there is chosen here.
+    void openSubmenu(int32_t index)
+    {
+        if (openRow >= 0)
+            return;
+        UMenu* sub = owner->getRows()[size_t(index)].item->getSubMenu();
+        UPlatformMenu* inner = sub ? sub->getPlatformMenu() : nullptr;
+        if (!inner)
+            return;
+        FTypes::Point at(owner->getFrame().right, owner->getFrame().top + owner->getRows()[size_t(index)].rect.top);
+        openRow = index;
+        UMenuItem* chosen = inner->popup(sub, at);
+        openRow = -1;
+        if (chosen)
+            owner->choose(chosen);
+    }
+
     UMenuWindow* owner;
+    int32_t openRow = -1;
 };
 
 } // namespace
@@ -189,6 +237,9 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
     // The click that opened the menu may still be tracked; clicks now belong to the menu.
     bool wasTracking = services.setMouseTracking(false);
     services.setCaptureWindow(w);
+    // So do the keys, wherever the focus is (Escape closes the menu).
+    platform::ui::Backend& ui = platform::ui::backend();
+    ui.grabKeyboard(w->getPlatformWindow());
     // A sub-menu never outlives the menu it opened from.
     auto outerClosed = [outer] { return outer && (outer->getState() & kClosed); };
     while (!w->done && !(w->getState() & kClosed) && !outerClosed()) {
@@ -201,6 +252,10 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
     }
     gMenuWindowOpen = outer;
     services.setCaptureWindow(outer);
+    if (outer)
+        ui.grabKeyboard(outer->getPlatformWindow());
+    else
+        ui.releaseKeyboard();
     if (wasTracking)
         services.setMouseTracking(true);
     UMenuItem* chosen = w->done ? w->chosen : nullptr;

@@ -6,6 +6,7 @@
 #include "framework/gui/draw/ufonttable.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/draw/uphysicaldrawdevice.h"
+#include "framework/gui/draw/upolygon.h"
 #include "framework/gui/draw/ushadow.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uschemeshared.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 CM_IMPLEMENT_CLASS(UScheme, CmObject)
 
@@ -95,13 +97,41 @@ void schemeLine(UDrawPort& port, const UPen& pen, std::initializer_list<FTypes::
     }
 }
 
+// The shortcut column names the keys as Linux users press them: the command
+// bit is Ctrl, option Alt and control Super. Files and the toolkit's texts
+// keep the modifier words.
 int32_t schemeKeyText(const UKeyCode* key, FTypes::String& text)
 {
     if (!key || (!key->character && !key->virtualKey))
         return 0;
-    key->toString(text, true);
+    UKeyCode bare(*key);
+    bare.modifiers = 0;
+    FTypes::String name;
+    bare.toString(name, true);
+    if (name.isEmpty()) {
+        key->toString(text, true);
+        return 1;
+    }
+    static constexpr struct
+    {
+        int32_t bit;
+        const char* word;
+    } kLinuxModifiers[] = { { UKeyCode::kCommand, "Ctrl" },
+                            { UKeyCode::kOption, "Alt" },
+                            { UKeyCode::kShift, "Shift" },
+                            { UKeyCode::kControl, "Super" } };
+    std::string shown;
+    for (const auto& m : kLinuxModifiers)
+        if (key->modifiers & m.bit)
+            shown += std::string(m.word) + "+";
+    shown += name.text();
+    text.assign(shown.c_str());
     return 1;
 }
+
+// The room a menu row keeps at its right: for the sub-menu mark, and between
+// a key text and the border.
+constexpr int32_t kSchemeMenuRightMargin = 12;
 
 } // namespace
 
@@ -718,6 +748,8 @@ void UScheme::measureMenuItem(const MenuItemInfo& item, FTypes::Point& size)
     FTypes::String keyText;
     if (!item.submenu && schemeKeyText(item.key, keyText))
         size.x += font.getStringWidth(keyText.text()) + 10;
+    if (item.submenu || !keyText.isEmpty())
+        size.x += kSchemeMenuRightMargin;
     size.x += 4;
     size.y += 4;
     if (item.icon) {
@@ -769,7 +801,18 @@ void UScheme::drawMenuItem(const MenuItemInfo& item, UDrawPort& port, const FTyp
     port.drawStringInRect(title.text(), text, UDrawDevice::kAlignLeft, 0);
     FTypes::String keyText;
     if (!item.submenu && schemeKeyText(item.key, keyText))
-        port.drawStringInRect(keyText.text(), text, UDrawDevice::kAlignRight, 0);
+        port.drawStringInRect(keyText.text(), text, UDrawDevice::kAlignRight, kSchemeMenuRightMargin);
+    if (item.submenu) {
+        // The sub-menu mark: a triangle pointing right, in the title's colour.
+        const int32_t middle = (r.top + r.bottom) / 2;
+        const int32_t right = r.right - 5;
+        UPolygon mark;
+        mark.moveTo(FTypes::Point(right - 4, middle - 4));
+        mark.addPoint(FTypes::Point(right, middle));
+        mark.addPoint(FTypes::Point(right - 4, middle + 4));
+        port.setBrush(UBrush(font.getColor()));
+        port.fillPolygon(mark);
+    }
 }
 
 void UScheme::drawFrame(UDrawPort& port, const FTypes::Rect& r, bool raised)

@@ -42,10 +42,14 @@ public:
     std::vector<std::string> menuLines;
     std::string choose;
     int32_t popupAnswer = -1;
+    // Command menus open as the editor opens them, in a menu window.
+    bool realCommandMenus = false;
 
 protected:
     bool popupCommandMenu(UMenu* menu) override
     {
+        if (realCommandMenus)
+            return BriselFullEditor::popupCommandMenu(menu);
         menuLines.clear();
         flattenMenu(menu, menuLines);
         if (!choose.empty())
