@@ -1,6 +1,7 @@
 #include "editorpages_support.h"
 
 #include "framework/gui/lists/umenu.h"
+#include "sampler/editor/controllers/vseffectscontroller.h"
 #include "framework/gui/lists/umenuitem.h"
 #include "framework/gui/draw/ukeycode.h"
 
@@ -164,7 +165,7 @@ TEST_F(EditorMenus, TheShortcutColumnSaysCtrlAndKeepsClearOfTheBorder)
     std::vector<uint32_t> pixels;
     int32_t width = 0, height = 0;
     std::string copyKey;
-    std::vector<FTypes::Rect> keyRows, pathRows;
+    std::vector<FTypes::Rect> keyRows;
     onCall = [&] {
         UMenuWindow* open = UMenuWindow::getOpen();
         if (!open)
@@ -174,9 +175,6 @@ TEST_F(EditorMenus, TheShortcutColumnSaysCtrlAndKeepsClearOfTheBorder)
             UKeyCode key;
             if (row.item->getKey(key) && (key.character || key.virtualKey))
                 keyRows.push_back(row.rect);
-            // The sample's path names the test's temporary home.
-            if (row.item->getTitle() && row.item->getTitle()[0] == '/')
-                pathRows.push_back(row.rect);
             if (row.item->getTitle() && std::string(row.item->getTitle()) == "Copy" && row.item->getKey(key)) {
                 FTypes::String text;
                 key.toString(text, false);
@@ -197,7 +195,46 @@ TEST_F(EditorMenus, TheShortcutColumnSaysCtrlAndKeepsClearOfTheBorder)
                 ink += pixelsNear(pixels[size_t(y * width + x)], back, 24) ? 0 : 1;
         EXPECT_EQ(ink, 0) << "the key text of the row at " << r.top << " reaches the border";
     }
-    expectPixels("menu_keys", pixels, width, height, pathRows);
+    // The key column as drawn, from the first row with a key to the last:
+    // the menu is as wide as the sample's path, which names the test's home.
+    const FTypes::Rect column(width - 150, keyRows.front().top, width, keyRows.back().bottom);
+    expectPixels("menu_keys", pixelsIn(pixels, width, column), column.getWidth(), column.getHeight());
+}
+
+// The slot's Effect column names the effect chosen through one of its
+// presets, and after the program is saved and loaded again its slots show
+// the effect and its parameters at once.
+TEST_F(EditorMenus, TheEffectColumnNamesTheEffectAndALoadedProgramShowsItsSlotsParameters)
+{
+    showPage(BriselEditor::kPageGlobal);
+    run("click 244 18\nclick 233 119\nclick 45 143");
+    auto textOf = [&](const char* name) {
+        FTypes::String text;
+        if (UValue* v = valueOf("insertFx", name))
+            v->toString(text);
+        return std::string(text.text() ? text.text() : "");
+    };
+    run("down 140 182\nup 140 182\nclick 140 291\nclick 240 291");
+    EXPECT_EQ(textOf("fxName1"), "Stereo Delay");
+    EXPECT_EQ(textOf("fxMenu1"), "Stereo Delay") << "the Effect column shows the preset";
+    auto* fx = pageOf<VsEffectsController>("insertFx");
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx->getParamView(), nullptr);
+    EXPECT_GT(fx->getParamView()->getSubviewCount(), 0);
+
+    const std::vector<unsigned char> saved = programChunk();
+    ASSERT_FALSE(saved.empty());
+    // The slot emptied, then the saved program loaded back as a host would.
+    run("down 140 182\nup 140 182\nclick 140 201");
+    ASSERT_EQ(textOf("fxName1"), "No Effect");
+    std::vector<unsigned char> chunk(saved);
+    ASSERT_GT(sampler->setChunk(chunk.data(), int32_t(chunk.size()), true), 0);
+    settle(500);
+    EXPECT_EQ(textOf("fxName1"), "Stereo Delay");
+    EXPECT_EQ(textOf("fxMenu1"), "Stereo Delay");
+    EXPECT_NE(fx->getShownEffect(), nullptr) << "the parameter list is empty";
+    EXPECT_GT(fx->getParamView()->getSubviewCount(), 0);
+    expectPicture("effects_loaded");
 }
 
 } // namespace editorpagestest

@@ -91,6 +91,37 @@ UMenu* effectsPresetMenu(const char* effectName)
     return menu;
 }
 
+// A slot's choice: the menu's leaves are the effects' presets, and the
+// Effect column names the effect of the one chosen.
+class VsEffectChoiceValue : public UMenuValue
+{
+public:
+    using UMenuValue::UMenuValue;
+
+    void toString(FTypes::String& text) const override
+    {
+        const int32_t choice = getValue();
+        const VsEffectRegistry& registry = VsEffectRegistry::global();
+        const int32_t effect = choice % 65536;
+        if (choice != VsEffectsController::kNoEffect && choice >= 0 && effect < registry.getCount())
+            if (const char* name = registry.getEffectName(effect)) {
+                text.assign(name);
+                return;
+            }
+        UMenuValue::toString(text);
+    }
+};
+
+// The registry's entry of an effect by its name; -1 when it has none.
+int32_t effectsRegistryIndex(const char* name)
+{
+    const VsEffectRegistry& registry = VsEffectRegistry::global();
+    for (int32_t e = 0; name && e < registry.getCount(); ++e)
+        if (const char* entry = registry.getEffectName(e); entry && !std::strcmp(entry, name))
+            return e;
+    return -1;
+}
+
 } // namespace
 
 UMenu* VsEffectsController::getEffectsMenu() { return effectsMenuShared().menu; }
@@ -121,7 +152,7 @@ VsEffectsController::VsEffectsController(BriselEditor* editor, int32_t k)
         std::snprintf(name, sizeof name, "fxName%d", int(n));
         addStringValue(this, kTagName + n - 1, name);
         std::snprintf(name, sizeof name, "fxMenu%d", int(n));
-        addValue(new UMenuValue(shared.menu, true), this, kTagMenu + n - 1, name)->setValue(kNoEffect);
+        addValue(new VsEffectChoiceValue(shared.menu, true), this, kTagMenu + n - 1, name)->setValue(kNoEffect);
         std::snprintf(name, sizeof name, "fxPreset%d", int(n));
         addAliasValue(nullptr, kTagPreset + n - 1, name);
         for (int32_t p = 1; p <= 12; ++p) {
@@ -278,6 +309,12 @@ void VsEffectsController::refreshSlot(int32_t i)
     if (effect) {
         setValueOf(kTagActive + i, effect->isActive() ? 1 : 0);
         name->setText(effect->getName());
+        // A loaded program's slot names its effect in the Effect column too.
+        // (Without notice: the page would make the effect anew.)
+        const int32_t entry = effectsRegistryIndex(effect->getName());
+        if (UValue* choice = findValueByTag(kTagMenu + i); choice && entry >= 0)
+            if (choice->getValue() == kNoEffect || choice->getValue() % 65536 != entry)
+                choice->setValue(entry);
         params[i] = new VsEffectParamController(effect, this, false);
         if (preset) {
             auto* chooser = new UMenuValue(effectsPresetMenu(effect->getName()), false);
