@@ -875,8 +875,7 @@ TEST_P(EditorX11Controls, TheContextMenuMarksItsRowsOpensArchiveAndClosesOnEscap
     EXPECT_TRUE(waitUntil([&] { return otherWindows(top) == 2; }, 10000)) << "\"Archive\" did not open";
     XSetInputFocus(display, top.window, RevertToParent, CurrentTime);
     XSync(display, False);
-    ASSERT_TRUE(xdotool({ "key", "Escape" }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // One Escape closes the sub-menu and the menu it opened from.
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
     EXPECT_TRUE(waitUntil([&] { return otherWindows(top) == 0; }, 10000)) << "Escape left a menu open";
     closeEditor(child, top);

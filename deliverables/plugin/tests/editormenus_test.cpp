@@ -147,7 +147,7 @@ TEST_F(EditorMenus, TheContextMenuClosesOnEscapeMarksTheRowUnderThePointerAndOpe
     const int32_t midY = (clear.top + clear.bottom) / 2;
     const int32_t archiveY = (archive.top + archive.bottom) / 2;
     run("click 600 115 3\nmove 640 " + std::to_string(midY) + "\ncall\nmove 640 " + std::to_string(archiveY)
-        + "\ncall\nkey Escape\nkey Escape");
+        + "\ncall\nkey Escape");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(hover, 1);
     EXPECT_GT(countDiffering(plain, marked), 100) << "the row under the pointer is not marked";

@@ -230,6 +230,7 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
         return nullptr;
     w->incRef();
     UMenuWindow* outer = gMenuWindowOpen;
+    w->outerMenu = outer;
     gMenuWindowOpen = w;
     ++gMenuWindowOpenCount;
     UWindowServices& services = UWindowServices::get();
@@ -251,6 +252,7 @@ UMenuItem* UMenuWindow::open(UToolkitMenu* menu, const FTypes::Point& topLeft)
         }
     }
     gMenuWindowOpen = outer;
+    w->outerMenu = nullptr;
     services.setCaptureWindow(outer);
     if (outer)
         ui.grabKeyboard(outer->getPlatformWindow());
@@ -292,7 +294,8 @@ bool UMenuWindow::onKeyDown(const UKeyCode& key)
 {
     if (key.virtualKey != kMenuWindowEscapeKey)
         return false;
-    cancel();
+    for (UMenuWindow* m = this; m; m = m->outerMenu)
+        m->cancel();
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     void setPosition(const FTypes::Point& p) override;
     void choose(UMenuItem* item);
     void cancel();
-    // Escape cancels; every other key goes on.
+    // Escape cancels this menu and the menus it was opened from; every other
+    // key goes on.
     bool onKeyDown(const UKeyCode& key) override;
     UMenu* getMenu() const;
     const std::vector<Row>& getRows() const { return rows; }
@@ -64,4 +65,6 @@ private:
     UMenuItem* chosen = nullptr;
     bool done = false;
     int32_t hover = -1;
+    // The menu this one was opened from while it is open, or null.
+    UMenuWindow* outerMenu = nullptr;
 };
