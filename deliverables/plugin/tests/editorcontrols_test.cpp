@@ -71,3 +71,33 @@ TEST_F(EditorControls, ButtonsDrawTheirFaceOverTheirWholeFrame)
 }
 
 } // namespace editorpagestest
+
+namespace editorpagestest {
+
+// Edit on the global page's second row makes program 2 the one edited: the
+// header's Sample field follows it, as the Loop page does.
+TEST_F(EditorControls, TheHeadersSampleFieldFollowsAProgramSwitch)
+{
+    showPage(BriselEditor::kPageGlobal);
+    auto shown = [&] {
+        FTypes::String text;
+        if (UValue* v = valueOf(nullptr, "currentSampleName"))
+            v->toString(text);
+        return std::string(text.text() ? text.text() : "");
+    };
+    auto current = [&] {
+        char text[128] = "No Sample";
+        if (VstSample* zone = sampler->getCurrentSample())
+            zone->getName(text);
+        return std::string(text);
+    };
+    ASSERT_EQ(shown(), current());
+    const std::string first = shown();
+    run("click 18 197");
+    ASSERT_EQ(sampler->getFocusChannel(), 1) << "Edit did not switch the program";
+    EXPECT_EQ(shown(), current());
+    EXPECT_NE(shown(), first);
+    expectPicture("global_program2", nullptr, { FTypes::Rect(242, 34, 286, 54) });
+}
+
+} // namespace editorpagestest
