@@ -76,20 +76,18 @@ int32_t KeyPitch::xToLane(double x) const
     return 127;
 }
 
+double KeyPitch::bandScale(double zoom)
+{
+    return zoom < 0.33333 ? 0.25 : zoom < 0.666666 ? 0.5 : 1.0;
+}
+
 void KeyPitch::setNavigation(const NavigationState& state, double, bool quantise)
 {
     offset = state.xOffset;
     zoom = state.xZoom;
-    double bandScale = 1.0;
-    int32_t cap = 101;
-    if (zoom < 0.33333) {
-        bandScale = 0.25;
-        cap = 20;
-    } else if (zoom < 0.666666) {
-        bandScale = 0.5;
-        cap = 75;
-    }
-    scale = quantise ? bandScale : zoom;
+    const double band = bandScale(zoom);
+    const int32_t cap = band == 0.25 ? 20 : band == 0.5 ? 75 : 101;
+    scale = quantise ? band : zoom;
     octaveWidth = 280.0 * scale;
     double key = std::trunc(offset * 128.0 + 0.5);
     lowestKey = key > 0.0 ? int32_t(std::min(double(cap), key)) : 0;

@@ -39,6 +39,9 @@ public:
     int32_t xToLane(double x) const;
     // width is accepted for the views' sake and not used.
     void setNavigation(const NavigationState& state, double width, bool quantise);
+    // The scale a zoom is drawn at when quantised to the keyboard's three
+    // picture sizes.
+    static double bandScale(double zoom);
     void refreshScale(double width);
 
     double scale = 1.0;

@@ -793,7 +793,7 @@ TEST_P(EditorX11Controls, AHeldKeyAndADraggedEnvelopePointAreDrawnBeforeTheRelea
 }
 
 // The controls as they draw on a real window: each slider with its groove,
-// each button over its whole frame.
+// each button over its whole frame, the macro page's zones over their keys.
 TEST_P(EditorX11Controls, TheControlsDrawWhole)
 {
     Child child;
@@ -815,6 +815,17 @@ TEST_P(EditorX11Controls, TheControlsDrawWhole)
     ASSERT_EQ(edge.size(), 16u);
     for (size_t i = 0; i < edge.size(); ++i)
         EXPECT_EQ(edge[i], 0xF4F4F4u) << "row " << i + 1 << " of the button";
+    // The macro page's key-zone view spans the keys of the keyboard below
+    // it: the first program's zones reach its right end as they do there.
+    click(editor, 440, 20);
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kMacroHeight)) << "no macro page";
+    click(editor, 146, 115);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (const int32_t x : { 20, 400, 780 }) {
+        const std::vector<uint32_t> at = pixelsIn(editor, x, 250, 1, 1);
+        ASSERT_EQ(at.size(), 1u);
+        EXPECT_NE(at[0], 0u) << "no zone above the keys at " << x;
+    }
     closeEditor(child, top);
 }
 

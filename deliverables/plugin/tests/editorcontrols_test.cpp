@@ -101,3 +101,25 @@ TEST_F(EditorControls, TheHeadersSampleFieldFollowsAProgramSwitch)
 }
 
 } // namespace editorpagestest
+
+namespace editorpagestest {
+
+// The macro page's key-zone view shows the keys the keyboard below it shows:
+// the one-tone bank's zone over every key fills the view's whole width.
+TEST_F(EditorControls, TheMacroPagesZonesLineUpWithItsKeyboard)
+{
+    showPage(BriselEditor::kPageMacro);
+    run("click 146 115");
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+    // Rows of the view (y 130..318) at the keyboard's left, middle and right:
+    // the zone's fill, not the empty grid.
+    const uint32_t emptyGrid = 0xFF000000u;
+    for (const int32_t x : { 20, 400, 780 }) {
+        SCOPED_TRACE(x);
+        EXPECT_NE(pixels[size_t(250 * width + x)] | 0xFF000000u, emptyGrid) << "no zone above the keys";
+    }
+    // The picture: "macro_zones" of the page tests.
+}
+
+} // namespace editorpagestest

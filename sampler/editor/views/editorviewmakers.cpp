@@ -119,6 +119,24 @@ public:
         KeyZonesView::update(sender, message);
     }
 
+    // Every velocity, and the keys as the keyboard below shows them, wherever
+    // it is scrolled: the view spans the keyboard's width.
+    void draw(CDrawContext* context) override
+    {
+        if (KeyboardViewBase* keyboard = owner ? owner->getKeyboard() : nullptr) {
+            NavigationState wanted;
+            keyboard->getNavigation(wanted);
+            wanted.xZoom = KeyPitch::bandScale(wanted.xZoom);
+            wanted.yOffset = 0.0;
+            wanted.yZoom = 1.0;
+            NavigationState now;
+            getNavigation(now);
+            if (now.xOffset != wanted.xOffset || now.xZoom != wanted.xZoom || now.yOffset != 0.0 || now.yZoom != 1.0)
+                setNavigation(wanted);
+        }
+        KeyZonesView::draw(context);
+    }
+
 private:
     BriselEditor* owner;
 };
