@@ -1487,8 +1487,36 @@ private:
         }
     }
 
-    void setWindowTitle(X11Window& w, const std::string& title)
+    // A window's name (its UTF-8 one, else WM_NAME as it stands), or empty.
+    std::string windowName(::Window window)
     {
+        std::string name;
+        for (const Atom property : { atoms_[kX11AtomNetWmName], Atom(XA_WM_NAME) }) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display_, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                    &after, &data)
+                    == Success
+                && data && format == 8)
+                name.assign(reinterpret_cast<const char*>(data), count);
+            if (data) XFree(data);
+            if (!name.empty()) break;
+        }
+        return name;
+    }
+
+    void setWindowTitle(X11Window& w, const std::string& given)
+    {
+        // A window manager titles every window it frames: one the toolkit
+        // left untitled (a panel, a question) takes its owner's title.
+        std::string title = given;
+        if (title.empty() && w.kind != WindowKind::child && w.kind != WindowKind::popup
+            && w.kind != WindowKind::overlay) {
+            ::Window owner = 0;
+            if (XGetTransientForHint(display_, w.xwin, &owner) && owner) title = windowName(owner);
+        }
         auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
         int length = int(std::min<size_t>(title.size(), 1u << 20));
         XChangeProperty(

@@ -892,6 +892,54 @@ TEST_P(EditorX11Controls, TheContextMenuMarksItsRowsOpensArchiveAndClosesOnEscap
     closeEditor(child, top);
 }
 
+// The windows a window manager frames have a title: the quick-control
+// panel and, in the player, the quit question.
+TEST_P(EditorX11Controls, TheQuickPanelAndTheQuitQuestionHaveTitles)
+{
+    Child child;
+    Area top, editor;
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
+    auto titleOf = [&](Window w) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data)
+                == Success
+            && data)
+            name.assign(reinterpret_cast<const char*>(data), count);
+        if (data)
+            XFree(data);
+        return name;
+    };
+    click(editor, 40, 44); // "Quick"
+    Area panel;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &panel); }, 20000)) << "no quick-control panel";
+    EXPECT_FALSE(titleOf(panel.window).empty()) << "the panel has no title";
+    if (GetParam().player) {
+        sendDelete(top.window);
+        Area question;
+        ASSERT_TRUE(waitUntil([&] {
+            XSync(display, False);
+            for (Window t : childrenOf(DefaultRootWindow(display)))
+                if (t != top.window && t != panel.window && viewable(t)) {
+                    question = areaOf(t);
+                    return true;
+                }
+            return false;
+        }, 20000)) << "no quit question";
+        EXPECT_FALSE(titleOf(question.window).empty()) << "the quit question has no title";
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        EXPECT_EQ(child.wait(60000), 0);
+    } else {
+        closeEditor(child, top);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PlayerOrHost, EditorX11Controls,
                          ::testing::Values(ControlsHost { "Player", true }, ControlsHost { "OurHost", false }),
                          [](const ::testing::TestParamInfo<ControlsHost>& info) { return std::string(info.param.name); });
