@@ -6,6 +6,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragpack.h"
+#include "framework/gui/app/utooltips.h"
 #include "framework/gui/views/uchildwindow.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/draw/uoffscreen.h"
@@ -682,6 +683,11 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
         return window->handlePlatformEvent(event);
     case EventType::focusOut:
         deactivationPending = true;
+        return window->handlePlatformEvent(event);
+    case EventType::leave:
+        // The pointer left for no window of ours: no tag stays up.
+        if (gDesktop && !gDesktop->findWindowAt(global))
+            gToolTipCollection.hide();
         return window->handlePlatformEvent(event);
     default:
         return window->handlePlatformEvent(event);

@@ -135,6 +135,30 @@ TEST_F(ToolTips, MovingEveryHalfSecondNeverShowsTheTagRestingDoes)
     EXPECT_EQ(gToolTipCollection.getState(), UToolTipCollection::kIdle);
 }
 
+// The pointer leaves the window for another program's: the tag goes; a
+// leave into another window of ours leaves it to the moves there.
+TEST_F(ToolTips, LeavingTheWindowForNoneOfOursHidesTheTag)
+{
+    move(window, 30, 30);
+    rest(700);
+    ASSERT_EQ(tag(), "Kick drum");
+    platform::ui::Event leave;
+    leave.type = platform::ui::EventType::leave;
+    leave.window = window->getPlatformWindow();
+    // Into the document itself (global 150,150): ours, the tag stays.
+    leave.globalX = 150;
+    leave.globalY = 150;
+    ui->inject(leave);
+    pump();
+    EXPECT_EQ(tag(), "Kick drum");
+    leave.globalX = 900;
+    leave.globalY = 700;
+    ui->inject(leave);
+    pump();
+    EXPECT_EQ(tag(), "");
+    EXPECT_EQ(gToolTipCollection.getState(), UToolTipCollection::kIdle);
+}
+
 TEST_F(ToolTips, AHeldButtonOrAClickShowsNone)
 {
     move(window, 30, 30);
