@@ -940,6 +940,27 @@ TEST_P(EditorX11Controls, TheQuickPanelAndTheQuitQuestionHaveTitles)
     }
 }
 
+// A tooltip shows over "Quick" while the pointer rests there and goes when
+// the pointer leaves for the bare screen.
+TEST_P(EditorX11Controls, ATooltipGoesWhenThePointerLeavesTheWindow)
+{
+    Child child;
+    Area top, editor;
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 30), std::to_string(editor.y + 44) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 32), std::to_string(editor.y + 44) }));
+    ASSERT_TRUE(waitUntil([&] { return otherWindows(top) > 0; }, 10000)) << "no tooltip";
+    ASSERT_TRUE(xdotool({ "mousemove", "1580", "980" }));
+    EXPECT_TRUE(waitUntil([&] { return otherWindows(top) == 0; }, 10000)) << "the tooltip stays up";
+    // Without a window manager the keys go where the pointer is: back over
+    // the editor for the quit question's Return.
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(editor.y + 300) }));
+    closeEditor(child, top);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlayerOrHost, EditorX11Controls,
                          ::testing::Values(ControlsHost { "Player", true }, ControlsHost { "OurHost", false }),
                          [](const ::testing::TestParamInfo<ControlsHost>& info) { return std::string(info.param.name); });
