@@ -52,8 +52,15 @@ SystemMemoryInfo::SystemMemoryInfo()
         totalBytes = uint64_t(figures.total);
 }
 
+namespace {
+int64_t gMemoryInfoUpdates = 0;
+}
+
+int64_t SystemMemoryInfo::updateCount() { return gMemoryInfoUpdates; }
+
 bool SystemMemoryInfo::update()
 {
+    ++gMemoryInfoUpdates;
     platform::sys::MemoryFigures f;
     if (!platform::sys::memoryFigures(f) || f.total <= 0)
         return true;

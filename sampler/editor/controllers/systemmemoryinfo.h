@@ -19,6 +19,8 @@ struct SystemMemoryInfo
 {
     SystemMemoryInfo();
     bool update();
+    // How often any record asked the system, for tests of who asks how often.
+    static int64_t updateCount();
 
     uint64_t totalBytes = 0;
     uint64_t freeBytes = 0;

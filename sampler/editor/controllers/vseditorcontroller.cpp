@@ -1,6 +1,7 @@
 #include "sampler/editor/controllers/vseditorcontroller.h"
 
 #include "framework/core/fmessage.h"
+#include "sampler/editor/controllers/briseleditor.h"
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ VsEditorController::VsEditorController(const VsEditorController& other)
     , UValueContainer(other)
     , CControlListener(other)
     , editor(other.editor)
+    , refreshDue(other.refreshDue)
 {
 }
 
@@ -26,4 +28,29 @@ int32_t VsEditorController::receiveMessage(FMessage* message)
         return 2;
     }
     return 0;
+}
+
+bool VsEditorController::isShown() const
+{
+    return editor && static_cast<const UPluginEditor*>(editor)->getEditorWindow() != nullptr;
+}
+
+void VsEditorController::bringUpToDate()
+{
+    if (!refreshDue)
+        return;
+    refreshDue = false;
+    catchUp();
+}
+
+CmObject* VsEditorController::findValue(const char* name)
+{
+    bringUpToDate();
+    return UValueContainer::findValue(name);
+}
+
+UValue* VsEditorController::findValueByTag(int32_t tag)
+{
+    bringUpToDate();
+    return UValueContainer::findValueByTag(tag);
 }

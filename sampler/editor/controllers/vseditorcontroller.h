@@ -55,6 +55,25 @@ public:
 
     BriselEditor* getEditor() const { return editor; }
 
+    // A page's values are asked for by name or tag: work a notice left for
+    // later is done first, so what is asked is current.
+    CmObject* findValue(const char* name) override;
+    UValue* findValueByTag(int32_t tag) override;
+    // Does the work left for later now, if any.
+    void bringUpToDate();
+    bool isRefreshDue() const { return refreshDue; }
+
 protected:
+    // Only an open editor window shows a page; with none, a notice's work
+    // waits until the page's values are asked for (a render changes programs
+    // hundreds of times with nobody looking).
+    bool isShown() const;
+    // Leaves the page's refresh for later; bringUpToDate calls catchUp once.
+    void deferRefresh() { refreshDue = true; }
+    virtual void catchUp() {}
+
     BriselEditor* editor;
+
+private:
+    bool refreshDue = false;
 };

@@ -302,9 +302,7 @@ void VsEffectsController::refreshSlot(int32_t i)
         params[i]->decRef();
         params[i] = nullptr;
     }
-    char aliasName[32];
-    std::snprintf(aliasName, sizeof aliasName, "fxPreset%d", int(i + 1));
-    auto* preset = dynamic_cast<UAliasValue*>(UValueContainer::findValue(aliasName));
+    auto* preset = dynamic_cast<UAliasValue*>(UValueContainer::findValueByTag(kTagPreset + i));
     auto* name = static_cast<UStringValue*>(findValueByTag(kTagName + i));
     if (effect) {
         setValueOf(kTagActive + i, effect->isActive() ? 1 : 0);
@@ -335,8 +333,7 @@ void VsEffectsController::refreshSlot(int32_t i)
     if (kind == kSend || (kind == kProgram && i == 0))
         setValueOf(kTagOutput + i, slots && i < slots->getSlotCount() ? slots->getOutput(i) : kNoOutput);
     for (int32_t p = 0; p < 12; ++p) {
-        std::snprintf(aliasName, sizeof aliasName, "fxSlot%dParam%d", int(i + 1), int(p + 1));
-        if (auto* alias = dynamic_cast<UAliasValue*>(UValueContainer::findValue(aliasName)))
+        if (auto* alias = dynamic_cast<UAliasValue*>(UValueContainer::findValueByTag(kTagParam + 12 * i + p)))
             alias->setProxiedValue(params[i] ? params[i]->findValueByTag(VsEffectParamController::kFirstParamTag + p)
                                              : nullptr);
     }
@@ -358,6 +355,7 @@ void VsEffectsController::resetValues()
 
 void VsEffectsController::refreshOnStates()
 {
+    bringUpToDate();
     for (int32_t i = 0; i < 4; ++i) {
         VsEffect* effect = slots ? slots->getEffect(i) : nullptr;
         setEnabledOf(kTagActive + i, effect != nullptr);
@@ -425,10 +423,15 @@ void VsEffectsController::update(CmObject* sender, int32_t message)
         return;
     }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
-        if (message == 1001)
-            refresh();
+        if (message == 1001) {
+            if (isShown())
+                refresh();
+            else
+                deferRefresh();
+        }
         return;
     }
+    bringUpToDate();
     if (message != kChanged || !sender || !sender->isKindOf("UValue") || !slots)
         return;
     auto* value = static_cast<UValue*>(sender);

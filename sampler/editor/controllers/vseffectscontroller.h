@@ -46,20 +46,32 @@ public:
     UView* createControl(FViewNode* node, CmObject* description) override;
     UView* getParamView() const { return paramView; }
     // The effect whose parameters the parameter view shows; none.
-    VsEffect* getShownEffect() const { return paramViewEffect; }
+    VsEffect* getShownEffect()
+    {
+        bringUpToDate();
+        return paramViewEffect;
+    }
 
     void refresh();
     void resetValues();
     void refreshOnStates();
 
-    VsEffectSlots* getSlots() const { return slots; }
-    VsEffectParamController* getParamController(int32_t slot) const
+    VsEffectSlots* getSlots()
     {
+        bringUpToDate();
+        return slots;
+    }
+    VsEffectParamController* getParamController(int32_t slot)
+    {
+        bringUpToDate();
         return slot >= 0 && slot < 4 ? params[slot] : nullptr;
     }
     // The menu of effects and their presets every effects page shares.
     static UMenu* getEffectsMenu();
     static void rebuildEffectsMenu();
+
+protected:
+    void catchUp() override { refresh(); }
 
 private:
     void refreshSlot(int32_t slot);

@@ -93,6 +93,7 @@ VsGlobalEditorController::~VsGlobalEditorController()
 
 CmObject* VsGlobalEditorController::findValue(const char* name)
 {
+    bringUpToDate();
     if (!name || !*name)
         return nullptr;
     std::string key(name);
@@ -232,6 +233,14 @@ void VsGlobalEditorController::refreshToolTip()
 
 void VsGlobalEditorController::update(CmObject* sender, int32_t message)
 {
+    if (message == IVsEditor::kNotifyFocusChanged || message == IVsEditor::kNotifyProgramChanged) {
+        if (!isShown()) {
+            // The rows and the program menu of 128 names wait for a look.
+            refreshToolTip();
+            deferRefresh();
+            return;
+        }
+    }
     if (message == IVsEditor::kNotifyFocusChanged) {
         refreshAll();
         return;

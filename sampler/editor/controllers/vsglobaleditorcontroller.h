@@ -50,7 +50,11 @@ public:
     void update(CmObject* sender, int32_t message) override;
 
     void fillProgramMenu();
-    UMenu* getProgramMenu() const { return programMenu; }
+    UMenu* getProgramMenu()
+    {
+        bringUpToDate();
+        return programMenu;
+    }
     void refreshRow(int32_t row);
     void refreshAll();
     void refreshToolTip();
@@ -60,6 +64,9 @@ public:
     void resetChannel(int32_t row);
     float getChannelGain(int32_t row) const { return row >= 0 && row < kRows ? channelGain[row] : 0.0f; }
     float getChannelPan(int32_t row) const { return row >= 0 && row < kRows ? channelPan[row] : 0.0f; }
+
+protected:
+    void catchUp() override { refreshAll(); }
 
 private:
     void valueEdited(UValue* value);

@@ -190,6 +190,7 @@ bool VsModulationController::adjustRecord(int32_t code, VsModAdjustController::R
 
 CmObject* VsModulationController::findValue(const char* name)
 {
+    bringUpToDate();
     if (!name || !*name)
         return nullptr;
     char full[96];
@@ -371,11 +372,15 @@ void VsModulationController::update(CmObject* sender, int32_t message)
     }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == IVsEditor::kNotifySampleChanged) {
-            refresh();
+            if (isShown())
+                refresh();
+            else
+                deferRefresh();
             presets->selectPreset(CPresetControllerBase::kNone);
         }
         return;
     }
+    bringUpToDate();
     if (message != kChanged || !sender || !sender->isKindOf("UValue"))
         return;
     auto* value = static_cast<UValue*>(sender);

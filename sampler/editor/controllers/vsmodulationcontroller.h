@@ -59,6 +59,9 @@ public:
     CPresetController* getPresets() const { return presets; }
     int32_t getAdjustSource() const { return adjustSource; }
 
+protected:
+    void catchUp() override { refresh(); }
+
 private:
     VstSample* zone() const;
     void setZoneParameter(int32_t p, float value);

@@ -189,7 +189,10 @@ void VsOptionsEditorController::refresh()
     setValueOf(kTagMono, sampler->getOutputCount(1));
     setValueOf(kTagStereo, sampler->getOutputCount(2));
     setValueOf(kTagSurround, sampler->getOutputCount(6));
-    refreshMemory();
+    // Reading the figures opens a system file; a refresh on every program
+    // change would read it hundreds of times in a song.
+    if (!memoryRead || optionseditor::optionsTicks() - lastMemoryRefresh >= kMemoryRefreshMs)
+        refreshMemory();
     if (voices)
         setValueOf(kTagVoicesMax, voices->getPeakActiveCount());
 }
@@ -198,6 +201,7 @@ void VsOptionsEditorController::refreshMemory()
 {
     static SystemMemoryInfo info;
     info.update();
+    memoryRead = true;
     lastMemoryRefresh = optionseditor::optionsTicks();
     const uint64_t shown = displayVirtualMemory ? info.freeAndInactiveBytes : info.freeBytes;
     char text[64];
@@ -309,8 +313,12 @@ void VsOptionsEditorController::update(CmObject* sender, int32_t message)
         return;
     }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
-        if (message == 1001)
-            refresh();
+        if (message == 1001) {
+            if (isShown())
+                refresh();
+            else
+                deferRefresh();
+        }
         return;
     }
     if (message == kChanged && sender && sender->isKindOf("UValue"))
@@ -466,6 +474,7 @@ void VsOptionsEditorController::valueEdited(UValue* value)
 
 CmObject* VsOptionsEditorController::findValue(const char* name)
 {
+    bringUpToDate();
     if (CmObject* own = UValueContainer::findValue(name))
         return own;
     if (CmObject* fromEditor = editor ? editor->findValue(name) : nullptr)

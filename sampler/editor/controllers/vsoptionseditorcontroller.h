@@ -98,6 +98,7 @@ private:
     void configureOutputs(int32_t mono, int32_t stereo, int32_t surround);
     void setOptionFlag(uint32_t flag, bool on);
     void redrawTable();
+    void catchUp() override { refresh(); }
 
     CPresetController* presets = nullptr;
     DiskStreamingOptionsController* diskStreaming = nullptr;
@@ -106,4 +107,5 @@ private:
     bool displayVirtualMemory = false;
     bool idleInstalled = false;
     int64_t lastMemoryRefresh = 0;
+    bool memoryRead = false;
 };

@@ -351,9 +351,13 @@ void VsWaveLoopEditorController::update(CmObject* sender, int32_t message)
             return;
         }
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
-        if (message == IVsEditor::kNotifySampleChanged)
-            refresh();
-        else if (message == IVsEditor::kNotifyProgramChanged)
+        if (message == IVsEditor::kNotifySampleChanged) {
+            // The waveform reads the zone's file: not for a page nobody sees.
+            if (isShown())
+                refresh();
+            else
+                deferRefresh();
+        } else if (message == IVsEditor::kNotifyProgramChanged)
             restoreArea();
         return;
     }

@@ -72,9 +72,17 @@ public:
     void refresh();
     // The zone whose waveform is shown (null for none).
     virtual void setWaveSource(VstSample* zone);
-    VstSample* getWaveSource() const { return waveSource; }
+    VstSample* getWaveSource()
+    {
+        bringUpToDate();
+        return waveSource;
+    }
     // Frames of the shown sample, 0 without one.
-    int32_t getFrames() const { return frames; }
+    int32_t getFrames()
+    {
+        bringUpToDate();
+        return frames;
+    }
     VsNavigation* getNavigation() const { return navigation; }
 
     // The wave commands; each needs a focused zone.
@@ -95,6 +103,9 @@ public:
     void setLoopModeOfSelection(int32_t loop, int32_t mode, bool copy);
     void audition(int32_t loop, bool on);
     void restoreArea();
+
+protected:
+    void catchUp() override { refresh(); }
 
 private:
     VstSample* focusedZone() const;
