@@ -168,7 +168,26 @@ void VsQuickControlsEditor::releaseValues()
     }
 }
 
-bool VsQuickControlsEditor::wasChanged(int32_t q) const
+void VsQuickControlsEditor::enableUserValues()
+{
+    for (UValue* v : values)
+        if (auto* user = dynamic_cast<VsUserParamValue*>(v))
+            user->setEnabled(user->targetZone() != nullptr);
+}
+
+void VsQuickControlsEditor::catchUp()
+{
+    rebuildAll();
+    enableUserValues();
+}
+
+UValue* VsQuickControlsEditor::getParamValue(int32_t q)
+{
+    bringUpToDate();
+    return q >= 0 && q < kControls ? values[q] : nullptr;
+}
+
+bool VsQuickControlsEditor::wasChanged(int32_t q)
 {
     auto* changed = dynamic_cast<VsParamChanged*>(getParamValue(q));
     return changed && changed->wasChanged();
@@ -176,6 +195,7 @@ bool VsQuickControlsEditor::wasChanged(int32_t q) const
 
 void VsQuickControlsEditor::parameterChanged(int32_t parameter)
 {
+    bringUpToDate();
     for (UValue* v : values)
         if (auto* user = dynamic_cast<VsUserParamValue*>(v); user && user->getParameter() == parameter)
             user->parameterChanged();
@@ -243,15 +263,20 @@ void VsQuickControlsEditor::update(CmObject* sender, int32_t message)
 {
     if (editor && sender == static_cast<UPluginEditor*>(editor)) {
         if (message == 1001) {
-            rebuildAll();
+            if (isShown()) {
+                rebuildAll();
+            } else {
+                // Nothing of the old program is kept while the rebuild waits.
+                releaseValues();
+                deferRefresh();
+            }
             presets->selectPreset(CPresetControllerBase::kNone);
         } else if (message == 1000) {
-            for (UValue* v : values)
-                if (auto* user = dynamic_cast<VsUserParamValue*>(v))
-                    user->setEnabled(user->targetZone() != nullptr);
+            enableUserValues();
         }
         return;
     }
+    bringUpToDate();
     if (message != kChanged || !sender || !sender->isKindOf("UValue"))
         return;
     auto* value = static_cast<UValue*>(sender);
@@ -357,6 +382,7 @@ bool VsQuickControlsEditor::handlePreset(int32_t code, CPresetItem* item, int32_
 int32_t VsQuickControlsEditor::receiveMessage(FMessage* message)
 {
     if (message && message->isName("effectsChanged")) {
+        bringUpToDate();
         refreshBypass();
         return 1;
     }

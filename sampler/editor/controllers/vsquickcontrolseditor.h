@@ -66,8 +66,8 @@ public:
     UMenu* getMenu() const;
 
     // The value object behind "param%d", and whether it was set through it.
-    UValue* getParamValue(int32_t q) const { return q >= 0 && q < kControls ? values[q] : nullptr; }
-    bool wasChanged(int32_t q) const;
+    UValue* getParamValue(int32_t q);
+    bool wasChanged(int32_t q);
     // The program-effects page's value for an effect target id; none for others.
     UValue* effectValueFor(int32_t target) const;
     // The instrument's parameter p of the current program changed.
@@ -82,9 +82,13 @@ public:
     using DialogRunner = bool (*)(ParamEditController* controller);
     static void setDialogRunner(DialogRunner runner);
 
+protected:
+    void catchUp() override;
+
 private:
     VstSamplerPatch* program() const;
     void releaseValues();
+    void enableUserValues();
 
     CPresetController* presets = nullptr;
     VsParamInformer* informer = nullptr;

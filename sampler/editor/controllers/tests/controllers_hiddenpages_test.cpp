@@ -8,6 +8,7 @@
 #include "sampler/voicedata/vseffect.h"
 #include "sampler/voicedata/vseffectregistry.h"
 #include "sampler/voicedata/vseffectslots.h"
+#include "sampler/voicedata/vsuserparamset.h"
 
 #include <string>
 
@@ -127,6 +128,21 @@ TEST_F(HiddenPages, TheWavePageAndTheGlobalPageCatchUpWhenAsked)
     ASSERT_GE(programs->countItems(), 2);
     EXPECT_EQ(std::string(programs->getItem(1)->getTitle()), "02. Second");
     EXPECT_EQ(global->getValueOf(VsGlobalEditorController::kTagProgram), 1);
+}
+
+TEST_F(HiddenPages, TheQuickControlsFollowTheProgramWhenAsked)
+{
+    second->getQuickControls(true)->setDefaults();
+    if (VsUserParamSet* none = program->getQuickControls(false))
+        none->resetAll();
+    auto* quick = page<VsQuickControlsEditor>("quickControls");
+    ASSERT_NE(quick, nullptr);
+    for (const int32_t slot : { 1, 0, 1 }) {
+        SCOPED_TRACE(slot);
+        change(slot);
+        for (int32_t q = 0; q < VsQuickControlsEditor::kControls; ++q)
+            EXPECT_EQ(quick->getParamValue(q) != nullptr, slot == 1) << q;
+    }
 }
 
 } // namespace controllerstest
