@@ -118,6 +118,8 @@ bool BriselFullEditor::doWaveCommand(VstSample* zone, const char* category, cons
     auto* page = static_cast<VsWaveLoopEditorController*>(findControllerObject("waveLoop", "VsWaveLoopEditorController"));
     if (!page)
         return false;
+    // Its commands work on the shown zone's frames: a refresh left for later is done first.
+    page->bringUpToDate();
     auto is = [name](const char* n) { return !std::strcmp(name, n); };
     if (is("Zoom to Loop")) {
         page->zoomToLoop();
