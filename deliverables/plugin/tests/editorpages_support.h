@@ -612,7 +612,7 @@ protected:
     }
 
     // The first control under the window that shows the value and shows.
-    UControl* shownControlOf(UValue* value)
+    UControl* shownControlOf(const CmObject* value)
     {
         std::vector<PlacedView> shown;
         collectShown(window, shown);

@@ -16,16 +16,6 @@ namespace {
 class EditorPlaces : public EditorPages
 {
 protected:
-    // The shown control of the editor's window bound to the value.
-    UControl* shownControlOf(CmObject* value)
-    {
-        std::vector<PlacedView> shown;
-        collectShown(window, shown);
-        for (const PlacedView& p : shown)
-            if (p.view->isKindOf("UControl") && static_cast<UControl*>(p.view)->getValue() == value)
-                return static_cast<UControl*>(p.view);
-        return nullptr;
-    }
     CmObject* adjustValue(const char* name)
     {
         auto* modulation = pageOf<VsModulationController>("modulation");
