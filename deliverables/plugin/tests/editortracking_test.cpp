@@ -1,5 +1,7 @@
 #include "editorpages_support.h"
 
+#include <array>
+
 // What the editor draws while a mouse button is held: each step of a view's
 // mouse loop lets the timers and the windows' updates run, so the pictures
 // here are read as the editor left them, never drawn for the look.
@@ -66,6 +68,49 @@ TEST_F(EditorTracking, AHeldKeyIsDrawnDownAndCountedAsAVoiceBeforeItIsLetGo)
     EXPECT_GT(countDiffering(keyBefore, pixelsIn(held, width, key)), 20) << "the held key is drawn down";
     EXPECT_GT(countDiffering(voicesBefore, pixelsIn(held, width, voices)), 10) << "\"Voices\" is drawn as 1";
     expectPixels("held_key", held, width, height, kTrackingMasks);
+}
+
+TEST_F(EditorTracking, ResettingMidiAfterASenderDiedMidNoteLetsTheKeyUpAndCountsNoVoice)
+{
+    struct Died
+    {
+        const char* what;
+        std::vector<std::array<uint8_t, 3>> sent; // the last the sender sent
+        bool keyDown;                             // the key drawn down meanwhile
+    };
+    const Died cases[] = {
+        { "a held note", { { 0x90, 60, 100 } }, true },
+        { "a note under the sustain pedal", { { 0xB0, 64, 127 }, { 0x90, 60, 100 }, { 0x80, 60, 0 } }, false },
+    };
+    // The player's "Reset MIDI": per channel modulation, breath, sustain,
+    // reset all controllers, all notes off, channel pressure, pitch bend.
+    const uint8_t rows[][3] = { { 0xB0, 1, 0 }, { 0xB0, 2, 0 }, { 0xB0, 64, 0 }, { 0xB0, 121, 0 },
+                                { 0xB0, 123, 0 }, { 0xD0, 0, 127 }, { 0xE0, 0, 64 } };
+    showPage(BriselEditor::kPageGlobal);
+    settle(2000);
+    int32_t width = 0, height = 0;
+    pixelsOf(window, width, height);
+    // The on-screen keyboard along the window's foot.
+    const FTypes::Rect keyboard(0, 545, width, height);
+    const std::vector<uint32_t> before = shownIn(keyboard);
+    for (const Died& d : cases) {
+        SCOPED_TRACE(d.what);
+        for (const auto& m : d.sent)
+            ASSERT_EQ(host.sendMidi(m[0], m[1], m[2], 0), 0);
+        run("render 2\nadvance 1000");
+        ASSERT_EQ(shownText(nullptr, "VoicesAllocated"), "1");
+        if (d.keyDown) {
+            ASSERT_GT(countDiffering(before, shownIn(keyboard)), 20) << "the played key is drawn down";
+        }
+        for (uint8_t c = 0; c < 16; ++c)
+            for (const auto& r : rows)
+                ASSERT_EQ(host.sendMidi(uint8_t(r[0] | c), r[1], r[2], 0), 0);
+        // The meters follow every 32nd idle pass: a second covers more than one.
+        run("render 200\nadvance 1000");
+        EXPECT_EQ(voices->getActiveCount(), 0) << "the engine let the voice go";
+        EXPECT_EQ(shownText(nullptr, "VoicesAllocated"), "0");
+        EXPECT_EQ(countDiffering(before, shownIn(keyboard)), 0) << "no key is drawn down";
+    }
 }
 
 TEST_F(EditorTracking, AnEnvelopePointAndAStepAreDrawnWhereTheyAreDraggedBeforeTheRelease)
