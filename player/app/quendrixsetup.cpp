@@ -304,9 +304,12 @@ UView* QuendrixSetup::createControl(FViewNode* node, CmObject*)
     columns->addColumn(kLabelColumnWidth, "");
     columns->addColumn(kDriverColumnWidth, translateLiteral("ASIO Output"));
     matrix = new UMatrixView(node->getRect(),
-                             UMatrixView::kHeaderStyle | UMatrixView::kVerticalGrid | UMatrixView::kHorizontalGrid, routingDef,
-                             columns, -1);
+                             UScrollView::kVerticalBar | UScrollView::kSchemeFrame | UMatrixView::kHeaderStyle
+                                 | UMatrixView::kVerticalGrid | UMatrixView::kHorizontalGrid,
+                             routingDef, columns, -1);
     matrix->setRowCount(routingDef->countRows());
+    // More outputs than the dialog shows: the bar scrolls by whole rows.
+    matrix->setStepSize(-1, matrix->getRowHeight());
     return matrix;
 }
 

@@ -326,7 +326,7 @@ TEST(PreferencesScript, RowsTempoBoundsAndAFailingDriver)
                                 error);
     EXPECT_EQ(error, "");
     const std::vector<std::string> expected {
-        "prefs open 9 controls",
+        "prefs open 10 controls", // the routing matrix's scroll bar among them
         "rows L R C Lfe Ls Rs L R",
         "prefs driver Null Audio Device tempo 120 running Null Audio Device",
         "prefs driver Null Audio Device tempo 240 running Null Audio Device",

@@ -221,6 +221,34 @@ TEST_F(PlayerPreferences, WithoutTheAudioSideOnlyMidiRemains)
     setup->decRef();
 }
 
+namespace {
+
+// Counts the views of a class in a tree.
+int32_t countViews(UView* view, const char* className)
+{
+    if (!view)
+        return 0;
+    int32_t n = view->isKindOf(className) ? 1 : 0;
+    if (const auto* list = view->getSubviews())
+        for (UView* v : *list)
+            n += countViews(v, className);
+    return n;
+}
+
+// The first view of a class in a tree, depth first.
+UView* firstView(UView* view, const char* className)
+{
+    if (!view || view->isKindOf(className))
+        return view;
+    if (const auto* list = view->getSubviews())
+        for (UView* v : *list)
+            if (UView* found = firstView(v, className))
+                return found;
+    return nullptr;
+}
+
+} // namespace
+
 TEST_F(PlayerPreferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
 {
     std::string stored = QuendrixSetup::kTemplateText;
@@ -238,6 +266,19 @@ TEST_F(PlayerPreferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(setup->getRoutingDef(), nullptr);
     EXPECT_EQ(setup->getRoutingDef()->countRows(), 9);
+    // The matrix shows fewer rows than the outputs: a vertical bar, and
+    // each scroll step moves by one whole row.
+    ASSERT_EQ(countViews(view, "UMatrixView"), 1);
+    auto* matrix = static_cast<UMatrixView*>(firstView(view, "UMatrixView"));
+    EXPECT_NE(matrix->getVBar(), nullptr);
+    const int32_t row = matrix->getRowHeight();
+    ASSERT_GT(row, 1);
+    EXPECT_EQ(matrix->getVStepSize(), row);
+    ASSERT_NE(matrix->getClientView(), nullptr);
+    for (int32_t steps = 1; steps <= 3; ++steps) {
+        matrix->scrollByLine(2);
+        EXPECT_EQ(matrix->getClientView()->getFrame().top, -steps * row) << steps << " steps down";
+    }
     view->release();
     setup->decRef();
 
@@ -250,21 +291,6 @@ TEST_F(PlayerPreferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
     rewire->decRef();
 }
 
-namespace {
-
-// Counts the views of a class in a tree.
-int32_t countViews(UView* view, const char* className)
-{
-    if (!view)
-        return 0;
-    int32_t n = view->isKindOf(className) ? 1 : 0;
-    if (const auto* list = view->getSubviews())
-        for (UView* v : *list)
-            n += countViews(v, className);
-    return n;
-}
-
-} // namespace
 
 TEST_F(PlayerPreferences, TheDialogWindowHoldsTheMatrixOnlyWithAudio)
 {
