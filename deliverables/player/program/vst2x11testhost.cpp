@@ -104,20 +104,31 @@ int32_t modifierBits(unsigned state)
     return bits;
 }
 
-// The headless run (--headless): a note through the plug-in, no window.
-int playHeadless(const char* modulePath, const std::string& status)
+// The plug-in's effect, opened through its entry, and its module; null (said
+// on stderr) when the module does not load or gives none.
+AEffect* openEffect(const char* modulePath, void*& module)
 {
-    void* module = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
+    module = dlopen(modulePath, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "vst2_x11_testhost: %s\n", dlerror());
-        return 1;
+        return nullptr;
     }
     auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(module, "VSTPluginMain"));
     AEffect* effect = entry ? entry(&hostCallback) : nullptr;
     if (!effect || effect->magic != kEffectMagic) {
         std::fprintf(stderr, "vst2_x11_testhost: no effect\n");
-        return 1;
+        return nullptr;
     }
+    return effect;
+}
+
+// The headless run (--headless): a note through the plug-in, no window.
+int playHeadless(const char* modulePath, const std::string& status)
+{
+    void* module = nullptr;
+    AEffect* effect = openEffect(modulePath, module);
+    if (!effect)
+        return 1;
     auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr) {
         return effect->dispatcher(effect, opcode, index, value, ptr, 0);
     };
@@ -203,17 +214,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vst2_x11_testhost: no display\n");
         return 1;
     }
-    void* module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        std::fprintf(stderr, "vst2_x11_testhost: %s\n", dlerror());
+    void* module = nullptr;
+    AEffect* effect = openEffect(argv[1], module);
+    if (!effect)
         return 1;
-    }
-    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(module, "VSTPluginMain"));
-    AEffect* effect = entry ? entry(&hostCallback) : nullptr;
-    if (!effect || effect->magic != kEffectMagic) {
-        std::fprintf(stderr, "vst2_x11_testhost: no effect\n");
-        return 1;
-    }
     auto dispatch = [effect](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                              float opt = 0) { return effect->dispatcher(effect, opcode, index, value, ptr, opt); };
     dispatch(effOpen);
