@@ -122,6 +122,39 @@ AEffect* openEffect(const char* modulePath, void*& module)
     return effect;
 }
 
+// Blocks of the instrument on every output it has, its inputs reading
+// silence; the peak so far and the frames rendered, which the host's time follows.
+struct BlockRenderer
+{
+    explicit BlockRenderer(AEffect* e)
+        : effect(e)
+        , outputBlocks(size_t(std::max(1, e->numOutputs)), std::vector<float>(size_t(kBlock)))
+        , silence(size_t(kBlock), 0.0f)
+        , inputs(size_t(std::max(1, e->numInputs)), silence.data())
+    {
+        for (auto& block : outputBlocks)
+            outputs.push_back(block.data());
+    }
+    void render()
+    {
+        for (auto& block : outputBlocks)
+            std::fill(block.begin(), block.end(), 0.0f);
+        effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
+        for (const auto& block : outputBlocks)
+            for (float sample : block)
+                peak = std::max(peak, std::fabs(sample));
+        frames += kBlock;
+        timeInfo.samplePos = double(frames);
+    }
+    AEffect* effect;
+    std::vector<std::vector<float>> outputBlocks;
+    std::vector<float*> outputs;
+    std::vector<float> silence;
+    std::vector<float*> inputs;
+    float peak = 0;
+    uint64_t frames = 0;
+};
+
 // The headless run (--headless): a note through the plug-in, no window.
 int playHeadless(const char* modulePath, const std::string& status)
 {
@@ -139,15 +172,7 @@ int playHeadless(const char* modulePath, const std::string& status)
     void* chunk = nullptr;
     const intptr_t bank = dispatch(effGetChunk, 0, 0, &chunk);
 
-    const int32_t outputCount = std::max(1, effect->numOutputs);
-    std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount), std::vector<float>(size_t(kBlock)));
-    std::vector<float*> outputs;
-    for (auto& block : outputBlocks)
-        outputs.push_back(block.data());
-    std::vector<float> silence(kBlock, 0.0f);
-    std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
-    float peak = 0;
-    uint64_t frames = 0;
+    BlockRenderer renderer(effect);
     for (int32_t block = 0; block < 25; ++block) {
         if (block == 0 || block == 20) {
             VstMidiEvent note;
@@ -159,21 +184,15 @@ int playHeadless(const char* modulePath, const std::string& status)
             events.events[0] = reinterpret_cast<VstEvent*>(&note);
             dispatch(effProcessEvents, 0, 0, &events);
         }
-        for (auto& b : outputBlocks)
-            std::fill(b.begin(), b.end(), 0.0f);
-        effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
-        for (const auto& b : outputBlocks)
-            for (float sample : b)
-                peak = std::max(peak, std::fabs(sample));
-        frames += kBlock;
-        timeInfo.samplePos = double(frames);
+        renderer.render();
     }
     dispatch(effMainsChanged, 0, 0);
     dispatch(effClose);
     FILE* out = std::fopen(status.c_str(), "w");
     if (!out)
         return 1;
-    std::fprintf(out, "peak %.6f\nframes %llu\nbank %lld\n", double(peak), static_cast<unsigned long long>(frames),
+    std::fprintf(out, "peak %.6f\nframes %llu\nbank %lld\n", double(renderer.peak),
+                 static_cast<unsigned long long>(renderer.frames),
                  static_cast<long long>(bank));
     std::fclose(out);
     dlclose(module);
@@ -253,28 +272,11 @@ int main(int argc, char** argv)
     std::atomic<int32_t> shownHeight { height };
     std::atomic<bool> rendering { true };
     std::thread render([&] {
-        // Every output the instrument has; its inputs read silence.
-        const int32_t outputCount = std::max(1, effect->numOutputs);
-        std::vector<std::vector<float>> outputBlocks(static_cast<size_t>(outputCount),
-                                                     std::vector<float>(size_t(kBlock)));
-        std::vector<float*> outputs;
-        for (auto& block : outputBlocks)
-            outputs.push_back(block.data());
-        std::vector<float> silence(kBlock, 0.0f);
-        std::vector<float*> inputs(size_t(std::max(1, effect->numInputs)), silence.data());
-        float peak = 0;
-        uint64_t frames = 0;
+        BlockRenderer renderer(effect);
         auto next = std::chrono::steady_clock::now();
         while (rendering) {
-            for (auto& block : outputBlocks)
-                std::fill(block.begin(), block.end(), 0.0f);
-            effect->processReplacing(effect, inputs.data(), outputs.data(), kBlock);
-            for (const auto& block : outputBlocks)
-                for (float sample : block)
-                    peak = std::max(peak, std::fabs(sample));
-            frames += kBlock;
-            timeInfo.samplePos = double(frames);
-            writeStatus(status, shownWidth, shownHeight, peak, frames);
+            renderer.render();
+            writeStatus(status, shownWidth, shownHeight, renderer.peak, renderer.frames);
             next += std::chrono::milliseconds(40);
             std::this_thread::sleep_until(next);
         }
