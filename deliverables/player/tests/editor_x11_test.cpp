@@ -270,15 +270,27 @@ protected:
 
     void expectMatchesGolden(const Area& editor, const char* name)
     {
-        std::vector<uint32_t> pixels;
-        ASSERT_TRUE(grab(editor, pixels));
-        EXPECT_FALSE(oneColour(pixels));
         const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/tests/golden/" + name;
-        std::string error;
-        const int32_t off = countPixelsOffGolden(pixels, editor.width, editor.height, golden, 24, error);
-        ASSERT_GE(off, 0) << error;
         // Shapes match; glyph edges may move by a shade between library versions.
-        EXPECT_LE(off, editor.width * editor.height / 100) << off << " pixels differ from " << name;
+        const int32_t allowed = editor.width * editor.height / 100;
+        std::vector<uint32_t> pixels;
+        std::string error;
+        int32_t off = -1;
+        // A page just shown may take a few idle passes to draw whole on a
+        // loaded machine (the macro page's zones follow the keyboard's scroll
+        // once it is laid out): the picture is taken again until it settles.
+        waitUntil(
+            [&] {
+                if (!grab(editor, pixels))
+                    return false;
+                off = countPixelsOffGolden(pixels, editor.width, editor.height, golden, 24, error);
+                return off >= 0 && off <= allowed;
+            },
+            10000);
+        ASSERT_FALSE(pixels.empty()) << "no picture of the editor";
+        EXPECT_FALSE(oneColour(pixels));
+        ASSERT_GE(off, 0) << error;
+        EXPECT_LE(off, allowed) << off << " pixels differ from " << name;
     }
 
     // The checks both hosts pass: the main page drawn as its golden shows
