@@ -367,9 +367,17 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 ASSERT_TRUE(pointerTo(x + (1100 - x) * step / 10, y + (380 - y) * step / 10));
             }
-            // The receiver's answers come on its own thread: time for them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            // The receiver answers on its own thread, late on a loaded machine:
+            // the drop waits until it has answered a position over its window,
+            // then one more after a last small move.
+            const bool reached = waitFor([&] { return seen.answered.load() > 0; }, 30000);
+            if (reached) {
+                const int answered = seen.answered.load();
+                pointerTo(1101, 381);
+                waitFor([&] { return seen.answered.load() > answered; }, 10000);
+            }
             ASSERT_TRUE(tool("xdotool", { "mouseup", "1" }));
+            ASSERT_TRUE(reached) << "the drag never reached the other program";
             // Until the other program took the drop (or the drag ended there).
             waitFor([&] { return seen.ended.load() > 0; }, 30000);
         }();

@@ -219,6 +219,8 @@ public:
         // Counts the drags that ended here (a leave or a drop); the rest is
         // read once the receiver stopped.
         std::atomic<int> ended { 0 };
+        // Counts the positions answered, for a drag that waits on them.
+        std::atomic<int> answered { 0 };
     };
 
     DropPeer(const Rect& frame, bool accepts, long version = 5)
@@ -344,6 +346,7 @@ public:
                 seen.lastX = int((cm.data.l[2] >> 16) & 0xffff);
                 seen.lastY = int(cm.data.l[2] & 0xffff);
                 send(source, "XdndStatus", accepts ? 3 : 2, 0, 0, accepts ? long(atom("XdndActionCopy")) : 0);
+                ++seen.answered;
             } else if (type == "XdndLeave") {
                 ++seen.leaves;
                 ++seen.ended;
