@@ -559,6 +559,10 @@ int32_t QuendrixApplication::receiveMessage(FMessage* message)
             if (plug)
                 plug->loadBank();
             break;
+        case kTagResetMidi:
+            if (midi)
+                midi->resetMidi();
+            break;
         case kTagHomePage:
         case kTagForum:
         case kTagUpdates:
