@@ -5,6 +5,12 @@
 #include "platform/sys/tests/childwait.h"
 #include "x11_watch.h"
 
+#ifdef BRISEL_HAVE_JACK
+#include "platform/sys/tests/jacktestserver.h"
+
+#include <jack/midiport.h>
+#endif
+
 #include <gtest/gtest.h>
 // After the test framework: Xlib's macros would clash with its names.
 #include <X11/Xatom.h>
@@ -16,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -602,6 +609,130 @@ TEST_F(EditorX11, TheQuickControlsAssignmentMenuListsTheShippedParameterGroups)
     kill(player.pid, SIGTERM);
     EXPECT_EQ(player.wait(60000), 0);
 }
+
+#ifdef BRISEL_HAVE_JACK
+namespace {
+
+// A MIDI source on the test's JACK server: one port that sends one message
+// as soon as something listens to it. Closing it ends the source with
+// nothing more sent, as a sender that dies does.
+class JackMidiSender
+{
+public:
+    JackMidiSender()
+    {
+        jack_status_t status {};
+        client = jack_client_open("brisel-sender", JackNoStartServer, &status);
+        if (!client)
+            return;
+        port = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client, &JackMidiSender::process, this);
+        jack_activate(client);
+    }
+    ~JackMidiSender() { close(); }
+    JackMidiSender(const JackMidiSender&) = delete;
+    JackMidiSender& operator=(const JackMidiSender&) = delete;
+
+    bool ok() const { return client && port; }
+    void send(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        message[0] = status;
+        message[1] = data1;
+        message[2] = data2;
+        pending.store(true);
+    }
+    bool sent() const { return !pending.load(); }
+    void close()
+    {
+        if (client)
+            jack_client_close(client);
+        client = nullptr;
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* self)
+    {
+        auto* s = static_cast<JackMidiSender*>(self);
+        void* out = jack_port_get_buffer(s->port, frames);
+        jack_midi_clear_buffer(out);
+        if (s->pending.load() && jack_port_connected(s->port) > 0) {
+            jack_midi_event_write(out, 0, s->message, 3);
+            s->pending.store(false);
+        }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    uint8_t message[3] = {};
+    std::atomic<bool> pending { false };
+};
+
+} // namespace
+
+// A sender on JACK plays a note and goes away before its note-off. "Reset
+// MIDI" chosen in the player's File menu ends the note: the header's
+// "Voices" shows 0 again and the key is drawn up.
+TEST_F(EditorX11, ResetMidiInTheMenuEndsTheNoteOfASenderThatWentAway)
+{
+    if (!JackTestServer::installed())
+        GTEST_SKIP() << "jackd is not installed";
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+    ASSERT_TRUE(fs::exists(program));
+    JackTestServer server;
+    ASSERT_TRUE(server.start()) << "jackd -d dummy did not start";
+    // A user who chose the JACK device and every MIDI input, past the first start.
+    const fs::path settings = root / "home" / "config" / "Quendrix Standalone" / "Defaults.xml";
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "<Defaults><list name=\"Entries\" type=\"list\">"
+                               "<item><string name=\"Group\" value=\"Quendrix\"/><member name=\"Values\">"
+                               "<int name=\"First Start\" value=\"1\"/></member></item>"
+                               "<item><string name=\"Group\" value=\"QuendrixAudio\"/><member name=\"Values\">"
+                               "<string name=\"ASIO Driver\" value=\"JACK\"/></member></item>"
+                               "<item><string name=\"Group\" value=\"QuendrixMidi\"/><member name=\"Values\">"
+                               "<string name=\"MIDI Port\" value=\"All MIDI Inputs\"/></member></item>"
+                               "</list></Defaults>";
+    Child player;
+    ASSERT_TRUE(player.start({ program }, sessionEnv()));
+    Area top, editor;
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+    waitUntil([&] { return !otherWindowShown(top); }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The header's voice count and the keyboard's lower half, as nothing plays.
+    const std::vector<uint32_t> voices = pixelsIn(editor, 138, 34, 44, 20);
+    const std::vector<uint32_t> keys = pixelsIn(editor, 0, 555, kEditorWidth, 20);
+    ASSERT_FALSE(voices.empty());
+    ASSERT_FALSE(keys.empty());
+
+    JackMidiSender sender;
+    ASSERT_TRUE(sender.ok());
+    sender.send(0x90, 48, 100);
+    ASSERT_TRUE(waitUntil([&] { return sender.sent(); }, 60000)) << "the player took no MIDI from the sender";
+    EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 138, 34, 44, 20) != voices; }, 20000))
+        << "\"Voices\" does not count the note";
+    EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 0, 555, kEditorWidth, 20) != keys; }, 20000))
+        << "the key is not drawn down";
+    sender.close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // "File" beside the application's menu in the strip; "Reset MIDI" is its last row.
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(top.x + 150), std::to_string(top.y + 10) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "the File menu did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(menu, 30, menu.height - 8);
+    EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "the menu stays open";
+    EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 138, 34, 44, 20) == voices; }, 20000))
+        << "\"Voices\" does not go back to 0";
+    EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 0, 555, kEditorWidth, 20) == keys; }, 20000))
+        << "the key stays drawn down";
+
+    kill(player.pid, SIGTERM);
+    EXPECT_EQ(player.wait(60000), 0);
+}
+#endif
 
 // How the host behaves: idle calls or none; at quit its window destroyed
 // before effEditClose or after.
