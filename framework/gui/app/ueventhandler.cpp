@@ -685,9 +685,13 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
         deactivationPending = true;
         return window->handlePlatformEvent(event);
     case EventType::leave:
-        // The pointer left for no window of ours: no tag stays up.
-        if (gDesktop && !gDesktop->findWindowAt(global))
-            gToolTipCollection.hide();
+        // The pointer left for no window of ours, or the window went from
+        // under it (a host hid its own window around ours): no tag stays up.
+        if (gDesktop) {
+            UWindow* under = gDesktop->findWindowAt(global);
+            if (!under || under == window)
+                gToolTipCollection.hide();
+        }
         return window->handlePlatformEvent(event);
     default:
         return window->handlePlatformEvent(event);

@@ -23,6 +23,16 @@ namespace {
 constexpr int32_t kToolTipMargin = 4;
 constexpr int32_t kToolTipGap = 2;
 
+// Views whose text is built on each request keep a space as their own
+// tooltip, so that they always have one: a tag of it would be an empty box.
+bool toolTipShowsText(const char* text)
+{
+    for (; text && *text; ++text)
+        if (*text != ' ')
+            return true;
+    return false;
+}
+
 // The tag: a borderless pop-up window below the view that neither takes
 // the pointer nor the activation nor joins the desktop's planes, so that the
 // window under the pointer stays the one the user looks at.
@@ -204,7 +214,7 @@ bool UToolTipCollection::onMouseMove(UView* window, const FTypes::Point& p)
 int32_t UToolTipCollection::receiveMessage(FMessage* message)
 {
     if (message && message->isName("ShowToolTip")) {
-        if (tagPending && state == kShown && shownView && !tagWindow)
+        if (tagPending && state == kShown && shownView && !tagWindow && toolTipShowsText(shownView->getTooltip()))
             showTag(shownView, shownView->getTooltip());
         tagPending = false;
         return 1;
@@ -234,7 +244,7 @@ int32_t UToolTipCollection::receiveMessage(FMessage* message)
         return 1;
     }
     const char* text = pendingView->getTooltip();
-    if (text && *text && gController->getMouseButtons() == 0) {
+    if (toolTipShowsText(text) && gController->getMouseButtons() == 0) {
         // Made right after the idle pass: the pass holds the controller's
         // lock, and the tag measures its text through the font layer.
         tagPending = true;
@@ -243,7 +253,8 @@ int32_t UToolTipCollection::receiveMessage(FMessage* message)
         else
             showTag(pendingView, text);
     }
-    // An empty tooltip or a held button keeps this view quiet until the pointer leaves it.
+    // An empty tooltip (or a blank one) or a held button keeps this view quiet
+    // until the pointer leaves it.
     state = kShown;
     shownView = pendingView;
     return 1;

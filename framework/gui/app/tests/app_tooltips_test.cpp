@@ -135,28 +135,55 @@ TEST_F(ToolTips, MovingEveryHalfSecondNeverShowsTheTagRestingDoes)
     EXPECT_EQ(gToolTipCollection.getState(), UToolTipCollection::kIdle);
 }
 
-// The pointer leaves the window for another program's: the tag goes; a
-// leave into another window of ours leaves it to the moves there.
+// The pointer leaves the window for another program's, or the window goes
+// from under it (a host hid the window it is in): the tag goes; a leave into
+// another window of ours leaves it to the moves there.
 TEST_F(ToolTips, LeavingTheWindowForNoneOfOursHidesTheTag)
 {
+    auto* other = new UDocWindow(FTypes::Rect(500, 100, 700, 300), UWindow::kWindowStyle, "other");
+    other->show();
+    window->bringToFront();
+    pump();
+    ASSERT_TRUE(window->isActive());
+    struct Leave
+    {
+        const char* where;
+        int32_t x, y; // global
+        bool stays;
+    };
+    const Leave cases[] = {
+        { "into another window of ours", 600, 200, true },
+        { "with the pointer still over the window", 150, 150, false },
+        { "for another program's window", 900, 700, false },
+    };
+    int32_t at = 30;
+    for (const Leave& c : cases) {
+        SCOPED_TRACE(c.where);
+        move(window, ++at, 30);
+        rest(700);
+        ASSERT_EQ(tag(), "Kick drum");
+        platform::ui::Event leave;
+        leave.type = platform::ui::EventType::leave;
+        leave.window = window->getPlatformWindow();
+        leave.globalX = c.x;
+        leave.globalY = c.y;
+        ui->inject(leave);
+        pump();
+        EXPECT_EQ(tag(), c.stays ? "Kick drum" : "");
+        EXPECT_EQ(gToolTipCollection.getState(), c.stays ? UToolTipCollection::kShown : UToolTipCollection::kIdle);
+        gToolTipCollection.hide();
+    }
+}
+
+// Views whose text is built on request keep a blank tooltip of their own:
+// resting on one shows no tag, not an empty box.
+TEST_F(ToolTips, ABlankTooltipShowsNoTag)
+{
+    button->setTooltip(" ");
     move(window, 30, 30);
     rest(700);
-    ASSERT_EQ(tag(), "Kick drum");
-    platform::ui::Event leave;
-    leave.type = platform::ui::EventType::leave;
-    leave.window = window->getPlatformWindow();
-    // Into the document itself (global 150,150): ours, the tag stays.
-    leave.globalX = 150;
-    leave.globalY = 150;
-    ui->inject(leave);
-    pump();
-    EXPECT_EQ(tag(), "Kick drum");
-    leave.globalX = 900;
-    leave.globalY = 700;
-    ui->inject(leave);
-    pump();
-    EXPECT_EQ(tag(), "");
-    EXPECT_EQ(gToolTipCollection.getState(), UToolTipCollection::kIdle);
+    EXPECT_EQ(gToolTipCollection.getTagWindow(), nullptr);
+    EXPECT_EQ(gToolTipCollection.getState(), UToolTipCollection::kShown);
 }
 
 TEST_F(ToolTips, AHeldButtonOrAClickShowsNone)
