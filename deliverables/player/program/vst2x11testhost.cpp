@@ -14,7 +14,11 @@
 // down: "editor W H" (the host window's size), "peak P" (the largest output
 // sample since the start) and "frames N". The host quits when its window is
 // closed or on SIGTERM: with --parent-goes-first it destroys its window
-// before effEditClose. Exit 0 when the editor opened and closed, 1 otherwise.
+// before effEditClose. SIGUSR1 closes the editor as hosts that give it a
+// window of its own do (the window hidden, effEditClose, the window
+// destroyed); the next SIGUSR1 opens it again in a new window, shown only
+// after effEditOpen. SIGUSR2 hides the window, or shows it again, with the
+// editor left open. Exit 0 when the editor opened and closed, 1 otherwise.
 // With --headless it needs no display and opens no editor: it plays A 440 for
 // a second of blocks as fast as it renders them, writes "peak P", "frames N"
 // and "bank B" (the size of the bank chunk the plug-in hands out) and exits 0.
@@ -46,10 +50,13 @@ constexpr double kRate = 44100;
 std::atomic<int32_t> wantedWidth { 0 };
 std::atomic<int32_t> wantedHeight { 0 };
 volatile sig_atomic_t quitRequested = 0;
+volatile sig_atomic_t toggleRequested = 0;
+volatile sig_atomic_t hideRequested = 0;
 bool sendIdle = true;
 VstTimeInfo timeInfo {};
 
 void onSignal(int) { quitRequested = 1; }
+void onToggle(int signal) { (signal == SIGUSR1 ? toggleRequested : hideRequested) = 1; }
 
 // Called from the plug-in's threads as well: only atomics here.
 intptr_t hostCallback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float)
@@ -220,6 +227,8 @@ int main(int argc, char** argv)
     const std::string status = argv[2];
     signal(SIGTERM, onSignal);
     signal(SIGINT, onSignal);
+    signal(SIGUSR1, onToggle);
+    signal(SIGUSR2, onToggle);
     timeInfo.sampleRate = kRate;
     timeInfo.tempo = 120;
     timeInfo.timeSigNumerator = 4;
@@ -253,20 +262,37 @@ int main(int argc, char** argv)
     int32_t width = rect->right - rect->left;
     int32_t height = rect->bottom - rect->top;
     const int screen = DefaultScreen(display);
-    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 30, 30, unsigned(width),
-                                        unsigned(height), 0, BlackPixel(display, screen), BlackPixel(display, screen));
-    XStoreName(display, window, "vst2 x11 test host");
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &deleteWindow, 1);
-    XSelectInput(display, window, StructureNotifyMask | KeyPressMask | KeyReleaseMask);
-    XMapWindow(display, window);
-    for (XEvent e; XWindowEvent(display, window, StructureNotifyMask, &e), e.type != MapNotify;) {
-    }
-    XSync(display, False);
-    if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window))) != 1) {
+    Window window = 0;
+    // A new window with the editor opened in it; shown first at the start,
+    // after the editor opened on a reopen.
+    auto openEditor = [&](bool showFirst) {
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), 30, 30, unsigned(width), unsigned(height),
+                                     0, BlackPixel(display, screen), BlackPixel(display, screen));
+        XStoreName(display, window, "vst2 x11 test host");
+        XSetWMProtocols(display, window, &deleteWindow, 1);
+        XSelectInput(display, window, StructureNotifyMask | KeyPressMask | KeyReleaseMask);
+        auto show = [&] {
+            XMapWindow(display, window);
+            for (XEvent e; XWindowEvent(display, window, StructureNotifyMask, &e), e.type != MapNotify;) {
+            }
+            XSync(display, False);
+        };
+        // The window is on the server before the plug-in asks about it.
+        if (showFirst)
+            show();
+        else
+            XSync(display, False);
+        const bool opened = dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(window))) == 1;
+        if (!showFirst)
+            show();
+        return opened;
+    };
+    if (!openEditor(true)) {
         std::fprintf(stderr, "vst2_x11_testhost: the editor did not open\n");
         return 1;
     }
+    bool editorOpen = true;
 
     std::atomic<int32_t> shownWidth { width };
     std::atomic<int32_t> shownHeight { height };
@@ -285,6 +311,31 @@ int main(int argc, char** argv)
     bool windowGone = false;
     auto next = std::chrono::steady_clock::now();
     while (!quitRequested && !windowGone) {
+        if (hideRequested && editorOpen) {
+            hideRequested = 0;
+            XWindowAttributes attributes {};
+            XGetWindowAttributes(display, window, &attributes);
+            if (attributes.map_state == IsUnmapped)
+                XMapWindow(display, window);
+            else
+                XUnmapWindow(display, window);
+            XSync(display, False);
+        }
+        if (toggleRequested) {
+            toggleRequested = 0;
+            if (editorOpen) {
+                XUnmapWindow(display, window);
+                XSync(display, False);
+                dispatch(effEditClose);
+                XDestroyWindow(display, window);
+                XSync(display, False);
+                window = 0;
+                editorOpen = false;
+            } else if (!(editorOpen = openEditor(false))) {
+                std::fprintf(stderr, "vst2_x11_testhost: the editor did not open again\n");
+                return 1;
+            }
+        }
         while (XPending(display)) {
             XEvent e;
             XNextEvent(display, &e);
@@ -306,7 +357,7 @@ int main(int argc, char** argv)
         }
         const int32_t w = wantedWidth.exchange(0);
         const int32_t h = wantedHeight.exchange(0);
-        if (w > 0 && h > 0) {
+        if (w > 0 && h > 0 && window) {
             XResizeWindow(display, window, unsigned(w), unsigned(h));
             XSync(display, False);
             width = w;
@@ -319,13 +370,14 @@ int main(int argc, char** argv)
         next += std::chrono::milliseconds(40);
         std::this_thread::sleep_until(next);
     }
-    if (parentFirst && !windowGone) {
+    if (parentFirst && !windowGone && editorOpen) {
         XDestroyWindow(display, window);
         XSync(display, False);
         windowGone = true;
     }
-    dispatch(effEditClose);
-    if (!windowGone)
+    if (editorOpen)
+        dispatch(effEditClose);
+    if (!windowGone && editorOpen)
         XDestroyWindow(display, window);
     rendering = false;
     render.join();

@@ -734,6 +734,81 @@ TEST_F(EditorX11, ResetMidiInTheMenuEndsTheNoteOfASenderThatWentAway)
 }
 #endif
 
+// A host that gives the editor a window of its own, as qtractor does: it
+// hides that window with the editor open, and it closes the editor (the
+// window hidden first) and opens it again in a new window. No tooltip tag
+// stays on the screen without its window, and the envelope editor, whose
+// text is made on request, shows no empty tag.
+TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEditor)
+{
+    const std::string host = std::string(brisel_binary_dir()) + "/deliverables/player/vst2_x11_testhost";
+    const std::string module = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents/Linux/plugin.so";
+    ASSERT_TRUE(fs::exists(host));
+    ASSERT_TRUE(fs::exists(module));
+    Child child;
+    ASSERT_TRUE(child.start({ host, module, (root / "status").string() }, sessionEnv()));
+    Area top, editor;
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+    // The tags on the screen: shown windows named as our tooltip windows are.
+    auto tags = [&] {
+        XSync(display, False);
+        int32_t n = 0;
+        const Atom wmName = XInternAtom(display, "WM_NAME", False);
+        for (Window t : childrenOf(DefaultRootWindow(display))) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (viewable(t)
+                && XGetWindowProperty(display, t, wmName, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
+                                      &data)
+                       == Success
+                && data)
+                n += std::string(reinterpret_cast<const char*>(data), count) == "ToolTip" ? 1 : 0;
+            if (data)
+                XFree(data);
+        }
+        return n;
+    };
+    auto rest = [&](int32_t x, int32_t y) {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x - 2), std::to_string(editor.y + y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
+    };
+    // Past the tag's delay, with room to spare on a loaded machine.
+    auto restedLong = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); };
+
+    rest(32, 44); // "Quick"
+    ASSERT_TRUE(waitUntil([&] { return tags() == 1; }, 10000)) << "no tag over \"Quick\"";
+    kill(child.pid, SIGUSR2);
+    ASSERT_TRUE(waitUntil([&] { return !viewable(top.window); }, 10000)) << "the host did not hide its window";
+    EXPECT_TRUE(waitUntil([&] { return tags() == 0; }, 10000)) << "the tag stays up without its window";
+    kill(child.pid, SIGUSR2);
+    ASSERT_TRUE(waitUntil([&] { return viewable(top.window); }, 10000)) << "the host did not show its window again";
+
+    // The sound page's envelope editor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 244, 18);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    rest(200, 400);
+    restedLong();
+    EXPECT_EQ(tags(), 0) << "a tag over the envelope editor";
+
+    rest(32, 44);
+    ASSERT_TRUE(waitUntil([&] { return tags() == 1; }, 10000)) << "no tag over \"Quick\" on the sound page";
+    kill(child.pid, SIGUSR1);
+    EXPECT_TRUE(waitUntil([&] { return !findEditor(top, editor) && tags() == 0; }, 10000))
+        << "the tag stays up after the editor closed";
+    kill(child.pid, SIGUSR1);
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "the editor did not open again";
+    // It opens on the page it showed, the pointer over its envelope editor.
+    rest(200, 400);
+    restedLong();
+    EXPECT_EQ(tags(), 0) << "a tag over the reopened envelope editor";
+    sendDelete(top.window);
+    EXPECT_EQ(child.wait(60000), 0);
+}
+
 // How the host behaves: idle calls or none; at quit its window destroyed
 // before effEditClose or after.
 struct HostWay
