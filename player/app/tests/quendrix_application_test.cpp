@@ -1,5 +1,6 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/core/fdefaults.h"
+#include "framework/core/fmessage.h"
 #include "framework/gui/app/tests/app_test_support.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
@@ -22,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The application's start-up, menus and quit question over the sine test
@@ -232,6 +235,35 @@ TEST_F(QuendrixApplicationTest, AForeignPlugInIsHostedThroughThePublishedInterfa
     EXPECT_EQ(lines[lines.size() - 2], "dispatch 1 0 0 0");
     EXPECT_LT(at("dispatch 15 0 0 0"), at("dispatch 1 0 0 0"));
     EXPECT_LT(at("dispatch 12 0 0 0"), at("dispatch 1 0 0 0"));
+    unsetenv(kVst2ProbeLogVariable);
+}
+
+// "Reset MIDI" chosen in the File menu: the next buffer hands the plug-in
+// every controller reset at once, channel by channel, each at the buffer's start.
+TEST_F(QuendrixApplicationTest, ResetMidiInTheFileMenuReachesThePlugIn)
+{
+    const std::string log = installProbe();
+    start();
+    ASSERT_NE(app->getPlug(), nullptr);
+    ASSERT_TRUE(app->isAudioStarted());
+    FMessage select("MenuSelect");
+    select.setInt("Tag", QuendrixApplication::kTagResetMidi);
+    EXPECT_EQ(app->receiveMessage(&select), 1);
+    // "events 112", then status, data and frame of each: B0 01 00 first, EF 00 40 last.
+    const std::string first = "events 112 176 1 0 0 ", last = " 239 0 64 0";
+    auto reached = [&] {
+        for (const std::string& line : readLines(log))
+            if (line.rfind(first, 0) == 0 && line.size() > last.size()
+                && line.compare(line.size() - last.size(), last.size(), last) == 0)
+                return true;
+        return false;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reached() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(reached()) << "the plug-in got no resets";
+    app->release();
+    app = nullptr;
     unsetenv(kVst2ProbeLogVariable);
 }
 
