@@ -3,33 +3,54 @@
 
 Writes a one-instrument SoundFont (a 16-bit mono looped sine over every key,
 the sample hostRenderBench writes; attack 1 ms, release 100 ms) and, per
-case, the notes the render benchmark plays: notes coming and going as in a
-song (hostTrafficBench: light 40 lanes at 20 notes a second, stress 220 at
-200, dense 1,000 at 500; random keys, velocities and lengths, notes starting
-and ending inside blocks), linear and Catmull-Rom (FluidSynth's 4-point).
+case, the notes the render benchmark plays: held notes (hostRenderBench:
+light 40, stress 220, dense 1,000, started before the clock) and notes
+coming and going as in a song (hostTrafficBench: light 40 lanes at 20 notes
+a second, stress 220 at 200, dense 1,000 at 500; random keys, velocities
+and lengths, notes starting and ending inside blocks), linear and
+Catmull-Rom (FluidSynth's 4-point).
 
-Each side renders the same length of audio as a whole process, pinned to
-one core, the two alternating run by run (`--runs`, at least 5): our
-benchmark with a fixed block count, `fluidsynth -F` on a MIDI file of the
-notes. Both count voices the same way: ours from the benchmark, FluidSynth's
-through its library (the same notes played at their exact frames, the
-active voices read after every 256 frames), and the counts must agree. The
-library run also gives FluidSynth's time over the timed window alone, beside
-our benchmark's own. Medians are printed with each side's spread (lowest
-and highest run), and each side's peak resident memory.
+Each side renders the same length of audio, pinned to one core, the two
+alternating run by run (`--runs`, at least 5), timed two ways that the
+table names: "bench/-F" sets our benchmark's whole process (the instrument
+set up in code, no bank, MIDI or WAV file) against FluidSynth's whole
+`fluidsynth -F` process on a MIDI file of the notes; "window" sets the
+timed blocks alone against each other (ours: the benchmark's own time;
+FluidSynth: its renders through its library, the same notes at their exact
+frames). Both count voices the same way, the active voices after every 256
+frames (ours from the benchmark, FluidSynth's through its library), and the
+counts must agree. Then, unless --no-whole, the same notes as a MIDI file go
+through `quendrix --render` with a bank the bank tool makes of the same
+instrument, against `fluidsynth -F` with its own default interpolation:
+whole processes on both sides, files read and written. Medians are printed
+with each side's spread (lowest and highest run), and each side's peak
+resident memory.
 
 Levels are checked on held notes that both play at the same frames (the
 render benchmark's hostRenderBench notes, FluidSynth through its library),
 so that no rounding of note starts can change how the voices sum.
 
     scripts/render_vs_fluidsynth.py [--core N] [--build DIR | --bench EXE] [--runs N] [--seconds S]
-    scripts/render_vs_fluidsynth.py --song FILE.mid [--soundfont SF2] [--quendrix EXE]
+                                    [--cases held,traffic:dense] [--interps linear] [--no-whole]
+    scripts/render_vs_fluidsynth.py --suite [--song FILE.mid ...] [--target 3] [--quendrix EXE]
+    scripts/render_vs_fluidsynth.py --check
 
---song times `quendrix --render` with its default bank against `fluidsynth
--F` with the same SoundFont (default /usr/share/sounds/sf2/TimGM6mb.sf2) on
-a General MIDI song, both whole processes (CPU and wall time, medians with
-the spread), our runs over one settings folder; FluidSynth's voices are
-counted through its library.
+--song (repeatable) and --suite time `quendrix --render` with its default
+bank against `fluidsynth -F` with the same SoundFont (default
+/usr/share/sounds/sf2/TimGM6mb.sf2) on General MIDI songs, both whole
+processes (CPU and wall time, medians with the spread, peak memory), our
+runs over one settings folder. --suite takes the long suite (the songs of
+Debian's openttd-openmsx and, where installed, pianobooster, gzip-packed
+ones too) and the demo song as a row of its own. Each side's voices are
+counted: ours by the instrument itself, in our song benchmark
+(hostSongBench) playing the song's messages with the same bank, FluidSynth's
+through its library player; each side's render alone is timed there too.
+The summary gives the lowest, median and highest ratio over the suite and
+the songs under --target.
+
+--check runs the demo song and the light cases once each: a quick test
+that every part works and counts voices on both sides; its times prove
+nothing.
 
 FluidSynth (Debian package `fluidsynth`) is installed when missing. Our side
 comes from a Release build (default build/rel, configured and built when
@@ -38,6 +59,7 @@ missing).
 import argparse
 import array
 import ctypes
+import gzip
 import json
 import math
 import os
@@ -98,18 +120,21 @@ def timecents(seconds):
     return int(round(1200.0 * math.log2(seconds)))
 
 
-def write_soundfont(path):
-    """One preset, one instrument, one zone: the looped sine over keys
-    0-127, root 60, attack 1 ms and release 100 ms."""
+def write_soundfont(path, presets=1):
+    """One instrument of one zone, the looped sine over keys 0-127, root
+    60, attack 1 ms and release 100 ms, under presets 0 to `presets` - 1 of
+    bank 0 (more than one for a bank of ours: MIDI channel c plays its
+    program c)."""
     samples = sine_sample()
     smpl = struct.pack("<%dh" % len(samples), *samples) + b"\0\0" * 46
     info = chunk(b"ifil", struct.pack("<HH", 2, 1)) + chunk(b"isng", b"EMU8000\0") + chunk(b"INAM", b"Bench sine\0\0")
     sdta = chunk(b"smpl", smpl)
-    phdr = (name20("Sine") + struct.pack("<HHHIII", 0, 0, 0, 0, 0, 0) +
-            name20("EOP") + struct.pack("<HHHIII", 0, 0, 1, 0, 0, 0))
-    pbag = struct.pack("<HH", 0, 0) + struct.pack("<HH", 1, 0)
+    phdr = b"".join(name20("Sine %d" % p if p else "Sine") + struct.pack("<HHHIII", p, 0, p, 0, 0, 0)
+                    for p in range(presets))
+    phdr += name20("EOP") + struct.pack("<HHHIII", 0, 0, presets, 0, 0, 0)
+    pbag = b"".join(struct.pack("<HH", p, 0) for p in range(presets + 1))
     pmod = b"\0" * 10
-    pgen = struct.pack("<HH", 41, 0) + struct.pack("<HH", 0, 0)  # instrument 0
+    pgen = struct.pack("<HH", 41, 0) * presets + struct.pack("<HH", 0, 0)  # instrument 0
     inst = name20("Sine") + struct.pack("<H", 0) + name20("EOI") + struct.pack("<H", 1)
     igens = [struct.pack("<HBB", 43, 0, 127),  # key range
              struct.pack("<HH", 54, 1),  # loop continuously
@@ -219,6 +244,97 @@ def write_midi(path, events):
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, MIDI_DIVISION))
         f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
+
+
+def read_varlen(data, pos):
+    n = 0
+    while True:
+        if pos >= len(data):
+            raise ValueError("a number runs past the end")
+        b = data[pos]
+        pos += 1
+        n = (n << 7) | (b & 0x7F)
+        if not b & 0x80:
+            return n, pos
+
+
+def read_song(path):
+    """The channel messages of a Standard MIDI File (gzip-packed ones too)
+    in play order, as (seconds, status, data1, data2): every track merged
+    by tick (equal ticks in track order), times from the tempo map of all
+    tracks or from the SMPTE division; and the song's length in seconds,
+    end-of-track events included."""
+    with (gzip.open if path.endswith(".gz") else open)(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"MThd":
+        raise ValueError("%s: not a Standard MIDI File" % path)
+    size = struct.unpack(">I", data[4:8])[0]
+    _, ntracks, division = struct.unpack(">HHH", data[8:14])
+    pos = 8 + size
+    events = []  # (tick, track, order, kind, payload)
+    for track in range(ntracks):
+        while pos + 8 <= len(data) and data[pos:pos + 4] != b"MTrk":
+            pos += 8 + struct.unpack(">I", data[pos + 4:pos + 8])[0]
+        if pos + 8 > len(data):
+            break
+        end = min(len(data), pos + 8 + struct.unpack(">I", data[pos + 4:pos + 8])[0])
+        pos += 8
+        tick = 0
+        running = 0
+        while pos < end:
+            delta, pos = read_varlen(data, pos)
+            tick += delta
+            status = data[pos]
+            if status == 0xFF:
+                kind = data[pos + 1]
+                length, pos = read_varlen(data, pos + 2)
+                events.append((tick, track, len(events), "meta", (kind, data[pos:pos + length])))
+                pos += length
+                if kind == 0x2F:
+                    break
+            elif status in (0xF0, 0xF7):
+                length, pos = read_varlen(data, pos + 1)
+                pos += length
+            else:
+                if status & 0x80:
+                    running = status
+                    pos += 1
+                elif not running:
+                    raise ValueError("%s: a data byte without a status" % path)
+                count = 1 if running & 0xF0 in (0xC0, 0xD0) else 2
+                body = data[pos:pos + count]
+                pos += count
+                events.append((tick, track, len(events), "msg", (running, body[0], body[1] if count == 2 else 0)))
+        pos = end
+    events.sort(key=lambda e: e[:3])
+    if division & 0x8000:
+        frames_per_second = 256 - (division >> 8)
+        tick_seconds = 1.0 / (frames_per_second * (division & 0xFF))
+        tempo_change = False
+    else:
+        tick_seconds = 0.5 / division
+        tempo_change = True
+    now = 0.0
+    last = 0
+    out = []
+    for tick, _, _, kind, payload in events:
+        now += (tick - last) * tick_seconds
+        last = tick
+        if kind == "meta":
+            if tempo_change and payload[0] == 0x51 and len(payload[1]) == 3:
+                tick_seconds = int.from_bytes(payload[1], "big") / 1e6 / division
+        else:
+            out.append((now,) + payload)
+    return out, now
+
+
+def write_song_events(path, messages, frames):
+    """The messages for our song benchmark: "frames N", then one line a
+    message with its frame at our rate."""
+    with open(path, "w") as f:
+        f.write("frames %d\n" % frames)
+        for seconds, status, data1, data2 in messages:
+            f.write("%d %d %d %d\n" % (int(round(seconds * RATE)), status, data1, data2))
 
 
 def ensure_fluidsynth():
@@ -438,7 +554,48 @@ def check_levels(args, exe, sf2, failures):
     return gain, rows
 
 
-def compare_traffic(args, exe, sf2, gain, failures):
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def settings_env(args):
+    """One settings folder for every run of quendrix, as a user's."""
+    home = os.path.join(args.work, "home")
+    os.makedirs(home, exist_ok=True)
+    return dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+
+
+def run_song_bench(exe, core, messages, frames, bank, work):
+    """Our song benchmark on the messages, `frames` long, with the bank: the
+    voices the instrument counted (its active voices after every 256
+    frames, averaged) and the CPU seconds of its render alone."""
+    events = os.path.join(work, "song-events.txt")
+    write_song_events(events, messages, frames)
+    env = dict(os.environ, BRISEL_SONG_EVENTS=events, BRISEL_SONG_BANK=bank)
+    out, _, _ = run_child(["taskset", "-c", str(core), exe, "--benchmark_filter=^hostSongBench",
+                           "--benchmark_format=json"], capture=True, env=env)
+    runs = iteration_runs(json.loads(out))
+    if len(runs) != 1 or "error_message" in runs[0]:
+        sys.exit("our song benchmark failed: %s" % (runs[0].get("error_message") if runs else "no run"))
+    run = runs[0]
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
+    return {"voices": run["voices"], "cpu": run["cpu_time"] * scale, "seconds": run["audio_seconds"]}
+
+
+def song_bench_ready(exe):
+    """Whether the benchmark program plays songs (older builds do not)."""
+    if not exe or not os.path.exists(exe):
+        return False
+    with open(exe, "rb") as f:
+        return b"BRISEL_SONG_EVENTS" in f.read()
+
+
+def compare_scenarios(args, exe, sf2, gain, failures):
+    """Held notes and notes coming and going, per case and interpolation:
+    our benchmark's process against FluidSynth's whole -F process, and
+    the timed window of each (ours: the benchmark's own time; FluidSynth:
+    its renders through the library)."""
     interp_files = {}
     for _, _, interp in QUALITIES:
         path = os.path.join(args.work, "interp%d.txt" % interp)
@@ -447,84 +604,165 @@ def compare_traffic(args, exe, sf2, gain, failures):
         interp_files[interp] = path
     rows = []
     peaks = {}
-    for si, scenario in enumerate(TRAFFIC):
-        name, lanes = scenario[0], scenario[1]
-        if name not in args.cases:
-            continue
-        warm = traffic_warmup_blocks(scenario)
-        seconds = min(300.0, args.seconds * 1000.0 / lanes)
+    cases = []
+    for si, held in enumerate(HELD):
+        notes = held[1] * (held[3] - held[2] + 1)
+        warm = held[1] * HELD_CHANNEL_BLOCKS
+        seconds = min(300.0, args.seconds * 1000.0 / notes)
         blocks = int(seconds * RATE / BLOCK)
+        events = held_events(held, (warm + blocks) * BLOCK / RATE)
+        cases.append(("held", held[0], si, "hostRenderBench", warm, blocks, events, notes))
+    for si, scenario in enumerate(TRAFFIC):
+        warm = traffic_warmup_blocks(scenario)
+        seconds = min(300.0, args.seconds * 1000.0 / scenario[1])
+        blocks = int(seconds * RATE / BLOCK)
+        events, tail = traffic_events(scenario, warm + blocks)
+        cases.append(("traffic", scenario[0], si, "hostTrafficBench", warm, blocks, events + tail, None))
+    midis = {}
+    for kind, name, si, bench, warm, blocks, events, notes in cases:
+        if "%s:%s" % (kind, name) not in args.cases and name not in args.cases:
+            continue
         total = warm + blocks
-        events, tail = traffic_events(scenario, total)
-        midi = os.path.join(args.work, "%s.mid" % name)
-        write_midi(midi, events + tail)
+        midi = os.path.join(args.work, "%s-%s.mid" % (kind, name))
+        write_midi(midi, events)
+        midis[(kind, name)] = (midi, events, total)
         for qname, quality, interp in QUALITIES:
+            if qname not in args.interps:
+                continue
             ours_cpu, fs_cpu, ours_window = [], [], []
             report = None
             wav = os.path.join(args.work, "out.wav")
             for _ in range(args.runs):
-                report, cpu, peak = run_ours(exe, args.core, "hostTrafficBench", si, quality, blocks)
+                report, cpu, peak = run_ours(exe, args.core, bench, si, quality, blocks)
                 ours_cpu.append(cpu)
                 ours_window.append(report["voice_seconds_per_cpu_second"])
-                peaks[("ours", name)] = max(peaks.get(("ours", name), 0), peak)
+                peaks[("ours", kind, name)] = max(peaks.get(("ours", kind, name), 0), peak)
                 _, cpu, peak = run_child(fluidsynth_cmd(args.core, sf2, midi, wav, gain, interp_files[interp]))
                 if wav_frames(wav) < total * BLOCK:
-                    failures.append("%s %s: a FluidSynth run rendered %.1f s of %.1f" %
-                                    (name, qname, wav_frames(wav) / RATE, total * BLOCK / RATE))
+                    failures.append("%s %s %s: a FluidSynth run rendered %.1f s of %.1f" %
+                                    (kind, name, qname, wav_frames(wav) / RATE, total * BLOCK / RATE))
                 fs_cpu.append(cpu)
-                peaks[("fluidsynth", name)] = max(peaks.get(("fluidsynth", name), 0), peak)
+                peaks[("fluidsynth", kind, name)] = max(peaks.get(("fluidsynth", kind, name), 0), peak)
             # FluidSynth's voices over the frames its whole process rendered,
             # and its timed window, through its library.
             rendered_blocks = max(total, -(-wav_frames(wav) // BLOCK))
             fs_windows = []
             fs = None
             for _ in range(max(1, args.window_runs)):
-                fs = run_fluid_library(args.core, sf2, interp, gain, events + tail, warm, total, rendered_blocks)
+                fs = run_fluid_library(args.core, sf2, interp, gain, events, warm, total, rendered_blocks)
                 fs_windows.append(fs["window_voice_blocks"] * BLOCK / RATE / max(fs["window_cpu"], 1e-9))
             ours_voice_seconds = report["voice_blocks"] * BLOCK / RATE
             fs_voice_seconds = fs["voice_blocks"] * BLOCK / RATE
-            if abs(fs["voices"] - report["voices"]) > VOICE_LIMIT * report["voices"]:
+            if notes is not None:
+                if round(fs["voices"]) != notes or round(report["voices"]) != notes:
+                    failures.append("held %s %s: %g of our voices and %g of FluidSynth's play, %d notes" %
+                                    (name, qname, report["voices"], fs["voices"], notes))
+            elif abs(fs["voices"] - report["voices"]) > VOICE_LIMIT * report["voices"]:
                 failures.append("%s %s: %.1f of our voices against %.1f of FluidSynth's" %
                                 (name, qname, report["voices"], fs["voices"]))
-            ours_vpc = [ours_voice_seconds / c for c in ours_cpu]
-            fs_vpc = [fs_voice_seconds / c for c in fs_cpu]
-            rows.append({"case": name, "interp": qname, "voices": report["voices"], "fs_voices": fs["voices"],
-                         "ours_cpu": ours_cpu, "fs_cpu": fs_cpu, "ours_vpc": ours_vpc, "fs_vpc": fs_vpc,
+            rows.append({"kind": kind, "case": name, "interp": qname, "voices": report["voices"],
+                         "fs_voices": fs["voices"], "ours_cpu": ours_cpu, "fs_cpu": fs_cpu,
+                         "ours_vpc": [ours_voice_seconds / c for c in ours_cpu],
+                         "fs_vpc": [fs_voice_seconds / c for c in fs_cpu],
                          "ours_window": ours_window, "fs_window": fs_windows, "audio": total * BLOCK / RATE,
                          "ns": report["ns_per_voice_sample"]})
-            print("traffic %-7s %-12s done" % (name, qname), file=sys.stderr)
-    return rows, peaks
+            print("%-7s %-7s %-12s done" % (kind, name, qname), file=sys.stderr)
+    return rows, peaks, midis
 
 
-def print_traffic(rows, peaks, runs, core):
-    print("core %d, %d Hz, 256-frame blocks, notes coming and going (hostTrafficBench), %d whole processes a side, "
-          "alternating" % (core, RATE, runs))
-    print("%-7s %-12s %7s %7s %9s %22s %22s %8s %8s %7s %8s %8s %7s" % (
-        "case", "interp", "voices", "fluid", "audio s", "ours CPU s med [lo-hi]", "fluid CPU s med [lo-hi]",
-        "ours v/c", "fluid v/c", "ratio", "win ours", "win fl", "ratio"))
+def compare_whole(args, exe, sf2, gain, midis):
+    """The same notes as a MIDI file through `quendrix --render` with a bank
+    the bank tool makes of the same instrument, against `fluidsynth -F`:
+    both whole processes (files read and written), each with its own
+    default interpolation. Our voices are the instrument's count on the
+    same notes and bank (the song benchmark), FluidSynth's its library's."""
+    quendrix = find_quendrix(args)
+    bank_tool = find_bank_tool(args, quendrix)
+    folder = os.path.join(args.work, "sinebank")
+    os.makedirs(folder)
+    sf2_16 = os.path.join(folder, "sine16.sf2")
+    write_soundfont(sf2_16, 16)
+    bank = os.path.join(folder, "sine.fxb")
+    subprocess.run([bank_tool, sf2_16, "-o", bank], check=True, stdout=subprocess.DEVNULL)
+    env = settings_env(args)
+    counting = song_bench_ready(exe)
+    rows = []
+    for (kind, name), (midi, events, total) in midis.items():
+        ours_wav = os.path.join(args.work, "whole-ours.wav")
+        fs_wav = os.path.join(args.work, "whole-fluid.wav")
+        ours_cmd = ["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, midi, bank]
+        fs_cmd = fluidsynth_cmd(args.core, sf2, midi, fs_wav, gain, None)
+        run_timed(ours_cmd, env)
+        ours, fluid = [], []
+        for _ in range(args.runs):
+            ours.append(run_timed(ours_cmd, env))
+            fluid.append(run_timed(fs_cmd))
+        frames = wav_frames(ours_wav)
+        messages = [(tick * TICK / RATE, status, key, velocity) for tick, status, key, velocity in events]
+        ours_voices = run_song_bench(exe, args.core, messages, frames, bank, args.work)["voices"] if counting else None
+        rendered = -(-wav_frames(fs_wav) // BLOCK)
+        fs = run_fluid_library(args.core, sf2, 4, gain, events, 0, rendered, rendered)
+        rows.append({"kind": kind, "case": name, "ours": ours, "fluid": fluid, "ours_len": frames / RATE,
+                     "fs_len": wav_frames(fs_wav) / RATE, "voices": ours_voices, "fs_voices": fs["voices"],
+                     "fs_voice_seconds": fs["voice_blocks"] * BLOCK / RATE})
+        print("whole   %-7s %-7s done" % (kind, name), file=sys.stderr)
+    return rows
+
+
+def print_scenarios(rows, peaks, whole, runs, core):
+    print("core %d, %d Hz, 256-frame blocks, held notes (hostRenderBench) and notes coming and going "
+          "(hostTrafficBench), %d runs a side, alternating" % (core, RATE, runs))
+    print("bench/-F: our benchmark's whole process (the instrument set up in code: no bank, MIDI or WAV file) "
+          "against FluidSynth's whole -F process (SoundFont and MIDI file read, WAV written)")
+    print("window: the timed blocks alone on both sides (ours: the benchmark's own time; FluidSynth: its "
+          "renders through its library, the same notes at the same frames)")
+    print("%-7s %-7s %-12s %7s %7s %7s %22s %22s %8s %8s %8s %8s %8s %8s" % (
+        "rows", "case", "interp", "voices", "fluid", "audio s", "ours CPU s med [lo-hi]", "fluid CPU s med [lo-hi]",
+        "ours v/c", "fluid v/c", "bench/-F", "win ours", "win fl", "window"))
     for r in rows:
-        ov, fv = statistics.median(r["ours_vpc"]), statistics.median(r["fs_vpc"])
-        ow, fw = statistics.median(r["ours_window"]), statistics.median(r["fs_window"])
-        print("%-7s %-12s %7.1f %7.1f %9.1f %22s %22s %8.0f %8.0f %6.2fx %8.0f %8.0f %6.2fx" % (
-            r["case"], r["interp"], r["voices"], r["fs_voices"], r["audio"], spread(r["ours_cpu"]),
+        ov, fv = median(r["ours_vpc"]), median(r["fs_vpc"])
+        ow, fw = median(r["ours_window"]), median(r["fs_window"])
+        print("%-7s %-7s %-12s %7.1f %7.1f %7.1f %22s %22s %8.0f %8.0f %7.2fx %8.0f %8.0f %7.2fx" % (
+            r["kind"], r["case"], r["interp"], r["voices"], r["fs_voices"], r["audio"], spread(r["ours_cpu"]),
             spread(r["fs_cpu"]), ov, fv, ov / fv, ow, fw, ow / fw))
-    print("v/c: voices x audio seconds per CPU second of the whole process; win: the same over the timed "
-          "window alone (ours: the benchmark's own time, FluidSynth: its renders through the library)")
+    print("v/c: voices x audio seconds per CPU second; win: the same over the timed window alone")
     print("spread of voices per core, lowest-highest run:")
     for r in rows:
-        print("  %-7s %-12s ours %6.0f-%6.0f  fluid %6.0f-%6.0f  ours ns per voice-sample %.2f" % (
-            r["case"], r["interp"], min(r["ours_vpc"]), max(r["ours_vpc"]), min(r["fs_vpc"]), max(r["fs_vpc"]),
-            r["ns"]))
-    for name in sorted({r["case"] for r in rows}, key=[t[0] for t in TRAFFIC].index):
-        print("peak RSS %-7s ours %6.1f MiB  fluid %6.1f MiB" % (name, peaks.get(("ours", name), 0) / 1024.0,
-                                                              peaks.get(("fluidsynth", name), 0) / 1024.0))
+        print("  %-7s %-7s %-12s ours %6.0f-%6.0f  fluid %6.0f-%6.0f  ours ns per voice-sample %.2f" % (
+            r["kind"], r["case"], r["interp"], min(r["ours_vpc"]), max(r["ours_vpc"]), min(r["fs_vpc"]),
+            max(r["fs_vpc"]), r["ns"]))
+    for kind, name in dict.fromkeys((r["kind"], r["case"]) for r in rows):
+        print("peak RSS %-7s %-7s ours %6.1f MiB  fluid %6.1f MiB" % (
+            kind, name, peaks.get(("ours", kind, name), 0) / 1024.0, peaks.get(("fluidsynth", kind, name), 0) / 1024.0))
+    if not whole:
+        return
+    print()
+    print("whole processes on the same notes as a MIDI file: quendrix --render with a bank of the same instrument "
+          "(brisel-bank), its default interpolation and voice limits, against fluidsynth -F (4-point)")
+    print("%-7s %-7s %7s %7s %7s %7s %22s %22s %7s %7s %8s %8s" % (
+        "rows", "case", "voices", "fluid", "audio s", "fluid s", "ours CPU s med [lo-hi]", "fluid CPU s med [lo-hi]",
+        "CPU", "per v-s", "RSS ours", "RSS fl"))
+    for r in whole:
+        cpu = median([x[0] for x in r["fluid"]]) / median([x[0] for x in r["ours"]])
+        per_voice = (cpu * r["voices"] * r["ours_len"] / r["fs_voice_seconds"]
+                     if r["voices"] is not None and r["fs_voice_seconds"] > 0 else None)
+        print("%-7s %-7s %7s %7.1f %7.1f %7.1f %22s %22s %6.2fx %7s %8.1f %8.1f" % (
+            r["kind"], r["case"], "%.1f" % r["voices"] if r["voices"] is not None else "n/a", r["fs_voices"],
+            r["ours_len"], r["fs_len"], spread([x[0] for x in r["ours"]]), spread([x[0] for x in r["fluid"]]), cpu,
+            "%.2fx" % per_voice if per_voice is not None else "n/a", max(x[2] for x in r["ours"]) / 1024.0,
+            max(x[2] for x in r["fluid"]) / 1024.0))
+    print("voices: active voices after every 256 frames, averaged over each side's render (ours: the instrument's "
+          "count in our song benchmark on the same notes and bank; FluidSynth: its library); per v-s: the CPU "
+          "ratio per voice-second, each side's voices over its whole render (a program's voice group holds "
+          "16 voices unless its bank says otherwise)")
 
 
 def fluid_song_child(job):
     """Plays a MIDI file through FluidSynth's library player (no reverb or
     chorus, as the song row's fluidsynth -F) and prints the active voices
     averaged over every 256 frames of the song, and over its first
-    `window` frames."""
+    `window` frames, and the CPU time of its renders (the player's events
+    are sent from inside them)."""
     lib = ctypes.CDLL("libfluidsynth.so.3")
     vp = ctypes.c_void_p
     for name in ["new_fluid_settings", "new_fluid_synth", "new_fluid_player"]:
@@ -554,18 +792,23 @@ def fluid_song_child(job):
     lib.fluid_player_play(player)
     left = (ctypes.c_float * BLOCK)()
     right = (ctypes.c_float * BLOCK)()
+    write = lib.fluid_synth_write_float
+    count = lib.fluid_synth_get_active_voice_count
     blocks = voice_blocks = window_voice_blocks = 0
+    cpu = 0.0
     window_blocks = max(job["window"] // BLOCK, 1)
     # FLUID_PLAYER_PLAYING is 1.
     while lib.fluid_player_get_status(player) == 1:
-        lib.fluid_synth_write_float(synth, BLOCK, left, 0, 1, right, 0, 1)
-        active = lib.fluid_synth_get_active_voice_count(synth)
+        t0 = time.thread_time()
+        write(synth, BLOCK, left, 0, 1, right, 0, 1)
+        cpu += time.thread_time() - t0
+        active = count(synth)
         voice_blocks += active
         if blocks < window_blocks:
             window_voice_blocks += active
         blocks += 1
     print(json.dumps({"voices": voice_blocks / max(blocks, 1), "seconds": blocks * BLOCK / RATE,
-                      "window_voices": window_voice_blocks / window_blocks}))
+                      "window_voices": window_voice_blocks / window_blocks, "cpu": cpu}))
 
 
 def run_fluid_song_voices(core, sf2, song, window):
@@ -589,52 +832,217 @@ def run_timed(cmd, env=None):
     return cpu, time.monotonic() - start, peak
 
 
-def compare_song(args):
-    """A General MIDI song: `quendrix --render` with its default bank against
-    `fluidsynth -F` with the same SoundFont, whole processes, alternating."""
+def find_quendrix(args):
     if args.quendrix:
-        quendrix = os.path.abspath(args.quendrix)
-    else:
-        ensure_built(os.path.abspath(args.build), ["quendrix"])
-        quendrix = os.path.join(os.path.abspath(args.build), "quendrix")
+        return os.path.abspath(args.quendrix)
+    ensure_built(os.path.abspath(args.build), ["quendrix"])
+    return os.path.join(os.path.abspath(args.build), "quendrix")
+
+
+def find_bank_tool(args, quendrix):
+    """The bank tool: given, else the one of quendrix's build folder, else
+    built in --build."""
+    if args.bank_tool:
+        return os.path.abspath(args.bank_tool)
+    beside = os.path.join(os.path.dirname(quendrix), "deliverables", "plugin", "brisel-bank")
+    if os.path.exists(beside):
+        return beside
+    build = os.path.abspath(args.build)
+    ensure_built(build, ["brisel_bank"])
+    return os.path.join(build, "deliverables", "plugin", "brisel-bank")
+
+
+def default_bank(quendrix):
+    """The bank quendrix plays without one given: its plug-in's own."""
+    contents = os.path.dirname(os.path.dirname(os.path.realpath(quendrix)))
+    return os.path.join(contents, "plugin.vst", "Contents", "briseldef.fxb")
+
+
+def long_suite():
+    """The long suite: the General MIDI songs of Debian's openttd-openmsx and
+    pianobooster packages, where installed, in name order."""
+    songs = []
+    for folder in ("/usr/share/games/openttd/baseset/openmsx", "/usr/share/doc/pianobooster/courses"):
+        for top, _, names in os.walk(folder):
+            songs += [os.path.join(top, n) for n in names if n.endswith(".mid") or n.endswith(".mid.gz")]
+    return sorted(songs)
+
+
+def plain_song(path, work):
+    """A gzip-packed song unpacked into the work folder; others as they are."""
+    if not path.endswith(".gz"):
+        return path
+    plain = os.path.join(work, "song-" + os.path.basename(path)[:-3])
+    with gzip.open(path, "rb") as f, open(plain, "wb") as out:
+        shutil.copyfileobj(f, out)
+    return plain
+
+
+def compare_song(args, song, quendrix, bench, bank, env):
+    """A General MIDI song: `quendrix --render` with its default bank against
+    `fluidsynth -F` with the same SoundFont, whole processes, alternating
+    after an untimed run each; the voices each played; and each side's
+    render alone (our song benchmark, FluidSynth's library player)."""
     ours_wav = os.path.join(args.work, "ours.wav")
     fs_wav = os.path.join(args.work, "fluid.wav")
-    # One settings folder for every run, as a user's: an untimed first run
-    # makes its files (a first start writes the instrument's defaults), so
-    # that each timed run starts from the same folder and, changing nothing,
-    # writes nothing but its output.
-    home = os.path.join(args.work, "home")
-    os.makedirs(home)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-    ours_cmd = ["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, args.song]
+    plain = plain_song(song, args.work)
+    ours_cmd = ["taskset", "-c", str(args.core), quendrix, "--render", ours_wav, plain]
     # Our render adds no reverb or chorus: FluidSynth's are off too, so that
     # both do the same work.
     fs_cmd = ["taskset", "-c", str(args.core), "fluidsynth", "-ni", "-F", fs_wav, "-r", str(RATE),
               "-o", "synth.cpu-cores=1", "-o", "synth.reverb.active=0", "-o", "synth.chorus.active=0",
-              args.soundfont, args.song]
+              args.soundfont, plain]
+    # The untimed first runs make the settings folder's files (a first
+    # start writes the instrument's defaults) and bring the files into the
+    # page cache, so that every timed run starts alike.
     run_timed(ours_cmd, env)
     run_timed(fs_cmd)
     ours, fluid = [], []
-    for run in range(args.runs):
+    for _ in range(args.runs):
         ours.append(run_timed(ours_cmd, env))
         fluid.append(run_timed(fs_cmd))
-    ours_len = wav_frames(ours_wav) / RATE
-    fs_len = wav_frames(fs_wav) / RATE
-    voices = run_fluid_song_voices(args.core, args.soundfont, args.song, wav_frames(ours_wav))
-    print("song %s, SoundFont %s, core %d, %d whole processes a side, alternating, after one untimed run each" %
-          (os.path.basename(args.song), os.path.basename(args.soundfont), args.core, args.runs))
-    print("           CPU s median [min-max]   wall s median [min-max]   audio s  peak RSS MiB")
-    for name, rows, length in (("ours", ours, ours_len), ("fluid", fluid, fs_len)):
-        print("  %-6s   %-24s %-24s  %6.1f  %8.1f" % (name, spread([r[0] for r in rows]), spread([r[1] for r in rows]),
-                                                       length, max(r[2] for r in rows) / 1024.0))
-    print("FluidSynth's voices (its library, every 256 frames): %.1f on average over its %.1f s, %.1f over our %.1f s" %
-          (voices["voices"], voices["seconds"], voices["window_voices"], ours_len))
-    cpu = statistics.median([r[0] for r in fluid]) / statistics.median([r[0] for r in ours])
-    wall = statistics.median([r[1] for r in fluid]) / statistics.median([r[1] for r in ours])
-    per_second = cpu * ours_len / max(fs_len, 1e-9)
-    print("ratio FluidSynth / ours, the whole song: CPU %.2fx, wall %.2fx; CPU per audio second %.2fx" %
-          (cpu, wall, per_second))
+    frames = wav_frames(ours_wav)
+    row = {"song": os.path.basename(song), "ours": ours, "fluid": fluid, "ours_len": frames / RATE,
+           "fs_len": wav_frames(fs_wav) / RATE, "voices": None, "ours_window": None}
+    fs_windows = []
+    for _ in range(max(1, args.window_runs)):
+        fs = run_fluid_song_voices(args.core, args.soundfont, plain, frames)
+        fs_windows.append(fs["cpu"])
+    row.update(fs_voices=fs["window_voices"], fs_voice_seconds=fs["voices"] * fs["seconds"],
+               fs_window=median(fs_windows))
+    if bench:
+        messages, _ = read_song(plain)
+        windows = []
+        for _ in range(max(1, args.window_runs)):
+            report = run_song_bench(bench, args.core, messages, frames, bank, args.work)
+            windows.append(report["cpu"])
+        row.update(voices=report["voices"], ours_window=median(windows))
+    if plain != song:
+        os.unlink(plain)
+    return row
+
+
+def song_ratios(r):
+    """CPU ratio FluidSynth / ours of the whole processes; the same per
+    voice-second, each side's voices over its whole render (equal work);
+    and of the renders alone."""
+    cpu = median([x[0] for x in r["fluid"]]) / median([x[0] for x in r["ours"]])
+    per_voice = (cpu * r["voices"] * r["ours_len"] / r["fs_voice_seconds"]
+                 if r["voices"] is not None and r["fs_voice_seconds"] > 0 else None)
+    window = r["fs_window"] / r["ours_window"] if r["ours_window"] else None
+    return cpu, per_voice, window
+
+
+def print_songs(rows, args, suite_count):
+    print("songs: quendrix --render with its default bank against fluidsynth -F %s (no reverb or chorus), core %d, "
+          "%d whole processes a side, alternating, after one untimed run each" %
+          (os.path.basename(args.soundfont), args.core, args.runs))
+    print("voices: active voices after every 256 frames, averaged over our render's length (ours: the instrument's "
+          "count in our song benchmark, the same bank and messages; FluidSynth: its library player); v-s: "
+          "voice-seconds over each side's whole render")
+    print("%-28s %6s %6s %6s %6s %6s %7s %22s %22s %7s %7s %7s %7s %7s %7s %6s %6s" % (
+        "song", "audio", "fl aud", "voices", "fluid", "v-s", "fl v-s", "ours CPU s med [lo-hi]",
+        "fluid CPU s med [lo-hi]", "CPU", "wall", "per v-s", "render", "fl rend", "render", "RSS", "RSS fl"))
+    for i, r in enumerate(rows):
+        if i == suite_count:
+            print("(not in the long suite)")
+        cpu, per_voice, window = song_ratios(r)
+        wall = median([x[1] for x in r["fluid"]]) / median([x[1] for x in r["ours"]])
+        print("%-28s %6.1f %6.1f %6s %6.1f %6s %7.0f %22s %22s %6.2fx %6.2fx %7s %7s %7.3f %7s %6.1f %6.1f" % (
+            r["song"][:28], r["ours_len"], r["fs_len"], "%.1f" % r["voices"] if r["voices"] is not None else "n/a",
+            r["fs_voices"], "%.0f" % (r["voices"] * r["ours_len"]) if r["voices"] is not None else "n/a",
+            r["fs_voice_seconds"], spread([x[0] for x in r["ours"]]), spread([x[0] for x in r["fluid"]]), cpu, wall,
+            "%.2fx" % per_voice if per_voice is not None else "n/a",
+            "%.3f" % r["ours_window"] if r["ours_window"] else "n/a", r["fs_window"],
+            "%.2fx" % window if window else "n/a", max(x[2] for x in r["ours"]) / 1024.0,
+            max(x[2] for x in r["fluid"]) / 1024.0))
+    print("audio, fl aud: seconds each whole process rendered (ours: the song and a 2 s tail; FluidSynth: until its "
+          "last voice ends); CPU, wall: FluidSynth / ours, medians; per v-s: the CPU ratio per voice-second; "
+          "render: CPU s of each side's render alone, no file work (ours: the song benchmark; FluidSynth: its "
+          "library player; medians of %d) and their ratio; RSS: peak MiB" % max(1, args.window_runs))
+
+
+def print_song_summary(rows, args, suite_count):
+    suite = rows[:suite_count]
+    others = rows[suite_count:]
+    if suite:
+        ratios = sorted((song_ratios(r)[0], r["song"]) for r in suite)
+        values = [v for v, _ in ratios]
+        print("summary over the %d songs of the long suite, CPU ratio FluidSynth / ours: lowest %.2fx (%s), median "
+              "%.2fx, highest %.2fx (%s)" % (len(suite), values[0], ratios[0][1], statistics.median(values),
+                                             values[-1], ratios[-1][1]))
+        per_voice = [p for p in (song_ratios(r)[1] for r in suite) if p is not None]
+        if per_voice:
+            print("  per voice-second: lowest %.2fx, median %.2fx, highest %.2fx" %
+                  (min(per_voice), statistics.median(per_voice), max(per_voice)))
+        under = [(v, n) for v, n in ratios if v < args.target]
+        print("  %d of %d under %.2fx%s" % (len(under), len(suite), args.target,
+                                            ": " + ", ".join("%s %.2fx" % (n, v) for v, n in under) if under else ""))
+    for r in others:
+        cpu = song_ratios(r)[0]
+        print("%s: %.2fx%s" % (r["song"], cpu, " (under %.2fx)" % args.demo_target if cpu < args.demo_target else ""))
+    heavier = [r["song"] for r in rows if max(x[2] for x in r["ours"]) >= max(x[2] for x in r["fluid"])]
+    print("peak memory: ours below FluidSynth's in %d of %d rows%s" % (
+        len(rows) - len(heavier), len(rows), "; not in " + ", ".join(heavier) if heavier else ""))
+
+
+def compare_songs(args):
+    quendrix = find_quendrix(args)
+    bench = args.bench or ensure_bench(os.path.abspath(args.build))
+    if not song_bench_ready(bench):
+        print("%s plays no songs: our voices are not counted" % bench, file=sys.stderr)
+        bench = None
+    bank = args.bank or default_bank(quendrix)
+    env = settings_env(args)
+    songs = list(args.song or [])
+    suite_count = 0
+    if args.suite:
+        suite = long_suite()
+        if not suite:
+            sys.exit("no song of the long suite is installed (Debian packages openttd-openmsx, pianobooster)")
+        songs = suite + songs + [os.path.join(ROOT, "deliverables", "player", "demo.mid")]
+        suite_count = len(suite)
+    rows = []
+    for song in songs:
+        rows.append(compare_song(args, song, quendrix, bench, bank, env))
+        print("song %-28s done" % os.path.basename(song), file=sys.stderr)
+    print_songs(rows, args, suite_count)
+    print_song_summary(rows, args, suite_count)
+    return rows
+
+
+def self_check(args):
+    """One short song and the light cases, one run each: that every part
+    of the script runs and counts voices on both sides."""
+    args.runs = 1
+    args.window_runs = 1
+    args.seconds = 2.0
+    args.cases = ["held:light", "traffic:light"]
+    args.interps = ["linear"]
+    args.song = [os.path.join(ROOT, "deliverables", "player", "demo.mid")]
+    args.suite = False
+    rows = compare_songs(args)
+    problems = []
+    for r in rows:
+        if r["voices"] is None or not r["voices"] > 0 or not r["fs_voices"] > 0:
+            problems.append("%s: voices %s, FluidSynth's %s" % (r["song"], r["voices"], r["fs_voices"]))
+    return scenarios(args, problems)
+
+
+def scenarios(args, failures):
+    exe = args.bench or ensure_bench(os.path.abspath(args.build))
+    sf2 = os.path.join(args.work, "sine.sf2")
+    write_soundfont(sf2)
+    gain, levels = check_levels(args, exe, sf2, failures)
+    rows, peaks, midis = compare_scenarios(args, exe, sf2, gain, failures)
+    whole = compare_whole(args, exe, sf2, gain, midis) if args.whole else []
+    print_scenarios(rows, peaks, whole, args.runs, args.core)
+    print("levels, held notes at the same frames (FluidSynth's gain set on light linear):")
+    for name, qname, notes, db in levels:
+        print("  %-7s %-12s %5d voices %+6.2f dB" % (name, qname, notes, db))
+    if failures:
+        print("\n".join("FAILED: " + f for f in failures))
+        return 1
     return 0
 
 
@@ -653,35 +1061,45 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0,
                         help="audio seconds each side renders past the warm-up for 1,000 voices (more for fewer)")
     parser.add_argument("--runs", type=int, default=5, help="whole processes of each side per case (at least 5)")
-    parser.add_argument("--window-runs", type=int, default=3, help="FluidSynth library runs per case")
-    parser.add_argument("--cases", default="light,stress,dense", help="the traffic cases to time, comma-separated")
+    parser.add_argument("--window-runs", type=int, default=3,
+                        help="runs of each side's render alone per case (FluidSynth's library, our song benchmark)")
+    parser.add_argument("--cases", default="held,traffic",
+                        help="the cases to time, comma-separated: held, traffic, a kind's case (traffic:dense) "
+                             "or a case of both kinds (light)")
+    parser.add_argument("--interps", default="linear,catmull-rom", help="the interpolations of the cases")
+    parser.add_argument("--no-whole", dest="whole", action="store_false",
+                        help="no whole-process rows of quendrix on the cases' notes")
     parser.add_argument("--bench", help="our benchmark program (default: built in --build)")
-    parser.add_argument("--song", help="a General MIDI file: time quendrix --render against fluidsynth -F")
+    parser.add_argument("--song", action="append", help="a General MIDI file (repeatable): time quendrix --render "
+                                                        "against fluidsynth -F")
+    parser.add_argument("--suite", action="store_true",
+                        help="every song of the long suite, and the demo song as a row of its own")
+    parser.add_argument("--target", type=float, default=3.0, help="the suite's songs under this ratio are listed")
+    parser.add_argument("--demo-target", type=float, default=2.5, help="the same for the demo song")
     parser.add_argument("--soundfont", default=TIMGM, help="the SoundFont of quendrix's default bank")
-    parser.add_argument("--quendrix", help="our player for --song (default: built in --build)")
+    parser.add_argument("--quendrix", help="our player (default: built in --build)")
+    parser.add_argument("--bank", help="the bank our song benchmark counts voices with (default: quendrix's own)")
+    parser.add_argument("--bank-tool", help="brisel-bank, for the whole-process rows (default: beside quendrix)")
+    parser.add_argument("--check", action="store_true",
+                        help="a quick self-check: the demo song and the light cases, one run each, no timing claims")
     args = parser.parse_args()
-    args.cases = args.cases.split(",")
-    if args.runs < 5:
+    cases = []
+    for word in args.cases.split(","):
+        cases += ["%s:%s" % (word, c[0]) for c in (HELD if word == "held" else TRAFFIC)] \
+            if word in ("held", "traffic") else [word]
+    args.cases = cases
+    args.interps = args.interps.split(",")
+    if args.runs < 5 and not args.check:
         parser.error("--runs: at least 5")
     ensure_fluidsynth()
     args.work = tempfile.mkdtemp(prefix="render-vs-fluidsynth-")
     try:
-        if args.song:
-            return compare_song(args)
-        exe = args.bench or ensure_bench(os.path.abspath(args.build))
-        sf2 = os.path.join(args.work, "sine.sf2")
-        write_soundfont(sf2)
-        failures = []
-        gain, levels = check_levels(args, exe, sf2, failures)
-        rows, peaks = compare_traffic(args, exe, sf2, gain, failures)
-        print_traffic(rows, peaks, args.runs, args.core)
-        print("levels, held notes at the same frames (FluidSynth's gain set on light linear):")
-        for name, qname, notes, db in levels:
-            print("  %-7s %-12s %5d voices %+6.2f dB" % (name, qname, notes, db))
-        if failures:
-            print("\n".join("FAILED: " + f for f in failures))
-            return 1
-        return 0
+        if args.check:
+            return self_check(args)
+        if args.song or args.suite:
+            compare_songs(args)
+            return 0
+        return scenarios(args, [])
     finally:
         shutil.rmtree(args.work, ignore_errors=True)
 
