@@ -3,6 +3,7 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/folderscanner.h"
+#include "sampler/files/loadfileinfo.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/model/vstsample.h"
@@ -32,11 +33,15 @@ constexpr int32_t kFilesAFxB = int32_t(fourCharCode("AFxB"));
 constexpr int32_t kFilesCreator = int32_t(fourCharCode("kvCA"));
 constexpr int64_t kFilesChunkReserve = 1048576;
 
-// Holds the streaming's load count while programs are read.
+// Holds the streaming's load count while programs are read, and keeps what
+// the load learns of the sample files for its whole run.
 class FilesLoadGuard
 {
 public:
     FilesLoadGuard() { } // the streaming manager's load count joins with the live pool
+
+private:
+    VstLoadFileInfo::Scope files;
 };
 
 // A flag set for the life of the object.

@@ -6,6 +6,7 @@
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
+#include "sampler/files/loadfileinfo.h"
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsamplespool.h"
@@ -457,6 +458,7 @@ void VstSampler::updateLoadedPrograms()
     VstSampleMemory::physicalMemorySize();
     // Streaming counts the load while it runs.
     SampleAudioFileNewDs::Manager& streaming = SampleAudioFileNewDs::Manager::instance();
+    const VstLoadFileInfo::Scope files;
     streaming.beginLoad();
     for (int32_t s = 0; s < kProgramSlots; ++s) {
         VstSamplerPatch* program = programs[s];

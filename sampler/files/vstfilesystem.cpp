@@ -2,6 +2,7 @@
 
 #include "framework/files/fnpath.h"
 #include "framework/core/iprogresshook.h"
+#include "sampler/files/loadfileinfo.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstnativefilestream.h"
 
@@ -39,7 +40,7 @@ bool IVstFileSystem::exists(const VstPath& path)
     if (path.isEmpty())
         return false;
     struct stat st;
-    return lstat(path.getCString(), &st) == 0;
+    return VstLoadFileInfo::look(path.getCString(), st, false);
 }
 
 bool IVstFileSystem::createFolder(const VstPath& path)

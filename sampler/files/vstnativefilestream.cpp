@@ -5,6 +5,7 @@
 #include "platform/fs/savetemporary.h"
 #include "platform/fs/uncached.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
     if (!reads && !writes)
         return nullptr;
     auto* s = new VstNativeFileStream;
+    s->readOnly = !writes;
     if (mode & kVstOpenRaw) {
         s->uncached = true;
         if (!writes) {
@@ -107,6 +109,7 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
         delete s;
         return nullptr;
     }
+    s->position = 0;
     return s;
 }
 
@@ -156,6 +159,8 @@ bool VstNativeFileStream::setSize(int64_t size)
 {
     if (size < 0)
         return false;
+    knownSize = -1;
+    position = -1;
     if (file) {
         if (fflush(file) != 0)
             return false;
@@ -167,7 +172,14 @@ bool VstNativeFileStream::setSize(int64_t size)
 
 int64_t VstNativeFileStream::getSize()
 {
+    if (readOnly && knownSize >= 0)
+        return knownSize;
     struct stat st;
+    if (readOnly) {
+        const int own = file ? fileno(file) : fd;
+        knownSize = own >= 0 && fstat(own, &st) == 0 ? int64_t(st.st_size) : -1;
+        return std::max<int64_t>(knownSize, 0);
+    }
     if (file) {
         fflush(file);
         return fstat(fileno(file), &st) == 0 ? int64_t(st.st_size) : 0;
@@ -177,10 +189,14 @@ int64_t VstNativeFileStream::getSize()
 
 int64_t VstNativeFileStream::tell()
 {
+    if (position >= 0)
+        return position;
     direction = -1;
     if (file)
-        return int64_t(ftello(file));
-    return fd >= 0 ? int64_t(lseek(fd, 0, SEEK_CUR)) : -1;
+        position = int64_t(ftello(file));
+    else
+        position = fd >= 0 ? int64_t(lseek(fd, 0, SEEK_CUR)) : -1;
+    return position < 0 ? (position = -1) : position;
 }
 
 void VstNativeFileStream::rewind()
@@ -193,12 +209,21 @@ int64_t VstNativeFileStream::seek(int64_t offset, int32_t whence)
     static const int origins[] = { SEEK_SET, SEEK_CUR, SEEK_END };
     if (whence < 0 || whence > 2)
         return -1;
+    // Where the stream stands already: nothing to ask (a read after a write
+    // still gets its position call from turn).
+    if (whence == 0 && offset >= 0 && offset == position && (file || fd >= 0))
+        return position;
     direction = -1;
-    if (file)
-        return fseeko(file, off_t(offset), origins[whence]) == 0 ? int64_t(ftello(file)) : -1;
+    position = -1;
+    if (file) {
+        if (fseeko(file, off_t(offset), origins[whence]) != 0)
+            return -1;
+        return tell();
+    }
     if (fd >= 0) {
         off_t at = lseek(fd, off_t(offset), origins[whence]);
-        return at < 0 ? -1 : int64_t(at);
+        position = at < 0 ? -1 : int64_t(at);
+        return position;
     }
     return -1;
 }
@@ -214,6 +239,7 @@ int64_t VstNativeFileStream::write(const void* data, int64_t count)
     if (count <= 0)
         return 0;
     int64_t done = 0;
+    position = -1;
     if (file) {
         turn(2);
         done = int64_t(fwrite(data, 1, size_t(count), file));
@@ -241,7 +267,10 @@ int64_t VstNativeFileStream::read(void* data, int64_t count)
         return 0;
     if (file) {
         turn(1);
-        return int64_t(fread(data, 1, size_t(count), file));
+        const int64_t got = int64_t(fread(data, 1, size_t(count), file));
+        if (position >= 0)
+            position += got;
+        return got;
     }
     if (fd < 0)
         return -1;
@@ -255,6 +284,8 @@ int64_t VstNativeFileStream::read(void* data, int64_t count)
             break;
         done += n;
     }
+    if (position >= 0)
+        position += done;
     if (done > 0 && uncached)
         platform::fs::dropCachedPages(fd);
     return done;

@@ -49,6 +49,12 @@ private:
     int32_t direction = -1; // -1 unknown, 1 read, 2 write
     bool failed = false; // a write or sync went wrong
     bool uncached = false; // the descriptor's reads leave no pages in the system cache
+    bool readOnly = false; // an existing file opened for reading only
+    // The position as this stream moved it, -1 when not known: asking the
+    // system is a call per field of a header or bank.
+    int64_t position = -1;
+    // A file opened for reading only is taken at the size it had when first asked.
+    int64_t knownSize = -1;
     std::string temporaryPath; // set while a new content is being saved
     std::string targetPath;
 };

@@ -3,6 +3,7 @@
 #include "framework/core/iprogresshook.h"
 #include "platform/fs/metadata.h"
 #include "sampler/files/folderscanner.h"
+#include "sampler/files/loadfileinfo.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerhost.h"
@@ -108,12 +109,14 @@ void VstSamplesPool::releasePath(VstPath* path)
 {
     if (!path) return;
     if (path->getRefCount() == 1) {
-        for (auto it = paths.begin(); it != paths.end(); ++it) {
-            if (it->second == path) {
-                paths.erase(it);
-                --pathCount;
-                break;
-            }
+        // Found under its own text, unless that changed since it was entered.
+        const char* text = path->getCString();
+        auto it = paths.find(text ? text : "");
+        if (it == paths.end() || it->second != path)
+            it = std::find_if(paths.begin(), paths.end(), [path](const auto& entry) { return entry.second == path; });
+        if (it != paths.end()) {
+            paths.erase(it);
+            --pathCount;
         }
     }
     path->release();
@@ -170,6 +173,7 @@ int32_t VstSamplesPool::countMissingSamples(VstSamplerPatch* program)
 
 int32_t VstSamplesPool::countMissingSamplesAll(bool checkFiles)
 {
+    const VstLoadFileInfo::Scope files;
     VstSamplerPatch* top = walkTop();
     if (!top) return 0;
     int32_t count = 0;
@@ -188,6 +192,8 @@ int32_t VstSamplesPool::countMissingSamplesAll(bool checkFiles)
 
 bool VstSamplesPool::anySampleMissing(bool checkFiles)
 {
+    // Zones of one sample name one file: it is looked at once.
+    const VstLoadFileInfo::Scope files;
     VstSamplerPatch* top = walkTop();
     if (!top) return false;
     VstPatchSampleIterator walk(top);
@@ -287,6 +293,7 @@ bool VstSamplesPool::searchInDatabase(int32_t mode, bool all, IProgressHook* pro
 
 bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool all, IProgressHook* progress)
 {
+    const VstLoadFileInfo::Scope files;
     VstSamplerPatch* top = walkTop();
     if (!top) return true;
     const std::string dir = vstPoolFolderOf(folder.getCString());
@@ -387,6 +394,7 @@ bool VstSamplesPool::relocateSamples(const VstPath* oldPath, const VstPath* newP
     const std::string oldHead = vstPoolJoin(oldParts, oldCount);
     const std::string newHead = vstPoolJoin(newParts, newCount);
     const std::string newFolder = vstPoolFolderOf(target->getCString());
+    const VstLoadFileInfo::Scope files;
 
     VstSamplerPatch* top = walkTop();
     if (!top) return true;

@@ -5,6 +5,7 @@
 #include "framework/files/fresourcearchive.h"
 #include "platform/sys/clock.h"
 #include "sampler/files/fvstfilesystem.h"
+#include "sampler/files/loadfileinfo.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
@@ -213,7 +214,7 @@ bool dsVolumeOfPath(const char* path, std::string& volume)
         }
     }
     struct stat st;
-    if (::stat(path, &st) != 0) return false;
+    if (!VstLoadFileInfo::look(path, st, true)) return false;
     char text[64];
     std::snprintf(text, sizeof text, "dev:%llu", static_cast<unsigned long long>(st.st_dev));
     volume = text;
@@ -524,7 +525,7 @@ SampleAudioFileNewDs* DsMgrFile::Manager::openFile(const char* path, ISampleAudi
     // names that file: one moved, removed or replaced is opened anew (and so
     // missed and searched for), as it was before it was shared.
     struct stat now {};
-    const bool there = ::stat(path, &now) == 0;
+    const bool there = VstLoadFileInfo::look(path, now, true);
     SampleAudioFileNewDs* sibling = nullptr;
     for (SampleAudioFileNewDs* f : record.files)
         if (there && (f->getState() & AudioFile::kStateOpen) && f->getHandler() && f->getHandler()->getStream()
