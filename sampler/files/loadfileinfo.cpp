@@ -70,15 +70,16 @@ bool look(const char* path, struct stat& info, bool follow)
     if (!tCurrent)
         return (follow ? ::stat(path, &info) : ::lstat(path, &info)) == 0;
     Entry& e = (*tCurrent)[path];
-    // What is no link is its own target, and a name that is not there has
-    // no target either.
-    if (follow && !e.target.known && e.link.known
-        && (e.link.error == ENOENT || (e.link.error == 0 && !S_ISLNK(e.link.info.st_mode))))
-        return loadFileInfoTell(e.link, info);
-    Answer& a = follow ? e.target : e.link;
-    if (!a.known)
-        loadFileInfoAsk(path, a, follow);
-    return loadFileInfoTell(a, info);
+    if (!follow || !e.target.known) {
+        if (!e.link.known)
+            loadFileInfoAsk(path, e.link, false);
+        // What is no link is its own target, and a name that is not there
+        // has no target either: one question answers both.
+        if (!follow || e.link.error == ENOENT || (e.link.error == 0 && !S_ISLNK(e.link.info.st_mode)))
+            return loadFileInfoTell(e.link, info);
+        loadFileInfoAsk(path, e.target, true);
+    }
+    return loadFileInfoTell(e.target, info);
 }
 
 } // namespace VstLoadFileInfo

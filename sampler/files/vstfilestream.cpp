@@ -180,8 +180,13 @@ bool VstFileStream::writeSwapped(const void* value, int32_t size)
 bool VstFileStream::readSwapped(void* value, int32_t size)
 {
     uint8_t bytes[8];
-    if (read(bytes, size) != size)
+    if (readBuffer && buffered >= size) {
+        // Within the read buffer: no call on the native stream.
+        memcpy(bytes, readBuffer + (kReadBufferSize - buffered), size_t(size));
+        buffered -= size;
+    } else if (read(bytes, size) != size) {
         return false;
+    }
     switch (size) {
     case 2:
         vstFileStreamMove<uint16_t>(value, bytes, bigEndian);

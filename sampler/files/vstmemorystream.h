@@ -2,6 +2,8 @@
 #include "sampler/files/vstfilestream.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 // The file-stream interface over a memory block: an owned block that grows as
 // it is written (chunk bodies, clipboard data), or a caller's block worked on
@@ -32,6 +34,15 @@ public:
     bool setSize(int64_t size) override;
     int64_t getSize() override { return size; }
     int64_t read(void* data, int64_t count) override;
+    // Typed reads straight from the block: a bank's zones read hundreds of
+    // fields each.
+    bool readInt64(int64_t& value) override { return take(value); }
+    bool readInt32(int32_t& value) override { return take(value); }
+    bool readUInt32(uint32_t& value) override { return take(value); }
+    bool readInt16(int16_t& value) override { return take(value); }
+    bool readUInt16(uint16_t& value) override { return take(value); }
+    bool readFloat(float& value) override { return take(value); }
+    bool readDouble(double& value) override { return take(value); }
     int64_t write(const void* data, int64_t count) override;
     bool isOpen() const override { return !failed; }
     void setBuffered(bool /*on*/) override { }
@@ -45,6 +56,27 @@ public:
     CM_DECLARE_IDENTITY(VstMemoryStream, VstFileStream)
 
 private:
+    template <typename T> bool take(T& value)
+    {
+        constexpr int64_t n = int64_t(sizeof(T));
+        // The rare short or failed read goes the general way.
+        if (failed || !data || position < 0 || position > size - n)
+            return readSwapped(&value, int32_t(n));
+        using Bits = std::conditional_t<n == 8, uint64_t, std::conditional_t<n == 4, uint32_t, uint16_t>>;
+        Bits bits;
+        std::memcpy(&bits, data + position, sizeof bits);
+        if (bigEndian != 0) {
+            if constexpr (n == 8)
+                bits = __builtin_bswap64(bits);
+            else if constexpr (n == 4)
+                bits = __builtin_bswap32(bits);
+            else
+                bits = __builtin_bswap16(bits);
+        }
+        std::memcpy(&value, &bits, sizeof value);
+        position += n;
+        return true;
+    }
     // Room for at least n bytes; false (and the stream failed) when it cannot be had.
     bool reserve(int64_t n);
 

@@ -242,11 +242,13 @@ std::string usableStrace()
 }
 
 // Opens of sample files of the default bank in strace's record of a run:
-// the successful ones by file name, and the failed ones at any path.
+// the successful ones by file name, and the failed ones at any path; and the
+// looks at them by path (stat and its kin) by file name.
 struct SampleOpens
 {
     std::map<std::string, int> byName;
     std::vector<std::string> missing;
+    std::map<std::string, int> looksByName;
 };
 
 SampleOpens sampleOpensIn(const std::string& trace)
@@ -254,8 +256,16 @@ SampleOpens sampleOpensIn(const std::string& trace)
     SampleOpens found;
     std::istringstream in(trace);
     static const std::regex open(R"re(openat\([^"]*"([^"]*)"[^)]*\)\s*=\s*(-?\d+))re");
+    static const std::regex look(R"re(\b(?:newfstatat|fstatat64|statx|stat|lstat)\((?:AT_FDCWD, )?"([^"]*)")re");
     for (std::string line; std::getline(in, line);) {
         std::smatch m;
+        if (std::regex_search(line, m, look)) {
+            const std::string path = m[1];
+            const size_t folder = path.find("/briseldef/");
+            if (folder != std::string::npos)
+                ++found.looksByName[path.substr(folder + 11)];
+            continue;
+        }
         if (!std::regex_search(line, m, open))
             continue;
         const std::string path = m[1];
@@ -342,7 +352,7 @@ protected:
         const fs::path trace = root / "opens.txt";
         RunOptions options;
         options.ui = RunOptions::Ui::NoDisplay;
-        options.args = { "-f", "-qq", "-e", "trace=openat", "-o", trace.string(), builtProgram(),
+        options.args = { "-f", "-qq", "-e", "trace=openat,newfstatat,stat,lstat,statx", "-o", trace.string(), builtProgram(),
                          "--render", (root / "out.wav").string(), song.string() };
         // The leak checker cannot work under a tracer.
         const char* asan = getenv("ASAN_OPTIONS");
@@ -387,6 +397,18 @@ TEST_F(ProgramChangeOpens, EachSampleFileIsOpenedOncePerLoad)
     // selection; the editor's two opens come on top.
     const int allowed = 1 + shared->mostSelections + 2;
     for (const auto& [name, count] : opens.byName)
+        EXPECT_LE(count, allowed) << name;
+}
+
+// A load looks at each sample file once however many zones play it (the
+// bank names its 510 files for 1,352 zones): no file is looked at more often
+// than it may be opened.
+TEST_F(ProgramChangeOpens, EachSampleFileIsLookedAtOncePerLoad)
+{
+    const SampleOpens& opens = shared->opens;
+    ASSERT_FALSE(opens.looksByName.empty()) << "no sample file of the bank was looked at";
+    const int allowed = 1 + shared->mostSelections + 2;
+    for (const auto& [name, count] : opens.looksByName)
         EXPECT_LE(count, allowed) << name;
 }
 
