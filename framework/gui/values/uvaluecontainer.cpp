@@ -553,8 +553,10 @@ int32_t FControllerList::notify(FMessage* message)
         return 0;
     busy = true;
     int32_t result = 0;
-    for (int32_t i = 0; i < entries.getCount(); i++) {
-        IController* c = static_cast<FControllerEntry*>(entries.at(i))->controller;
+    // A walk, not a look-up by place per entry: a bank's load broadcasts a
+    // notice for each of its zones.
+    for (CmLinkedListIterator it(entries); !it.isDone();) {
+        IController* c = static_cast<FControllerEntry*>(it.next())->controller;
         if (!c)
             continue;
         const int32_t answer = c->notify(message);

@@ -22,8 +22,9 @@ VsEditorController::VsEditorController(const VsEditorController& other)
 int32_t VsEditorController::receiveMessage(FMessage* message)
 {
     if (message && message->isName(kZoneNoticeMessage)) {
-        zoneNotice(int32_t(message->getInt("notice")),
-                   reinterpret_cast<VstSample*>(intptr_t(message->getInt("zone"))));
+        if (hearsZoneNotices())
+            zoneNotice(int32_t(message->getInt("notice")),
+                       reinterpret_cast<VstSample*>(intptr_t(message->getInt("zone"))));
         // Every page hears it.
         return 2;
     }

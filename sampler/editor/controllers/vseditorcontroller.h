@@ -47,6 +47,9 @@ public:
         (void)notice;
         (void)zone;
     }
+    // Whether zoneNotice does anything here: a bank's load tells every page
+    // of each of its zones, and most pages hold nothing of one.
+    virtual bool hearsZoneNotices() const { return false; }
     // The zone notice; every other message is not taken.
     int32_t receiveMessage(FMessage* message) override;
 

@@ -80,6 +80,7 @@ public:
             codes.push_back(message);
     }
     void zoneNotice(int32_t notice, VstSample* zone) override { notices.emplace_back(notice, zone); }
+    bool hearsZoneNotices() const override { return true; }
 
     std::vector<int32_t> codes;
     std::vector<std::pair<int32_t, VstSample*>> notices;
