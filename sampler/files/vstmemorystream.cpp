@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 VstMemoryStream::VstMemoryStream(int64_t reserveBytes)
 {
@@ -23,6 +24,29 @@ VstMemoryStream::VstMemoryStream(const void* block, int64_t blockSize)
     : VstMemoryStream(const_cast<void*>(block), blockSize)
 {
     readOnly = true;
+}
+
+const uint8_t* VstMemoryStream::takeBytes(VstFileStream& stream, int64_t count, std::vector<uint8_t>& spare)
+{
+    static const uint8_t none = 0;
+    if (count < 0)
+        return nullptr;
+    if (count == 0)
+        return &none;
+    if (auto* memory = cmCast<VstMemoryStream>(&stream);
+        memory && !memory->failed && memory->data && memory->position >= 0 && memory->position <= memory->size - count) {
+        const uint8_t* at = memory->data + memory->position;
+        memory->position += count;
+        return at;
+    }
+    try {
+        spare.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (count > 0 && stream.read(spare.data(), count) != count)
+        return nullptr;
+    return spare.data();
 }
 
 VstMemoryStream::~VstMemoryStream()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 // The file-stream interface over a memory block: an owned block that grows as
 // it is written (chunk bodies, clipboard data), or a caller's block worked on
@@ -50,6 +51,11 @@ public:
     int64_t getGrowth() const override { return growth; }
 
     uint8_t* getData() const { return data; }
+    // The next count bytes of a stream, which moves past them: straight from
+    // the block of a memory stream, otherwise read into spare (a chunk in a
+    // chunk in memory is read where it lies). Null when the stream holds
+    // fewer bytes or spare cannot grow.
+    static const uint8_t* takeBytes(VstFileStream& stream, int64_t count, std::vector<uint8_t>& spare);
     int64_t getCapacity() const { return capacity; }
     bool hasFailed() const { return failed; }
 

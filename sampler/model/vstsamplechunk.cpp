@@ -123,17 +123,13 @@ private:
     bool good = true;
 };
 
-// The chunk body as a stream of its own, so that no read passes its end.
-bool zoneChunkBody(VstFileStream& s, VstChunk& chunk, std::vector<uint8_t>& body)
+// The chunk body, for a stream of its own so that no read passes its end:
+// where it lies when the chunk is in memory, else read into spare.
+bool zoneChunkBody(VstFileStream& s, VstChunk& chunk, std::vector<uint8_t>& spare, const uint8_t*& at, int64_t& size)
 {
-    const int64_t size = chunk.remaining();
-    if (size <= 0) return true;
-    try {
-        body.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return s.read(body.data(), size) == size;
+    size = std::max<int64_t>(chunk.remaining(), 0);
+    at = VstMemoryStream::takeBytes(s, size, spare);
+    return at != nullptr;
 }
 
 } // namespace
@@ -798,12 +794,14 @@ bool VstSample::read(VstFileStream& s, bool parametersOnly)
         return readOld(s, parametersOnly);
     }
     std::vector<uint8_t> bytes;
-    if (!zoneChunkBody(s, chunk, bytes)) {
+    const uint8_t* at = nullptr;
+    int64_t size = 0;
+    if (!zoneChunkBody(s, chunk, bytes, at, size)) {
         chunk.skipToEnd();
         return false;
     }
     chunk.skipToEnd();
-    VstMemoryStream body(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    VstMemoryStream body(static_cast<const void*>(at), size);
     body.setBigEndian(s.isBigEndian());
     readBody(body, version, parametersOnly);
     finishRead();
@@ -820,11 +818,13 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     if (!chunk.beginRead() || !s.readInt32(version) || version < kOldestChunkVersion || version >= kChunkVersionZoneBody) return false;
     const int64_t bodyStart = s.tell();
     std::vector<uint8_t> bytes;
-    if (!zoneChunkBody(s, chunk, bytes)) {
+    const uint8_t* at = nullptr;
+    int64_t size = 0;
+    if (!zoneChunkBody(s, chunk, bytes, at, size)) {
         chunk.skipToEnd();
         return false;
     }
-    VstMemoryStream body(static_cast<const void*>(bytes.data()), int64_t(bytes.size()));
+    VstMemoryStream body(static_cast<const void*>(at), size);
     body.setBigEndian(s.isBigEndian());
     ZoneChunkReader r(body);
     r.version = version;

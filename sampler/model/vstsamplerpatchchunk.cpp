@@ -116,13 +116,9 @@ bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
     const int64_t bodyStart = s.tell();
     const int64_t size = chunk.remaining();
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (size > 0 && s.read(bytes.data(), size) != size) return false;
-    VstMemoryStream body(static_cast<const void*>(bytes.data()), size);
+    const uint8_t* at = VstMemoryStream::takeBytes(s, size, bytes);
+    if (!at) return false;
+    VstMemoryStream body(static_cast<const void*>(at), size);
     body.setBigEndian(s.isBigEndian());
     const bool ok = readBody(body, version, start, depth);
     if (!ok) {
