@@ -41,6 +41,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -195,6 +196,8 @@ void BriselEditor::registerController(const char* name, IController* controller)
     if (!controller)
         return;
     controllers.addController(name, controller);
+    if (auto* page = cmCast<VsEditorController>(controller->getObject()))
+        pages.push_back(page);
     // The list's hold is the only one.
     controller->detach();
 }
@@ -1132,6 +1135,11 @@ void BriselEditor::onParameterChanged(int32_t index, float value)
 
 void BriselEditor::zoneNotice(int32_t notice, VstSample* zone)
 {
+    // A bank's load tells of each of its zones: the pages hear it only when
+    // one of them holds something of the zone.
+    if (std::none_of(pages.begin(), pages.end(),
+                     [&](const VsEditorController* page) { return page->hearsZoneNotice(notice, zone); }))
+        return;
     FMessage message(VsEditorController::kZoneNoticeMessage);
     message.setInt("notice", notice);
     message.setInt("zone", int64_t(reinterpret_cast<intptr_t>(zone)));

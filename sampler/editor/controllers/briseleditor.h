@@ -17,6 +17,7 @@ class UMenuItem;
 class UValue;
 class VsNavigation;
 class VsTrackBall;
+class VsEditorController;
 class VstSample;
 class VstSamplerPatch;
 struct VstZoneRanges;
@@ -520,6 +521,8 @@ private:
     UValueContainer editorValues;
     UValueContainer parameterValues;
     FControllerList controllers;
+    // The page controllers among them, held by the list for the editor's life.
+    std::vector<VsEditorController*> pages;
 
     struct Spiral
     {

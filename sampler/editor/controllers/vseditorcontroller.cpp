@@ -22,9 +22,10 @@ VsEditorController::VsEditorController(const VsEditorController& other)
 int32_t VsEditorController::receiveMessage(FMessage* message)
 {
     if (message && message->isName(kZoneNoticeMessage)) {
-        if (hearsZoneNotices())
-            zoneNotice(int32_t(message->getInt("notice")),
-                       reinterpret_cast<VstSample*>(intptr_t(message->getInt("zone"))));
+        const auto notice = int32_t(message->getInt("notice"));
+        auto* zone = reinterpret_cast<VstSample*>(intptr_t(message->getInt("zone")));
+        if (hearsZoneNotice(notice, zone))
+            zoneNotice(notice, zone);
         // Every page hears it.
         return 2;
     }

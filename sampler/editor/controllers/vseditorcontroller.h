@@ -47,9 +47,14 @@ public:
         (void)notice;
         (void)zone;
     }
-    // Whether zoneNotice does anything here: a bank's load tells every page
+    // Whether zoneNotice would let go of anything here: a bank's load tells
     // of each of its zones, and most pages hold nothing of one.
-    virtual bool hearsZoneNotices() const { return false; }
+    virtual bool hearsZoneNotice(int32_t notice, const VstSample* zone) const
+    {
+        (void)notice;
+        (void)zone;
+        return false;
+    }
     // The zone notice; every other message is not taken.
     int32_t receiveMessage(FMessage* message) override;
 

@@ -179,12 +179,18 @@ void VsWaveLoopEditorController::pushWaveViews(bool audioToo)
     }
 }
 
+bool VsWaveLoopEditorController::hearsZoneNotice(int32_t notice, const VstSample* zone) const
+{
+    // The shown zone's, and a change of every zone's audio.
+    return zone ? zone == waveSource && notice != IVstSamplerHost::kNoticeRefreshSampleFiles
+                : notice == IVstSamplerHost::kNoticeBeforeAudioChange;
+}
+
 void VsWaveLoopEditorController::zoneNotice(int32_t notice, VstSample* zone)
 {
     // The shown file goes before its zone's audio changes or the zone goes;
     // the next refresh opens it again.
-    const bool shown = zone && zone == waveSource && notice != IVstSamplerHost::kNoticeRefreshSampleFiles;
-    if (!shown && !(!zone && notice == IVstSamplerHost::kNoticeBeforeAudioChange))
+    if (!hearsZoneNotice(notice, zone))
         return;
     for (auto& view : waveViews)
         view.second->setWaveAudio(nullptr, nullptr);

@@ -68,7 +68,7 @@ public:
     // "wavexscaleview" and "overview".
     UView* createControl(FViewNode* node, CmObject* description) override;
     void zoneNotice(int32_t notice, VstSample* zone) override;
-    bool hearsZoneNotices() const override { return true; }
+    bool hearsZoneNotice(int32_t notice, const VstSample* zone) const override;
 
     void refresh();
     // The zone whose waveform is shown (null for none).

@@ -130,6 +130,41 @@ TEST_F(HiddenPages, TheWavePageAndTheGlobalPageCatchUpWhenAsked)
     EXPECT_EQ(global->getValueOf(VsGlobalEditorController::kTagProgram), 1);
 }
 
+// The editor passes a zone notice on only to a page that holds something of
+// the zone: the wave page lets go of the zone it shows when that zone's audio
+// changes or every zone's does, and keeps it through another zone's notices.
+TEST_F(HiddenPages, TheWavePageLetsGoOfItsZoneOnlyForThatZonesNotices)
+{
+    change(1);
+    sampler->changeCurrentSample(zones[1]);
+    editor()->notify(IVsEditor::kNotifySampleChanged);
+    auto* wave = page<VsWaveLoopEditorController>("waveLoop");
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(wave->getWaveSource(), zones[1]);
+    struct Case
+    {
+        int32_t notice;
+        int zone; // index into zones, -1 for none
+        bool letsGo;
+    };
+    const Case cases[] = {
+        { IVstSamplerHost::kNoticeBeforeAudioChange, 0, false },
+        { IVstSamplerHost::kNoticeZoneRemoved, 0, false },
+        { IVstSamplerHost::kNoticeRefreshSampleFiles, 1, false },
+        { IVstSamplerHost::kNoticeRefreshSampleFiles, -1, false },
+        { IVstSamplerHost::kNoticeBeforeAudioChange, 1, true },
+        { IVstSamplerHost::kNoticeZoneRemoved, 1, true },
+        { IVstSamplerHost::kNoticeBeforeAudioChange, -1, true },
+    };
+    for (const Case& c : cases) {
+        sampler->changeCurrentSample(zones[1]);
+        editor()->notify(IVsEditor::kNotifySampleChanged);
+        ASSERT_EQ(wave->getWaveSource(), zones[1]);
+        editor()->zoneNotice(c.notice, c.zone < 0 ? nullptr : zones[c.zone]);
+        EXPECT_EQ(wave->getWaveSource(), c.letsGo ? nullptr : zones[1]) << c.notice << " zone " << c.zone;
+    }
+}
+
 TEST_F(HiddenPages, TheQuickControlsFollowTheProgramWhenAsked)
 {
     second->getQuickControls(true)->setDefaults();

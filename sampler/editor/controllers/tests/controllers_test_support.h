@@ -80,7 +80,7 @@ public:
             codes.push_back(message);
     }
     void zoneNotice(int32_t notice, VstSample* zone) override { notices.emplace_back(notice, zone); }
-    bool hearsZoneNotices() const override { return true; }
+    bool hearsZoneNotice(int32_t, const VstSample*) const override { return true; }
 
     std::vector<int32_t> codes;
     std::vector<std::pair<int32_t, VstSample*>> notices;
