@@ -98,7 +98,13 @@ VSTXmlNodes::Node* paramStructureFind(VSTXmlNodes::Node* node, const char* name,
 
 VSTXmlNodes::Node* VSTParamStructure::find(const char* name, int32_t kind) const
 {
-    return paramStructureFind(root, name, kind);
+    if (!builder || !name)
+        return paramStructureFind(root, name, kind);
+    std::string key = std::to_string(kind) + ":" + name;
+    auto known = buildFinds.find(key);
+    if (known == buildFinds.end())
+        known = buildFinds.emplace(std::move(key), paramStructureFind(root, name, kind)).first;
+    return known->second;
 }
 
 VSTXmlNodes::Template* VSTParamStructure::findTemplate(const char* name) const
@@ -198,6 +204,7 @@ bool VSTParamStructure::build(IVSTParamBuilder* b, void* context)
     stopped = false;
     buildChildren(root, context, 0);
     builder = nullptr;
+    buildFinds.clear();
     scope.clear();
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class FStream;
@@ -68,4 +69,7 @@ private:
     int32_t evaluationDepth = 0;
     int64_t evaluations = 0;
     bool stopped = false;
+    // The templates and value types a build looked up, by kind and name: a
+    // build asks for them at every group and parameter.
+    mutable std::unordered_map<std::string, VSTXmlNodes::Node*> buildFinds;
 };
