@@ -37,6 +37,10 @@ public:
     int64_t read(void* data, int64_t count) override;
     // Typed reads straight from the block: a bank's zones read hundreds of
     // fields each.
+    // The typed reads without a virtual call, for readers that know the stream.
+    template <typename T> bool get(T& value) { return take(value); }
+    bool readInt8(int8_t& value) override { return take(value); }
+    bool readUInt8(uint8_t& value) override { return take(value); }
     bool readInt64(int64_t& value) override { return take(value); }
     bool readInt32(int32_t& value) override { return take(value); }
     bool readUInt32(uint32_t& value) override { return take(value); }
@@ -68,7 +72,8 @@ private:
         // The rare short or failed read goes the general way.
         if (failed || !data || position < 0 || position > size - n)
             return readSwapped(&value, int32_t(n));
-        using Bits = std::conditional_t<n == 8, uint64_t, std::conditional_t<n == 4, uint32_t, uint16_t>>;
+        using Bits = std::conditional_t<n == 8, uint64_t,
+                                        std::conditional_t<n == 4, uint32_t, std::conditional_t<n == 2, uint16_t, uint8_t>>>;
         Bits bits;
         std::memcpy(&bits, data + position, sizeof bits);
         if (bigEndian != 0) {
@@ -76,7 +81,7 @@ private:
                 bits = __builtin_bswap64(bits);
             else if constexpr (n == 4)
                 bits = __builtin_bswap32(bits);
-            else
+            else if constexpr (n == 2)
                 bits = __builtin_bswap16(bits);
         }
         std::memcpy(&value, &bits, sizeof value);

@@ -31,41 +31,42 @@ class ZoneChunkReader
 public:
     explicit ZoneChunkReader(VstFileStream& s)
         : stream(s)
+        , memory(cmCast<VstMemoryStream>(&s))
     {
     }
     bool ok() const { return good; }
     int32_t i32(int32_t keep)
     {
         int32_t v;
-        if (good && stream.readInt32(v)) return v;
+        if (good && (memory ? memory->get(v) : stream.readInt32(v))) return v;
         good = false;
         return keep;
     }
     int16_t i16(int16_t keep)
     {
         int16_t v;
-        if (good && stream.readInt16(v)) return v;
+        if (good && (memory ? memory->get(v) : stream.readInt16(v))) return v;
         good = false;
         return keep;
     }
     uint8_t u8(uint8_t keep)
     {
         uint8_t v;
-        if (good && stream.readUInt8(v)) return v;
+        if (good && (memory ? memory->get(v) : stream.readUInt8(v))) return v;
         good = false;
         return keep;
     }
     float f32(float keep)
     {
         float v;
-        if (good && stream.readFloat(v)) return std::isfinite(v) ? v : keep;
+        if (good && (memory ? memory->get(v) : stream.readFloat(v))) return std::isfinite(v) ? v : keep;
         good = false;
         return keep;
     }
     double f64(double keep)
     {
         double v;
-        if (good && stream.readDouble(v)) return std::isfinite(v) ? v : keep;
+        if (good && (memory ? memory->get(v) : stream.readDouble(v))) return std::isfinite(v) ? v : keep;
         good = false;
         return keep;
     }
@@ -89,7 +90,7 @@ public:
         int32_t n = 0;
         for (;;) {
             uint8_t c;
-            if (!good || !stream.readUInt8(c)) {
+            if (!good || !(memory ? memory->get(c) : stream.readUInt8(c))) {
                 good = false;
                 break;
             }
@@ -115,6 +116,8 @@ public:
         return good;
     }
     VstFileStream& stream;
+    // The same stream when it is a block in memory, read without a virtual call.
+    VstMemoryStream* memory;
     // The chunk's version and whether the zone keeps its path, name, loops and ranges.
     int32_t version = 0;
     bool parametersOnly = false;
