@@ -1,8 +1,11 @@
 #include "sampler/files/loadfileinfo.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <string>
+#include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace VstLoadFileInfo {
 namespace {
@@ -20,11 +23,43 @@ struct Entry
     Answer target; // stat
 };
 
-using Answers = std::unordered_map<std::string, Entry>;
+// A folder's names, listed once it has been asked about often enough.
+struct Folder
+{
+    int asked = 0;
+    bool listed = false;
+    std::unordered_set<std::string> names;
+};
+
+struct Answers
+{
+    std::unordered_map<std::string, Entry> paths;
+    std::unordered_map<std::string, Folder> folders;
+};
+
+// A listing costs a few calls, a look one: a folder is listed at its 8th.
+constexpr int kListAfter = 8;
 
 // Owned by the outermost scope of the thread (a plain pointer: the module
 // may be unloaded while threads live).
 thread_local Answers* tCurrent = nullptr;
+
+// Every name in the folder, when it can be read and searched: then a name
+// is there exactly when lstat finds it.
+bool loadFileInfoList(const std::string& folder, std::unordered_set<std::string>& names)
+{
+    if (::access(folder.c_str(), X_OK) != 0)
+        return false;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace(entry->d_name);
+    const bool whole = errno == 0;
+    ::closedir(dir);
+    return whole;
+}
 
 bool loadFileInfoTell(const Answer& a, struct stat& info)
 {
@@ -69,7 +104,7 @@ bool look(const char* path, struct stat& info, bool follow)
     }
     if (!tCurrent)
         return (follow ? ::stat(path, &info) : ::lstat(path, &info)) == 0;
-    Entry& e = (*tCurrent)[path];
+    Entry& e = tCurrent->paths[path];
     if (!follow || !e.target.known) {
         if (!e.link.known)
             loadFileInfoAsk(path, e.link, false);
@@ -80,6 +115,29 @@ bool look(const char* path, struct stat& info, bool follow)
         loadFileInfoAsk(path, e.target, true);
     }
     return loadFileInfoTell(e.target, info);
+}
+
+bool exists(const char* path)
+{
+    struct stat info;
+    if (!path || !path[0])
+        return false;
+    if (!tCurrent)
+        return ::lstat(path, &info) == 0;
+    if (auto known = tCurrent->paths.find(path); known != tCurrent->paths.end() && known->second.link.known)
+        return known->second.link.error == 0;
+    const std::string text(path);
+    const size_t slash = text.rfind('/');
+    const std::string name = slash == std::string::npos ? std::string() : text.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return look(path, info, false);
+    const std::string folder = slash == 0 ? std::string("/") : text.substr(0, slash);
+    Folder& f = tCurrent->folders[folder];
+    if (!f.listed && ++f.asked == kListAfter)
+        f.listed = loadFileInfoList(folder, f.names);
+    if (f.listed)
+        return f.names.count(name) != 0;
+    return look(path, info, false);
 }
 
 } // namespace VstLoadFileInfo

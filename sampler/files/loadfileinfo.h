@@ -25,4 +25,8 @@ private:
 // set when it fails.
 bool look(const char* path, struct stat& info, bool follow);
 
+// Whether the path names an item, a link or not (as lstat finds it). A folder
+// asked about often in a scope is listed once and answers for all its names.
+bool exists(const char* path);
+
 } // namespace VstLoadFileInfo

@@ -39,8 +39,7 @@ bool IVstFileSystem::exists(const VstPath& path)
 {
     if (path.isEmpty())
         return false;
-    struct stat st;
-    return VstLoadFileInfo::look(path.getCString(), st, false);
+    return VstLoadFileInfo::exists(path.getCString());
 }
 
 bool IVstFileSystem::createFolder(const VstPath& path)

@@ -66,7 +66,10 @@ VstNativeFileStream* VstNativeFileStream::open(const char* nativePath, int32_t m
                 s->fd = platform::fs::openUncached(nativePath, (reads ? O_RDWR : O_WRONLY) | O_CREAT | O_CLOEXEC, 0666);
         }
     } else if (!writes) {
-        int fd = platform::fs::openRegularFile(nativePath, O_RDONLY);
+        struct stat st {};
+        int fd = platform::fs::openRegularFile(nativePath, O_RDONLY, &st);
+        if (fd >= 0)
+            s->knownSize = int64_t(st.st_size);
         if (fd >= 0) {
             s->file = fdopen(fd, "rb");
             if (!s->file)
@@ -296,7 +299,7 @@ void VstNativeFileStream::dropReadBuffer()
     // Only a stream that reads an existing file: a save's handle stays.
     if (!file || !temporaryPath.empty())
         return;
-    const off_t at = ftello(file);
+    const off_t at = position >= 0 ? off_t(position) : ftello(file);
     const int own = at < 0 ? -1 : fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
     if (own < 0)
         return;
