@@ -26,7 +26,7 @@ VstMemoryStream::VstMemoryStream(const void* block, int64_t blockSize)
     readOnly = true;
 }
 
-const uint8_t* VstMemoryStream::takeBytes(VstFileStream& stream, int64_t count, std::vector<uint8_t>& spare)
+const uint8_t* VstMemoryStream::takeBytes(VstFileStream& stream, int64_t count, std::unique_ptr<uint8_t[]>& spare)
 {
     static const uint8_t none = 0;
     if (count < 0)
@@ -39,14 +39,11 @@ const uint8_t* VstMemoryStream::takeBytes(VstFileStream& stream, int64_t count, 
         memory->position += count;
         return at;
     }
-    try {
-        spare.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
+    // Not cleared first: the read fills it.
+    spare.reset(new (std::nothrow) uint8_t[size_t(count)]);
+    if (!spare || stream.read(spare.get(), count) != count)
         return nullptr;
-    }
-    if (count > 0 && stream.read(spare.data(), count) != count)
-        return nullptr;
-    return spare.data();
+    return spare.get();
 }
 
 VstMemoryStream::~VstMemoryStream()

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include <vector>
+#include <memory>
 
 // The file-stream interface over a memory block: an owned block that grows as
 // it is written (chunk bodies, clipboard data), or a caller's block worked on
@@ -59,7 +59,7 @@ public:
     // the block of a memory stream, otherwise read into spare (a chunk in a
     // chunk in memory is read where it lies). Null when the stream holds
     // fewer bytes or spare cannot grow.
-    static const uint8_t* takeBytes(VstFileStream& stream, int64_t count, std::vector<uint8_t>& spare);
+    static const uint8_t* takeBytes(VstFileStream& stream, int64_t count, std::unique_ptr<uint8_t[]>& spare);
     int64_t getCapacity() const { return capacity; }
     bool hasFailed() const { return failed; }
 

@@ -128,7 +128,7 @@ private:
 
 // The chunk body, for a stream of its own so that no read passes its end:
 // where it lies when the chunk is in memory, else read into spare.
-bool zoneChunkBody(VstFileStream& s, VstChunk& chunk, std::vector<uint8_t>& spare, const uint8_t*& at, int64_t& size)
+bool zoneChunkBody(VstFileStream& s, VstChunk& chunk, std::unique_ptr<uint8_t[]>& spare, const uint8_t*& at, int64_t& size)
 {
     size = std::max<int64_t>(chunk.remaining(), 0);
     at = VstMemoryStream::takeBytes(s, size, spare);
@@ -796,7 +796,7 @@ bool VstSample::read(VstFileStream& s, bool parametersOnly)
         s.seek(start, 0);
         return readOld(s, parametersOnly);
     }
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;
     const uint8_t* at = nullptr;
     int64_t size = 0;
     if (!zoneChunkBody(s, chunk, bytes, at, size)) {
@@ -820,7 +820,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     VstChunk chunk(s);
     if (!chunk.beginRead() || !s.readInt32(version) || version < kOldestChunkVersion || version >= kChunkVersionZoneBody) return false;
     const int64_t bodyStart = s.tell();
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;
     const uint8_t* at = nullptr;
     int64_t size = 0;
     if (!zoneChunkBody(s, chunk, bytes, at, size)) {

@@ -115,7 +115,7 @@ bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
     // The body as a stream of its own, so that nothing nested reads past it.
     const int64_t bodyStart = s.tell();
     const int64_t size = chunk.remaining();
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;
     const uint8_t* at = VstMemoryStream::takeBytes(s, size, bytes);
     if (!at) return false;
     VstMemoryStream body(static_cast<const void*>(at), size);
