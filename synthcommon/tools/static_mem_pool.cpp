@@ -1,5 +1,6 @@
 #include "synthcommon/tools/static_mem_pool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -14,10 +15,12 @@ struct FixedBlockPool::Header
 {
     uint32_t index;
     std::atomic<uint32_t> next; // index + 1 of the next free block, 0 at the end
-    uint64_t pad;               // keeps the user block 16-byte aligned
+    uint64_t inRun;             // 1 when freed with its run of blocks; keeps the user block 16-byte aligned
 };
 
 namespace {
+
+constexpr size_t kRunBytes = 64 * 1024;
 
 std::mutex& memPoolSetMutex()
 {
@@ -64,7 +67,10 @@ FixedBlockPool::~FixedBlockPool()
 {
     uint32_t n = blockCount.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < n; ++i)
-        std::free(headerOf(i));
+        if (Header* h = headerOf(i); !h->inRun)
+            std::free(h);
+    for (void* run : runs)
+        std::free(run);
     for (auto& c : chunks)
         delete[] c.load(std::memory_order_acquire);
 }
@@ -75,25 +81,63 @@ FixedBlockPool::Header* FixedBlockPool::headerOf(uint32_t index) const
     return chunk[index & (kChunkSize - 1)];
 }
 
-FixedBlockPool::Header* FixedBlockPool::newBlock()
+bool FixedBlockPool::enter(Header* h)
 {
-    uint32_t index = blockCount.load(std::memory_order_relaxed);
-    if (index >= kChunkSize * kMaxChunks) return nullptr;
+    const uint32_t index = blockCount.load(std::memory_order_relaxed);
+    if (index >= kChunkSize * kMaxChunks) return false;
     Header** chunk = chunks[index >> kChunkBits].load(std::memory_order_relaxed);
     if (!chunk) {
         chunk = new (std::nothrow) Header*[kChunkSize]();
-        if (!chunk) return nullptr;
+        if (!chunk) return false;
         chunks[index >> kChunkBits].store(chunk, std::memory_order_release);
     }
-    void* raw = std::calloc(1, sizeof(Header) + blockSize); // new blocks start zeroed
-    if (!raw) return nullptr;
-    auto* h = new (raw) Header;
     h->index = index;
     h->next.store(0, std::memory_order_relaxed);
     chunk[index & (kChunkSize - 1)] = h;
     // Published after the table entry, so any index seen on the list resolves.
     blockCount.store(index + 1, std::memory_order_release);
+    return true;
+}
+
+FixedBlockPool::Header* FixedBlockPool::newBlock()
+{
+    if (blockCount.load(std::memory_order_relaxed) >= kChunkSize * kMaxChunks) return nullptr;
+    void* raw = std::calloc(1, sizeof(Header) + blockSize); // new blocks start zeroed
+    if (!raw) return nullptr;
+    auto* h = new (raw) Header;
+    h->inRun = 0;
+    if (!enter(h)) {
+        std::free(raw);
+        return nullptr;
+    }
     return h;
+}
+
+uint32_t FixedBlockPool::newBlocks(uint32_t count)
+{
+    const uint32_t room = kChunkSize * kMaxChunks - blockCount.load(std::memory_order_relaxed);
+    const size_t stride = (sizeof(Header) + blockSize + 15) & ~size_t(15);
+    // Runs of at most 64 KB stay in the heap with the rest instead of being
+    // mapped on their own.
+    const uint32_t fit = uint32_t(std::max<size_t>(kRunBytes / stride, 1));
+    count = std::min({ count, room, fit });
+    if (count == 0) return 0;
+    void* raw = std::calloc(count, stride); // new blocks start zeroed
+    if (!raw) return 0;
+    try {
+        runs.push_back(raw);
+    } catch (const std::bad_alloc&) {
+        std::free(raw);
+        return 0;
+    }
+    uint32_t made = 0;
+    for (; made < count; ++made) {
+        auto* h = new (static_cast<char*>(raw) + size_t(made) * stride) Header;
+        h->inRun = 1;
+        if (!enter(h)) break;
+        push(h);
+    }
+    return made;
 }
 
 void FixedBlockPool::push(Header* h)
@@ -150,14 +194,12 @@ void FixedBlockPool::deallocate(void* block)
 
 bool FixedBlockPool::preallocate(uint32_t count)
 {
-    for (uint32_t i = 0; i < count; ++i) {
-        Header* h;
-        {
-            std::lock_guard<std::mutex> guard(memPoolSetMutex());
-            h = newBlock();
-        }
-        if (!h) return false;
-        push(h);
+    // In one system allocation: a pool is warmed with thousands of blocks.
+    std::lock_guard<std::mutex> guard(memPoolSetMutex());
+    while (count > 0) {
+        const uint32_t made = newBlocks(count);
+        if (made == 0) return false;
+        count -= made;
     }
     return true;
 }

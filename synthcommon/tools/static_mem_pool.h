@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace synthcommon {
 
@@ -51,6 +52,11 @@ private:
 
     Header* headerOf(uint32_t index) const;
     Header* newBlock(); // under the pools' mutex
+    // Up to count blocks from one system allocation, put on the free list;
+    // the number made, 0 when the system has none. Under the pools' mutex.
+    uint32_t newBlocks(uint32_t count);
+    // Records the block under the next index; false when the table is full.
+    bool enter(Header* h);
     void push(Header* h);
     Header* pop();
 
@@ -59,6 +65,8 @@ private:
     size_t blockSize;
     std::atomic<uint32_t> blockCount { 0 };
     std::atomic<Header**> chunks[kMaxChunks] = {};
+    // The system allocations of newBlocks, freed with the pool.
+    std::vector<void*> runs;
 };
 
 // The pool of one type: created at first use (module load for the key

@@ -69,3 +69,35 @@ TEST(StaticMemPoolDeathTest, ReleasingNullIsFatal)
     synthcommon::FixedBlockPool& pool = synthcommon::static_mem_pool<MemPoolTestBlock16>::instance();
     EXPECT_DEATH(pool.deallocate(nullptr), "__ptr != NULL");
 }
+
+// Preallocated blocks come many to a system allocation: each is aligned,
+// starts zeroed, and none overlaps another, whatever the type's size.
+TEST(StaticMemPool, PreallocatedBlocksAreAlignedZeroedAndApart)
+{
+    struct Odd
+    {
+        uint8_t bytes[20];
+    };
+    synthcommon::FixedBlockPool& pool = synthcommon::static_mem_pool<Odd, 8>::instance();
+    const uint32_t count = 5000;
+    ASSERT_TRUE(pool.preallocate(count));
+    std::vector<uint8_t*> blocks;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* b = static_cast<uint8_t*>(pool.allocate());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % alignof(std::max_align_t), 0u);
+        for (size_t k = 0; k < sizeof(Odd); ++k)
+            ASSERT_EQ(b[k], 0) << "block " << i << " byte " << k;
+        blocks.push_back(b);
+    }
+    EXPECT_EQ(pool.getSystemBlocks(), count);
+    // Filled whole, each keeps its own bytes.
+    for (uint32_t i = 0; i < count; ++i)
+        std::memset(blocks[i], int(i % 251) + 1, sizeof(Odd));
+    for (uint32_t i = 0; i < count; ++i)
+        for (size_t k = 0; k < sizeof(Odd); ++k)
+            ASSERT_EQ(blocks[i][k], uint8_t(i % 251 + 1)) << "block " << i << " byte " << k;
+    for (uint8_t* b : blocks)
+        pool.deallocate(b);
+    EXPECT_EQ(pool.getFreeCount(), count);
+}
