@@ -33,15 +33,11 @@ constexpr int32_t kFilesAFxB = int32_t(fourCharCode("AFxB"));
 constexpr int32_t kFilesCreator = int32_t(fourCharCode("kvCA"));
 constexpr int64_t kFilesChunkReserve = 1048576;
 
-// Holds the streaming's load count while programs are read, and keeps what
-// the load learns of the sample files for its whole run.
+// Holds the streaming's load count while programs are read.
 class FilesLoadGuard
 {
 public:
     FilesLoadGuard() { } // the streaming manager's load count joins with the live pool
-
-private:
-    VstLoadFileInfo::Scope files;
 };
 
 // A flag set for the life of the object.
@@ -147,6 +143,9 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
         FilesHold followUp(followUpHold);
         FilesHold loaded(loadedProgramsHold);
         FilesHold chunk(programChunkFlag);
+        // What the read and the relocation learn of the sample files (no
+        // question to the user comes in between).
+        const VstLoadFileInfo::Scope files;
         if (asChild && (patch->getSampleCount() > 0 || patch->getChildCount() > 0)) {
             // A program loaded into a filled one joins it as its last folder.
             if (VstSamplerPatch* child = patch->newFolder())
@@ -222,6 +221,9 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
     s.seek(start + 8 + int64_t(headerLength), 0);
     if (!readGlobals(s, targetFolder != nullptr))
         return false;
+    // What the programs' reads, relocations and loads learn of the sample
+    // files, from here (past the global chunk's question about outputs).
+    const VstLoadFileInfo::Scope files;
     channelRecordCount = records;
     if (samplePool) {
         samplePool->setSampleRate(getStoredSampleRate());
@@ -507,8 +509,10 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     s.close();
     if (!read)
         return false;
-    if (targetFolder)
+    if (targetFolder) {
+        const VstLoadFileInfo::Scope files;
         targetFolder->loadSamples(false, false);
+    }
     else
         filesBaseName(path, bankName, sizeof bankName);
     findSamplesBesideBank(path);
@@ -538,6 +542,7 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     loadedFile = bank;
     takenFromFolders.clear();
     loadMissedSamples = false;
+    const VstLoadFileInfo::Scope files;
     if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
         return;
     loadMissedSamples = true;
