@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#endif
 
 namespace platform::sys {
 
@@ -76,39 +72,6 @@ int64_t physicalMemoryBytes()
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGE_SIZE);
     return pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
-}
-
-void growHeapOnLargePages(size_t bytes)
-{
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-    constexpr int kDefaultTopPad = 128 * 1024;
-    if (bytes < kLarge || bytes > (size_t(1) << 30))
-        return;
-    // The next growth takes the whole amount, and no free gives it back:
-    // what is advised here serves the allocations that follow.
-    mallopt(M_TRIM_THRESHOLD, int(bytes * 2));
-    mallopt(M_TOP_PAD, int(bytes));
-    void* const before = sbrk(0);
-    // Blocks below the size that would be mapped on their own, until the
-    // heap has grown.
-    void* blocks[8] = {};
-    int taken = 0;
-    while (taken < 8 && sbrk(0) == before && (blocks[taken] = std::malloc(96 * 1024)) != nullptr)
-        ++taken;
-    void* const after = sbrk(0);
-    mallopt(M_TOP_PAD, kDefaultTopPad);
-    if (before != reinterpret_cast<void*>(-1) && after != reinterpret_cast<void*>(-1) && after > before) {
-        const uintptr_t from = (uintptr_t(before) + kLarge - 1) & ~(kLarge - 1);
-        const uintptr_t to = uintptr_t(after) & ~(kLarge - 1);
-        if (to > from)
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-    for (int i = 0; i < taken; ++i)
-        std::free(blocks[i]);
-#else
-    (void)bytes;
-#endif
 }
 
 } // namespace platform::sys

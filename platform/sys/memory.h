@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,12 +19,5 @@ bool memoryFigures(MemoryFigures& figures);
 
 // The physical memory of the machine; 0 when it cannot be read.
 int64_t physicalMemoryBytes();
-
-// Grows the process's heap by bytes at once and asks the system to back it
-// with large pages where it can, so that the allocations of a start (a bank
-// of thousands of zones) fault in a few large pages instead of thousands of
-// small ones. A process calls it once, early; a heap it cannot grow, and a
-// build under a sanitizer, stay as they are.
-void growHeapOnLargePages(size_t bytes);
 
 } // namespace platform::sys

@@ -13,7 +13,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/fonts/fonts.h"
 #include "platform/launch/secondstart.h"
-#include "platform/sys/memory.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
@@ -175,8 +174,6 @@ platform::launch::SecondStart* quendrixChannel = nullptr;
 constexpr int kQuendrixHandOverMs = platform::launch::SecondStart::Timing().answerMs;
 
 constexpr double kRenderRate = 44100;
-// The heap a start grows to, grown at once over large pages.
-constexpr size_t kQuendrixHeapAtStart = size_t(16) << 20;
 // Below this the render counts as silent (-120 dBFS).
 constexpr float kSilentPeak = 1e-6f;
 
@@ -551,8 +548,6 @@ int quendrixMain(int argc, char** argv)
     const sigset_t quitSignals = QuendrixSignalWatcher::signals();
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
     quendrixRaiseLimits();
-    // The default bank alone makes some 15 MB of objects at the start.
-    platform::sys::growHeapOnLargePages(kQuendrixHeapAtStart);
     if (render) {
         QuendrixRender job;
         if (!quendrixPrepareRender(job, argv[2], argv[3]))
