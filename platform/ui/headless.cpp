@@ -537,6 +537,12 @@ void HeadlessBackend::invalidate(uint64_t window, const Rect& area)
     pushLocked(expose);
 }
 
+void HeadlessBackend::validate(uint64_t window, const Rect& area)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    std::erase_if(queue, [&](const Event& e) { return exposeWithin(e, window, area); });
+}
+
 void HeadlessBackend::setCursor(uint64_t window, Cursor cursor)
 {
     std::lock_guard<std::mutex> guard(lock);

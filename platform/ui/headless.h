@@ -119,6 +119,7 @@ public:
     Surface getSurface(uint64_t window) override;
     void present(uint64_t window, const Rect& area) override;
     void invalidate(uint64_t window, const Rect& area) override;
+    void validate(uint64_t window, const Rect& area) override;
     bool readWindowPixels(uint64_t window, std::vector<uint32_t>& pixels, int32_t& width, int32_t& height) override;
     void setCursor(uint64_t window, Cursor cursor) override;
     void setCursorImage(uint64_t window, const CursorImage& image) override;

@@ -139,4 +139,11 @@ bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t m
            && (modifiers == -1 || event.modifiers == modifiers);
 }
 
+bool exposeWithin(const Event& event, uint64_t window, const Rect& area)
+{
+    const Rect& r = event.rect;
+    return event.type == EventType::expose && event.window == window && r.x >= area.x && r.y >= area.y
+           && r.x + r.width <= area.x + area.width && r.y + r.height <= area.y + area.height;
+}
+
 } // namespace platform::ui

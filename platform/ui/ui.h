@@ -271,6 +271,11 @@ public:
     virtual void present(uint64_t window, const Rect& area) = 0;
     // Queues an expose event for the area.
     virtual void invalidate(uint64_t window, const Rect& area) = 0;
+    // The area was just drawn and presented: the window's queued expose
+    // events that lie within it leave the queue. Drawn later they would only
+    // paint the views again, over what was drawn on top of them meanwhile
+    // (a drag's mark, for one).
+    virtual void validate(uint64_t /*window*/, const Rect& /*area*/) {}
     // The window's pixels as the screen shows them, 0xAARRGGBB words, rows
     // `width` words apart (alpha 0xFF where the screen keeps none). False
     // when the window cannot be read.
@@ -353,6 +358,8 @@ public:
 // An event of the type, of that key unless keysym is 0 and with exactly
 // those modifiers unless modifiers is -1.
 bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t modifiers);
+// An expose event of the window whose rectangle lies within the area.
+bool exposeWithin(const Event& event, uint64_t window, const Rect& area);
 
 // The process's backend, made on first use from BRISEL_UI ("headless" or
 // "x11"; headless when unset or when no display can be opened).

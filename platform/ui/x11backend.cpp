@@ -903,6 +903,11 @@ public:
         if (r.width > 0) queueExpose(*w, r);
     }
 
+    void validate(uint64_t window, const Rect& area) override
+    {
+        std::erase_if(queue_, [&](const Event& e) { return exposeWithin(e, window, area); });
+    }
+
     void setCursor(uint64_t window, Cursor cursor) override
     {
         X11Window* w = find(window);

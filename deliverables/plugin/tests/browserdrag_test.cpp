@@ -4,6 +4,8 @@
 // viewer's own, started by a press and a move on the sample's row; the drop
 // side is the package's own (enter, drag within, drop), handed the editor's
 // window directly, as the window under the pointer.
+#include "importfolder_support.h"
+
 #include "sampler/browser/autobrowsedb.h"
 #include "sampler/browser/importcontroller.h"
 #include "sampler/browserbase/browsernode.h"
@@ -41,17 +43,6 @@ using pluginuitest::pluginUIAdvance;
 using pluginuitest::pluginUIHeadless;
 using pluginuitest::pluginUIPump;
 
-std::vector<unsigned char> dragSamples(int32_t frames)
-{
-    std::vector<unsigned char> data;
-    for (int32_t f = 0; f < frames; ++f) {
-        const uint16_t v = uint16_t(int16_t(((f % 100) - 50) * 400));
-        data.push_back(uint8_t(v & 0xFF));
-        data.push_back(uint8_t(v >> 8));
-    }
-    return data;
-}
-
 template <class T> T* dragFindView(UView* view)
 {
     if (auto* found = dynamic_cast<T*>(view))
@@ -73,7 +64,7 @@ protected:
         FullEditorFixture::SetUp();
         AutoBrowseDB::setInstance(new AutoBrowseDB(temp.file("autobrowse2.db")));
         std::filesystem::create_directories(temp.file("lib"));
-        filesWriteBytes(temp.file("lib/hit.wav"), audioWave(1, 1, 44100, 16, dragSamples(2000)));
+        filesWriteBytes(temp.file("lib/hit.wav"), audioWave(1, 1, 44100, 16, importfoldertest::sawFrames(2000)));
         openEditor();
         showPage(BriselEditor::kPageImport);
         bind(0, 0);
@@ -102,16 +93,8 @@ protected:
     {
         ImportController* p = importPage();
         ASSERT_NE(p, nullptr);
-        auto* nodes = new CmLinkedList;
-        nodes->add(new FolderNode(nullptr, new FNPath(temp.file("lib").c_str(), FPath::kFolder)));
-        FMessage open("openDiscNodes");
-        open.setObject("nodes", nodes, 0);
-        open.setString("treeTitle", "Fixture");
-        p->receiveMessage(&open);
-        nodes->decRef();
-        GTreeEntry* lib = p->getTree()->getRoot()->firstChild();
+        GTreeEntry* lib = importfoldertest::showFolder(p, temp.file("lib"));
         ASSERT_NE(lib, nullptr);
-        p->getTreeViewer()->setFocusEntry(lib, false, false);
         pluginUIPump();
         hit = lib->firstChild();
         ASSERT_NE(hit, nullptr);

@@ -42,7 +42,7 @@ void UStandardDragFeedback::hide(UDragPack*, UView* target)
     drawnArea.setEmpty();
 }
 
-void UStandardDragFeedback::move(UDragPack* package, UView* target, const FTypes::Point&)
+void UStandardDragFeedback::move(UDragPack* package, UView* target, const FTypes::Point& global)
 {
     if (!target)
         return;
@@ -53,8 +53,9 @@ void UStandardDragFeedback::move(UDragPack* package, UView* target, const FTypes
         window->setUpdateDeferred(false);
         window->redrawWindow(true);
     }
-    FTypes::Point where;
-    target->getMousePosition(where);
+    // The point the drag read: the controller's own may be an event behind.
+    FTypes::Point where = global;
+    target->globalToLocal(where);
     drawnArea.setEmpty();
     drawDecoration(package, target, where);
     drawLabel(where, target);

@@ -155,6 +155,7 @@ public:
         x11->present(w, a);
     }
     void invalidate(uint64_t w, const platform::ui::Rect& a) override { x11->invalidate(w, a); }
+    void validate(uint64_t w, const platform::ui::Rect& a) override { x11->validate(w, a); }
     void setCursor(uint64_t w, platform::ui::Cursor c) override { x11->setCursor(w, c); }
     void getPointer(int32_t& x, int32_t& y, int32_t& b, int32_t& m) override { x11->getPointer(x, y, b, m); }
     void setClipboardText(const std::string& t) override { x11->setClipboardText(t); }

@@ -849,7 +849,9 @@ bool UWindow::drawEvent(const FTypes::Rect& area)
     screen->release();
     if (r == FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()))
         immediateDrawing = false;
-    platform::ui::backend().present(platformWindow, windowToUiRect(r));
+    const platform::ui::Rect drawn = windowToUiRect(r);
+    platform::ui::backend().present(platformWindow, drawn);
+    platform::ui::backend().validate(platformWindow, drawn);
     return true;
 }
 

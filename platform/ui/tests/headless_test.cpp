@@ -135,6 +135,28 @@ TEST(HeadlessBackend, WindowsAreSurfacesAndRecordTheirState)
     EXPECT_EQ(ui.createWindow({ platform::ui::WindowKind::document, 0, { 0, 0, -1, 5 }, "", 0, 0 }), 0u);
 }
 
+// A drawn and presented area takes the window's queued exposes within it
+// along: only exposes beyond it, or of other windows, stay to be drawn.
+TEST(HeadlessBackend, ValidatingAnAreaDropsOnlyTheWindowsExposesWithinIt)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 100, 100 };
+    const uint64_t a = ui.createWindow(desc);
+    const uint64_t b = ui.createWindow(desc);
+    drainHeadless(ui);
+    ui.invalidate(a, { 10, 10, 20, 20 });
+    ui.invalidate(a, { 40, 40, 30, 30 });
+    ui.invalidate(b, { 10, 10, 20, 20 });
+    ui.validate(a, { 0, 0, 50, 50 });
+    std::vector<std::pair<uint64_t, int32_t>> left;
+    for (const Event& e : drainHeadless(ui))
+        if (e.type == EventType::expose)
+            left.emplace_back(e.window, e.rect.x);
+    const std::vector<std::pair<uint64_t, int32_t>> expected { { a, 40 }, { b, 10 } };
+    EXPECT_EQ(left, expected);
+}
+
 TEST(HeadlessBackend, InjectedMouseEventsSetThePointerAndDestroyDropsTheirWindowsEvents)
 {
     HeadlessBackend ui;

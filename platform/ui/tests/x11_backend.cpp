@@ -1057,6 +1057,19 @@ TEST_F(X11Backend, InvalidateQueuesOneExposeOfTheUnitedAreas)
     EXPECT_FALSE(ui->nextEvent(e, 0));
 }
 
+TEST_F(X11Backend, ValidatingTheDrawnAreaDropsTheExposeWithinIt)
+{
+    uint64_t id = shownWindow({ 0, 0, 100, 100 });
+    waitFor([](const Event&) { return false; }, 100);
+    seen.clear();
+    ui->invalidate(id, { 10, 10, 5, 5 });
+    ui->validate(id, { 0, 0, 12, 100 });
+    EXPECT_TRUE(ui->hasPendingEvents()) << "an area that covers only part of the expose keeps it";
+    ui->validate(id, { 0, 0, 100, 100 });
+    Event e;
+    EXPECT_FALSE(ui->nextEvent(e, 0) && e.type == EventType::expose);
+}
+
 TEST_F(X11Backend, ClipboardTextRoundTripsWithinAndAcrossConnections)
 {
     const std::string text = "Gr\xC3\xBC\xC3\x9F"
