@@ -6,6 +6,12 @@
 #include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/app/ueventhandler.h"
+#include "framework/gui/lists/umatrixview.h"
+#include "framework/gui/views/uwindow.h"
+#include "platform/fonts/tests/testfonts.h"
+#include "platform/image/tests/goldenpicture.h"
+#include "platform/ui/headless.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/vst2/vst2.h"
 #include "player/app/quendrixmidi.h"
@@ -315,5 +321,66 @@ TEST_F(PlayerPreferences, TheDialogWindowHoldsTheMatrixOnlyWithAudio)
     EXPECT_EQ(countViews(rewire, "UMatrixView"), 0);
     EXPECT_EQ(countViews(rewire, "UFrame"), 1);
     rewire->close();
+    app->release();
+}
+
+// The dialog as it shows: the output table, with more outputs than rows,
+// draws its scroll bar; a step of the bar moves the rows by one whole row.
+TEST_F(PlayerPreferences, TheOutputTableShowsItsScrollBarAndScrollsByWholeRows)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    AppTestEnvironment environment;
+    auto* headless = dynamic_cast<platform::ui::HeadlessBackend*>(&platform::ui::backend());
+    ASSERT_NE(headless, nullptr);
+    auto* app = new UApplication(1, "PreferencesTest");
+    app->prepareSchemes();
+    if (!UTemplateBuilder::get()) {
+        app->release();
+        GTEST_SKIP() << "no template builder in this program";
+    }
+    UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
+    auto* dialog = new QuendrixSetupDialog(&host, plug, midi);
+    dialog->show();
+    auto* matrix = static_cast<UMatrixView*>(firstView(dialog, "UMatrixView"));
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_NE(matrix->getVBar(), nullptr);
+    auto tablePicture = [&] {
+        // The shown dialog's events (its draw events), as the main loop hands them on.
+        platform::ui::Event event;
+        while (headless->nextEvent(event, 0))
+            if (gEventHandler)
+                gEventHandler->handleEvent(event);
+        dialog->redrawWindow(true);
+        UWindow::presentAllImmediateDrawing();
+        std::vector<uint32_t> all;
+        int32_t width = 0, height = 0;
+        EXPECT_TRUE(headless->readWindowPixels(dialog->getPlatformWindow(), all, width, height));
+        FTypes::Point corner(0, 0);
+        matrix->localToWindow(corner);
+        const FTypes::Rect r(corner.x, corner.y, corner.x + matrix->getWidth(), corner.y + matrix->getHeight());
+        std::vector<uint32_t> part;
+        for (int32_t y = std::max(0, r.top); y < std::min(height, r.bottom); ++y)
+            for (int32_t x = std::max(0, r.left); x < std::min(width, r.right); ++x)
+                part.push_back(all[size_t(y) * size_t(width) + size_t(x)]);
+        return part;
+    };
+    const std::vector<uint32_t> top = tablePicture();
+    // One step down the bar, as its arrow gives it.
+    matrix->scrollByLine(2);
+    const std::vector<uint32_t> stepped = tablePicture();
+    EXPECT_EQ(matrix->getClientView()->getFrame().top, -matrix->getRowHeight());
+    EXPECT_NE(top, stepped);
+    const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/player/app/tests/golden/prefs_outputs.png";
+    const std::string written = std::string(brisel_binary_dir()) + "/prefs_outputs.png";
+    const platform::image::Pixels image = opaquePixels(stepped, matrix->getWidth(), matrix->getHeight());
+    std::string error;
+    EXPECT_TRUE(platform::image::writePngFile(written, image.bytes.data(), image.width, image.height, image.stride,
+                                              error))
+        << error;
+    const int32_t off = countPixelsOffGolden(stepped, matrix->getWidth(), matrix->getHeight(), golden, 24, error);
+    ASSERT_GE(off, 0) << error;
+    EXPECT_LE(off, 200) << off << " pixels of the table differ from the golden picture";
+    dialog->close();
     app->release();
 }
