@@ -437,3 +437,137 @@ TEST_F(QuendrixEditorX11Desktop, ALargeTextPastesIntoTheEditorAndCopiesBackOutWh
     EXPECT_EQ(back.size(), text.size() + 1);
     EXPECT_TRUE(back == text + "Z");
 }
+
+// A sample of the home folder dragged from the browser's list over the
+// on-screen keyboard: the key under the pointer is outlined while the drag
+// is over it, also after further moves over it; the outline goes when the
+// drag goes back over the list, and again when the sample is dropped on the
+// keyboard.
+TEST_F(QuendrixEditorX11Desktop, ASampleDraggedOverTheKeyboardOutlinesItsKeyUntilTheDragLeavesOrDrops)
+{
+    const fs::path home = root / "home";
+    const std::vector<uint8_t> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+        0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    quendrixtest::writeBytes(home / "kick.wav", wave);
+    quendrixtest::RunOptions options = onDisplay();
+    const std::string xdg = (root / "xdg").string();
+    options.environment = { { "XDG_CONFIG_HOME", xdg + "/config" },
+                            { "XDG_DATA_HOME", xdg + "/data" },
+                            { "XDG_CACHE_HOME", xdg + "/cache" } };
+    bool outlined = false, goneOverTheList = false, outlinedAgain = false, goneAfterTheDrop = false;
+    options.whileRunning = [&](pid_t child) {
+        [&] {
+            DesktopArea editor;
+            ASSERT_TRUE(waitForEditor(editor, true));
+            clickPage(editor, 311, 17); // the "Import" page
+            clickPage(editor, 65, 218); // the home folder: the list shows "kick.wav" first
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const std::vector<uint32_t> row = pixels(editor, 320, kDesktopStripHeight + 181, 120, 10);
+                    return !row.empty() && std::count(row.begin(), row.end(), row.front()) < int32_t(row.size());
+                },
+                60000))
+                << "the list shows no row";
+            // The keys around the one low on the keyboard at 300 (C0), below its top bar.
+            auto keys = [&] { return pixels(editor, 250, kDesktopStripHeight + 504, 100, 76); };
+            const std::vector<uint32_t> before = keys();
+            const int32_t x = editor.x + 344;
+            const int32_t y = editor.y + kDesktopStripHeight + 186;
+            const int32_t kx = editor.x + 300;
+            const int32_t ky = editor.y + kDesktopStripHeight + 560;
+            ASSERT_TRUE(pointerTo(x, y));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ASSERT_TRUE(tool("xdotool", { "mousedown", "1" }));
+            for (int32_t step = 1; step <= 4; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ASSERT_TRUE(pointerTo(x + step * 4, y));
+            }
+            for (int32_t step = 1; step <= 8; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ASSERT_TRUE(pointerTo(x + (kx - 2 - x) * step / 8, y + (ky - 1 - y) * step / 8));
+            }
+            // Resting over the key, then a little further over it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(pointerTo(kx, ky));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            outlined = waitFor([&] { return keys() != before; }, 10000);
+            ASSERT_TRUE(pointerTo(x, y));
+            goneOverTheList = waitFor([&] { return keys() == before; }, 10000);
+            ASSERT_TRUE(pointerTo(kx - 2, ky));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(pointerTo(kx, ky));
+            outlinedAgain = waitFor([&] { return keys() != before; }, 10000);
+            ASSERT_TRUE(tool("xdotool", { "mouseup", "1" }));
+            goneAfterTheDrop = waitFor([&] { return keys() == before; }, 10000);
+        }();
+        kill(child, SIGTERM);
+    };
+    const quendrixtest::QuendrixRun run = QuendrixProgram::run(quendrixtest::builtProgram(), options);
+    EXPECT_FALSE(hasMemoryFault(run.errors)) << run.errors;
+    EXPECT_TRUE(outlined) << "no outline while the drag is over the keyboard";
+    EXPECT_TRUE(goneOverTheList) << "the outline stays after the drag left the keyboard";
+    EXPECT_TRUE(outlinedAgain) << "no outline when the drag came back";
+    EXPECT_TRUE(goneAfterTheDrop) << "the outline stays after the drop";
+}
+
+// The first start's Preferences: the output table shows the first of the
+// sampler's outputs with a scroll bar beside them; a click on the bar's
+// down arrow moves the rows up by one whole row.
+TEST_F(QuendrixEditorX11Desktop, ThePreferencesOutputTableScrollsByWholeRows)
+{
+    quendrixtest::RunOptions options = onDisplay();
+    int32_t shift = -1;
+    bool barMoved = false;
+    options.whileRunning = [&](pid_t child) {
+        [&] {
+            DesktopArea preferences;
+            ASSERT_TRUE(waitFor([&] { return findWindow("Preferences", preferences); }, 120000));
+            // The rows' columns left of the bar, and the bar, in the dialog.
+            auto rows = [&] { return pixels(preferences, 20, 80, 280, 80); };
+            auto bar = [&] { return pixels(preferences, 303, 80, 12, 80); };
+            std::vector<uint32_t> before;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    before = rows();
+                    return !before.empty() && std::count(before.begin(), before.end(), before.front())
+                        < int32_t(before.size());
+                },
+                60000))
+                << "the table shows no rows";
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            before = rows();
+            const std::vector<uint32_t> barBefore = bar();
+            ASSERT_TRUE(pointerTo(preferences.x + 309, preferences.y + 153));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            ASSERT_TRUE(tool("xdotool", { "click", "1" }));
+            // The rows after the step are those before, moved up by the shift.
+            waitFor(
+                [&] {
+                    const std::vector<uint32_t> after = rows();
+                    if (after.size() != before.size() || after == before)
+                        return false;
+                    for (int32_t h = 1; h < 40; ++h) {
+                        bool same = true;
+                        for (int32_t line = 0; line + h < 80 && same; ++line)
+                            same = std::equal(after.begin() + line * 280, after.begin() + line * 280 + 280,
+                                              before.begin() + (line + h) * 280);
+                        if (same) {
+                            shift = h;
+                            return true;
+                        }
+                    }
+                    return false;
+                },
+                10000);
+            barMoved = bar() != barBefore;
+            closeWindow(preferences.window);
+        }();
+        kill(child, SIGTERM);
+    };
+    const quendrixtest::QuendrixRun run = QuendrixProgram::run(quendrixtest::builtProgram(), options);
+    EXPECT_FALSE(hasMemoryFault(run.errors)) << run.errors;
+    // A row of the table's font: more than a few pixels, less than two rows.
+    EXPECT_GE(shift, 12) << "the rows moved by part of a row";
+    EXPECT_LE(shift, 20);
+    EXPECT_TRUE(barMoved) << "the bar's thumb stays where it was";
+}
