@@ -13,8 +13,10 @@
 #include "framework/gui/draw/uskinbitmap.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/udrawport.h"
+#include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uscrollvalue.h"
 #include "framework/gui/views/tests/views_test_support.h"
+#include "platform/fonts/tests/testfonts.h"
 
 namespace {
 
@@ -204,6 +206,52 @@ TEST_F(BitmapProbe, ThePlainLookPlacesTheBackgroundAtMinusItsOffsetAndTheHandleO
     s->release();
     v->release();
     backStrip->release();
+    handleStrip->release();
+}
+
+// "showvalue" on an explicitly horizontal slider: the handle grows to hold
+// the widest of the value's texts, its picture is stretched by its two ends
+// and the value's text is written on it in the strip colour. A slider that
+// is horizontal only by its shape keeps its handle and shows no text.
+TEST_F(BitmapProbe, ShowValueWritesTheValueOnAWidenedHandle)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    UScheme* scheme = UScheme::getCurrent();
+    ASSERT_NE(scheme, nullptr);
+    UDIBitmap* knob = bandedBitmap(10, 10, { { 10, kWhite } });
+    auto* handleStrip = new UFilmStrip(knob, 1, UFilmStrip::kVertical, 0, 0);
+    knob->release();
+    auto* v = new UIntValue(0, 100);
+    v->setValue(0);
+    auto* s = new UBitmapSlider(FTypes::Rect(0, 0, 150, 10), UBitmapSlider::kShowValue | USlider::kHorizontal, v,
+                                handleStrip, nullptr, FTypes::Point());
+    const UFont& font = scheme->getFont(5);
+    const int32_t d = 12 + std::max(font.getStringWidth("0"), font.getStringWidth("100"));
+    EXPECT_EQ(s->getThumbSize(), d + d % 8);
+    s->setStripColor(UColor::fromRGB(0xFF0000));
+    render(s);
+    const int32_t thumb = s->getThumbSize();
+    int32_t white = 0, red = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < thumb; ++x) {
+            white += at(x, y) == kWhite ? 1 : 0;
+            red += (at(x, y) & 0xFFFFFFu) != 0xFFFFFFu && (at(x, y) & 0xFF0000u) > 0x800000u ? 1 : 0;
+        }
+    EXPECT_GT(white, thumb * 10 / 2) << "the handle's picture spans the widened handle";
+    EXPECT_GT(red, 3) << "the value's text on the handle";
+    EXPECT_TRUE(columns(5, thumb, 150, 0xFF000000u)) << "nothing right of the handle";
+    s->release();
+
+    auto* shaped = new UBitmapSlider(FTypes::Rect(0, 0, 150, 10), UBitmapSlider::kShowValue, v, handleStrip, nullptr,
+                                     FTypes::Point());
+    EXPECT_EQ(shaped->getThumbSize(), 10);
+    shaped->setStripColor(UColor::fromRGB(0xFF0000));
+    canvas->fill(UColor::fromRGB(0x000000));
+    render(shaped);
+    EXPECT_TRUE(columns(5, 0, 10, kWhite)) << "the handle alone, without text";
+    shaped->release();
+    v->release();
     handleStrip->release();
 }
 
