@@ -1,5 +1,6 @@
 #include "sampler/browser/autobrowsecontroller.h"
 
+#include "framework/base/cmref.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmainloop.h"
 #include "framework/core/fmessage.h"
@@ -543,8 +544,9 @@ void AutoBrowseController::finishScan()
 void scanNewContentArchives()
 {
     AutoBrowseDB* db = AutoBrowseDB::instance();
-    ArchiveInfoCache* cache = ArchiveInfoCache::get(false);
-    if (db == nullptr || cache == nullptr)
+    // The cache's reference goes back on every way out.
+    const CmRef<ArchiveInfoCache> cache = CmRef<ArchiveInfoCache>::adopt(ArchiveInfoCache::get(false));
+    if (db == nullptr || !cache)
         return;
     // Once per run: archives that are gone, or whose file is, leave the database.
     static bool gAutoBrowseArchivesChecked = false;

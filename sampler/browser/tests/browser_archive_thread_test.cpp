@@ -4,6 +4,7 @@
 
 #include "browser_test_support.h"
 #include "framework/core/fmainloop.h"
+#include "sampler/files/archiveinfocache.h"
 #include "sampler/files/tests/archive_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,13 @@ TEST_F(NewArchivesTest, NewContentArchivesAreScannedOnceAndGoneOnesForgotten)
     std::string token;
     ASSERT_TRUE(mount(file, token));
     ASSERT_EQ(token, kArchiveTestToken);
+    // The scans give back the references they take of the shared archive list.
+    ArchiveInfoCache* list = ArchiveInfoCache::get(false);
+    ASSERT_NE(list, nullptr);
+    const int32_t references = list->getRefCount();
 
     scanNewContentArchives();
+    EXPECT_EQ(list->getRefCount(), references);
     EXPECT_FALSE(gArchiveLoopTimedOut);
     EXPECT_EQ(gArchiveDialogs, 1);
     AutoBrowseDB* db = AutoBrowseDB::instance();
@@ -66,6 +72,8 @@ TEST_F(NewArchivesTest, NewContentArchivesAreScannedOnceAndGoneOnesForgotten)
     EXPECT_EQ(db->idOfText("archive://FFFF0000FFFF0000FFFF0000FFFF0000/x.wav"), 0);
     scanNewContentArchives();
     EXPECT_EQ(gArchiveDialogs, 1) << "a known archive is not scanned again";
+    EXPECT_EQ(list->getRefCount(), references);
+    list->release();
 
     AutoBrowseController::setModalLoop(previous);
     AutoBrowseDB::destroyInstance();
