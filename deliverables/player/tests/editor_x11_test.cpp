@@ -936,7 +936,12 @@ protected:
     {
         sendDelete(top.window);
         if (GetParam().player) {
-            ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 20000)) << "no quit question";
+            Area question;
+            ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &question); }, 20000)) << "no quit question";
+            // Without a window manager the keys go where the pointer is: onto
+            // the question, not the editor, whose focused view may take them.
+            ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
+                                  std::to_string(question.y + 10) }));
             ASSERT_TRUE(xdotool({ "key", "Return" }));
         }
         EXPECT_EQ(child.wait(60000), 0);
@@ -1176,6 +1181,74 @@ TEST_P(EditorX11Controls, ATooltipGoesWhenThePointerLeavesTheWindow)
     // Without a window manager the keys go where the pointer is: back over
     // the editor for the quit question's Return.
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(editor.y + 300) }));
+    closeEditor(child, top);
+}
+
+// A sample dragged from the import page's list over the on-screen keyboard:
+// its key is outlined while the drag rests over it and after a further move,
+// the outline goes when the drag is back over the list and after the drop.
+TEST_P(EditorX11Controls, ASampleDraggedOverTheKeyboardOutlinesItsKeyWhileTheDragIsOverIt)
+{
+    // A folder that the list shows first in the home folder, with one sample.
+    const fs::path folder = root / "home" / "0drag";
+    fs::create_directories(folder);
+    const std::vector<char> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+                                     0, 0, 1, 0, 1, 0, 0x44, char(0xAC), 0, 0, char(0x88), 0x58, 1, 0, 2, 0, 16, 0,
+                                     'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    std::ofstream(folder / "kick.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+    Child child;
+    Area top, editor;
+    startEditor(child, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 312, 18); // "Import"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 65, 218); // the home folder in the tree
+    auto rowShown = [&] {
+        const std::vector<uint32_t> row = pixelsIn(editor, 320, 179, 120, 10);
+        return !row.empty() && !oneColour(row);
+    };
+    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the list shows no row";
+    const int32_t x = editor.x + 344;
+    const int32_t y = editor.y + 184;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" })); // into "0drag"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the folder shows no sample";
+    // The keys around C0, below their top bar.
+    auto keys = [&] { return pixelsIn(editor, 250, 504, 100, 76); };
+    const std::vector<uint32_t> before = keys();
+    const int32_t kx = editor.x + 300;
+    const int32_t ky = editor.y + 560;
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    for (int32_t step = 1; step <= 4; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x + step * 4), std::to_string(y) }));
+    }
+    for (int32_t step = 1; step <= 8; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x + (kx - 2 - x) * step / 8),
+                              std::to_string(y + (ky - 1 - y) * step / 8) }));
+    }
+    // Resting over the key, then a little further over it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(kx), std::to_string(ky) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool outlined = waitUntil([&] { return keys() != before; }, 10000);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
+    const bool goneOverTheList = waitUntil([&] { return keys() == before; }, 10000);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(kx - 2), std::to_string(ky) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(kx), std::to_string(ky) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool outlinedAgain = waitUntil([&] { return keys() != before; }, 10000);
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    const bool goneAfterTheDrop = waitUntil([&] { return keys() == before; }, 10000);
+    EXPECT_TRUE(outlined) << "no outline while the drag is over the keyboard";
+    EXPECT_TRUE(goneOverTheList) << "the outline stays after the drag left the keyboard";
+    EXPECT_TRUE(outlinedAgain) << "no outline when the drag came back";
+    EXPECT_TRUE(goneAfterTheDrop) << "the outline stays after the drop";
     closeEditor(child, top);
 }
 
