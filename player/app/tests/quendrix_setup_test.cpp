@@ -341,6 +341,8 @@ TEST_F(PlayerPreferences, TheOutputTableShowsItsScrollBarAndScrollsByWholeRows)
     }
     UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
     auto* dialog = new QuendrixSetupDialog(&host, plug, midi);
+    // At the size the template gives it, not the one an earlier dialog of the process left.
+    gDefaultPool->removeDefaults(dialog->getDefaultsName(), 0);
     dialog->show();
     auto* matrix = static_cast<UMatrixView*>(firstView(dialog, "UMatrixView"));
     ASSERT_NE(matrix, nullptr);
@@ -379,7 +381,7 @@ TEST_F(PlayerPreferences, TheOutputTableShowsItsScrollBarAndScrollsByWholeRows)
                                               error))
         << error;
     const int32_t off = countPixelsOffGolden(stepped, matrix->getWidth(), matrix->getHeight(), golden, 24, error);
-    ASSERT_GE(off, 0) << error;
+    ASSERT_GE(off, 0) << error << "; the table is " << matrix->getWidth() << " x " << matrix->getHeight();
     EXPECT_LE(off, 200) << off << " pixels of the table differ from the golden picture";
     dialog->close();
     app->release();
