@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -54,12 +60,62 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void addSamplesPlain(float* __restrict dst, c
         dst[i] += src[i];
 }
 
+using SampleBits = uint32_t __attribute__((__may_alias__));
+
+// A zero block is read whole; a sounding one is left at its first run that
+// holds a set bit.
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE bool positiveZeroPlain(const float* samples, size_t count)
+{
+    constexpr size_t kRun = 64;
+    const auto* bits = reinterpret_cast<const SampleBits*>(samples);
+    size_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        uint32_t any = 0;
+        for (size_t k = 0; k < kRun; ++k)
+            any |= bits[i + k];
+        if (any)
+            return false;
+    }
+    uint32_t any = 0;
+    for (; i < count; ++i)
+        any |= bits[i];
+    return any == 0;
+}
+
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void addPositiveZeroPlain(float* dst, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        dst[i] += 0.0f;
+}
+
+// Running peaks in eight lanes, where one would wait on the sample before:
+// a magnitude replaces a lane's peak only when larger (a NaN never, as
+// MAXPS keeps its second operand then), so the largest of the lanes is the
+// peak a sample-by-sample pass finds.
 // Written out with the builtin rather than std::max and std::fabs: functions
 // of other sanitizer options are not inlined here, and a call a sample is
 // what this avoids.
 PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE float peakOfSamplesPlain(const float* samples, size_t count, float peak)
 {
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 8) {
+        const __m128 magnitudeMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 low = _mm_set1_ps(peak);
+        __m128 high = low;
+        for (; i + 8 <= count; i += 8) {
+            low = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitudeMask), low);
+            high = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitudeMask), high);
+        }
+        alignas(16) float lanes[8];
+        _mm_store_ps(lanes, low);
+        _mm_store_ps(lanes + 4, high);
+        for (const float lane : lanes)
+            if (peak < lane)
+                peak = lane;
+    }
+#endif
+    for (; i < count; ++i) {
         const float magnitude = __builtin_fabsf(samples[i]);
         if (peak < magnitude)
             peak = magnitude;
@@ -72,6 +128,15 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void interleavePlain(float* __restrict frames
 {
     for (size_t i = 0; i < count; ++i)
         frames[i * stride] = channel[i];
+}
+
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void interleavePairPlain(float* __restrict frames, const float* __restrict left,
+                                                            const float* __restrict right, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        frames[2 * i] = left[i];
+        frames[2 * i + 1] = right[i];
+    }
 }
 
 PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void deinterleavePlain(float* __restrict channel, const float* __restrict frames,
@@ -93,6 +158,29 @@ void addSamples(float* dst, const float* src, size_t count)
         dst[i] += src[i];
 }
 
+bool samplesArePositiveZero(const float* samples, size_t count)
+{
+    if (blockAddressable(samples, 1, count))
+        return positiveZeroPlain(samples, count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        if (bits)
+            return false;
+    }
+    return true;
+}
+
+void addPositiveZero(float* dst, size_t count)
+{
+    if (blockAddressable(dst, 1, count)) {
+        addPositiveZeroPlain(dst, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        dst[i] += 0.0f;
+}
+
 float peakOfSamples(const float* samples, size_t count, float peak)
 {
     if (blockAddressable(samples, 1, count))
@@ -110,6 +198,19 @@ void interleaveSamples(float* frames, size_t stride, const float* channel, size_
     }
     for (size_t i = 0; i < count; ++i)
         frames[i * stride] = channel[i];
+}
+
+void interleavePair(float* frames, const float* left, const float* right, size_t count)
+{
+    if (blockAddressable(frames, 1, 2 * count) && blockAddressable(left, 1, count) &&
+        blockAddressable(right, 1, count)) {
+        interleavePairPlain(frames, left, right, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        frames[2 * i] = left[i];
+        frames[2 * i + 1] = right[i];
+    }
 }
 
 void deinterleaveSamples(float* channel, const float* frames, size_t stride, size_t count)

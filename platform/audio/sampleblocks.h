@@ -10,10 +10,18 @@ namespace platform::audio {
 
 // dst[i] += src[i]; the two do not overlap.
 void addSamples(float* dst, const float* src, size_t count);
+// True when every sample is +0 (all bits clear): adding such a block changes
+// only what adding +0 changes, -0 (and, flushed, a denormal) to +0.
+bool samplesArePositiveZero(const float* samples, size_t count);
+// dst[i] += +0: what adding a block of +0 does to dst.
+void addPositiveZero(float* dst, size_t count);
 // The larger of peak and the largest magnitude among the samples.
 float peakOfSamples(const float* samples, size_t count, float peak);
 // frames[i * stride] = channel[i]: one channel into interleaved frames.
 void interleaveSamples(float* frames, size_t stride, const float* channel, size_t count);
+// frames[2 * i] = left[i], frames[2 * i + 1] = right[i]: a pair into frames
+// of two, in one pass.
+void interleavePair(float* frames, const float* left, const float* right, size_t count);
 // channel[i] = frames[i * stride]: one channel out of interleaved frames.
 void deinterleaveSamples(float* channel, const float* frames, size_t stride, size_t count);
 

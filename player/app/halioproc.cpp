@@ -12,6 +12,7 @@ using platform::audio::Buffer;
 using platform::audio::BufferList;
 using platform::audio::TimeStamp;
 using platform::audio::deinterleaveSamples;
+using platform::audio::interleavePair;
 using platform::audio::interleaveSamples;
 
 namespace {
@@ -82,6 +83,11 @@ bool halCopy(const HALAudioStreamInfo* info, Buffer* buffers, uint32_t count, fl
             int32_t target = toDevice ? first + c : halInputTarget(first + c, info->configurationChannels, repair);
             return target >= 0 && target < HALHalf::kMaxChannels ? channels[target] : nullptr;
         };
+        if (toDevice && !repair && stride == 2 && n == 2 && channel(0) && channel(1)) {
+            interleavePair(samples, channel(0), channel(1), size_t(frames));
+            first += stride;
+            continue;
+        }
         for (int32_t j = 0; j < n; ++j) {
             float* ch = channel(j);
             if (!ch)

@@ -361,8 +361,9 @@ void QuendrixAudio::process()
         uint8_t changes[16][2];
         if (const int32_t count = song->takeProgramChanges(buffer.lastDueNanos(), changes)) {
             VstMidiEvent records[16] = {};
-            std::vector<char> list(vstEventsSize(count));
-            auto* early = reinterpret_cast<VstEvents*>(list.data());
+            // On the stack: the audio thread allocates nothing.
+            alignas(VstEvents) char list[vstEventsSize(16)] = {};
+            auto* early = reinterpret_cast<VstEvents*>(list);
             VstEvent** pointers = vstEventRecords(early);
             for (int32_t i = 0; i < count; ++i) {
                 records[i].type = kVstMidiType;
@@ -396,19 +397,35 @@ void QuendrixAudio::process()
     }
     if (display)
         display->process(setup->getSystemTime(), outputBuffers, n, numOutputs);
+    // Most outputs carry nothing (an instrument has 18, a song plays on the
+    // first pair): a block of +0 is not added, but remembered, since adding
+    // it turns -0 into +0; the channel takes that +0 before its next sum and
+    // at the end, so it holds the bits the plain sums would give.
     bool written[kMaxDriverOutputs] = {};
+    bool zeroOwed[kMaxDriverOutputs] = {};
+    int32_t last = -1;
     for (int32_t i = 0; i < numOutputs; ++i) {
         int32_t t = routing->getRoute(i);
         float* d = setup->getOutputBuffer(t);
         if (!d)
             continue;
-        if (written[t]) {
-            platform::audio::addSamples(d, outputBuffers[i], size_t(n));
-        } else {
-            memcpy(d, outputBuffers[i], size_t(n) * sizeof(float));
+        last = std::max(last, t);
+        const float* o = outputBuffers[i];
+        if (!written[t]) {
+            memcpy(d, o, size_t(n) * sizeof(float));
             written[t] = true;
+        } else if (platform::audio::samplesArePositiveZero(o, size_t(n))) {
+            zeroOwed[t] = true;
+        } else {
+            if (zeroOwed[t])
+                platform::audio::addPositiveZero(d, size_t(n));
+            zeroOwed[t] = false;
+            platform::audio::addSamples(d, o, size_t(n));
         }
     }
+    for (int32_t t = 0; t <= last; ++t)
+        if (zeroOwed[t])
+            platform::audio::addPositiveZero(setup->getOutputBuffer(t), size_t(n));
 }
 
 bool startAudio(VstPlug* plug)

@@ -92,6 +92,70 @@ TEST(SampleBlocks, EachChannelGoesToItsPlaceInTheFramesAndBack)
         }
 }
 
+TEST(SampleBlocks, APairGoesToFramesOfTwoAsEachChannelWouldAlone)
+{
+    for (const SampleBlocksCase& c : kSampleBlocksCases) {
+        const std::vector<float> left = sampleBlocksRamp(c.count, 0.5f);
+        const std::vector<float> right = sampleBlocksRamp(c.count, -0.25f);
+        std::vector<float> expected(2 * c.count + 2, 9.0f);
+        interleaveSamples(expected.data() + 1, 2, left.data(), c.count);
+        interleaveSamples(expected.data() + 2, 2, right.data(), c.count);
+        std::vector<float> frames(2 * c.count + 2, 9.0f);
+        interleavePair(frames.data() + 1, left.data(), right.data(), c.count);
+        EXPECT_EQ(frames, expected) << c.count << " frames";
+    }
+}
+
+// The peak of the wide loop and its tail is the one a sample-by-sample pass
+// finds, wherever the loudest sample lies; a NaN is never the peak.
+TEST(SampleBlocks, ThePeakIsFoundInEveryLaneAndIgnoresNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t count : { size_t(8), size_t(9), size_t(16), size_t(23), size_t(512) })
+        for (size_t at = 0; at < count; at += (count > 40 ? 37 : 1)) {
+            std::vector<float> samples = sampleBlocksRamp(count, 0.01f);
+            samples[at] = -0.75f;
+            samples[(at + 1) % count] = nan;
+            EXPECT_EQ(peakOfSamples(samples.data(), count, 0.0f), 0.75f) << count << " " << at;
+        }
+}
+
+// Only +0 throughout is zero: -0, the smallest denormal or a NaN anywhere,
+// in a full run of the scan or in its tail, is not.
+TEST(SampleBlocks, ABlockIsPositiveZeroOnlyWhenEverySampleIs)
+{
+    const float notZero[] = { -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN(),
+                              1.0f };
+    for (size_t count : { size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(512), size_t(515) }) {
+        std::vector<float> samples(count, 0.0f);
+        EXPECT_TRUE(samplesArePositiveZero(samples.data(), count)) << count;
+        for (size_t at : { size_t(0), count / 2, count - 1 }) {
+            if (count == 0)
+                break;
+            for (float value : notZero) {
+                samples[at] = value;
+                EXPECT_FALSE(samplesArePositiveZero(samples.data(), count)) << count << " " << at << " " << value;
+                samples[at] = 0.0f;
+            }
+        }
+    }
+}
+
+TEST(SampleBlocks, AddingPositiveZeroTurnsOnlyNegativeZeroPositive)
+{
+    std::vector<float> samples = sampleBlocksRamp(37, 0.5f);
+    samples[3] = -0.0f;
+    samples[20] = -0.0f;
+    std::vector<float> expected = samples;
+    expected[3] = 0.0f;
+    expected[20] = 0.0f;
+    addPositiveZero(samples.data(), samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(samples[i], expected[i]) << i;
+        EXPECT_FALSE(std::signbit(samples[i]) && samples[i] == 0.0f) << i;
+    }
+}
+
 #if defined(SAMPLEBLOCKS_TEST_ASAN)
 // The ranges are checked once a block instead of at each sample: a block one
 // sample too long must still fail as the plain loop would.
@@ -105,5 +169,8 @@ TEST(SampleBlocksDeathTest, ABlockPastItsBufferIsStillReported)
     EXPECT_DEATH(peakOfSamples(small.data() + 1, 16, 0), "heap-buffer-overflow");
     EXPECT_DEATH(interleaveSamples(large.data() + 8, 4, small.data(), 15), "heap-buffer-overflow");
     EXPECT_DEATH(deinterleaveSamples(small.data(), large.data(), 4, 17), "heap-buffer-overflow");
+    EXPECT_DEATH(interleavePair(large.data() + 32, small.data(), large.data(), 17), "heap-buffer-overflow");
+    std::vector<float> zeros(16, 0.0f);
+    EXPECT_DEATH(samplesArePositiveZero(zeros.data() + 1, 16), "heap-buffer-overflow");
 }
 #endif

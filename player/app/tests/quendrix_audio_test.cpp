@@ -4,12 +4,14 @@
 #include "player/app/quendrixaudio.h"
 #include "player/app/quendrixsetup.h"
 #include "player/app/vstplugrouting.h"
+#include "platform/sys/fpmode.h"
 #include "quendrixtestplug.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using platform::audio::ScriptedDevice;
@@ -94,6 +96,72 @@ TEST_F(QuendrixAudioTest, BothStereoPairsGoToTheFirstTwoOutputsAndAreSummed)
     }
     EXPECT_GT(peak, 0.9f) << "the note sounds at twice its level";
     EXPECT_FALSE(AsioSetup::getInstance()->isOutputActive(2));
+}
+
+namespace {
+
+// What the instrument writes in the routing test below, output by output.
+float gRoutedBlocks[4][256];
+
+void routedBlocksProcess(AEffect*, float**, float** outputs, int32_t frames)
+{
+    for (int32_t o = 0; o < 4; ++o)
+        std::memcpy(outputs[o], gRoutedBlocks[o], sizeof(float) * size_t(frames));
+}
+
+uint32_t routedBits(float x)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+// Outputs 0, 1 and 2 sum into channel 0, output 3 alone goes to channel 1;
+// output 1 is a block of +0, which changes only -0 (and, flushed, what
+// underflows): the channel's bits are those of the plain sums in output
+// order, whether the +0 comes last (output 2 also +0) or before a sum that
+// underflows to -0.
+TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.install();
+    QuendrixTestNote note;
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    QuendrixAudio* audio = QuendrixAudio::getInstance();
+    VstPlugRouting* routing = audio->getRouting();
+    for (int32_t o = 0; o < 3; ++o)
+        routing->setRoute(o, 0);
+    routing->setRoute(3, 1);
+    audio->applyRouting();
+    sine.plug->getEffect()->processReplacing = &routedBlocksProcess;
+    const float pattern[][3] = {
+        { -0.0f, -0.0f, -0.0f },       // -0 + +0 is +0
+        { -2.0e-38f, 1.5e-38f, -0.0f }, // underflows to -0 after the +0
+        { 0.25f, 0.5f, -0.75f },
+        { -0.0f, 0.0f, 1.0f },
+    };
+    for (const bool secondZero : { true, false }) {
+        for (int32_t i = 0; i < 256; ++i) {
+            const float* row = pattern[i % 4];
+            gRoutedBlocks[0][i] = row[0];
+            gRoutedBlocks[1][i] = 0.0f;
+            gRoutedBlocks[2][i] = secondZero ? 0.0f : row[1];
+            gRoutedBlocks[3][i] = row[2];
+        }
+        ASSERT_TRUE(device->cycle());
+        const float* out = device->lastOutput();
+        platform::sys::FlushToZeroGuard flush;
+        for (int32_t i = 0; i < 256; ++i) {
+            volatile float sum = gRoutedBlocks[0][i];
+            sum = sum + gRoutedBlocks[1][i];
+            sum = sum + gRoutedBlocks[2][i];
+            EXPECT_EQ(routedBits(out[i * 4]), routedBits(sum)) << secondZero << " " << i;
+            EXPECT_EQ(routedBits(out[i * 4 + 1]), routedBits(gRoutedBlocks[3][i])) << secondZero << " " << i;
+        }
+    }
 }
 
 TEST_F(QuendrixAudioTest, AStoredEntryPastTheDriversOutputsFallsBackAndChangesPersist)
