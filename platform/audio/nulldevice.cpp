@@ -187,8 +187,8 @@ void WavFileWriter::wakeWaiters()
 bool WavFileWriter::flushPending()
 {
     errno = 0;
-    const bool ok = wavWriteAll(fd, pending.data(), pending.size());
-    pending.clear();
+    const bool ok = wavWriteAll(fd, pending.get(), pendingSamples * sizeof(float));
+    pendingSamples = 0;
     return ok;
 }
 
@@ -247,8 +247,11 @@ bool WavFileWriter::open()
                                              platform::fs::kLockedTemporaryMinimumAge);
     written.store(0);
     loudest.store(0.0f);
-    pending.clear();
-    pending.reserve(kWavWriteBytes + size_t(kClockedMaxFrames) * outputChannels() * 4);
+    // Room for a whole cycle after anything short of a write's worth; each
+    // cycle clears its part before it renders into it.
+    pending = std::make_unique_for_overwrite<float[]>(kWavWriteBytes / sizeof(float) +
+                                                      size_t(kClockedMaxFrames) * outputChannels());
+    pendingSamples = 0;
     return true;
 }
 
@@ -316,7 +319,16 @@ void WavFileWriter::runLoop()
         TimeStamp stamp;
         stamp.hostNanos = framesToNanos(frames, cycleRate());
         stamp.sampleTime = double(frames);
+        // The cycle renders straight into the file's next bytes, which are
+        // not copied again before their write.
+        BufferList& out = outputList();
+        float* const next = pending.get() + pendingSamples;
+        void* const own = out.count ? out.buffers[0].data : nullptr;
+        if (own)
+            out.buffers[0].data = next;
         runCycle(stamp);
+        if (own)
+            out.buffers[0].data = own;
         uint64_t take = cycleFrames();
         if (limit)
             take = std::min<uint64_t>(take, limit - frames);
@@ -326,25 +338,24 @@ void WavFileWriter::runLoop()
             broken.store(true, std::memory_order_release);
             return;
         }
-        const BufferList& out = outputList();
-        if (out.count == 0) {
+        if (out.count == 0 || !own) {
             discard();
             failure = "gets no output to write";
             broken.store(true, std::memory_order_release);
             return;
         }
-        const auto* samples = static_cast<const float*>(out.buffers[0].data);
+        const float* samples = next;
         const size_t count = size_t(take) * channels;
+        peak = peakOfSamples(samples, count, peak);
         // Blocks go out in large writes, not one call each.
-        const auto* bytes = reinterpret_cast<const uint8_t*>(samples);
-        pending.insert(pending.end(), bytes, bytes + count * 4);
-        if ((pending.size() >= kWavWriteBytes || (limit && frames + take >= limit)) && !flushPending()) {
+        pendingSamples += count;
+        if ((pendingSamples * sizeof(float) >= kWavWriteBytes || (limit && frames + take >= limit)) &&
+            !flushPending()) {
             const int error = errno ? errno : EIO;
             discard();
             fail("cannot be written", error);
             return;
         }
-        peak = peakOfSamples(samples, count, peak);
         loudest.store(peak, std::memory_order_release);
         frames += take;
         written.store(frames, std::memory_order_release);

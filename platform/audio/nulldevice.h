@@ -84,7 +84,9 @@ private:
     std::atomic<bool> broken { false };
     std::atomic<uint64_t> written { 0 };
     std::atomic<float> loudest { 0.0f };
-    std::vector<uint8_t> pending;
+    // The samples not yet written, the cycles' own output buffer in turn.
+    std::unique_ptr<float[]> pending;
+    size_t pendingSamples = 0;
     std::mutex endLock;
     std::condition_variable ended;
 };
