@@ -542,9 +542,12 @@ private:
     VstTimeInfo* hostTimeInfo = nullptr;
     std::atomic<uint32_t> activeSlotMask { 0 };
     // Render time of each block against its duration; the render thread
-    // keeps the largest for takePeakLoad.
+    // keeps the largest for takePeakLoad. Blocks are timed only once the
+    // peak was taken (an editor shows it): two clock reads a block are a
+    // render's cost, and nobody reads them in a render without an editor.
     std::unique_ptr<LoadMeter> loadMeter;
     std::atomic<double> peakLoad { 0.0 };
+    std::atomic<bool> loadWatched { false };
 
     // The editor's queue: one producer (the main thread), one consumer.
     CmTLockFreeQueue<VsQueuedEvent> eventQueue { kEventQueueSize + 1 };

@@ -70,6 +70,7 @@ void VstSampler::setPendingPedal(int32_t channel, int32_t kind, bool down)
 
 double VstSampler::takePeakLoad()
 {
+    loadWatched.store(true, std::memory_order_relaxed);
     return loadMeter ? peakLoad.exchange(0.0, std::memory_order_relaxed) : 0.0;
 }
 

@@ -34,8 +34,9 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
         return;
     // Curve tables and key maps replaced during this block stay alive until it ends.
     VstRenderGuard::Scope pass;
-    if (loadMeter)
-        loadMeter->begin(frames);
+    LoadMeter* const meter = loadWatched.load(std::memory_order_relaxed) ? loadMeter.get() : nullptr;
+    if (meter)
+        meter->begin(frames);
     hostTimeInfo = getTimeInfo(kVstSamplerTempoValidRequest);
     voices->setProcessLevel(getCurrentProcessLevel());
     voices->beginBlock();
@@ -46,9 +47,9 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
         mixAudition(outputs, frames);
     deliverQueuedEvents();
     voices->process(inputs, outputs, frames);
-    if (loadMeter && frames > 0) {
-        const double load = loadMeter->load();
-        loadMeter->stop();
+    if (meter && frames > 0) {
+        const double load = meter->load();
+        meter->stop();
         if (load > peakLoad.load(std::memory_order_relaxed))
             peakLoad.store(load, std::memory_order_relaxed);
     }

@@ -82,4 +82,18 @@ TEST_F(InstrumentWiring, ThePeakLoadIsMeasuredWhileNotesRenderAndClearedWhenTake
     EXPECT_EQ(sampler->takePeakLoad(), 0.0);
 }
 
+// A render nobody shows the load of reads no clock for it: the first take
+// finds nothing measured, and only the blocks after it are timed.
+TEST_F(InstrumentWiring, BlocksAreTimedOnlyOnceThePeakLoadWasTaken)
+{
+    addZone(20000);
+    bind();
+    for (int32_t k = 0; k < 16; ++k)
+        ASSERT_EQ(host.sendMidi(0x90, uint8_t(40 + k), 100, 0), 0);
+    loudness(8);
+    EXPECT_EQ(sampler->takePeakLoad(), 0.0);
+    loudness(8);
+    EXPECT_GT(sampler->takePeakLoad(), 0.0);
+}
+
 } // namespace plugintest

@@ -180,7 +180,7 @@ TEST_F(InstrumentEvents, EntriesQueuedBeforeAResumeAreNeverDelivered)
     sampler->resume();
     ASSERT_EQ(host.render(16), 0);
     EXPECT_TRUE(recordsOf(voicesOf(host), { Call::noteOn }).empty());
-    // The block's load was measured; taking it clears the peak.
+    // Taking the peak load clears it.
     EXPECT_GE(sampler->takePeakLoad(), 0.0);
     EXPECT_EQ(sampler->takePeakLoad(), 0.0);
 }
