@@ -62,20 +62,30 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void addSamplesPlain(float* __restrict dst, c
 
 using SampleBits = uint32_t __attribute__((__may_alias__));
 
-// A zero block is read whole; a sounding one is left at its first run that
-// holds a set bit.
+// A zero block is read whole, in four running ORs; a sounding one is left
+// at the first run of 256 samples that holds a set bit.
 PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE bool positiveZeroPlain(const float* samples, size_t count)
 {
-    constexpr size_t kRun = 64;
-    const auto* bits = reinterpret_cast<const SampleBits*>(samples);
     size_t i = 0;
+#if defined(__SSE2__)
+    constexpr size_t kRun = 256;
     for (; i + kRun <= count; i += kRun) {
-        uint32_t any = 0;
-        for (size_t k = 0; k < kRun; ++k)
-            any |= bits[i + k];
-        if (any)
+        __m128 a = _mm_setzero_ps();
+        __m128 b = a;
+        __m128 c = a;
+        __m128 d = a;
+        for (size_t k = i; k < i + kRun; k += 16) {
+            a = _mm_or_ps(a, _mm_loadu_ps(samples + k));
+            b = _mm_or_ps(b, _mm_loadu_ps(samples + k + 4));
+            c = _mm_or_ps(c, _mm_loadu_ps(samples + k + 8));
+            d = _mm_or_ps(d, _mm_loadu_ps(samples + k + 12));
+        }
+        const __m128i any = _mm_castps_si128(_mm_or_ps(_mm_or_ps(a, b), _mm_or_ps(c, d)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) != 0xFFFF)
             return false;
     }
+#endif
+    const auto* bits = reinterpret_cast<const SampleBits*>(samples);
     uint32_t any = 0;
     for (; i < count; ++i)
         any |= bits[i];

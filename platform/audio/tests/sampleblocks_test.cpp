@@ -126,7 +126,7 @@ TEST(SampleBlocks, ABlockIsPositiveZeroOnlyWhenEverySampleIs)
 {
     const float notZero[] = { -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::quiet_NaN(),
                               1.0f };
-    for (size_t count : { size_t(0), size_t(1), size_t(63), size_t(64), size_t(65), size_t(512), size_t(515) }) {
+    for (size_t count : { size_t(0), size_t(1), size_t(63), size_t(255), size_t(256), size_t(257), size_t(512), size_t(515) }) {
         std::vector<float> samples(count, 0.0f);
         EXPECT_TRUE(samplesArePositiveZero(samples.data(), count)) << count;
         for (size_t at : { size_t(0), count / 2, count - 1 }) {
