@@ -127,10 +127,12 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
         scheduler && scheduler->hasWaitingRequests())
         scheduler->wake();
     // Looked at again when a job ends, or after a millisecond at the latest.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    // The time limit starts at the first look that finds work: most blocks
+    // of a render find none, and read no clock.
+    std::chrono::steady_clock::time_point until {};
     manager.beginPageWait();
     bool drained = false;
-    while (!drained && std::chrono::steady_clock::now() < until) {
+    while (!drained) {
         const uint64_t seen = manager.getCachedCount();
         int32_t scale = 1;
         // The load is the queue's peak since the last look, still above
@@ -140,7 +142,13 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
         SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler();
         drained = manager.getQueueLoad(scale, nullptr, 0) == 0
             || (scheduler && scheduler->getJobScheduler()->getQueuedJobs() == 0);
-        if (!drained) manager.waitForCached(seen, 1000);
+        if (drained) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (until == std::chrono::steady_clock::time_point {})
+            until = now + std::chrono::milliseconds(limit);
+        else if (now >= until)
+            break;
+        manager.waitForCached(seen, 1000);
     }
     manager.endPageWait();
     if (!drained) std::this_thread::sleep_for(std::chrono::milliseconds(20));
