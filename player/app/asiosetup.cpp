@@ -4,6 +4,7 @@
 #include "platform/sys/fpmode.h"
 #include "player/app/asiodriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,8 @@ bool AsioSetup::createBuffers()
         Channel& c = *owners[i];
         c.driverBuffers[0] = infos[i].buffers[0];
         c.driverBuffers[1] = infos[i].buffers[1];
+        if (!infos[i].isInput)
+            bufferedOutputs = std::max(bufferedOutputs, infos[i].channelNum + 1);
         c.work[0] = static_cast<float*>(calloc(size_t(bufferSize), sizeof(float)));
         c.work[1] = static_cast<float*>(calloc(size_t(bufferSize), sizeof(float)));
         AsioChannelInfo info;
@@ -253,6 +256,7 @@ void AsioSetup::disposeBuffers()
     if (buffersCreated)
         asioDisposeBuffers();
     buffersCreated = false;
+    bufferedOutputs = 0;
     for (Channel* table : { inputs, outputs })
         for (int32_t i = 0; i < kMaxChannels; ++i) {
             free(table[i].work[0]);
@@ -402,7 +406,8 @@ void AsioSetup::process(int32_t half)
 
 void AsioSetup::convertOutputs()
 {
-    for (Channel& c : outputs) {
+    for (int32_t o = 0; o < bufferedOutputs; ++o) {
+        Channel& c = outputs[o];
         if (!c.active || !c.driverBuffers[currentHalf] || !c.work[currentHalf] || (c.code != 20 && c.code != 12))
             continue;
         memcpy(c.driverBuffers[currentHalf], c.work[currentHalf], size_t(bufferSize) * 4);

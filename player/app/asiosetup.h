@@ -152,4 +152,7 @@ private:
     std::atomic<int32_t> nesting { 0 };
     Channel inputs[kMaxChannels];
     Channel outputs[kMaxChannels];
+    // One past the last output record given buffers: the records a buffer
+    // converts, not all 128.
+    int32_t bufferedOutputs = 0;
 };
