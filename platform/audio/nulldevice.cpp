@@ -247,10 +247,9 @@ bool WavFileWriter::open()
                                              platform::fs::kLockedTemporaryMinimumAge);
     written.store(0);
     loudest.store(0.0f);
-    // Room for a whole cycle after anything short of a write's worth; each
-    // cycle clears its part before it renders into it.
-    pending = std::make_unique_for_overwrite<float[]>(kWavWriteBytes / sizeof(float) +
-                                                      size_t(kClockedMaxFrames) * outputChannels());
+    // Room for a whole cycle after anything short of a write's worth. Zeroed:
+    // a cycle that finds the device stopping leaves its part as it was.
+    pending = std::make_unique<float[]>(kWavWriteBytes / sizeof(float) + size_t(kClockedMaxFrames) * outputChannels());
     pendingSamples = 0;
     return true;
 }
