@@ -1,11 +1,13 @@
 #include "platform/audio/sampleblocks.h"
 
+#include "platform/sys/fpmode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -32,6 +34,14 @@
 #endif
 #else
 #define PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE
+#endif
+
+// The loops a silent output meets every block (its zero test, the +0 a
+// channel is owed, the pair's interleave, the peak) also come in AVX2, taken
+// where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PLATFORM_AUDIO_BLOCKS_WIDE 1
+#define PLATFORM_AUDIO_BLOCKS_WIDE_TARGET __attribute__((target("avx2")))
 #endif
 
 namespace platform::audio {
@@ -156,6 +166,76 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void deinterleavePlain(float* __restrict chan
         channel[i] = frames[i * stride];
 }
 
+#if defined(PLATFORM_AUDIO_BLOCKS_WIDE)
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET bool positiveZeroWide(const float* samples,
+                                                                                      size_t count)
+{
+    constexpr size_t kRun = 256;
+    size_t i = 0;
+    for (; i + kRun <= count; i += kRun) {
+        __m256 a = _mm256_setzero_ps();
+        __m256 b = a;
+        for (size_t k = i; k < i + kRun; k += 16) {
+            a = _mm256_or_ps(a, _mm256_loadu_ps(samples + k));
+            b = _mm256_or_ps(b, _mm256_loadu_ps(samples + k + 8));
+        }
+        const __m256i any = _mm256_castps_si256(_mm256_or_ps(a, b));
+        if (!_mm256_testz_si256(any, any))
+            return false;
+    }
+    const auto* bits = reinterpret_cast<const SampleBits*>(samples);
+    uint32_t any = 0;
+    for (; i < count; ++i)
+        any |= bits[i];
+    return any == 0;
+}
+
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET void addPositiveZeroWide(float* dst, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        dst[i] += 0.0f;
+}
+
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET void interleavePairWide(
+    float* __restrict frames, const float* __restrict left, const float* __restrict right, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        frames[2 * i] = left[i];
+        frames[2 * i + 1] = right[i];
+    }
+}
+
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET float peakOfSamplesWide(const float* samples,
+                                                                                         size_t count, float peak)
+{
+    size_t i = 0;
+    if (count >= 16) {
+        const __m256 magnitudeMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+        __m256 low = _mm256_set1_ps(peak);
+        __m256 high = low;
+        for (; i + 16 <= count; i += 16) {
+            low = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + i), magnitudeMask), low);
+            high = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(samples + i + 8), magnitudeMask), high);
+        }
+        alignas(32) float lanes[16];
+        _mm256_store_ps(lanes, low);
+        _mm256_store_ps(lanes + 8, high);
+        for (const float lane : lanes)
+            if (peak < lane)
+                peak = lane;
+    }
+    for (; i < count; ++i) {
+        const float magnitude = __builtin_fabsf(samples[i]);
+        if (peak < magnitude)
+            peak = magnitude;
+    }
+    return peak;
+}
+
+// The AVX2 loop where the processor has it.
+bool blocksWide() { return platform::sys::wideVectorsAvailable(); }
+#endif
+
 } // namespace
 
 void addSamples(float* dst, const float* src, size_t count)
@@ -170,8 +250,13 @@ void addSamples(float* dst, const float* src, size_t count)
 
 bool samplesArePositiveZero(const float* samples, size_t count)
 {
-    if (blockAddressable(samples, 1, count))
+    if (blockAddressable(samples, 1, count)) {
+#if defined(PLATFORM_AUDIO_BLOCKS_WIDE)
+        if (blocksWide())
+            return positiveZeroWide(samples, count);
+#endif
         return positiveZeroPlain(samples, count);
+    }
     for (size_t i = 0; i < count; ++i) {
         uint32_t bits = 0;
         std::memcpy(&bits, samples + i, sizeof bits);
@@ -184,6 +269,12 @@ bool samplesArePositiveZero(const float* samples, size_t count)
 void addPositiveZero(float* dst, size_t count)
 {
     if (blockAddressable(dst, 1, count)) {
+#if defined(PLATFORM_AUDIO_BLOCKS_WIDE)
+        if (blocksWide()) {
+            addPositiveZeroWide(dst, count);
+            return;
+        }
+#endif
         addPositiveZeroPlain(dst, count);
         return;
     }
@@ -193,8 +284,13 @@ void addPositiveZero(float* dst, size_t count)
 
 float peakOfSamples(const float* samples, size_t count, float peak)
 {
-    if (blockAddressable(samples, 1, count))
+    if (blockAddressable(samples, 1, count)) {
+#if defined(PLATFORM_AUDIO_BLOCKS_WIDE)
+        if (blocksWide())
+            return peakOfSamplesWide(samples, count, peak);
+#endif
         return peakOfSamplesPlain(samples, count, peak);
+    }
     for (size_t i = 0; i < count; ++i)
         peak = std::max(peak, std::fabs(samples[i]));
     return peak;
@@ -214,6 +310,12 @@ void interleavePair(float* frames, const float* left, const float* right, size_t
 {
     if (blockAddressable(frames, 1, 2 * count) && blockAddressable(left, 1, count) &&
         blockAddressable(right, 1, count)) {
+#if defined(PLATFORM_AUDIO_BLOCKS_WIDE)
+        if (blocksWide()) {
+            interleavePairWide(frames, left, right, count);
+            return;
+        }
+#endif
         interleavePairPlain(frames, left, right, count);
         return;
     }
