@@ -76,6 +76,23 @@ protected:
         return zones;
     }
 
+    // The voices sounding once the keys were struck together and held long
+    // enough for any voice a group fades to end; then silence again.
+    int32_t soundingVoices(const std::vector<int32_t>& keys)
+    {
+        voices->killAllVoices();
+        for (int32_t key : keys)
+            EXPECT_EQ(host.sendMidi(0x90, uint8_t(key), 100, 0), 0);
+        for (int32_t at = 0; at < blocksOf(0.2); at += kBlock)
+            EXPECT_EQ(host.render(kBlock), 0);
+        const int32_t sounding = voices->getActiveCount();
+        for (int32_t key : keys)
+            EXPECT_EQ(host.sendMidi(0x80, uint8_t(key), 64, 0), 0);
+        EXPECT_EQ(host.render(kBlock), 0);
+        voices->killAllVoices();
+        return sounding;
+    }
+
     static int32_t frames(double seconds) { return int32_t(std::lround(seconds * kRate)); }
     // Whole blocks of at least `seconds`.
     static int32_t blocksOf(double seconds) { return (frames(seconds) + kBlock - 1) / kBlock * kBlock; }
@@ -426,6 +443,51 @@ TEST_F(DebianSoundFontBank, FluidR3GsKeepsItsKitAndFirstVariationBankAndSaysWhat
     EXPECT_EQ(sampler->programChangeTarget(9, 56), 9);
 }
 
+namespace {
+
+// A preset that layers two instruments over every key, each a looped sine
+// of its own: a note of it starts two voices, as the format says.
+class LayeredSoundFontBank : public BankFixture
+{
+protected:
+    void SetUp() override
+    {
+        sf2writer::Sf2File f;
+        f.frames = 8192;
+        f.sinePool = true;
+        f.presets.push_back({ "Layers", { { { 41, 0 } }, { { 41, 1 } } }, 0, 0 });
+        for (uint16_t i = 0; i < 2; ++i) {
+            f.instruments.push_back({ "Layer " + std::to_string(i), { { { 54, 1 }, { 53, i } } } });
+            const uint32_t start = uint32_t(i) * 1100;
+            f.samples.push_back({ "Sine " + std::to_string(i), start, start + 1000, start + 100, start + 900, 0, 1 });
+        }
+        soundFont = bundle.home.path() + "/layers.sf2";
+        std::ofstream(soundFont, std::ios::binary) << sf2writer::sf2Bytes(f);
+        BankFixture::SetUp();
+    }
+
+    std::string soundFont;
+};
+
+} // namespace
+
+// Each preset zone's instrument sounds, for every note of a chord: the
+// layers of one program share no group of the sampler's default 16 voices,
+// which would fade the first notes' layers as the later ones start.
+TEST_F(LayeredSoundFontBank, EveryNoteStartsAVoiceForEachLayerAndAChordKeepsThemAll)
+{
+    const std::string bank = bundle.home.path() + "/layers.fxb";
+    const ToolRun run = runBankTool({ soundFont, "-o", bank }, bundle.home.path());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_TRUE(sampler->loadBankFile(VstPath(bank.c_str()), nullptr));
+    ASSERT_EQ(loadedZones(0).size(), 2u);
+    EXPECT_EQ(soundingVoices({ 60 }), 2);
+    std::vector<int32_t> chord;
+    for (int32_t key = 48; key < 60; ++key)
+        chord.push_back(key);
+    EXPECT_EQ(soundingVoices(chord), 24);
+}
+
 TEST_F(SoundFontBank, WhatItCannotDoIsOneLineAndNoBank)
 {
     const std::string made = bundle.home.path() + "/made";
@@ -620,6 +682,24 @@ TEST_F(ShippedBank, TheSamplesComeWithTheSoundFontsLicence)
     EXPECT_NE(readAll(contents() + "/briseldef/GPL-2").find("GNU GENERAL PUBLIC LICENSE"), std::string::npos);
     const std::string bytes = readAll(contents() + "/" + VstSampler::kDefaultBankName);
     EXPECT_EQ(bytes.find(brisel_binary_dir()), std::string::npos) << "the bank names no folder of the build";
+}
+
+// TimGM6mb's "Strings CLP" (program 49) layers six instruments, five of
+// which have a zone over middle C: FluidSynth starts five voices for the
+// note, and so do we; a chord of eight notes keeps every note's layers.
+TEST_F(ShippedBank, AStringsNoteStartsEveryLayerOfItsPresetAndAChordKeepsThemAll)
+{
+    ASSERT_EQ(host.sendMidi(0xC0, 48, 0, 0), 0);
+    ASSERT_EQ(host.render(kBlock), 0);
+    ASSERT_EQ(sampler->getChannelProgram(0), 48);
+    loadedZones(48);
+    EXPECT_EQ(soundingVoices({ 60 }), 5);
+    const std::vector<int32_t> chord = { 48, 52, 55, 60, 64, 67, 72, 76 };
+    int32_t alone = 0;
+    for (int32_t key : chord)
+        alone += soundingVoices({ key });
+    EXPECT_GT(alone, 16);
+    EXPECT_EQ(soundingVoices(chord), alone);
 }
 
 } // namespace plugintest

@@ -34,6 +34,13 @@ constexpr int32_t kSf2NoInstrument = 65535;
 constexpr uint16_t kSf2PresetAdditive[] = {17, 33, 34, 35, 36, 38, 48, 51, 52};
 constexpr uint16_t kSf2Operators = 61;
 
+// The group of a program's zones outside the exclusive classes (1 to 127)
+// and its width, the most voices a group of the sampler holds: the format
+// limits no preset's voices, and a group of the sampler's default 16 would
+// fade the layers of a chord's first notes as the later ones start.
+constexpr int32_t kSf2LayersGroup = 0;
+constexpr int32_t kSf2LayersVoices = 128;
+
 // The left-channel marker of a left sample's name goes from its voice name.
 void sf2StripLeftMarker(char* name)
 {
@@ -384,6 +391,8 @@ void sf2LimitClassLayers(UsfProg* program)
     const int32_t groups = program->getGroupCount();
     for (int32_t g = 0; g < groups; ++g) {
         UsfGroup* group = program->getGroup(g);
+        if (group->getId() == kSf2LayersGroup)
+            continue;
         std::fill(grid.begin(), grid.end(), 0);
         // Each zone's rectangle as the four corners of its differences.
         for (const Leaf& l : leaves) {
@@ -489,6 +498,10 @@ int32_t UsfImportSf2::LoadProgram(int32_t index, UsfBank* bank)
     // bends two semitones.
     program->setVelocitySensitivity(1.0f);
     program->setBendRange(2, 2);
+    UsfGroup* layers = program->addGroup();
+    layers->setId(kSf2LayersGroup);
+    layers->setMaxVoices(kSf2LayersVoices);
+    program->setExclusiveGroup(layers);
     std::fill(std::begin(classGroups), std::end(classGroups), nullptr);
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
         return kUsfInvalidFile;

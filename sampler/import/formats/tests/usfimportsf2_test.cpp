@@ -462,8 +462,7 @@ TEST_F(Sf2Test, ZonesOfOneExclusiveClassShareAGroupAsWideAsTheLayersOfANote)
         },
         { kSf2Mono }));
     ASSERT_EQ(leaves.size(), 6u);
-    EXPECT_EQ(leaves[5]->getExclusiveGroup(), nullptr);
-    EXPECT_EQ(bank.getProgram(0)->getGroupCount(), 2);
+    EXPECT_EQ(bank.getProgram(0)->getGroupCount(), 3);
     UsfGroup* first = leaves[0]->getExclusiveGroup();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->getId(), 1);
@@ -475,7 +474,14 @@ TEST_F(Sf2Test, ZonesOfOneExclusiveClassShareAGroupAsWideAsTheLayersOfANote)
     EXPECT_NE(second, first);
     EXPECT_EQ(second->getId(), 2);
     EXPECT_EQ(second->getMaxVoices(), 1);
-    EXPECT_EQ(leaves[4]->getExclusiveGroup(), nullptr);
+    // The zones outside a class share the program's group, which limits
+    // nothing the format would play: as wide as a group goes.
+    UsfGroup* layers = leaves[4]->getExclusiveGroup();
+    ASSERT_NE(layers, nullptr);
+    EXPECT_NE(layers, first);
+    EXPECT_NE(layers, second);
+    EXPECT_EQ(layers->getMaxVoices(), 128);
+    EXPECT_EQ(leaves[5]->getExclusiveGroup(), layers);
 }
 
 int32_t sf2VoiceLeaves(UsfBank& bank)
