@@ -1,9 +1,9 @@
 // A whole song through the instrument in the kit's test host, as the player
 // plays it: a bank loaded, program changes made before the block they fall
-// in (the host's idle call applies them), the other messages at their frames
-// in 256-frame blocks at 44.1 kHz. It reports the voices the engine played,
-// its own active count after every block, so that a comparison with another
-// renderer can show both did the same work.
+// in (the host's idle call after the block ahead applies them), the other
+// messages at their frames in 256-frame blocks at 44.1 kHz. It reports the
+// voices the engine played, its own active count after every block, so that
+// a comparison with another renderer can show both did the same work.
 //
 // Registered only when BRISEL_SONG_EVENTS names the song's messages, a text
 // file whose first line is "frames N" (the frames to render) and whose
@@ -83,20 +83,27 @@ void hostSongBench(benchmark::State& state, const std::string& eventsPath, const
     VstSamplerVoices* voices = sampler->getVoices();
     const int64_t blocks = (song.frames + kHostSongBlock - 1) / kHostSongBlock;
     double voiceBlocks = 0;
+    // Program changes reach the instrument with the block before theirs:
+    // the engine only marks them, and the idle call after that block's
+    // render (the test host makes one) loads the programs, so they play
+    // from the start of their own block on, notes in it too, as in the
+    // player. The first block's go with a block of silence ahead.
+    size_t nextChange = 0;
+    auto sendChanges = [&](int64_t before) {
+        for (; nextChange < song.messages.size() && song.messages[nextChange].frame < before; ++nextChange) {
+            const HostSongMessage& m = song.messages[nextChange];
+            if ((m.bytes[0] & 0xF0) == 0xC0)
+                host.sendMidi(m.bytes[0], m.bytes[1], 0, 0);
+        }
+    };
+    sendChanges(kHostSongBlock);
+    host.render(kHostSongBlock, 0.0f);
     for (auto _ : state) {
         size_t next = 0;
         for (int64_t b = 0; b < blocks; ++b) {
             const int64_t start = b * int64_t(kHostSongBlock);
             const int64_t end = start + int64_t(kHostSongBlock);
-            // The block's program changes first, applied before its notes.
-            bool changed = false;
-            for (size_t i = next; i < song.messages.size() && song.messages[i].frame < end; ++i)
-                if ((song.messages[i].bytes[0] & 0xF0) == 0xC0) {
-                    host.sendMidi(song.messages[i].bytes[0], song.messages[i].bytes[1], 0, 0);
-                    changed = true;
-                }
-            if (changed)
-                host.idle();
+            sendChanges(end + kHostSongBlock);
             for (; next < song.messages.size() && song.messages[next].frame < end; ++next) {
                 const HostSongMessage& m = song.messages[next];
                 if ((m.bytes[0] & 0xF0) != 0xC0)
