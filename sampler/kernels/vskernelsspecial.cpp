@@ -1019,24 +1019,29 @@ inline void vsSpecialPlainAlone(VstSamplerVoice& v, VsSpecialDeferred& d, float 
     v.mod.source(VsVoiceModMatrix::kSourceOutput) = x;
 }
 
-// Count (4 or 8) unfiltered voices set up one after another and played in
-// the grouped loop when their gains hold still and their steps are short,
-// else one by one through the short loop; false (nothing played) when one
-// of them does not take the short loop this block (or, for eight, the
-// processor lacks the wide loop).
+// Count (4 or 8) lanes of unfiltered voices, the first `real` of them voices
+// (the rest empty), set up one after another and played in the grouped loop
+// when their gains hold still and their steps are short, else one by one
+// through the short loop; false (nothing played) when one of them does not
+// take the short loop this block (or, for eight, the processor lacks the
+// wide loop).
 template <int32_t Count>
-bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t frames)
+bool vsSpecialPlainGroup(VstSamplerVoice* const* given, float** const* outputs, int32_t frames, int32_t real = Count)
 {
+    if (real < 1 || real > Count)
+        return false;
     if (Count == 8 && !(platform::sys::wideVectorsAvailable() && vsSpecialWideAllowed.load(std::memory_order_relaxed)))
         return false;
-    for (int32_t i = 0; i < Count; ++i)
-        if (!vsSpecialPlainTakes(*voices[i], frames))
+    for (int32_t i = 0; i < real; ++i)
+        if (!vsSpecialPlainTakes(*given[i], frames))
             return false;
+    VstSamplerVoice* voices[Count];
     VsSpecialDeferred d[Count];
     float steps[Count];
     bool grouped = true;
     bool flat = true;
-    for (int32_t i = 0; i < Count; ++i) {
+    for (int32_t i = 0; i < real; ++i) {
+        voices[i] = given[i];
         VsKernelPlainDeferred p;
         vsRenderKernelBlock<VsKernelLayout::mono, VsKernelFilter::none, 0, true>(*voices[i], outputs[i], frames, &p,
             kVsSpecialGroupRuns[i].ampEnvelope);
@@ -1046,22 +1051,31 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs,
         flat = flat && d[i].k.dcaFlat;
     }
     if (!grouped) {
-        for (int32_t i = 0; i < Count; ++i) {
+        for (int32_t i = 0; i < real; ++i) {
             vsSpecialPlainAlone(*voices[i], d[i], steps[i]);
             vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
         }
         return true;
     }
     if (!flat)
-        for (VsSpecialDeferred& one : d)
-            vsSpecialWriteRun(one.k);
+        for (int32_t i = 0; i < real; ++i)
+            vsSpecialWriteRun(d[i].k);
+    // The empty lanes copy the last voice, their amplitude a run of zeros.
+    for (int32_t i = real; i < Count; ++i) {
+        voices[i] = voices[real - 1];
+        d[i] = d[real - 1];
+        if (!flat) {
+            d[i].k.dcaRun = voices[i]->engine->render->getScratch(VstSamplerRenderData::kScratchZeros);
+            d[i].k.dcaFlat = false;
+        }
+    }
     if (d[0].quality == 0)
-        vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat, Count);
+        vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat, real);
     else if (d[0].quality == 2)
-        vsSpecialGroupAt<Count, 2, false>(voices, d, true, flat, Count);
+        vsSpecialGroupAt<Count, 2, false>(voices, d, true, flat, real);
     else
-        vsSpecialGroupAt<Count, 1, false>(voices, d, true, flat, Count);
-    for (int32_t i = 0; i < Count; ++i)
+        vsSpecialGroupAt<Count, 1, false>(voices, d, true, flat, real);
+    for (int32_t i = 0; i < real; ++i)
         vsKernelEndBlock(*voices[i], d[i].pos, d[i].peak);
     return true;
 }
@@ -1069,15 +1083,15 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* voices, float** const* outputs,
 // A run of voices of one kind in groups: eight in one wide loop where the
 // processor has it, four in one vector, the rest (fewer than four, or a
 // group the loops do not take) pairs of the filtered kind or single voices.
-// Filtered voices left over, five to seven or three, fill a group of eight
-// or four with empty lanes. The first four render before the rest, which
-// gives each output sample its voices in order.
+// Voices left over, five to seven or three, fill a group of eight or four
+// with empty lanes. The first four render before the rest, which gives each
+// output sample its voices in order.
 template <bool Unfiltered>
 void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
     auto group = [&](auto size) {
         if constexpr (Unfiltered)
-            return count == decltype(size)::value && vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames);
+            return vsSpecialPlainGroup<decltype(size)::value>(voices, outputs, frames, count);
         else
             return vsSpecialGroup<decltype(size)::value>(voices, outputs, frames, count);
     };
@@ -1088,7 +1102,7 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
         vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
         return;
     }
-    if (count >= 3 && group(std::integral_constant<int32_t, 4>()))
+    if (count >= (Unfiltered ? 2 : 3) && group(std::integral_constant<int32_t, 4>()))
         return;
     if constexpr (Unfiltered) {
         for (int32_t i = 0; i < count; ++i)

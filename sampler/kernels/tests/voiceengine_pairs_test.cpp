@@ -786,8 +786,9 @@ TEST(VoiceEnginePairs, UnfilteredVoicesInGroupsPlayAsOneByOne)
 }
 
 // Three voices, or five to seven, fill a group of four or eight whose other
-// lanes are empty: the bits and states of rendering the voices one by one,
-// wide and four lanes wide, at every quality and pan, with the filter
+// lanes are empty, and so do two unfiltered voices a group of four: the bits
+// and states of rendering the voices one by one, wide and four lanes wide,
+// filtered, unfiltered and both, at every quality and pan, with the filter
 // entering a hold, steps past a quarter window, reads where the file's
 // frames lie and every note released at once (the amplitudes move).
 TEST(VoiceEnginePairs, GroupsWithEmptyLanesPlayAsOneByOne)
@@ -799,25 +800,30 @@ TEST(VoiceEnginePairs, GroupsWithEmptyLanesPlayAsOneByOne)
         bool rampedFilter;
         int32_t root;
         int32_t releaseAllAt;
+        int32_t unfilteredFrom;
     };
-    for (const Case& c : {Case {0, -1.0, false, 60, -1}, Case {1, 0.2, false, 60, -1}, Case {2, -1.0, true, 60, -1},
-             Case {2, 0.5, false, 36, -1}, Case {0, -1.0, false, 24, -1}, Case {1, -1.0, false, 30, 8},
-             Case {2, 0.2, false, 60, 10}}) {
+    for (const Case& c : {Case {0, -1.0, false, 60, -1, 128}, Case {1, 0.2, false, 60, -1, 128},
+             Case {2, -1.0, true, 60, -1, 128}, Case {2, 0.5, false, 36, -1, 128}, Case {0, -1.0, false, 24, -1, 128},
+             Case {1, -1.0, false, 30, 8, 128}, Case {2, 0.2, false, 60, 10, 128}, Case {0, -1.0, false, 60, -1, 0},
+             Case {1, 0.2, false, 60, -1, 0}, Case {2, 0.5, false, 36, -1, 0}, Case {0, -1.0, false, 24, -1, 0},
+             Case {1, -1.0, false, 30, 8, 0}, Case {2, 0.2, false, 60, 10, 0}, Case {2, -1.0, true, 60, -1, 62},
+             Case {0, 0.5, false, 48, 12, 40}}) {
         SCOPED_TRACE(testing::Message() << "quality " << c.quality << " pan " << c.pan << " ramp " << c.rampedFilter
-                                        << " root " << c.root << " released at " << c.releaseAllAt);
+                                        << " root " << c.root << " released at " << c.releaseAllAt
+                                        << " unfiltered from " << c.unfilteredFrom);
         registerGroupKernel(nullptr);
-        EnginePairScenario::Result alone =
-            EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root, 128, c.releaseAllAt);
+        EnginePairScenario::Result alone = EnginePairScenario().play(
+            c.quality, false, true, c.pan, c.rampedFilter, c.root, c.unfilteredFrom, c.releaseAllAt);
         for (bool wide : {true, false}) {
             SCOPED_TRACE(wide ? "wide" : "four lanes");
             allowWideVoiceGroups(wide);
             gEngineGroupCalls.clear();
             registerGroupKernel(&engineRecordedGroup);
-            EnginePairScenario::Result grouped =
-                EnginePairScenario().play(c.quality, false, true, c.pan, c.rampedFilter, c.root, 128, c.releaseAllAt);
+            EnginePairScenario::Result grouped = EnginePairScenario().play(
+                c.quality, false, true, c.pan, c.rampedFilter, c.root, c.unfilteredFrom, c.releaseAllAt);
             int32_t partial = 0;
             for (const EngineGroupCall& call : gEngineGroupCalls)
-                partial += call.size == 3 || (call.size > 4 && call.size < 8) ? 1 : 0;
+                partial += call.size == 2 || call.size == 3 || (call.size > 4 && call.size < 8) ? 1 : 0;
             EXPECT_GT(partial, 2);
             engineExpectSamePlay(grouped, alone);
         }
