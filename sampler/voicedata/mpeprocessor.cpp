@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -82,6 +85,17 @@ inline void mpeStoreLineFour(
     mpeStoreFour(out, float(a[0]), float(a[1]), float(b[0]), float(b[1]));
 }
 
+typedef float MpeFour __attribute__((vector_size(16)));
+typedef double MpeFourD __attribute__((vector_size(32)));
+constexpr MpeFourD kMpeLanes {0.0, 1.0, 2.0, 3.0};
+
+// Four frames' doubles as floats.
+inline void mpeStoreFourF(float* out, MpeFourD v)
+{
+    const MpeFour f = __builtin_convertvector(v, MpeFour);
+    std::memcpy(out, &f, sizeof(f));
+}
+
 // The curve table's entry of a position x in [0, 1]: only x = 1 reads past
 // the table, and takes its last entry.
 inline int32_t mpeTableIndex(double x)
@@ -98,10 +112,65 @@ inline float mpeCurveAt(
     return float(level + delta * (c * table[mpeTableIndex(x)] + rest * x));
 }
 
+// Its frames j..j+3, x in [0, 1) at all four: the positions, indexes and
+// sums two at once, the table read entry by entry. False, nothing written,
+// where the last frame's x is 1 or more.
+inline bool mpeStoreCurveFour(float* out, double level, double delta, double c, double rest, const float* table,
+    double elapsed, double perFrame, int32_t j)
+{
+#if defined(__SSE2__)
+    const __m128d at = _mm_set1_pd(double(j));
+    const __m128d from = _mm_set1_pd(elapsed);
+    const __m128d step = _mm_set1_pd(perFrame);
+    const __m128d x01 = _mm_mul_pd(_mm_add_pd(from, _mm_add_pd(at, _mm_set_pd(1.0, 0.0))), step);
+    const __m128d x23 = _mm_mul_pd(_mm_add_pd(from, _mm_add_pd(at, _mm_set_pd(3.0, 2.0))), step);
+    if (!(_mm_cvtsd_f64(_mm_unpackhi_pd(x23, x23)) < 1.0))
+        return false;
+    const __m128d scale = _mm_set1_pd(4096.0);
+    const __m128i k01 = _mm_cvttpd_epi32(_mm_mul_pd(scale, x01));
+    const __m128i k23 = _mm_cvttpd_epi32(_mm_mul_pd(scale, x23));
+    auto entries = [&](__m128i k) __attribute__((always_inline)) {
+        const __m128 a = _mm_load_ss(table + _mm_cvtsi128_si32(k));
+        const __m128 b = _mm_load_ss(table + _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1)));
+        return _mm_cvtps_pd(_mm_unpacklo_ps(a, b));
+    };
+    const __m128d cs = _mm_set1_pd(c);
+    const __m128d rests = _mm_set1_pd(rest);
+    const __m128d levels = _mm_set1_pd(level);
+    const __m128d deltas = _mm_set1_pd(delta);
+    auto sum = [&](__m128d t, __m128d x) __attribute__((always_inline)) {
+        return _mm_cvtpd_ps(
+            _mm_add_pd(levels, _mm_mul_pd(deltas, _mm_add_pd(_mm_mul_pd(cs, t), _mm_mul_pd(rests, x)))));
+    };
+    _mm_storeu_ps(out, _mm_movelh_ps(sum(entries(k01), x01), sum(entries(k23), x23)));
+    return true;
+#else
+    (void)out, (void)level, (void)delta, (void)c, (void)rest, (void)table, (void)elapsed, (void)perFrame, (void)j;
+    return false;
+#endif
+}
+
 // Frame i of a run of one table entry's `term`.
 inline float mpeTermAt(double level, double delta, double term, double rest, double elapsed, double perFrame, int32_t i)
 {
     return float(level + delta * (term + rest * ((elapsed + double(i)) * perFrame)));
+}
+
+// Its frames i..i+3.
+inline void mpeStoreTermFour(
+    float* out, double level, double delta, double term, double rest, double elapsed, double perFrame, int32_t i)
+{
+    mpeStoreFourF(out, level + delta * (term + rest * ((elapsed + (double(i) + kMpeLanes)) * perFrame)));
+}
+
+// Eight floats of one value from `out` on: an entry of eight frames or
+// fewer, its frames past `count` written over by the entries after it.
+inline void mpeFillEight(float* out, float value)
+{
+    typedef float MpeFour __attribute__((vector_size(16)));
+    const MpeFour four {value, value, value, value};
+    std::memcpy(out, &four, sizeof(four));
+    std::memcpy(out + 4, &four, sizeof(four));
 }
 
 } // namespace
@@ -277,11 +346,9 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
             int32_t j = 0;
-            for (; j + 4 <= count; j += 4)
-                mpeStoreFour(out + j, mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j),
-                    mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j + 1),
-                    mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j + 2),
-                    mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j + 3));
+            for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
+                 j += 4) {
+            }
             for (; j < count; ++j)
                 out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
             return;
@@ -299,11 +366,74 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // each away from the run's end. The next entry and the frame go
         // along as doubles (whole numbers, exact). Close to a whole frame the
         // next entry starts there or a frame later, as its index says.
+        // An entry of eight frames or fewer takes two stores.
+        auto fillEntry = [&](int32_t from, int32_t end, float v) __attribute__((always_inline)) {
+            if (end - from <= 8 && from + 8 <= count)
+                mpeFillEight(out + from, v);
+            else if (end + kMpeOver <= count)
+                mpeFillOver(out + from, end - from, v);
+            else
+                mpeFillValue(out + from, end - from, v);
+        };
         auto fullStrength = [&](int32_t& j) {
             const double before = double(count - 1);
             const double upper = 1.0 - margin;
             double nextEntry = double(k + 1);
             double from = double(j);
+#if defined(__SSE2__)
+            // Four entries at once while each one's next starts inside the
+            // run away from a whole frame (the first way below), in the same
+            // sums lane for lane.
+            const __m128d span = _mm_set1_pd(framesPerEntry);
+            const __m128d start = _mm_set1_pd(elapsed);
+            const __m128d margins = _mm_set1_pd(margin);
+            const __m128d uppers = _mm_set1_pd(upper);
+            const __m128d one = _mm_set1_pd(1.0);
+            const __m128d cs = _mm_set1_pd(c);
+            const __m128d levels = _mm_set1_pd(level);
+            const __m128d deltas = _mm_set1_pd(delta);
+            while (k + 4 < MultiPointEnvelope::kTableSize) {
+                const __m128d entry = _mm_set1_pd(nextEntry);
+                const __m128d g01 = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(entry, _mm_set_pd(1.0, 0.0)), span), start);
+                const __m128d g23 = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(entry, _mm_set_pd(3.0, 2.0)), span), start);
+                // The guesses only grow: the first and the last bound them.
+                if (!(_mm_cvtsd_f64(g01) > from && _mm_cvtsd_f64(_mm_unpackhi_pd(g23, g23)) < before))
+                    break;
+                const __m128i l01 = _mm_cvttpd_epi32(g01);
+                const __m128i l23 = _mm_cvttpd_epi32(g23);
+                const __m128d w01 = _mm_cvtepi32_pd(l01);
+                const __m128d w23 = _mm_cvtepi32_pd(l23);
+                const __m128d p01 = _mm_sub_pd(g01, w01);
+                const __m128d p23 = _mm_sub_pd(g23, w23);
+                const __m128d e01 = _mm_add_pd(w01, one);
+                const __m128d e23 = _mm_add_pd(w23, one);
+                const __m128d f01 = _mm_unpacklo_pd(_mm_set_sd(from), e01);
+                const __m128d f23 = _mm_shuffle_pd(e01, e23, 1);
+                const __m128d ok01 = _mm_and_pd(
+                    _mm_cmpgt_pd(g01, f01), _mm_and_pd(_mm_cmpgt_pd(p01, margins), _mm_cmplt_pd(p01, uppers)));
+                const __m128d ok23 = _mm_and_pd(
+                    _mm_cmpgt_pd(g23, f23), _mm_and_pd(_mm_cmpgt_pd(p23, margins), _mm_cmplt_pd(p23, uppers)));
+                if ((_mm_movemask_pd(ok01) & _mm_movemask_pd(ok23)) != 3)
+                    break;
+                const __m128 t = _mm_loadu_ps(table + k);
+                auto value = [&](__m128 two) __attribute__((always_inline)) {
+                    return _mm_cvtpd_ps(_mm_add_pd(levels, _mm_mul_pd(deltas, _mm_mul_pd(cs, _mm_cvtps_pd(two)))));
+                };
+                const __m128 v = _mm_movelh_ps(value(t), value(_mm_movehl_ps(t, t)));
+                const int32_t end0 = _mm_cvtsi128_si32(l01) + 1;
+                const int32_t end1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(l01, 1)) + 1;
+                const int32_t end2 = _mm_cvtsi128_si32(l23) + 1;
+                const int32_t end3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(l23, 1)) + 1;
+                fillEntry(j, end0, _mm_cvtss_f32(v));
+                fillEntry(end0, end1, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)));
+                fillEntry(end1, end2, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xaa)));
+                fillEntry(end2, end3, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xff)));
+                j = end3;
+                from = double(end3);
+                nextEntry += 4.0;
+                k += 4;
+            }
+#endif
             while (k < MultiPointEnvelope::kTableSize - 1) {
                 const double guess = nextEntry * framesPerEntry - elapsed;
                 if (!(guess > from && guess < before))
@@ -316,11 +446,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                     const int32_t near = part <= margin ? last : last + 1;
                     end = indexAt(near) > k ? near : near + 1;
                 }
-                const float v = float(level + delta * (c * table[k]));
-                if (end + kMpeOver <= count)
-                    mpeFillOver(out + j, end - j, v);
-                else
-                    mpeFillValue(out + j, end - j, v);
+                fillEntry(j, end, float(level + delta * (c * table[k])));
                 j = end;
                 from = double(end);
                 nextEntry += 1.0;
@@ -371,10 +497,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             } else {
                 int32_t i = j;
                 for (; i + 4 <= end; i += 4)
-                    mpeStoreFour(out + i, mpeTermAt(level, delta, term, rest, elapsed, perFrame, i),
-                        mpeTermAt(level, delta, term, rest, elapsed, perFrame, i + 1),
-                        mpeTermAt(level, delta, term, rest, elapsed, perFrame, i + 2),
-                        mpeTermAt(level, delta, term, rest, elapsed, perFrame, i + 3));
+                    mpeStoreTermFour(out + i, level, delta, term, rest, elapsed, perFrame, i);
                 for (; i < end; ++i)
                     out[i] = mpeTermAt(level, delta, term, rest, elapsed, perFrame, i);
             }

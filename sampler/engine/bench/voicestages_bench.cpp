@@ -76,6 +76,40 @@ void VoiceStagesBenchEnvelope(benchmark::State& state)
 }
 BENCHMARK(VoiceStagesBenchEnvelope);
 
+// A segment of a SoundFont zone's envelope, played in blocks of 256 frames
+// from its start to its end, again and again. Arguments: its length in ms
+// and its curve in tenths (the import writes straight attacks, decays at
+// -0.9 and releases at -1).
+void VoiceStagesBenchEnvelopeSegment(benchmark::State& state)
+{
+    constexpr int32_t kFrames = 256;
+    MultiPointEnvelope model;
+    const MpePoint segment {double(state.range(0)) / 10000.0, 1.0, 0, double(state.range(1)) / 10.0};
+    const MpePoint sustain {0.0005, 0.02, 0, 0.0};
+    model.setPoint(0, &segment);
+    model.setPoint(1, &sustain);
+    model.setSustainPoint(1);
+    MPEProcessor player(44100.0);
+    player.loadFrom(model);
+    player.seek(0);
+    float out[kFrames];
+    for (auto _ : state) {
+        player.process(out, kFrames);
+        if (player.getState() != MPEProcessor::kRunning)
+            player.seek(0);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(VoiceStagesBenchEnvelopeSegment)
+    ->ArgNames({"ms", "curve"})
+    ->Args({1500, -10})
+    ->Args({400, -10})
+    ->Args({150, -10})
+    ->Args({1500, -9})
+    ->Args({150, -9})
+    ->Args({1500, 0});
+
 void VoiceStagesBenchStepEnvelope(benchmark::State& state)
 {
     StepEnvelope model;
