@@ -662,8 +662,21 @@ void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
     }
     if (usage & VstSample::kModStepEnvelope)
         vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
-    if (bits & kVoiceFilterEnvelope)
-        vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+    // The short loop below reads the filter envelope's run at the block's
+    // first and last frames only (a source no row and no filter reads).
+    const bool sendsReady = vsKernelSendsReady(v, z);
+    constexpr bool kPlainLayout = Layout == VsKernelLayout::mono && Filter == VsKernelFilter::none && Rows == 0;
+    const bool plainLoop =
+        kPlainLayout && (Defer || (!b.shaperOn && !sendsReady && v.glideStep == 0.0f && n > 0));
+    if (bits & kVoiceFilterEnvelope) {
+        if (plainLoop) {
+            v.filterEnvelope->setTempo(tempo);
+            v.filterEnvelope->setSampleRate(renderRate);
+            v.filterEnvelope->processEvery(dcfRun, n, 0, n);
+        } else {
+            vsKernelEnvelopeRun(*v.filterEnvelope, tempo, renderRate, dcfRun, n);
+        }
+    }
     [[maybe_unused]] bool ampFlat = false;
     [[maybe_unused]] float ampValue = 1.0f;
     if (bits & kVoiceAmpEnvelope)
@@ -679,7 +692,7 @@ void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
 
     vsKernelOutputs<Layout>(v, outputs, b.channels, b.out);
     b.sendLevels = z.sends;
-    b.sends = vsKernelSendsReady(v, z);
+    b.sends = sendsReady;
     b.quality = e.quality;
 
     // First block: sources from the runs, rows, the envelope's start, and
@@ -709,8 +722,8 @@ void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
     }
 
     double peak = v.level;
-    if constexpr (Layout == VsKernelLayout::mono && Filter == VsKernelFilter::none && Rows == 0) {
-        if (Defer || (!b.shaperOn && !b.sends && v.glideStep == 0.0f && n > 0)) {
+    if constexpr (kPlainLayout) {
+        if (plainLoop) {
             // Nothing in the loop writes the sources, targets or steps:
             // they hold for the block, and are left as the last sample
             // would leave them.

@@ -724,23 +724,34 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
 }
 
 // Unfiltered mono voices without rows take the kernel's short loop: every
-// quality, with and without the amplitude envelope, looped or not, held,
-// released or faded, over blocks that start and end anywhere in a window.
-// Outputs, level, position, gains and the sources and targets the block
-// leaves must be the reference voice's.
+// quality, with and without the amplitude envelope, with and without a
+// filter envelope that moves on every frame (a source nothing reads there),
+// looped or not, held, released or faded, over blocks that start and end
+// anywhere in a window. Outputs, level, position, gains, the sources and
+// targets the block leaves and the filter envelope's value must be the
+// reference voice's.
 TEST_F(VsKernelReferenceFixture, UnfilteredMonoVoicesWithoutRowsMatchThePlainReferenceVoice)
 {
     static constexpr int32_t kQualities[4] = {0, 1, 2, 4};
     static constexpr int32_t kBlocks[8] = {1, 16, 33, 127, 128, 129, 64, 1024};
     int32_t sounding = 0;
     int32_t cases = 0;
+    MultiPointEnvelope* dcf = zone->getFilterEnvelope();
+    ASSERT_NE(dcf, nullptr);
+    const MpePoint rise {0.002, 0.0, 0, 0.5}, fall {0.003, 1.0, 0, -0.3}, hold {0.0005, 0.4, 0, -1.0};
+    dcf->setPoint(0, &rise);
+    dcf->setPoint(1, &fall);
+    dcf->setPoint(2, &hold);
+    dcf->setSustainPoint(2);
     for (int32_t quality : kQualities) {
-        for (int32_t variant = 0; variant < 12; ++variant) {
+        for (int32_t variant = 0; variant < 24; ++variant) {
             const bool ampEnvelope = (variant & 1) != 0;
             const bool loop = (variant & 2) != 0;
-            const int32_t release = variant / 4 == 0 ? -1 : (variant / 4 == 1 ? 3 : -2);
+            const int32_t release = variant % 12 / 4 == 0 ? -1 : (variant % 12 / 4 == 1 ? 3 : -2);
+            const bool filterEnvelope = variant >= 12;
             SCOPED_TRACE("quality " + std::to_string(quality) + (ampEnvelope ? " envelope" : "") +
-                         (loop ? " loop" : "") + " release " + std::to_string(release));
+                         (filterEnvelope ? " filter envelope" : "") + (loop ? " loop" : "") + " release " +
+                         std::to_string(release));
             std::vector<float> frames;
             const int32_t length = 700 + 37 * variant;
             for (int32_t i = 0; i < length; ++i)
@@ -756,6 +767,8 @@ TEST_F(VsKernelReferenceFixture, UnfilteredMonoVoicesWithoutRowsMatchThePlainRef
             zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
             if (ampEnvelope)
                 zone->flags &= ~uint32_t(VstSample::kFlagEnv2Bypass);
+            if (filterEnvelope)
+                zone->flags &= ~uint32_t(VstSample::kFlagEnv1Bypass);
             zone->setFatness(0.0f);
             zone->glide = 0.0f;
             zone->pan = 0.3f;
@@ -818,6 +831,8 @@ TEST_F(VsKernelReferenceFixture, UnfilteredMonoVoicesWithoutRowsMatchThePlainRef
                     ASSERT_TRUE(vsRefSame(voice->mod.source(s), twin->mod.source(s), 1e-6)) << "source " << s;
                 for (int32_t t = 0; t < VsVoiceModMatrix::kTargets; ++t)
                     ASSERT_TRUE(vsRefSame(voice->mod.target(t), twin->mod.target(t), 1e-6)) << "target " << t;
+                ASSERT_EQ(voice->filterEnvelope->getValue(), twin->filterEnvelope->getValue()) << "block " << b;
+                ASSERT_EQ(voice->filterEnvelope->getState(), twin->filterEnvelope->getState()) << "block " << b;
             }
             ++cases;
             if (loudest > 0.01)
