@@ -2,13 +2,22 @@
 
 #include "sampler/voicedata/multipointenvelopeshared.h"
 
+#include "platform/sys/fpmode.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MPE_WIDE_RUNS 1
+#else
+#define MPE_WIDE_RUNS 0
 #endif
 
 namespace {
@@ -173,7 +182,212 @@ inline void mpeFillEight(float* out, float value)
     std::memcpy(out + 4, &four, sizeof(four));
 }
 
+// One entry's frames from..end - 1 at `v`: eight or fewer by two stores,
+// else whole steps of sixteen away from the run's end; the frames past
+// `end` are written over by the entries after it.
+inline void mpeFillEntry(float* out, int32_t count, int32_t from, int32_t end, float v)
+{
+    if (end - from <= 8 && from + 8 <= count)
+        mpeFillEight(out + from, v);
+    else if (end + kMpeOver <= count)
+        mpeFillOver(out + from, end - from, v);
+    else
+        mpeFillValue(out + from, end - from, v);
+}
+
+// Where a run of table entries at full strength stands: its next frame, its
+// entry, the entry after as a double and the next frame as a double.
+struct MpeEntries
+{
+    int32_t j;
+    int32_t k;
+    double nextEntry;
+    double from;
+};
+
+// Table entries at full strength four at a time, while each one's next
+// starts inside the run (below `before`) away from a whole frame by more
+// than `margin`: the ends and values of the one-entry loop, lane for lane.
+inline void mpeFullStrengthFour(float* out, int32_t count, MpeEntries& at, double framesPerEntry, double elapsed,
+    double margin, double before, double level, double delta, double c, const float* table)
+{
+#if defined(__SSE2__)
+    const __m128d span = _mm_set1_pd(framesPerEntry);
+    const __m128d start = _mm_set1_pd(elapsed);
+    const __m128d margins = _mm_set1_pd(margin);
+    const __m128d uppers = _mm_set1_pd(1.0 - margin);
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d cs = _mm_set1_pd(c);
+    const __m128d levels = _mm_set1_pd(level);
+    const __m128d deltas = _mm_set1_pd(delta);
+    while (at.k + 4 < MultiPointEnvelope::kTableSize) {
+        const __m128d entry = _mm_set1_pd(at.nextEntry);
+        const __m128d g01 = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(entry, _mm_set_pd(1.0, 0.0)), span), start);
+        const __m128d g23 = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(entry, _mm_set_pd(3.0, 2.0)), span), start);
+        // The guesses only grow: the first and the last bound them.
+        if (!(_mm_cvtsd_f64(g01) > at.from && _mm_cvtsd_f64(_mm_unpackhi_pd(g23, g23)) < before))
+            break;
+        const __m128i l01 = _mm_cvttpd_epi32(g01);
+        const __m128i l23 = _mm_cvttpd_epi32(g23);
+        const __m128d w01 = _mm_cvtepi32_pd(l01);
+        const __m128d w23 = _mm_cvtepi32_pd(l23);
+        const __m128d p01 = _mm_sub_pd(g01, w01);
+        const __m128d p23 = _mm_sub_pd(g23, w23);
+        const __m128d e01 = _mm_add_pd(w01, one);
+        const __m128d e23 = _mm_add_pd(w23, one);
+        // Each guess above the end before it: the first's the run's frame.
+        const __m128d f01 = _mm_unpacklo_pd(_mm_set_sd(at.from), e01);
+        const __m128d f23 = _mm_shuffle_pd(e01, e23, 1);
+        const __m128d ok01 =
+            _mm_and_pd(_mm_cmpgt_pd(g01, f01), _mm_and_pd(_mm_cmpgt_pd(p01, margins), _mm_cmplt_pd(p01, uppers)));
+        const __m128d ok23 =
+            _mm_and_pd(_mm_cmpgt_pd(g23, f23), _mm_and_pd(_mm_cmpgt_pd(p23, margins), _mm_cmplt_pd(p23, uppers)));
+        if ((_mm_movemask_pd(ok01) & _mm_movemask_pd(ok23)) != 3)
+            break;
+        const __m128 t = _mm_loadu_ps(table + at.k);
+        const __m128 v01 = _mm_cvtpd_ps(_mm_add_pd(levels, _mm_mul_pd(deltas, _mm_mul_pd(cs, _mm_cvtps_pd(t)))));
+        const __m128 v23 = _mm_cvtpd_ps(
+            _mm_add_pd(levels, _mm_mul_pd(deltas, _mm_mul_pd(cs, _mm_cvtps_pd(_mm_movehl_ps(t, t))))));
+        const __m128 v = _mm_movelh_ps(v01, v23);
+        const int32_t end0 = _mm_cvtsi128_si32(l01) + 1;
+        const int32_t end1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(l01, 1)) + 1;
+        const int32_t end2 = _mm_cvtsi128_si32(l23) + 1;
+        const int32_t end3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(l23, 1)) + 1;
+        mpeFillEntry(out, count, at.j, end0, _mm_cvtss_f32(v));
+        mpeFillEntry(out, count, end0, end1, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)));
+        mpeFillEntry(out, count, end1, end2, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xaa)));
+        mpeFillEntry(out, count, end2, end3, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xff)));
+        at.j = end3;
+        at.from = double(end3);
+        at.nextEntry += 4.0;
+        at.k += 4;
+    }
+#else
+    (void)out, (void)count, (void)at, (void)framesPerEntry, (void)elapsed, (void)margin, (void)before, (void)level,
+        (void)delta, (void)c, (void)table;
+#endif
+}
+
+// The wider instruction set's forms of the two loops curved segments spend
+// their time in, chosen once the processor is known to have it: the same
+// sums lane for lane (no fused multiply-adds), four doubles a vector and the
+// table read by one gather.
+std::atomic<bool> mpeWideAllowed {true};
+
+bool mpeWide()
+{
+    return MPE_WIDE_RUNS && platform::sys::wideVectorsAvailable() && mpeWideAllowed.load(std::memory_order_relaxed);
+}
+
+#if MPE_WIDE_RUNS
+// Frames of a curved segment from the first on, eight at a time while the
+// last one's x is below 1 (x at or above 0): mpeCurveAt's sums. Returns the
+// first frame not written.
+__attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t count, double level, double delta,
+    double c, double rest, const float* table, double elapsed, double perFrame)
+{
+    const __m256d from = _mm256_set1_pd(elapsed);
+    const __m256d step = _mm256_set1_pd(perFrame);
+    const __m256d scale = _mm256_set1_pd(4096.0);
+    const __m256d cs = _mm256_set1_pd(c);
+    const __m256d rests = _mm256_set1_pd(rest);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
+    int32_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256d at = _mm256_set1_pd(double(j));
+        const __m256d x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, low)), step);
+        const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
+        if (!(_mm256_cvtsd_f64(_mm256_permute4x64_pd(x1, 3)) < 1.0))
+            break;
+        const __m128 t0 = _mm_i32gather_ps(table, _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0)), 4);
+        const __m128 t1 = _mm_i32gather_ps(table, _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1)), 4);
+        const __m256d v0 = _mm256_add_pd(levels,
+            _mm256_mul_pd(deltas, _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(t0)), _mm256_mul_pd(rests, x0))));
+        const __m256d v1 = _mm256_add_pd(levels,
+            _mm256_mul_pd(deltas, _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(t1)), _mm256_mul_pd(rests, x1))));
+        _mm_storeu_ps(out + j, _mm256_cvtpd_ps(v0));
+        _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(v1));
+    }
+    return j;
+}
+
+// One entry's frames from..end - 1 at `four`'s value: eight or fewer by one
+// store, its frames past `end` written over by the entries after it.
+__attribute__((target("avx2"))) inline void mpeFillEntryWide(
+    float* out, int32_t count, int32_t from, int32_t end, __m128 four)
+{
+    if (end - from <= 8 && from + 8 <= count) {
+        _mm256_storeu_ps(out + from, _mm256_broadcastss_ps(four));
+        return;
+    }
+    const float v = _mm_cvtss_f32(four);
+    if (end + kMpeOver <= count)
+        mpeFillOver(out + from, end - from, v);
+    else
+        mpeFillValue(out + from, end - from, v);
+}
+
+// Table entries at full strength four at a time, while each one's next
+// starts inside the run (below `before`) away from a whole frame by more
+// than `margin`: the ends and values of the one-entry loop, lane for lane.
+__attribute__((target("avx2"))) void mpeFullStrengthWide(float* out, int32_t count, MpeEntries& at,
+    double framesPerEntry, double elapsed, double margin, double before, double level, double delta, double c,
+    const float* table)
+{
+    const __m256d span = _mm256_set1_pd(framesPerEntry);
+    const __m256d start = _mm256_set1_pd(elapsed);
+    const __m256d margins = _mm256_set1_pd(margin);
+    const __m256d uppers = _mm256_set1_pd(1.0 - margin);
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d cs = _mm256_set1_pd(c);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m128i ones = _mm_set1_epi32(1);
+    while (at.k + 4 < MultiPointEnvelope::kTableSize) {
+        const __m256d guess = _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(at.nextEntry), lanes), span), start);
+        // The guesses only grow: the first and the last bound them.
+        if (!(_mm256_cvtsd_f64(guess) > at.from && _mm256_cvtsd_f64(_mm256_permute4x64_pd(guess, 3)) < before))
+            break;
+        const __m128i last = _mm256_cvttpd_epi32(guess);
+        const __m256d whole = _mm256_cvtepi32_pd(last);
+        const __m256d part = _mm256_sub_pd(guess, whole);
+        // Each guess above the end before it: the first's the run's frame.
+        const __m256d froms = _mm256_blend_pd(
+            _mm256_permute4x64_pd(_mm256_add_pd(whole, one), 0x90), _mm256_set1_pd(at.from), 1);
+        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, froms, _CMP_GT_OQ),
+            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
+        if (_mm256_movemask_pd(ok) != 15)
+            break;
+        const __m128 v = _mm256_cvtpd_ps(
+            _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(cs, _mm256_cvtps_pd(_mm_loadu_ps(table + at.k))))));
+        const __m128i end = _mm_add_epi32(last, ones);
+        const int32_t end0 = _mm_cvtsi128_si32(end);
+        const int32_t end1 = _mm_extract_epi32(end, 1);
+        const int32_t end2 = _mm_extract_epi32(end, 2);
+        const int32_t end3 = _mm_extract_epi32(end, 3);
+        mpeFillEntryWide(out, count, at.j, end0, v);
+        mpeFillEntryWide(out, count, end0, end1, _mm_shuffle_ps(v, v, 0x55));
+        mpeFillEntryWide(out, count, end1, end2, _mm_shuffle_ps(v, v, 0xaa));
+        mpeFillEntryWide(out, count, end2, end3, _mm_shuffle_ps(v, v, 0xff));
+        at.j = end3;
+        at.from = double(end3);
+        at.nextEntry += 4.0;
+        at.k += 4;
+    }
+}
+#endif
+
 } // namespace
+
+bool MPEProcessor::allowWideRuns(bool allowed)
+{
+    mpeWideAllowed.store(allowed, std::memory_order_relaxed);
+    return MPE_WIDE_RUNS && platform::sys::wideVectorsAvailable();
+}
 
 MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
     : sampleRate(rate)
@@ -346,6 +560,10 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
             int32_t j = 0;
+#if MPE_WIDE_RUNS
+            if (mpeWide())
+                j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
+#endif
             for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
                  j += 4) {
             }
@@ -362,96 +580,44 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         const double margin = 1e-6 + length * 1e-13;
         int32_t k = indexAt(0);
         // At full strength, the entries whose next one starts inside the
-        // run: the tests and the value below, and a fixed number of stores
-        // each away from the run's end. The next entry and the frame go
-        // along as doubles (whole numbers, exact). Close to a whole frame the
-        // next entry starts there or a frame later, as its index says.
-        // An entry of eight frames or fewer takes two stores.
-        auto fillEntry = [&](int32_t from, int32_t end, float v) __attribute__((always_inline)) {
-            if (end - from <= 8 && from + 8 <= count)
-                mpeFillEight(out + from, v);
-            else if (end + kMpeOver <= count)
-                mpeFillOver(out + from, end - from, v);
-            else
-                mpeFillValue(out + from, end - from, v);
-        };
+        // run: four at once where each one's next starts away from a whole
+        // frame, else the tests and the value below, and a fixed number of
+        // stores each away from the run's end. The next entry and the frame
+        // go along as doubles (whole numbers, exact). Close to a whole frame
+        // the next entry starts there or a frame later, as its index says.
+        [[maybe_unused]] const bool wide = mpeWide();
         auto fullStrength = [&](int32_t& j) {
             const double before = double(count - 1);
             const double upper = 1.0 - margin;
-            double nextEntry = double(k + 1);
-            double from = double(j);
-#if defined(__SSE2__)
-            // Four entries at once while each one's next starts inside the
-            // run away from a whole frame (the first way below), in the same
-            // sums lane for lane.
-            const __m128d span = _mm_set1_pd(framesPerEntry);
-            const __m128d start = _mm_set1_pd(elapsed);
-            const __m128d margins = _mm_set1_pd(margin);
-            const __m128d uppers = _mm_set1_pd(upper);
-            const __m128d one = _mm_set1_pd(1.0);
-            const __m128d cs = _mm_set1_pd(c);
-            const __m128d levels = _mm_set1_pd(level);
-            const __m128d deltas = _mm_set1_pd(delta);
-            while (k + 4 < MultiPointEnvelope::kTableSize) {
-                const __m128d entry = _mm_set1_pd(nextEntry);
-                const __m128d g01 = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(entry, _mm_set_pd(1.0, 0.0)), span), start);
-                const __m128d g23 = _mm_sub_pd(_mm_mul_pd(_mm_add_pd(entry, _mm_set_pd(3.0, 2.0)), span), start);
-                // The guesses only grow: the first and the last bound them.
-                if (!(_mm_cvtsd_f64(g01) > from && _mm_cvtsd_f64(_mm_unpackhi_pd(g23, g23)) < before))
-                    break;
-                const __m128i l01 = _mm_cvttpd_epi32(g01);
-                const __m128i l23 = _mm_cvttpd_epi32(g23);
-                const __m128d w01 = _mm_cvtepi32_pd(l01);
-                const __m128d w23 = _mm_cvtepi32_pd(l23);
-                const __m128d p01 = _mm_sub_pd(g01, w01);
-                const __m128d p23 = _mm_sub_pd(g23, w23);
-                const __m128d e01 = _mm_add_pd(w01, one);
-                const __m128d e23 = _mm_add_pd(w23, one);
-                const __m128d f01 = _mm_unpacklo_pd(_mm_set_sd(from), e01);
-                const __m128d f23 = _mm_shuffle_pd(e01, e23, 1);
-                const __m128d ok01 = _mm_and_pd(
-                    _mm_cmpgt_pd(g01, f01), _mm_and_pd(_mm_cmpgt_pd(p01, margins), _mm_cmplt_pd(p01, uppers)));
-                const __m128d ok23 = _mm_and_pd(
-                    _mm_cmpgt_pd(g23, f23), _mm_and_pd(_mm_cmpgt_pd(p23, margins), _mm_cmplt_pd(p23, uppers)));
-                if ((_mm_movemask_pd(ok01) & _mm_movemask_pd(ok23)) != 3)
-                    break;
-                const __m128 t = _mm_loadu_ps(table + k);
-                auto value = [&](__m128 two) __attribute__((always_inline)) {
-                    return _mm_cvtpd_ps(_mm_add_pd(levels, _mm_mul_pd(deltas, _mm_mul_pd(cs, _mm_cvtps_pd(two)))));
-                };
-                const __m128 v = _mm_movelh_ps(value(t), value(_mm_movehl_ps(t, t)));
-                const int32_t end0 = _mm_cvtsi128_si32(l01) + 1;
-                const int32_t end1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(l01, 1)) + 1;
-                const int32_t end2 = _mm_cvtsi128_si32(l23) + 1;
-                const int32_t end3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(l23, 1)) + 1;
-                fillEntry(j, end0, _mm_cvtss_f32(v));
-                fillEntry(end0, end1, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0x55)));
-                fillEntry(end1, end2, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xaa)));
-                fillEntry(end2, end3, _mm_cvtss_f32(_mm_shuffle_ps(v, v, 0xff)));
-                j = end3;
-                from = double(end3);
-                nextEntry += 4.0;
-                k += 4;
-            }
+            MpeEntries at {j, k, double(k + 1), double(j)};
+            while (at.k < MultiPointEnvelope::kTableSize - 1) {
+#if MPE_WIDE_RUNS
+                if (wide)
+                    mpeFullStrengthWide(out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                else
 #endif
-            while (k < MultiPointEnvelope::kTableSize - 1) {
-                const double guess = nextEntry * framesPerEntry - elapsed;
-                if (!(guess > from && guess < before))
-                    return;
+                    mpeFullStrengthFour(out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                if (at.k >= MultiPointEnvelope::kTableSize - 1)
+                    break;
+                const double guess = at.nextEntry * framesPerEntry - elapsed;
+                if (!(guess > at.from && guess < before))
+                    break;
                 const int32_t last = int32_t(guess);
                 const double whole = double(last);
                 const double part = guess - whole;
                 int32_t end = last + 1;
                 if (!(part > margin && part < upper)) {
                     const int32_t near = part <= margin ? last : last + 1;
-                    end = indexAt(near) > k ? near : near + 1;
+                    end = indexAt(near) > at.k ? near : near + 1;
                 }
-                fillEntry(j, end, float(level + delta * (c * table[k])));
-                j = end;
-                from = double(end);
-                nextEntry += 1.0;
-                ++k;
+                mpeFillEntry(out, count, at.j, end, float(level + delta * (c * table[at.k])));
+                at.j = end;
+                at.from = double(end);
+                at.nextEntry += 1.0;
+                ++at.k;
             }
+            j = at.j;
+            k = at.k;
         };
         for (int32_t j = 0; j < count;) {
             if (rest == 0.0)

@@ -20,6 +20,11 @@ public:
     // allocates it here.
     explicit MPEProcessor(double sampleRate = 44100.0, MpePoint* spill = nullptr);
 
+    // Whether curved segments may play through the wider instruction set's
+    // loops (the same floats as the portable ones); returns whether the
+    // processor has them.
+    static bool allowWideRuns(bool allowed);
+
     void seek(int32_t position);
     double start(int32_t position);
     void release(bool fast);

@@ -652,42 +652,51 @@ TEST(MultiPointEnvelope, LongCurvedSegmentsPlayEveryFrameAsTheFrameByFrameForm)
 // Curved segments from just under the frames per table entry at which they
 // play in runs to far above it, whole numbers of frames per entry among them,
 // from a whole and from a fractional start frame, through the attack and the
-// release: every frame of each block (its own buffer, so a store past its end
-// shows) is the one the frame-by-frame grids give.
+// release, at the SoundFont import's decay curve among others, through the
+// wider instruction set's loops and without them: every frame of each block
+// (its own buffer, so a store past its end shows) is the one the
+// frame-by-frame grids give.
 TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
 {
     constexpr double kFramesPerUnit = kMpeRate * 10.0;
     static constexpr int32_t kSizes[] = {256, 1, 17, 2, 255, 100, 3, 64, 250, 31};
-    for (const double perEntry : {1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
-        for (const double curve : {-1.0, 1.0, 0.6, -0.25}) {
-            for (const double startFrames : {44.1, 100.0}) {
-                SCOPED_TRACE(testing::Message()
-                    << "frames per entry " << perEntry << " curve " << curve << " start " << startFrames);
-                const double length = perEntry * MultiPointEnvelope::kTableSize / kFramesPerUnit;
-                MultiPointEnvelope env;
-                MpePoint a { startFrames / kFramesPerUnit, 0.1, 0, 0.0 }, b { length, 0.9, 0, curve },
-                    c { length / 3, 0.3, 0, -curve };
-                env.setPoint(0, &a);
-                env.setPoint(1, &b);
-                env.setPoint(2, &c);
-                env.setSustainPoint(2);
-                MpeThreeWays ways(env);
-                const int32_t attack = int32_t(startFrames + perEntry * MultiPointEnvelope::kTableSize) + 300;
-                bool released = false;
-                int32_t played = 0;
-                for (int32_t round = 0; !ways.full.isOff(); ++round) {
-                    ASSERT_LT(round, 100000);
-                    const int32_t n = kSizes[round % 10];
-                    if (!released && played >= attack) {
-                        ways.release();
-                        released = true;
+    struct WideAgain
+    {
+        ~WideAgain() { MPEProcessor::allowWideRuns(true); }
+    } wideAgain;
+    for (const bool wide : {true, false}) {
+        for (const double perEntry : {1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
+            for (const double curve : {-1.0, 1.0, 0.6, -0.25, -0.9}) {
+                for (const double startFrames : {44.1, 100.0}) {
+                    MPEProcessor::allowWideRuns(wide);
+                    SCOPED_TRACE(testing::Message() << (wide ? "wide " : "") << "frames per entry " << perEntry
+                                                    << " curve " << curve << " start " << startFrames);
+                    const double length = perEntry * MultiPointEnvelope::kTableSize / kFramesPerUnit;
+                    MultiPointEnvelope env;
+                    MpePoint a { startFrames / kFramesPerUnit, 0.1, 0, 0.0 }, b { length, 0.9, 0, curve },
+                        c { length / 3, 0.3, 0, -curve };
+                    env.setPoint(0, &a);
+                    env.setPoint(1, &b);
+                    env.setPoint(2, &c);
+                    env.setSustainPoint(2);
+                    MpeThreeWays ways(env);
+                    const int32_t attack = int32_t(startFrames + perEntry * MultiPointEnvelope::kTableSize) + 300;
+                    bool released = false;
+                    int32_t played = 0;
+                    for (int32_t round = 0; !ways.full.isOff(); ++round) {
+                        ASSERT_LT(round, 100000);
+                        const int32_t n = kSizes[round % 10];
+                        if (!released && played >= attack) {
+                            ways.release();
+                            released = true;
+                        }
+                        std::vector<float> wanted(size_t(n), 0.0f);
+                        ASSERT_NO_FATAL_FAILURE(ways.playAndCompare(wanted.data(), n, round));
+                        played += n;
                     }
-                    std::vector<float> wanted(size_t(n), 0.0f);
-                    ASSERT_NO_FATAL_FAILURE(ways.playAndCompare(wanted.data(), n, round));
-                    played += n;
+                    EXPECT_TRUE(released);
+                    EXPECT_TRUE(ways.even.isOff());
                 }
-                EXPECT_TRUE(released);
-                EXPECT_TRUE(ways.even.isOff());
             }
         }
     }
