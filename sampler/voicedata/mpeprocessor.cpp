@@ -586,19 +586,25 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // go along as doubles (whole numbers, exact). Close to a whole frame
         // the next entry starts there or a frame later, as its index says.
         [[maybe_unused]] const bool wide = mpeWide();
+        // Four entries at once where a block holds them.
+        const bool fours = 4.0 * framesPerEntry < double(count);
         auto fullStrength = [&](int32_t& j) {
             const double before = double(count - 1);
             const double upper = 1.0 - margin;
             MpeEntries at {j, k, double(k + 1), double(j)};
             while (at.k < MultiPointEnvelope::kTableSize - 1) {
+                if (fours) {
 #if MPE_WIDE_RUNS
-                if (wide)
-                    mpeFullStrengthWide(out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
-                else
+                    if (wide)
+                        mpeFullStrengthWide(
+                            out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                    else
 #endif
-                    mpeFullStrengthFour(out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
-                if (at.k >= MultiPointEnvelope::kTableSize - 1)
-                    break;
+                        mpeFullStrengthFour(
+                            out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                    if (at.k >= MultiPointEnvelope::kTableSize - 1)
+                        break;
+                }
                 const double guess = at.nextEntry * framesPerEntry - elapsed;
                 if (!(guess > at.from && guess < before))
                     break;

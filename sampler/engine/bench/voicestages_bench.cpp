@@ -103,6 +103,7 @@ void VoiceStagesBenchEnvelopeSegment(benchmark::State& state)
 }
 BENCHMARK(VoiceStagesBenchEnvelopeSegment)
     ->ArgNames({"ms", "curve"})
+    ->Args({8000, -10})
     ->Args({1500, -10})
     ->Args({400, -10})
     ->Args({150, -10})
