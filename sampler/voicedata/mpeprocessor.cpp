@@ -268,7 +268,7 @@ inline void mpeFullStrengthFour(float* out, int32_t count, MpeEntries& at, doubl
 #endif
 }
 
-// The wider instruction set's forms of the two loops curved segments spend
+// The wider instruction set's forms of the loops curved segments spend
 // their time in, chosen once the processor is known to have it: the same
 // sums lane for lane (no fused multiply-adds), four doubles a vector and the
 // table read by one gather.
@@ -312,6 +312,31 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
         _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(v1));
     }
     return j;
+}
+
+// Frames i..end - 1 of a run of one table entry's `term`, eight at a time:
+// mpeTermAt's sums. Returns the first frame not written.
+__attribute__((target("avx2"))) int32_t mpeTermFramesWide(float* out, int32_t i, int32_t end, double level,
+    double delta, double term, double rest, double elapsed, double perFrame)
+{
+    const __m256d from = _mm256_set1_pd(elapsed);
+    const __m256d step = _mm256_set1_pd(perFrame);
+    const __m256d terms = _mm256_set1_pd(term);
+    const __m256d rests = _mm256_set1_pd(rest);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
+    for (; i + 8 <= end; i += 8) {
+        const __m256d at = _mm256_set1_pd(double(i));
+        const __m256d x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, low)), step);
+        const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
+        const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x0))));
+        const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x1))));
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v0));
+        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(v1));
+    }
+    return i;
 }
 
 // One entry's frames from..end - 1 at `four`'s value: eight or fewer by one
@@ -668,6 +693,10 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                     mpeFillValue(out + j, end - j, v);
             } else {
                 int32_t i = j;
+#if MPE_WIDE_RUNS
+                if (wide)
+                    i = mpeTermFramesWide(out, i, end, level, delta, term, rest, elapsed, perFrame);
+#endif
                 for (; i + 4 <= end; i += 4)
                     mpeStoreTermFour(out + i, level, delta, term, rest, elapsed, perFrame, i);
                 for (; i < end; ++i)
