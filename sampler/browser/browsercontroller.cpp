@@ -444,22 +444,28 @@ BrowserController* BrowserController::current()
     return gCurrentBrowserController;
 }
 
+void BrowserController::addKeyCommands()
+{
+    if (!gCommandManager)
+        return;
+    static const GCommandManager::KeyCommandEntry kKeys[] = {
+        { "Browser", "Refresh", 0, 44, 0 },
+        { "Browser", "Up", 0, 1, 0 },
+        { "Browser", "Expand all", 0, 0, 0 },
+        { "Browser", "Collapse all", 0, 0, 0 },
+        { "Browser", "Properties", 0, 0, 0 },
+    };
+    gCommandManager->addKeyCommands(kKeys, int32_t(sizeof(kKeys) / sizeof(kKeys[0])));
+}
+
 BrowserController::BrowserController(BrowserNodeFilter* nodeFilter, const char* pageName)
     : filter(nodeFilter)
     , name(pageName ? pageName : "")
 {
     gCurrentBrowserController = this;
-    if (gCommandManager) {
-        static const GCommandManager::KeyCommandEntry kKeys[] = {
-            { "Browser", "Refresh", 0, 44, 0 },
-            { "Browser", "Up", 0, 1, 0 },
-            { "Browser", "Expand all", 0, 0, 0 },
-            { "Browser", "Collapse all", 0, 0, 0 },
-            { "Browser", "Properties", 0, 0, 0 },
-        };
-        gCommandManager->addKeyCommands(kKeys, int32_t(sizeof(kKeys) / sizeof(kKeys[0])));
+    addKeyCommands();
+    if (gCommandManager)
         gCommandManager->addHandler(this);
-    }
     addStringValue(nullptr, 0, "folderTitle");
     addStringValue(nullptr, 0, "treeTitle");
     addStringValue(this, kTagFilter, "filter");

@@ -106,6 +106,9 @@ public:
 
     // Takes over one reference of the filter.
     BrowserController(BrowserNodeFilter* filter, const char* name);
+    // The browser's key commands ("Browser" category); every browser adds
+    // them, and so does an editor whose pages are not made yet.
+    static void addKeyCommands();
     BrowserController(const BrowserController&) = delete;
     BrowserController* clone() const override { return nullptr; }
     ~BrowserController() override;

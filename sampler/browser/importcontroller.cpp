@@ -163,6 +163,19 @@ void importSettingsSave()
 
 namespace {
 
+void addImportKeyCommands()
+{
+    if (!gCommandManager)
+        return;
+    static const GCommandManager::KeyCommandEntry kKeys[] = {
+        { "Browser", "Add to Favorites", 0, 0, 0 },
+        { "Browser", "Import", 0, 0, 0 },
+        { "Browser", "Repair FXP Files", 0, 0, 0 },
+        { "Browser", "Convert XML Files to FXP Files", 0, 0, 0 },
+    };
+    gCommandManager->addKeyCommands(kKeys, int32_t(sizeof(kKeys) / sizeof(kKeys[0])));
+}
+
 ImportController* importPageOf(CmObject* controller)
 {
     return cmCast<ImportController>(controller);
@@ -241,6 +254,13 @@ void ImportController::install()
 {
     installImportPageAccess();
     setBriselControllerMaker(&ImportController::make);
+    setBriselKeyCommandsMaker(&ImportController::addKeyCommands);
+}
+
+void ImportController::addKeyCommands()
+{
+    BrowserController::addKeyCommands();
+    addImportKeyCommands();
 }
 
 ImportController::ImportController(VstSampler* instrument, const char* pageName)
@@ -253,15 +273,7 @@ ImportController::ImportController(VstSampler* instrument, const char* pageName)
     sampleInfo->showInfo(nullptr, nullptr);
     browseGroup = new URadioValueGroup;
     favorites = new FavoritesController(this);
-    if (gCommandManager) {
-        static const GCommandManager::KeyCommandEntry kKeys[] = {
-            { "Browser", "Add to Favorites", 0, 0, 0 },
-            { "Browser", "Import", 0, 0, 0 },
-            { "Browser", "Repair FXP Files", 0, 0, 0 },
-            { "Browser", "Convert XML Files to FXP Files", 0, 0, 0 },
-        };
-        gCommandManager->addKeyCommands(kKeys, int32_t(sizeof(kKeys) / sizeof(kKeys[0])));
-    }
+    addImportKeyCommands();
     for (FFileType* type : allFileTypes)
         if (type->getExtension() && !std::strcmp(type->getExtension(), "qzb"))
             setFileType(type, true);

@@ -51,8 +51,10 @@ public:
 
     // The maker the full editor asks for "import" and "importPanel".
     static IController* make(VstSampler* sampler, const char* name);
-    // Installs make() with the editor.
+    // Installs make() and addKeyCommands() with the editor.
     static void install();
+    // The browser's key commands and the import page's own.
+    static void addKeyCommands();
 
     bool checkCondition(const char* term) override;
     IController* getController(const char* name) override;

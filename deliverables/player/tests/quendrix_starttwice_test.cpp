@@ -9,6 +9,7 @@
 
 #include "platform/midi/smffile.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -200,6 +201,34 @@ TEST_F(QuendrixProgram, ThreeRendersOverOneSettingsFolderEachEndCleanlyAndTheLat
         before = settingsFiles(root / "home");
     }
     EXPECT_NE(savedSettings().find("targetFolder"), std::string::npos);
+}
+
+// A render does not make the editor's pages, yet the key-command file it
+// saves still holds the content browser's commands and a key the user gave
+// one of them.
+TEST_F(QuendrixProgram, ARenderKeepsTheKeyOfABrowserCommandInTheKeyCommandFile)
+{
+    const fs::path song = root / "song.mid";
+    writeBytes(song, startTwiceSong());
+    const fs::path file = root / "home" / "config" / "Brisel 3" / "Key Commands.xml";
+    ASSERT_EQ(render((root / "out1.wav").string(), song.string()).status, 0);
+    std::string text = readText(file);
+    const std::string import = "<string name=\"Name\" value=\"Import\"/>";
+    const size_t at = text.find(import);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.insert(at + import.size(), "<string name=\"Key\" value=\"Shift+F2\"/>");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    const QuendrixRun second = render((root / "out2.wav").string(), song.string());
+    ASSERT_EQ(second.status, 0) << second.errors;
+    // As written, with the layout between the elements aside.
+    auto tags = [](std::string t) {
+        std::string out;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (!(std::isspace(static_cast<unsigned char>(t[i])) && !out.empty() && out.back() == '>'))
+                out += t[i];
+        return out;
+    };
+    EXPECT_EQ(tags(readText(file)), tags(text)) << "the file holds what the user made of it";
 }
 
 namespace {

@@ -111,12 +111,24 @@ void BriselEditor::initialize()
     if (initialized)
         return;
     initialized = true;
-    // The editor's schemes serve every editor of the process.
+    // The editor's schemes serve every editor of the process; the skin,
+    // which may be read before the pages are made, sees the defines.
     BriselScheme::getInstance();
     UIWizard* wizard = UIWizard::getInstance();
     wizard->define("AudioUnit");
     wizard->define("MacOS");
+    // The idle work serves the engine with or without a window.
+    if (gController) {
+        gController->addIdleHandler(static_cast<UPluginEditor*>(this));
+        idleRegistered = true;
+    }
+}
 
+void BriselEditor::ensureBuilt()
+{
+    if (!initialized || built)
+        return;
+    built = true;
     createControllers();
     CmObject* self = static_cast<UPluginEditor*>(this);
     editorValues.addBoolValue(self, kTagRelativeEditMode, "RelativeEditMode");
@@ -126,7 +138,13 @@ void BriselEditor::initialize()
     savedSelectEditMode = selectEditMode;
     for (int32_t p = 0; p < kPageCount; ++p)
         editorValues.addBoolValue(self, kTagPageFirst + p, kPageNames[p]);
-    selectPage(kPageMacro);
+    // The page chosen before the pages existed (the macro page unless one
+    // was), its button on.
+    const int32_t before = previousPage;
+    const int32_t requested = requestedPage;
+    selectPage(currentPage);
+    previousPage = before;
+    requestedPage = requested;
     registerController("tipDisplay", new VsToolTipDisplay);
     createPageControllers();
     {
@@ -146,10 +164,6 @@ void BriselEditor::initialize()
     changeCode(IVsEditor::kNotifyProgramChanged);
     changeCode(IVsEditor::kNotifySampleChanged);
     setMidiSelectedLamps();
-    if (gController) {
-        gController->addIdleHandler(self);
-        idleRegistered = true;
-    }
 }
 
 void BriselEditor::createControllers()
@@ -202,7 +216,11 @@ void BriselEditor::registerController(const char* name, IController* controller)
     controller->detach();
 }
 
-IController* BriselEditor::findController(const char* name) { return controllers.findController(name); }
+IController* BriselEditor::findController(const char* name)
+{
+    ensureBuilt();
+    return controllers.findController(name);
+}
 
 CmObject* BriselEditor::findControllerObject(const char* name, const char* className)
 {
@@ -215,6 +233,7 @@ CmObject* BriselEditor::findControllerObject(const char* name, const char* class
 
 UValue* BriselEditor::findEditorValue(const char* name)
 {
+    ensureBuilt();
     CmObject* v = editorValues.findValue(name);
     return v && v->isKindOf("UValue") ? static_cast<UValue*>(v) : nullptr;
 }
@@ -296,6 +315,7 @@ void BriselEditor::getEditorRect(URect& rect)
 
 bool BriselEditor::openEditor(void* parent)
 {
+    ensureBuilt();
     URect r;
     if (!beginOpen(r))
         return false;
@@ -446,6 +466,7 @@ CmObject* BriselEditor::findValue(const char* name)
 {
     if (!name || !*name)
         return nullptr;
+    ensureBuilt();
     if (CmObject* v = editorValues.findValue(name))
         return v;
     if (std::strncmp(name, "param:", 6) != 0)
@@ -938,6 +959,12 @@ void BriselEditor::changeCode(int32_t code)
 {
     VstSampler* sampler = getSampler();
     CmObject* self = static_cast<UPluginEditor*>(this);
+    // Before its pages exist the editor has nothing to show; making them
+    // shows the state as it is then.
+    if (!built) {
+        self->changed(code);
+        return;
+    }
     switch (code) {
     case IVsEditor::kNotifySampleChanged: {
         if (sampler && sampler->isReadingProgramChunk())
@@ -1091,6 +1118,8 @@ void BriselEditor::parameterChanged(int32_t index, float value)
 
 void BriselEditor::quickControlValueChanged(int32_t index, float value)
 {
+    if (!built)
+        return;
     auto* page = static_cast<VsQuickControlsEditor*>(findControllerObject("quickControls", "VsQuickControlsEditor"));
     UValue* target = page ? page->effectValueFor(index) : nullptr;
     if (target && target->isEnabled() && !target->isEditing())
@@ -1099,6 +1128,8 @@ void BriselEditor::quickControlValueChanged(int32_t index, float value)
 
 void BriselEditor::userParameterChanged(VstSamplerPatch* program, int32_t parameter, float value)
 {
+    if (!built)
+        return;
     (void)program;
     (void)value;
     if (auto* page = static_cast<VsQuickControlsEditor*>(findControllerObject("quickControls", "VsQuickControlsEditor")))

@@ -86,10 +86,16 @@ public:
     ~BriselEditor() override;
     BriselEditor* clone() const override { return nullptr; }
 
-    // Values, sub-controllers and page controllers; run once when the
-    // instrument first opens.
+    // Run once when the instrument first opens: the idle work starts; the
+    // values, sub-controllers and page controllers wait for their first use.
     virtual void initialize();
     bool isInitialized() const { return initialized; }
+    // Makes the values, sub-controllers and page controllers once the
+    // instrument has opened: the window's open and every look-up of a value
+    // or controller from outside ask for them, the engine's notices do not
+    // (a process that never shows the editor never pays for its pages).
+    void ensureBuilt();
+    bool isBuilt() const { return built; }
     // The full editor adds its pages here.
     virtual bool createPageControllers() { return true; }
 
@@ -112,7 +118,11 @@ public:
     // kind without a class name).
     CmObject* findControllerObject(const char* name, const char* className = nullptr);
 
-    UValueContainer& getEditorValues() { return editorValues; }
+    UValueContainer& getEditorValues()
+    {
+        ensureBuilt();
+        return editorValues;
+    }
     UValue* findEditorValue(const char* name);
     UValue* createParameterValue(int32_t index);
     int32_t countParameterValues() const { return parameterValues.getCount(); }
@@ -516,6 +526,7 @@ private:
     bool savedSelectEditMode = true;
     bool selectEditMode = true;
     bool initialized = false;
+    bool built = false;
     bool idleRegistered = false;
     std::atomic<int32_t> midiLearnController { -1 };
     UValueContainer editorValues;

@@ -26,10 +26,13 @@
 namespace {
 
 BriselControllerMaker gBriselControllerMaker = nullptr;
+BriselKeyCommandsMaker gBriselKeyCommandsMaker = nullptr;
 
 } // namespace
 
 void setBriselControllerMaker(BriselControllerMaker maker) { gBriselControllerMaker = maker; }
+
+void setBriselKeyCommandsMaker(BriselKeyCommandsMaker maker) { gBriselKeyCommandsMaker = maker; }
 
 BriselFullEditor::BriselFullEditor(VstSampler* instrument)
     : BriselEditor(instrument)
@@ -40,6 +43,15 @@ BriselFullEditor::~BriselFullEditor()
 {
     if (viewGroup)
         viewGroup->release();
+}
+
+void BriselFullEditor::initialize()
+{
+    if (isInitialized())
+        return;
+    BriselEditor::initialize();
+    if (gBriselKeyCommandsMaker)
+        gBriselKeyCommandsMaker();
 }
 
 bool BriselFullEditor::createPageControllers()
@@ -92,6 +104,7 @@ bool BriselFullEditor::createPageControllers()
 
 CmObject* BriselFullEditor::findValue(const char* name)
 {
+    ensureBuilt();
     if (viewGroup && name && !std::strcmp(name, "selectMacroView"))
         return viewGroup->getIndex();
     return BriselEditor::findValue(name);

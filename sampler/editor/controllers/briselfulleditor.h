@@ -9,6 +9,11 @@ class URadioValueGroup;
 // browser installs one; until then those names resolve to nothing.
 using BriselControllerMaker = IController* (*)(VstSampler* instrument, const char* name);
 void setBriselControllerMaker(BriselControllerMaker maker);
+// Adds the key commands of those controllers. The key-command file keeps
+// the commands that are known when it is saved, so the editor adds them at
+// the instrument's first open, before (or without) making its pages.
+using BriselKeyCommandsMaker = void (*)();
+void setBriselKeyCommandsMaker(BriselKeyCommandsMaker maker);
 
 // The editor the instrument makes: BriselEditor with every page
 // controller, the floating panels, the macro page's view buttons and the
@@ -28,6 +33,7 @@ public:
 
     static VstSamplerEditor* make(VstSampler* instrument) { return new BriselFullEditor(instrument); }
 
+    void initialize() override;
     bool createPageControllers() override;
     CmObject* findValue(const char* name) override;
     void valueChanged(UValue* value) override;

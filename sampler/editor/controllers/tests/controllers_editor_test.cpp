@@ -59,6 +59,35 @@ TEST_F(EditorMain, ANewEditorOpensOnTheMacroPageAtItsSmallSize)
     EXPECT_EQ(editor()->getEditorValues().getValueOf("macroEditor"), 1);
 }
 
+// A host that never shows the editor (a render) never pays for its pages:
+// they are made when the window opens, or when something outside asks for
+// a value or a controller, and show the instrument as it is then.
+TEST_F(EditorMain, ThePagesAreMadeAtTheirFirstUseAndShowTheInstrumentAsItIsThen)
+{
+    ASSERT_TRUE(editor()->isInitialized());
+    EXPECT_FALSE(editor()->isBuilt());
+    sampler->setPatchName(sampler->getFocusPatch(), "Made Late");
+    for (int32_t code : { IVsEditor::kNotifyProgramChanged, IVsEditor::kNotifySampleChanged,
+                          IVsEditor::kNotifyFocusChanged, IVsEditor::kNotifySuspended })
+        editor()->notify(code);
+    EXPECT_FALSE(editor()->isBuilt()) << "the engine's notices make no pages";
+    openEditor();
+    EXPECT_TRUE(editor()->isBuilt());
+    auto* name = static_cast<UStringValue*>(editor()->findEditorValue("currentProgramName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->getString().text(), "Made Late");
+    EXPECT_NE(editor()->findController("keyzones"), nullptr);
+}
+
+TEST_F(EditorMain, ALookUpFromOutsideMakesThePagesWithoutAWindow)
+{
+    EXPECT_FALSE(editor()->isBuilt());
+    EXPECT_NE(editor()->findController("topEditor"), nullptr);
+    EXPECT_TRUE(editor()->isBuilt());
+    EXPECT_EQ(editor()->getEditorWindow(), nullptr);
+    EXPECT_EQ(editor()->getPage(), BriselEditor::kPageMacro);
+}
+
 TEST_F(EditorMain, UnderGarageBandTheMacroPageOpensAtTheFullSize)
 {
     aukit::TestHost::setIdentity(CPlugIn::kGarageBandIdentifier, "10.0", "Apple");
