@@ -93,14 +93,14 @@ VstPath* VstSamplesPool::acquirePath(const VstPath* path, bool create)
 {
     if (!path && !create) return nullptr;
     const char* text = path ? path->getCString() : nullptr;
-    std::string key = text ? text : "";
+    const std::string_view key = text ? text : "";
     auto found = paths.find(key);
     if (found != paths.end()) {
         found->second->addRef();
         return found->second;
     }
     VstPath* shared = path ? new VstPath(*path) : new VstPath();
-    paths.emplace(key, shared);
+    paths.emplace(std::string(key), shared);
     ++pathCount;
     return shared;
 }
@@ -111,7 +111,7 @@ void VstSamplesPool::releasePath(VstPath* path)
     if (path->getRefCount() == 1) {
         // Found under its own text, unless that changed since it was entered.
         const char* text = path->getCString();
-        auto it = paths.find(text ? text : "");
+        auto it = paths.find(std::string_view(text ? text : ""));
         if (it == paths.end() || it->second != path)
             it = std::find_if(paths.begin(), paths.end(), [path](const auto& entry) { return entry.second == path; });
         if (it != paths.end()) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 class FPath;
@@ -121,7 +123,14 @@ protected:
 
     double sampleRate = 44100.0;
     double preloadTime = 0.7;
-    std::map<std::string, VstPath*> paths;
+    // Found by their text without a copy of it: a bank's load asks for each
+    // zone's path twice and its close once.
+    struct PathTextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
+    };
+    std::unordered_map<std::string, VstPath*, PathTextHash, std::equal_to<>> paths;
     VstSamplerPatch* rootPatch = nullptr;
     VstSamplerPatch* scopePatch = nullptr;
     int32_t zoneCount = 0;
