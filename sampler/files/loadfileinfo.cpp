@@ -3,12 +3,22 @@
 #include <cerrno>
 #include <dirent.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace VstLoadFileInfo {
 namespace {
+
+// Names are looked up by their text where it lies, without a copy.
+struct LoadFileInfoTextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
+};
+using LoadFileInfoNames = std::unordered_set<std::string, LoadFileInfoTextHash, std::equal_to<>>;
+template <class V> using LoadFileInfoMap = std::unordered_map<std::string, V, LoadFileInfoTextHash, std::equal_to<>>;
 
 struct Answer
 {
@@ -28,13 +38,13 @@ struct Folder
 {
     int asked = 0;
     bool listed = false;
-    std::unordered_set<std::string> names;
+    LoadFileInfoNames names;
 };
 
 struct Answers
 {
-    std::unordered_map<std::string, Entry> paths;
-    std::unordered_map<std::string, Folder> folders;
+    LoadFileInfoMap<Entry> paths;
+    LoadFileInfoMap<Folder> folders;
 };
 
 // A listing costs a few calls, a look one: a folder is listed at its 8th.
@@ -46,7 +56,7 @@ thread_local Answers* tCurrent = nullptr;
 
 // Every name in the folder, when it can be read and searched: then a name
 // is there exactly when lstat finds it.
-bool loadFileInfoList(const std::string& folder, std::unordered_set<std::string>& names)
+bool loadFileInfoList(const std::string& folder, LoadFileInfoNames& names)
 {
     if (::access(folder.c_str(), X_OK) != 0)
         return false;
@@ -124,19 +134,22 @@ bool exists(const char* path)
         return false;
     if (!tCurrent)
         return ::lstat(path, &info) == 0;
-    if (auto known = tCurrent->paths.find(path); known != tCurrent->paths.end() && known->second.link.known)
+    const std::string_view text(path);
+    if (auto known = tCurrent->paths.find(text); known != tCurrent->paths.end() && known->second.link.known)
         return known->second.link.error == 0;
-    const std::string text(path);
     const size_t slash = text.rfind('/');
-    const std::string name = slash == std::string::npos ? std::string() : text.substr(slash + 1);
+    const std::string_view name = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
     if (name.empty() || name == "." || name == "..")
         return look(path, info, false);
-    const std::string folder = slash == 0 ? std::string("/") : text.substr(0, slash);
-    Folder& f = tCurrent->folders[folder];
+    const std::string_view folder = slash == 0 ? std::string_view("/") : text.substr(0, slash);
+    auto known = tCurrent->folders.find(folder);
+    if (known == tCurrent->folders.end())
+        known = tCurrent->folders.emplace(std::string(folder), Folder()).first;
+    Folder& f = known->second;
     if (!f.listed && ++f.asked == kListAfter)
-        f.listed = loadFileInfoList(folder, f.names);
+        f.listed = loadFileInfoList(std::string(folder), f.names);
     if (f.listed)
-        return f.names.count(name) != 0;
+        return f.names.find(name) != f.names.end();
     return look(path, info, false);
 }
 
