@@ -104,11 +104,13 @@ private:
 
     // In a process group of its own, so that a runner ending the test's group
     // with SIGKILL leaves it the SIGTERM of its parent's death, on which it
-    // takes its entry out of JACK's registry.
+    // takes its entry out of JACK's registry. A client may take up to 10 s
+    // for a cycle before the server drops it: a sanitized client on a loaded
+    // machine can miss the default half second and would hear nothing more.
     static pid_t spawnServer(const std::string& server, const std::string& rate, const std::string& frames)
     {
         childwait::Launch launch;
-        launch.argv = { "/usr/bin/jackd", "-n", server, "-d", "dummy", "-r", rate, "-p", frames, "-C", "2", "-P", "2" };
+        launch.argv = { "/usr/bin/jackd", "-n", server, "-t", "10000", "-d", "dummy", "-r", rate, "-p", frames, "-C", "2", "-P", "2" };
         launch.inChild = [] { return setpgid(0, 0) == 0 && prctl(PR_SET_PDEATHSIG, SIGTERM) == 0; };
         return childwait::spawn(launch);
     }
