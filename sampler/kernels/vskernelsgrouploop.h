@@ -1,9 +1,9 @@
 // The loop of a group of one-channel voices, one voice a lane of a vector,
 // written once for every width. vskernelsspecial.cpp includes it for four
-// lanes and vskernelsspecialwide.cpp for eight, each inside a namespace of
-// its own, so that the wide form is built only where the wider set is the
-// target: hence no include guard and no includes (it takes its names from
-// the includer).
+// lanes and vskernelsspecialwide.cpp for eight (and for four unfiltered
+// lanes), each inside a namespace of its own, so that the wide forms are
+// built only where the wider set is the target: hence no include guard and
+// no includes (it takes its names from the includer).
 //
 // Lanes gives the width: its vectors (F, I), kCount, and the operations whose
 // form depends on the width (splat, mask, loading a row of four frames for

@@ -679,6 +679,57 @@ struct VsSpecialTwo
     F at1;
 };
 
+// Four voices in the four lanes of one vector.
+struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
+{
+    static F splat(float x) { return vsStageSplat(x); }
+    static int32_t mask(I holds) { return vsStageMask(holds); }
+
+    // Four floats from each lane's address at, one row a lane: the
+    // addresses and rows by value, written out lane by lane, so that they
+    // stay in registers where the compiler unrolls nothing (the
+    // sanitizers' -O1).
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(
+        I at, const float* w0, const float* w1, const float* w2, const float* w3)
+    {
+        return {{vsStageLoad(w0 + uint32_t(at[0])), vsStageLoad(w1 + uint32_t(at[1])),
+            vsStageLoad(w2 + uint32_t(at[2])), vsStageLoad(w3 + uint32_t(at[3]))}};
+    }
+
+    __attribute__((always_inline)) static VsSpecialFour<F> rowsAtOne(
+        int32_t at, const float* w0, const float* w1, const float* w2, const float* w3)
+    {
+        return rowsAt(I {} + at, w0, w1, w2, w3);
+    }
+
+    __attribute__((always_inline)) static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
+    {
+        const VsSpecialFour<F> f = rowsAt(at, from[0], from[1], from[2], from[3]);
+        r[0] = f.v[0], r[1] = f.v[1], r[2] = f.v[2], r[3] = f.v[3];
+    }
+
+    // The shuffles of the turn: lanes 0, 1 (low) or 2, 3 (high) of each,
+    // interleaved; the first or last two of each.
+    static F low(F x, F y) { return __builtin_shufflevector(x, y, 0, 4, 1, 5); }
+    static F high(F x, F y) { return __builtin_shufflevector(x, y, 2, 6, 3, 7); }
+    static F lowPairs(F x, F y) { return __builtin_shufflevector(x, y, 0, 1, 4, 5); }
+    static F highPairs(F x, F y) { return __builtin_shufflevector(x, y, 2, 3, 6, 7); }
+
+    // A voice's four samples, turned: from y[lane & 3].
+    __attribute__((always_inline)) static VsStageFloat4 voiceOf(F y, int32_t) { return y; }
+    static VsStageFloat4 voice(const F (&y)[4], int32_t lane) { return voiceOf(y[lane & 3], lane); }
+
+    static F magnitude(F x) { return vsStageMagnitude(x); }
+    static F max(F level, F most) { return vsStageMax(level, most); }
+};
+
+// A group of four unfiltered voices through the four-lane loop built for
+// the wider instruction set (its three-operand forms spare the copies the
+// portable build makes), the lanes from `real` on empty; the caller has
+// checked that the processor runs it.
+template <int32_t Quality, bool Flat>
+void vsSpecialWideLanes4(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real);
+
 // A group of eight voices through the eight-lane loop, the lanes from `real`
 // on empty; the caller has checked that the processor runs it.
 template <int32_t Quality, bool Flat, bool Filtered>

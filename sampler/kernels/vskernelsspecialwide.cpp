@@ -201,6 +201,19 @@ void vsSpecialWideLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* defer
     wide::vsSpecialFastMonoLanes<VsSpecialLanes8, Quality, Flat, Filtered>(voices, deferred, real);
 }
 
+template <int32_t Quality, bool Flat>
+void vsSpecialWideLanes4(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real)
+{
+    wide::vsSpecialFastMonoLanes<VsSpecialLanes4, Quality, Flat, false>(voices, deferred, real);
+}
+
+template void vsSpecialWideLanes4<0, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes4<0, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes4<1, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes4<1, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes4<2, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+template void vsSpecialWideLanes4<2, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
+
 template void vsSpecialWideLanes<0, false, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
 template void vsSpecialWideLanes<0, false, true>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
 template void vsSpecialWideLanes<0, true, false>(VstSamplerVoice* const*, VsSpecialDeferred*, int32_t);
