@@ -354,7 +354,15 @@ bool SampleAudioStreamNewDs::readCopying(float* buffer, int32_t position, int32_
     // The frames since the last jump or crossfade are the file's own at the
     // loop offset the read ends at (plainTail).
     int32_t tail = 0;
+    const bool forward = !file->isBackward();
     auto plain = [&](int32_t n) {
+        // A short loop's passes mostly lie in the window: copied from there
+        // without the way through readPlain and readFrames.
+        if (forward && n > 0 && p >= windowStart && p <= windowEnd - n) {
+            std::memcpy(out, window + int64_t(p - windowStart) * c, size_t(n) * c * sizeof(float));
+            tail += n;
+            return n;
+        }
         const int32_t got = readPlain(out, p, n, c);
         tail = got == n ? tail + n : 0;
         return got;
