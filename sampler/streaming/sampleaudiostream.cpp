@@ -195,7 +195,13 @@ int32_t SampleAudioStreamNewDs::readFrames(float* buffer, int32_t position, int3
         while (f < end) {
             if (f < windowStart || f >= windowEnd) {
                 prefetch(f / fpp, 0);
-                if (!fillWindow(f / windowFrames)) break;
+                // From the frame wanted, not the aligned window it is in: a
+                // loop's pass that jumps back then finds more of its frames
+                // held, and the frames before it are not converted. Inside
+                // the page, as the aligned window was: a page missing after
+                // it takes nothing from this read.
+                const int64_t pageEnd = (int64_t(f) / fpp + 1) * fpp;
+                if (!fillFrom(f, int32_t(std::min<int64_t>(roomFrames, pageEnd - f)))) break;
             }
             int32_t n = std::min(end - f, windowEnd - f);
             if (n <= 0) break;

@@ -102,8 +102,9 @@ class SampleAudioStreamNewDs final : public FUnknownImplementation<ISampleAudioS
 {
 public:
     enum : int32_t { kLooping = 1, kInRegion = 2, kReleased = 4, kFinished = 8 };
-    // Windows are filled at multiples of 256 floats, which pages of 16-bit
-    // frames hold whole; a window filled in place starts anywhere and holds
+    // A backward file's windows are filled at multiples of 256 floats, which
+    // pages of 16-bit frames hold whole; a forward read's window starts where
+    // the read first needs it, and one filled in place anywhere; each holds
     // two reads of 128 mono frames after the (at most three) frames a voice
     // keeps: 264, whole passes of the 16-bit reader.
     static constexpr int32_t kWindowStride = 256;
