@@ -361,6 +361,51 @@ bool SampleAudioStreamNewDs::readCopying(float* buffer, int32_t position, int32_
     // loop offset the read ends at (plainTail).
     int32_t tail = 0;
     const bool forward = !file->isBackward();
+    // A held voice in a loop whose every pass lies in the window (its plain
+    // frames; the crossfade's come from its buffer): the passes the loop
+    // below would make, without its questions each time.
+    if (SampleAudioLoop* L = file->getLoop(loopIndex); L && L->isActive() && !L->repeatsOnce() &&
+        !(flags & kReleased) && L->loopLength > 0) {
+        const int32_t fadeStart = L->fadeRegionStart;
+        const int32_t fadeEnd = L->fadeRegionEnd;
+        const int32_t landing = fadeEnd - L->loopLength;
+        const bool fades = L->fadeBuffer && L->fadeLength > 0;
+        if (forward && (fades || fadeStart == fadeEnd) && fadeStart <= fadeEnd && p < fadeEnd &&
+            p >= L->loopStart && landing >= L->loopStart && std::min(p, landing) >= windowStart &&
+            fadeStart <= windowEnd) {
+            while (left > 0) {
+                if (p >= fadeEnd) {
+                    flags &= ~kInRegion;
+                    const int32_t at = position + (frames - left);
+                    passJump(at, tail == frames - left ? readFrom : at - tail, L->loopLength);
+                    p -= L->loopLength;
+                    loopOffset += L->loopLength;
+                    ++loopCount;
+                    tail = 0;
+                    continue;
+                }
+                int32_t n;
+                if (p < fadeStart) {
+                    flags &= ~kInRegion;
+                    n = std::min(left, fadeStart - p);
+                    std::memcpy(out, window + int64_t(p - windowStart) * c, size_t(n) * c * sizeof(float));
+                    tail += n;
+                } else {
+                    flags |= kInRegion;
+                    readOnGrid = false;
+                    n = std::min(left, fadeEnd - p);
+                    std::memcpy(out, L->fadeBuffer + int64_t(p - fadeStart) * c, size_t(n) * c * sizeof(float));
+                    tail = 0;
+                }
+                out += int64_t(n) * c;
+                left -= n;
+                p += n;
+            }
+            loopTune = L->tune;
+            plainTail = tail;
+            return true;
+        }
+    }
     auto plain = [&](int32_t n) {
         // A short loop's passes mostly lie in the window: copied from there
         // without the way through readPlain and readFrames.

@@ -233,40 +233,63 @@ TEST_F(StreamingTest, CrossfadedLoopPlaysOnPastTheJump)
 // Reads of every length from one frame to over a window, starting anywhere:
 // inside the window, across its edge, into and through the crossfade and over
 // the jump, several passes round the loop. Each frame is the file's or the
-// fade's, and the tune is the loop's from the loop start on.
+// fade's, and the tune is the loop's from the loop start on. Loops longer than
+// the window, and short ones (with a fade and without) whose passes a read
+// makes several times over, across an aligned window's edge.
 TEST_F(StreamingTest, ReadsOfAnyLengthFollowTheLoopFrameForFrame)
 {
     const int32_t frames = 20000;
     std::string path = streamTestWave(folder, "anylength.wav", frames);
-    openOn(path, frames);
     std::vector<float> want = expected(path, frames);
-    SampleLoopDescription d { 1000, 5000, 0.25, 1000, 1 };
-    ASSERT_TRUE(zone.file->setLoop(&d, 0));
-    SampleAudioLoop* loop = zone.file->getLoop(0);
-    ASSERT_TRUE(loop->isActive());
-    ASSERT_EQ(loop->fadeRegionStart, 4500);
-    ASSERT_EQ(loop->fadeRegionEnd, 5500);
-    auto* s = SampleAudioStream::createStream();
-    ASSERT_TRUE(s->open(&zone));
-    std::vector<float> block(400);
-    uint32_t seed = 12345;
-    int32_t reads = 0;
-    for (int32_t pos = 0; pos < 18000; ++reads) {
-        seed = seed * 1664525u + 1013904223u;
-        const int32_t n = 1 + int32_t((seed >> 8) % 300);
-        ASSERT_TRUE(s->read(block.data(), pos, n)) << pos;
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t p = pos + i;
-            while (p >= 5500)
-                p -= 4000;
-            const float w = p >= 4500 ? loop->fadeBuffer[p - 4500] : want[size_t(p)];
-            ASSERT_EQ(block[size_t(i)], w) << "read at " << pos << " frame " << i;
+    struct Case {
+        SampleLoopDescription loop;
+        int32_t fadeStart, fadeEnd;
+        // Whether a read from before the loop start into the loop tells the
+        // tune where it began (one plain read), not where it ended.
+        bool tuneOfStart;
+    };
+    const Case cases[] = {
+        { { 1000, 5000, 0.25, 1000, 1 }, 4500, 5500, true },
+        { { 1000, 1048, 0.25, 16, 1 }, 1040, 1056, false },
+        { { 1000, 1040, 0.25, 0, 1 }, 1040, 1040, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loop " << c.loop.start << " to " << c.loop.end << ", fade " << c.loop.fade);
+        if (zone.file) {
+            zone.file->unlockAllPages();
+            DsManager::instance().closeFile(zone.file);
         }
-        EXPECT_EQ(s->getLoopTune(), pos < 1000 ? 0.0 : 0.25) << pos;
-        pos += n;
+        openOn(path, frames);
+        SampleLoopDescription d = c.loop;
+        ASSERT_TRUE(zone.file->setLoop(&d, 0));
+        SampleAudioLoop* loop = zone.file->getLoop(0);
+        ASSERT_TRUE(loop->isActive());
+        ASSERT_EQ(loop->fadeRegionStart, c.fadeStart);
+        ASSERT_EQ(loop->fadeRegionEnd, c.fadeEnd);
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        std::vector<float> block(400);
+        uint32_t seed = 12345;
+        int32_t reads = 0;
+        for (int32_t pos = 0; pos < 18000; ++reads) {
+            seed = seed * 1664525u + 1013904223u;
+            const int32_t n = 1 + int32_t((seed >> 8) % 300);
+            ASSERT_TRUE(s->read(block.data(), pos, n)) << pos;
+            for (int32_t i = 0; i < n; ++i) {
+                int32_t p = pos + i;
+                while (p >= loop->fadeRegionEnd)
+                    p -= loop->loopLength;
+                const float w = p >= loop->fadeRegionStart ? loop->fadeBuffer[p - loop->fadeRegionStart] : want[size_t(p)];
+                ASSERT_EQ(block[size_t(i)], w) << "read at " << pos << " frame " << i;
+            }
+            if (c.tuneOfStart || pos >= 1000 || pos + n <= 1000) {
+                EXPECT_EQ(s->getLoopTune(), pos < 1000 ? 0.0 : 0.25) << pos;
+            }
+            pos += n;
+        }
+        EXPECT_GT(reads, 100);
+        s->release();
     }
-    EXPECT_GT(reads, 100);
-    s->release();
 }
 
 TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
