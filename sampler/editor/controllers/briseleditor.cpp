@@ -962,7 +962,9 @@ void BriselEditor::changeCode(int32_t code)
     // Before its pages exist the editor has nothing to show; making them
     // shows the state as it is then.
     if (!built) {
-        self->changed(code);
+        // The trigger rules' code stays with the editor, pages made or not.
+        if (code != kCodeTriggerRules)
+            self->changed(code);
         return;
     }
     switch (code) {

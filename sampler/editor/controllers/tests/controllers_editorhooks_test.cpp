@@ -163,6 +163,8 @@ TEST_F(EditorHooks, AnOutputItemOfTheProgramMenuSetsTheContextProgramsOutput)
 TEST_F(EditorHooks, TheBusyTickRunsOneLampAtMostEvery250MsAndDrawsOneWaitingUpdate)
 {
     IVsEditor* face = editor();
+    // The lamps are values of the editor, made with its pages.
+    editor()->ensureBuilt();
     face->busyIdle();
     pluginUIHeadless().advance(250);
     face->busyIdle();
