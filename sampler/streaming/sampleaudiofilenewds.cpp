@@ -305,9 +305,13 @@ void DsFile::openForStreaming()
 {
     if (!(getState() & kStateOpen)) open(193);
     // Hundreds of files stay open to be read a page at a time: none keeps a
-    // read buffer of its own.
+    // read buffer of its own. A zone sharing the file opens it while the
+    // streaming threads may read it: under the reads' lock.
     if (AudioFileHandler* h = getHandler())
-        if (VstFileStream* s = h->getStream()) s->dropReadBuffers();
+        if (VstFileStream* s = h->getStream()) {
+            std::lock_guard<std::mutex> guard(*readLock);
+            s->dropReadBuffers();
+        }
     updateGeometry();
     lockBits.assign(size_t(pageCount), false);
 }

@@ -99,7 +99,7 @@ typedef double MpeFourD __attribute__((vector_size(32)));
 constexpr MpeFourD kMpeLanes {0.0, 1.0, 2.0, 3.0};
 
 // Four frames' doubles as floats.
-inline void mpeStoreFourF(float* out, MpeFourD v)
+inline void mpeStoreFourF(float* out, const MpeFourD& v)
 {
     const MpeFour f = __builtin_convertvector(v, MpeFour);
     std::memcpy(out, &f, sizeof(f));
