@@ -26,6 +26,8 @@
 #include "sampler/pluginui/briselvsteffect.h"
 #include "sampler/voicedata/multipointenvelope.h"
 
+#include "sampler/kernels/bench/benchsinezone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -110,27 +112,7 @@ struct PlayerBenchRig
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         const std::string file = home.path() + "/sine.wav";
         filesWriteBytes(file, audioWave(1, 1, 44100, 16, playerBenchSine()));
-        VstSample* zone = sampler->getSamplePool()->newSample(program);
-        program->addSample(zone);
-        VstPath path(file.c_str());
-        zone->setSamplePath(&path);
-        zone->loadAudio(false);
-        VstZoneRanges ranges;
-        zone->setZoneRange(ranges, 60);
-        zone->setLoopMode(0, 1);
-        zone->setLoopStart(0, 256);
-        zone->setLoopEnd(0, 11776);
-        // Attack 1 ms, release 100 ms (durations in units of 10 s).
-        MultiPointEnvelope* amp = zone->getAmpEnvelope();
-        MpePoint attack = amp->getPoint(0);
-        attack.duration = 0.0001;
-        amp->setPoint(0, &attack);
-        MpePoint release = amp->getPoint(amp->getSustainPoint());
-        release.duration = 0.01;
-        amp->setPoint(amp->getSustainPoint(), &release);
-        amp->pointChanged();
-        zone->updateModulationState();
-        zone->chooseKernelGroup();
+        benchAddSineZone(sampler->getSamplePool(), program, file);
         sampler->getSamplePool()->waitForStreaming(2000);
         sampler->setChannelProgram(0, 0, true, false);
         return true;

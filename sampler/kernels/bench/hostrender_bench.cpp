@@ -32,6 +32,8 @@
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/voicegroup.h"
 
+#include "sampler/kernels/bench/benchsinezone.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,27 +114,7 @@ struct HostRenderRig
         const std::string file = bundle.home.path() + "/sine.wav";
         filesWriteBytes(file, audioWave(1, 1, uint32_t(sampleRate), 16, hostRenderSample()));
         program->getVoiceGroup(0)->setLimit(1024);
-        VstSample* zone = sampler->getSamplePool()->newSample(program);
-        program->addSample(zone);
-        VstPath path(file.c_str());
-        zone->setSamplePath(&path);
-        zone->loadAudio(false);
-        VstZoneRanges ranges;
-        zone->setZoneRange(ranges, 60);
-        zone->setLoopMode(0, 1);
-        zone->setLoopStart(0, 256);
-        zone->setLoopEnd(0, 11776);
-        // Attack 1 ms, release 100 ms (durations in units of 10 s).
-        MultiPointEnvelope* amp = zone->getAmpEnvelope();
-        MpePoint attack = amp->getPoint(0);
-        attack.duration = 0.0001;
-        amp->setPoint(0, &attack);
-        MpePoint release = amp->getPoint(amp->getSustainPoint());
-        release.duration = 0.01;
-        amp->setPoint(amp->getSustainPoint(), &release);
-        amp->pointChanged();
-        zone->updateModulationState();
-        zone->chooseKernelGroup();
+        benchAddSineZone(sampler->getSamplePool(), program, file);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         sampler->getSamplePool()->waitForStreaming(2000);
         for (int32_t c = 0; c < channels; ++c)
