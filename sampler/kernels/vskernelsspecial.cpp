@@ -828,6 +828,20 @@ constexpr VsSpecialScratch kVsSpecialGroupRuns[8] = {{},
 std::atomic<bool> vsSpecialWideAllowed {true};
 
 // The lanes from `real` on are empty (copies of the last voice).
+// The empty lanes of a group copy its last voice, their amplitude a run of
+// zeros.
+inline void vsSpecialFillEmptyLanes(VstSamplerVoice** voices, VsSpecialDeferred* d, int32_t real, int32_t count, bool flat)
+{
+    for (int32_t i = real; i < count; ++i) {
+        voices[i] = voices[real - 1];
+        d[i] = d[real - 1];
+        if (!flat) {
+            d[i].k.dcaRun = voices[i]->engine->render->getScratch(VstSamplerRenderData::kScratchZeros);
+            d[i].k.dcaFlat = false;
+        }
+    }
+}
+
 template <int32_t Count, int32_t Quality, bool Filtered = true>
 void vsSpecialGroupAt(VstSamplerVoice* const* voices, VsSpecialDeferred* d, bool steady, bool flat, int32_t real)
 {
@@ -889,15 +903,7 @@ bool vsSpecialGroup(VstSamplerVoice* const* given, float** const* outputs, int32
     if (!steady)
         for (int32_t i = 0; i < real; ++i)
             vsSpecialWriteRun(d[i].k);
-    // The empty lanes copy the last voice, their amplitude a run of zeros.
-    for (int32_t i = real; i < Count; ++i) {
-        voices[i] = voices[real - 1];
-        d[i] = d[real - 1];
-        if (!flat) {
-            d[i].k.dcaRun = voices[i]->engine->render->getScratch(VstSamplerRenderData::kScratchZeros);
-            d[i].k.dcaFlat = false;
-        }
-    }
+    vsSpecialFillEmptyLanes(voices, d, real, Count, flat);
     if (d[0].quality == 0)
         vsSpecialGroupAt<Count, 0>(voices, d, steady, flat, real);
     else if (d[0].quality == 2)
@@ -1019,15 +1025,7 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* given, float** const* outputs, 
     if (!flat)
         for (int32_t i = 0; i < real; ++i)
             vsSpecialWriteRun(d[i].k);
-    // The empty lanes copy the last voice, their amplitude a run of zeros.
-    for (int32_t i = real; i < Count; ++i) {
-        voices[i] = voices[real - 1];
-        d[i] = d[real - 1];
-        if (!flat) {
-            d[i].k.dcaRun = voices[i]->engine->render->getScratch(VstSamplerRenderData::kScratchZeros);
-            d[i].k.dcaFlat = false;
-        }
-    }
+    vsSpecialFillEmptyLanes(voices, d, real, Count, flat);
     if (d[0].quality == 0)
         vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat, real);
     else if (d[0].quality == 2)

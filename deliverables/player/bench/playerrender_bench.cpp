@@ -83,18 +83,6 @@ struct PlayerBenchSong : IQuendrixMidiDrain
     int64_t frame = 0;
 };
 
-// 12,000 frames of a sine 64 frames a period, looped over whole periods.
-std::vector<unsigned char> playerBenchSine()
-{
-    std::vector<unsigned char> data;
-    for (int32_t f = 0; f < 12000; ++f) {
-        const auto v = uint16_t(int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * f / 64.0))));
-        data.push_back(uint8_t(v & 0xFF));
-        data.push_back(uint8_t(v >> 8));
-    }
-    return data;
-}
-
 struct PlayerBenchRig
 {
     platform::aukit::TemporaryHome home;
@@ -111,7 +99,7 @@ struct PlayerBenchRig
             return false;
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         const std::string file = home.path() + "/sine.wav";
-        filesWriteBytes(file, audioWave(1, 1, 44100, 16, playerBenchSine()));
+        filesWriteBytes(file, audioWave(1, 1, 44100, 16, benchSineSample()));
         benchAddSineZone(sampler->getSamplePool(), program, file);
         sampler->getSamplePool()->waitForStreaming(2000);
         sampler->setChannelProgram(0, 0, true, false);

@@ -7,7 +7,23 @@
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/voicedata/multipointenvelope.h"
 
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
+
+// 12,000 frames of 16-bit sine, 64 frames a period, so that frames
+// 256..11776 loop over whole periods.
+inline std::vector<unsigned char> benchSineSample()
+{
+    std::vector<unsigned char> data;
+    for (int32_t f = 0; f < 12000; ++f) {
+        const auto v = uint16_t(int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * f / 64.0))));
+        data.push_back(uint8_t(v & 0xFF));
+        data.push_back(uint8_t(v >> 8));
+    }
+    return data;
+}
 
 inline VstSample* benchAddSineZone(VstSamplesPool* pool, VstSamplerPatch* program, const std::string& file)
 {

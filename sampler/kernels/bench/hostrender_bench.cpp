@@ -61,19 +61,6 @@ constexpr HostRenderScenario kHostPitchScenarios[2] = {{16, 54, 66}, {16, 66, 78
 constexpr uint32_t kHostRenderBlock = 256;
 constexpr double kHostRenderRate = 44100.0;
 
-// 12,000 frames, a sine of 64 frames a period, looped over frames
-// 256..11776 (whole periods).
-std::vector<unsigned char> hostRenderSample()
-{
-    std::vector<unsigned char> data;
-    for (int32_t f = 0; f < 12000; ++f) {
-        const auto v = uint16_t(int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * f / 64.0))));
-        data.push_back(uint8_t(v & 0xFF));
-        data.push_back(uint8_t(v >> 8));
-    }
-    return data;
-}
-
 // The timed blocks one run renders, when the environment fixes them.
 int64_t hostRenderFixedBlocks()
 {
@@ -112,7 +99,7 @@ struct HostRenderRig
         VstSamplerEdit* sampler = plugintest::instrumentOf(*host);
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         const std::string file = bundle.home.path() + "/sine.wav";
-        filesWriteBytes(file, audioWave(1, 1, uint32_t(sampleRate), 16, hostRenderSample()));
+        filesWriteBytes(file, audioWave(1, 1, uint32_t(sampleRate), 16, benchSineSample()));
         program->getVoiceGroup(0)->setLimit(1024);
         benchAddSineZone(sampler->getSamplePool(), program, file);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
