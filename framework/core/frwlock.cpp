@@ -30,6 +30,17 @@ void FRwLock::lockRead()
     stateLock.unlock();
 }
 
+bool FRwLock::tryLockRead()
+{
+    ThreadId self = ThreadId::current();
+    stateLock.lock();
+    const bool got = writers == 0 || owner == self;
+    if (got)
+        atomicIncrement(&readers);
+    stateLock.unlock();
+    return got;
+}
+
 void FRwLock::lockWrite()
 {
     ThreadId self = ThreadId::current();

@@ -17,6 +17,8 @@ public:
     FRwLock& operator=(const FRwLock&) = delete;
 
     void lockRead();
+    // A read lock only if no other thread holds the write lock.
+    bool tryLockRead();
     void unlockRead();
     void lockWrite();
     void unlockWrite();

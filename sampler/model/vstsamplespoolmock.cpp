@@ -121,11 +121,14 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
 {
     const int32_t limit = std::max(milliseconds, 500);
     VstPoolManager& manager = VstPoolManager::instance();
-    // The requests of the block before become jobs now, not at the request
+    // The requests of the block before are read here: on one core, handing
+    // them to the streaming threads and waiting costs more than the reads.
+    // When a load holds the jobs, they become jobs now, not at the request
     // thread's next poll.
-    if (SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler();
-        scheduler && scheduler->hasWaitingRequests())
-        scheduler->wake();
+    SampleAudioFileNewDs::StreamingScheduler* waiting = manager.getScheduler();
+    if (waiting && (waiting->hasWaitingRequests() || waiting->getJobScheduler()->getQueuedJobs() > 0)
+        && !manager.runWaitingWorkHere() && waiting->hasWaitingRequests())
+        waiting->wake();
     // Looked at again when a job ends, or after a millisecond at the latest.
     // The time limit starts at the first look that finds work: most blocks
     // of a render find none, and read no clock.

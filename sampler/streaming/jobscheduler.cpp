@@ -150,6 +150,15 @@ void JobSchedulerImp::removeJob(IKey* key)
     delete r;
 }
 
+IJob* JobSchedulerImp::pickAnyJob()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (auto& q : queues)
+        if (!q.second.empty())
+            return pickJob(q.first, q.first + 1);
+    return nullptr;
+}
+
 IJob* JobSchedulerImp::pickJob(int32_t begin, int32_t end)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);

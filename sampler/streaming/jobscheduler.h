@@ -114,6 +114,8 @@ public:
     int32_t getExecuterCount();
     // The most urgent job of the class keys [begin, end), one reference for the caller; null when none.
     IJob* pickJob(int32_t begin, int32_t end);
+    // The most urgent job of the lowest class key that has one.
+    IJob* pickAnyJob();
     int32_t getQueuedJobs();
 
 protected:

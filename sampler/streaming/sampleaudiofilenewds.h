@@ -305,6 +305,12 @@ public:
     int32_t run();
     // Turns one request into jobs (the request thread's work, also for tests).
     void process(const Request& request);
+    // An offline render's wait for the streaming work: the waiting requests
+    // and queued jobs are done on the calling thread, which holds the jobs'
+    // execution lock for reading. Answers whether any was done.
+    bool runWaitingWorkHere();
+    // One request's jobs run on the calling thread; the pages visited.
+    int32_t runHere(const Request& request);
 
 private:
     struct Slot
@@ -398,6 +404,16 @@ public:
     // is looked at, so a page cached in between ends the wait at once.
     uint64_t getCachedCount() const { return cachedCount.load(std::memory_order_acquire); }
     void waitForCached(uint64_t seen, int64_t micros);
+    // An offline render reads a page it would wait for itself, as a job
+    // would: on one core the way through the streaming threads and back costs
+    // several thread switches a page. False when the jobs are held (a load on
+    // another thread) or the page could not be cached.
+    bool readPageHere(SampleAudioFileNewDs* file, int32_t page) { return readPagesHere(file, page, page + 1); }
+    // Pages [first, last) (a backward range when last < first), as a request would read them.
+    bool readPagesHere(SampleAudioFileNewDs* file, int32_t first, int32_t last);
+    // The same for all the streaming work waiting now; false when the jobs
+    // are held. The streaming threads may take part of it meanwhile.
+    bool runWaitingWorkHere();
     void beginPageWait() { pageWaiters.fetch_add(1, std::memory_order_seq_cst); }
     void endPageWait() { pageWaiters.fetch_sub(1, std::memory_order_seq_cst); }
     // The streaming threads, after a job cached pages: wakes the waiting

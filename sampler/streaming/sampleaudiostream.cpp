@@ -94,6 +94,8 @@ void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
         nextPrefetch = first + (last - first) / 2;
     }
     if (first == last) return;
+    // Offline the render reads ahead itself (see waitForPage).
+    if (mayWait && SampleAudioFileNewDs::Manager::instance().readPagesHere(file, first, last)) return;
     file->requestPages(0, 0xFFFFFFFFu - uint32_t(first), first, last, SampleAudioFileNewDs::kJobCacheOnly);
 }
 
@@ -152,11 +154,16 @@ int32_t SampleAudioStreamNewDs::waitForPage(int32_t page)
     constexpr auto kAskAgain = std::chrono::milliseconds(50);
     constexpr int64_t kRefusedMicros = 50;
     SampleAudioFileNewDs::Manager& manager = SampleAudioFileNewDs::Manager::instance();
+    // Offline nothing waits for this thread: it reads the page itself. On one
+    // core the way through the streaming threads and back costs several
+    // thread switches a page.
+    int32_t got = 0;
+    if (manager.readPageHere(file, page) && (got = file->readPageFromCache(page, dest)) > 0)
+        return got;
     const auto start = std::chrono::steady_clock::now();
     const auto until = start + kLongest;
     auto asked = start - kAskAgain;
     bool queued = false;
-    int32_t got = 0;
     manager.beginPageWait();
     for (auto now = start; now < until; now = std::chrono::steady_clock::now()) {
         if (!queued || now - asked >= kAskAgain) {

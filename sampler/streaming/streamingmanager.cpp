@@ -119,6 +119,39 @@ void DsMgrFile::StreamingScheduler::process(const Request& r)
     }
 }
 
+int32_t DsMgrFile::StreamingScheduler::runHere(const Request& r)
+{
+    // As the request thread cuts it, but run at once rather than queued:
+    // queuing would wake an executer only to race it for the jobs.
+    int32_t visited = 0;
+    if (!r.file) return 0;
+    const int32_t lo = std::min(r.first, r.last);
+    const int32_t hi = std::max(r.first, r.last);
+    for (int32_t p = lo; p < hi; p += kMaxJobPages)
+        if (Job* job = r.file->newJob(p, r.flags, std::min(hi - p, kMaxJobPages))) {
+            visited += job->execute(0, 0);
+            job->release();
+        }
+    return visited;
+}
+
+bool DsMgrFile::StreamingScheduler::runWaitingWorkHere()
+{
+    bool ran = false;
+    Request r;
+    while (take(r)) {
+        if (!r.file) continue;
+        ran = runHere(r) > 0 || ran;
+        r.file->release();
+    }
+    while (synthcommon::IJob* job = jobScheduler->pickAnyJob()) {
+        job->execute(0, 0);
+        job->release();
+        ran = true;
+    }
+    return ran;
+}
+
 int32_t DsMgrFile::StreamingScheduler::run()
 {
     for (;;) {
@@ -323,6 +356,30 @@ void DsMgrFile::Manager::waitForCached(uint64_t seen, int64_t micros)
 {
     std::unique_lock<std::mutex> hold(arrivalLock);
     arrival.wait_for(hold, std::chrono::microseconds(micros), [&] { return getCachedCount() != seen; });
+}
+
+bool DsMgrFile::Manager::readPagesHere(SampleAudioFileNewDs* file, int32_t first, int32_t last)
+{
+    if (!file || !scheduler || !isRunning()) return false;
+    FRwLock& jobs = synthcommon::Scheduler::gLockToStopExecution();
+    if (!jobs.tryLockRead()) return false;
+    StreamingScheduler::Request r;
+    r.file = file;
+    r.first = first;
+    r.last = last;
+    const bool cached = scheduler->runHere(r) > 0;
+    jobs.unlockRead();
+    return cached;
+}
+
+bool DsMgrFile::Manager::runWaitingWorkHere()
+{
+    if (!scheduler || !isRunning()) return false;
+    FRwLock& jobs = synthcommon::Scheduler::gLockToStopExecution();
+    if (!jobs.tryLockRead()) return false;
+    scheduler->runWaitingWorkHere();
+    jobs.unlockRead();
+    return true;
 }
 
 bool DsMgrFile::Manager::isRunning()

@@ -123,6 +123,44 @@ TEST(FRwLock, WriteHolderMayTakeWriteAndReadAgain)
     writer.join();
 }
 
+// A reader that must not sleep: it gets in beside readers and under its own
+// write lock, never under another thread's, and what it gets keeps writers out.
+TEST(FRwLock, TryLockReadFailsOnlyUnderAnotherThreadsWriteLock)
+{
+    FRwLock rw;
+    auto tryFromOtherThread = [&] {
+        bool got = false;
+        std::thread t([&] {
+            got = rw.tryLockRead();
+            if (got)
+                rw.unlockRead();
+        });
+        t.join();
+        return got;
+    };
+    EXPECT_TRUE(tryFromOtherThread());
+    rw.lockRead();
+    EXPECT_TRUE(tryFromOtherThread());
+    rw.unlockRead();
+    rw.lockWrite();
+    EXPECT_FALSE(tryFromOtherThread());
+    ASSERT_TRUE(rw.tryLockRead());
+    rw.unlockRead();
+    rw.unlockWrite();
+
+    ASSERT_TRUE(rw.tryLockRead());
+    FSemaphore writerIn(0);
+    std::thread writer([&] {
+        rw.lockWrite();
+        writerIn.signal(1);
+        rw.unlockWrite();
+    });
+    EXPECT_FALSE(writerIn.wait(kGlanceMs));
+    rw.unlockRead();
+    EXPECT_TRUE(writerIn.wait(kGenerousMs));
+    writer.join();
+}
+
 // Writers keep two plain counters equal; readers must never see them apart.
 // Under ThreadSanitizer any overlap is also reported as a race. Many readers
 // blocked by one writer at a time also exercise their wake-up, which must not

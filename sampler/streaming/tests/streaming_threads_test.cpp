@@ -373,6 +373,62 @@ TEST_F(StreamingTest, AStreamThatMayWaitReadsAPageHeldBackAsIfItHadBeenCached)
     s->release();
 }
 
+// Offline, the render thread does the streaming work itself rather than wait
+// for the streaming threads. Here they are held by this very thread, so only
+// work done on it can bring the pages in; another thread's hold is the test above.
+TEST_F(StreamingTest, AnOfflineReadAndItsWaitingRequestsAreDoneOnTheRenderThread)
+{
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "here.wav", frames);
+    openOn(path, frames);
+    std::vector<float> want = expected(path, frames);
+    DsManager& m = DsManager::instance();
+    zone.file->unlockAllPages();
+    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto cached = [&](int32_t page) {
+        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
+        const bool in = m.getCache()->contains(k);
+        k->release();
+        return in;
+    };
+    auto drop = [&](int32_t page) {
+        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
+        m.getCache()->remove(k);
+        k->release();
+    };
+    const int32_t last = zone.file->getPageCount() - 1;
+    ASSERT_GE(last, 3);
+    for (int32_t p = 1; p <= last; ++p)
+        drop(p);
+    m.takeDropoutFlag();
+    synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+
+    auto* s = SampleAudioStream::createStream();
+    ASSERT_TRUE(s->open(&zone));
+    s->waitForPages(true);
+    const int32_t fpp = zone.file->getFramesPerPage();
+    std::vector<float> block(512, 9.0f);
+    const int32_t p = fpp - 100;
+    const bool read = s->read(block.data(), p, 512);
+    const bool dropout = m.takeDropoutFlag();
+
+    drop(last);
+    ASSERT_FALSE(cached(last));
+    ASSERT_TRUE(zone.file->requestPage(0, 0, last, SampleAudioFileNewDs::kJobCacheOnly));
+    const bool ran = m.runWaitingWorkHere();
+    const bool lastCached = cached(last);
+    synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+
+    EXPECT_TRUE(read);
+    EXPECT_FALSE(dropout);
+    for (int32_t i = 0; i < 512; ++i)
+        ASSERT_EQ(block[size_t(i)], want[size_t(p + i)]) << i;
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(lastCached);
+    s->release();
+}
+
 namespace {
 
 // Plays the stream for total frames in blocks, releasing the note at releaseAt.
