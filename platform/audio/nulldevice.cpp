@@ -184,11 +184,20 @@ void WavFileWriter::wakeWaiters()
     ended.notify_all();
 }
 
-bool WavFileWriter::flushPending()
+bool WavFileWriter::flushPending(uint64_t end)
 {
+    auto* bytes = reinterpret_cast<uint8_t*>(pending.get());
+    const auto out = size_t(end - fileOffset);
     errno = 0;
-    const bool ok = wavWriteAll(fd, pending.get(), pendingSamples * sizeof(float));
-    pendingSamples = 0;
+    const bool ok = wavWriteAll(fd, bytes + pendingStart, out);
+    fileOffset = end;
+    // The rest goes to the front, ending where it ended on a float's place.
+    const size_t rest = pendingBytes - out;
+    const size_t start = (sizeof(float) - rest % sizeof(float)) % sizeof(float);
+    if (rest)
+        memmove(bytes + start, bytes + pendingStart + out, rest);
+    pendingStart = start;
+    pendingBytes = rest;
     return ok;
 }
 
@@ -241,16 +250,25 @@ bool WavFileWriter::open()
         fail("cannot be written", error);
         return false;
     }
+    // The file's blocks are set aside at once where the file system can:
+    // writing into them costs the kernel less than growing the file page by
+    // page. A refusal changes nothing; the writes still tell a full disk.
+    if (limit)
+        (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(kWavHeaderSize + limit * outputChannels() * sizeof(float)));
     struct stat made {};
     if (fstat(fd, &made) == 0)
         platform::fs::removeStaleTemporaries(folder, wavIsTemporary, int64_t(made.st_mtime),
                                              platform::fs::kLockedTemporaryMinimumAge);
     written.store(0);
     loudest.store(0.0f);
-    // Room for a whole cycle after anything short of a write's worth. Zeroed:
-    // a cycle that finds the device stopping leaves its part as it was.
-    pending = std::make_unique<float[]>(kWavWriteBytes / sizeof(float) + size_t(kClockedMaxFrames) * outputChannels());
-    pendingSamples = 0;
+    // Room for a whole cycle after anything short of a write's worth, behind
+    // the start's few bytes. Zeroed: a cycle that finds the device stopping
+    // leaves its part as it was.
+    pending =
+        std::make_unique<float[]>(kWavWriteBytes / sizeof(float) + size_t(kClockedMaxFrames) * outputChannels() + 1);
+    pendingStart = 0;
+    pendingBytes = 0;
+    fileOffset = kWavHeaderSize;
     return true;
 }
 
@@ -321,7 +339,7 @@ void WavFileWriter::runLoop()
         // The cycle renders straight into the file's next bytes, which are
         // not copied again before their write.
         BufferList& out = outputList();
-        float* const next = pending.get() + pendingSamples;
+        float* const next = pending.get() + (pendingStart + pendingBytes) / sizeof(float);
         void* const own = out.count ? out.buffers[0].data : nullptr;
         if (own)
             out.buffers[0].data = next;
@@ -346,10 +364,15 @@ void WavFileWriter::runLoop()
         const float* samples = next;
         const size_t count = size_t(take) * channels;
         peak = peakOfSamples(samples, count, peak);
-        // Blocks go out in large writes, not one call each.
-        pendingSamples += count;
-        if ((pendingSamples * sizeof(float) >= kWavWriteBytes || (limit && frames + take >= limit)) &&
-            !flushPending()) {
+        // Blocks go out in large writes, not one call each. A write ends
+        // where the file's offset is a multiple of the write size, though the
+        // header's 58 bytes put the samples off that step: the page cache
+        // then takes each write in whole large pages.
+        pendingBytes += count * sizeof(float);
+        const uint64_t end = fileOffset + pendingBytes;
+        const uint64_t step = end / kWavWriteBytes * kWavWriteBytes;
+        const bool last = limit && frames + take >= limit;
+        if ((last || step > fileOffset) && !flushPending(last ? end : step)) {
             const int error = errno ? errno : EIO;
             discard();
             fail("cannot be written", error);

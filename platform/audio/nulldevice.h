@@ -70,7 +70,8 @@ protected:
 private:
     void loop() override;
     void runLoop();
-    bool flushPending();
+    // Writes the pending bytes up to the file offset `end` and keeps the rest.
+    bool flushPending(uint64_t end);
     void wakeWaiters();
     bool finish();
     void discard();
@@ -84,9 +85,15 @@ private:
     std::atomic<bool> broken { false };
     std::atomic<uint64_t> written { 0 };
     std::atomic<float> loudest { 0.0f };
-    // The samples not yet written, the cycles' own output buffer in turn.
+    // The bytes not yet written, the cycles' own output buffer in turn: they
+    // begin at pendingStart (0 to 3, so that where they end, the next cycle's
+    // samples lie on a float's place) and go out in writes that end where the
+    // file's offset is a multiple of the write size.
     std::unique_ptr<float[]> pending;
-    size_t pendingSamples = 0;
+    size_t pendingStart = 0;
+    size_t pendingBytes = 0;
+    // The file's offset of the first pending byte.
+    uint64_t fileOffset = 0;
     std::mutex endLock;
     std::condition_variable ended;
 };

@@ -181,30 +181,34 @@ TEST_F(WavWriterFolder, TheFinishedFileHasTheUsersModeAndItsPeak)
 }
 
 // Every frame reaches the file once and in order, the last ones too, however
-// the writes are gathered.
+// the writes are gathered and whatever the cycle's size.
 TEST_F(WavWriterFolder, TheFileHoldsEveryFrameInOrder)
 {
     const std::string target = folder + "/out.wav";
     constexpr uint64_t kFrames = 70001;
-    WavFileWriter d(target, kFrames);
-    d.addIOProc(&wavTestCountingProc, nullptr);
-    ASSERT_EQ(d.start(), kNoError);
-    ASSERT_TRUE(d.waitFinished(10000));
-    d.stop();
-    EXPECT_EQ(d.framesWritten(), kFrames);
-    FILE* f = std::fopen(target.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::vector<uint8_t> bytes(58 + kFrames * 8 + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    ASSERT_EQ(got, 58 + kFrames * 8);
-    uint64_t wrong = 0;
-    for (uint64_t frame = 0; frame < kFrames; ++frame) {
-        float pair[2];
-        std::memcpy(pair, bytes.data() + 58 + frame * 8, sizeof pair);
-        wrong += pair[0] != float(frame) || pair[1] != float(frame);
+    for (const uint32_t cycle : { 512u, 441u, 4096u }) {
+        SCOPED_TRACE(cycle);
+        WavFileWriter d(target, kFrames);
+        ASSERT_EQ(d.setProperty(Scope::Output, prop::kBufferFrames, sizeof cycle, &cycle), kNoError);
+        d.addIOProc(&wavTestCountingProc, nullptr);
+        ASSERT_EQ(d.start(), kNoError);
+        ASSERT_TRUE(d.waitFinished(10000));
+        d.stop();
+        EXPECT_EQ(d.framesWritten(), kFrames);
+        FILE* f = std::fopen(target.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::vector<uint8_t> bytes(58 + kFrames * 8 + 1);
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        ASSERT_EQ(got, 58 + kFrames * 8);
+        uint64_t wrong = 0;
+        for (uint64_t frame = 0; frame < kFrames; ++frame) {
+            float pair[2];
+            std::memcpy(pair, bytes.data() + 58 + frame * 8, sizeof pair);
+            wrong += pair[0] != float(frame) || pair[1] != float(frame);
+        }
+        EXPECT_EQ(wrong, 0u);
     }
-    EXPECT_EQ(wrong, 0u);
 }
 
 // What killed renders left goes when the next render opens its file: only
