@@ -108,6 +108,13 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void addPositiveZeroPlain(float* dst, size_t 
         dst[i] += 0.0f;
 }
 
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE void copyAddingPositiveZeroPlain(float* __restrict dst, const float* __restrict src,
+                                                                    size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = src[i] + 0.0f;
+}
+
 // Running peaks in eight lanes, where one would wait on the sample before:
 // a magnitude replaces a lane's peak only when larger (a NaN never, as
 // MAXPS keeps its second operand then), so the largest of the lanes is the
@@ -196,6 +203,13 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET void addPos
         dst[i] += 0.0f;
 }
 
+PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET void copyAddingPositiveZeroWide(
+    float* __restrict dst, const float* __restrict src, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = src[i] + 0.0f;
+}
+
 PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET void interleavePairWide(
     float* __restrict frames, const float* __restrict left, const float* __restrict right, size_t count)
 {
@@ -280,6 +294,22 @@ void addPositiveZero(float* dst, size_t count)
     }
     for (size_t i = 0; i < count; ++i)
         dst[i] += 0.0f;
+}
+
+void copyAddingPositiveZero(float* dst, const float* src, size_t count)
+{
+    if (blockAddressable(dst, 1, count) && blockAddressable(src, 1, count)) {
+#if defined(PLATFORM_AUDIO_BLOCKS_WIDE)
+        if (blocksWide()) {
+            copyAddingPositiveZeroWide(dst, src, count);
+            return;
+        }
+#endif
+        copyAddingPositiveZeroPlain(dst, src, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        dst[i] = src[i] + 0.0f;
 }
 
 float peakOfSamples(const float* samples, size_t count, float peak)

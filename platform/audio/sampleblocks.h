@@ -15,6 +15,9 @@ void addSamples(float* dst, const float* src, size_t count);
 bool samplesArePositiveZero(const float* samples, size_t count);
 // dst[i] += +0: what adding a block of +0 does to dst.
 void addPositiveZero(float* dst, size_t count);
+// dst[i] = src[i] + +0: a copy and the +0 after it in one pass; the two do
+// not overlap.
+void copyAddingPositiveZero(float* dst, const float* src, size_t count);
 // The larger of peak and the largest magnitude among the samples.
 float peakOfSamples(const float* samples, size_t count, float peak);
 // frames[i * stride] = channel[i]: one channel into interleaved frames.

@@ -237,6 +237,8 @@ void QuendrixAudio::prepare(int32_t size, double rate)
             numOutputs = plug->getNumOutputs();
             inputBuffers = quendrixAudioBuffers(numInputs, blockSize);
             outputBuffers = quendrixAudioBuffers(numOutputs, blockSize);
+            outputRoutes.assign(size_t(std::max(numOutputs, 0)), -1);
+            outputSilent.assign(size_t(std::max(numOutputs, 0)), 0);
             plug->setBlockSize(blockSize);
         }
     }
@@ -397,35 +399,72 @@ void QuendrixAudio::process()
     }
     if (display)
         display->process(setup->getSystemTime(), outputBuffers, n, numOutputs);
+    routeOutputs(*setup, n);
+}
+
+void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
+{
     // Most outputs carry nothing (an instrument has 18, a song plays on the
     // first pair): a block of +0 is not added, but remembered, since adding
     // it turns -0 into +0; the channel takes that +0 before its next sum and
-    // at the end, so it holds the bits the plain sums would give.
-    bool written[kMaxDriverOutputs] = {};
-    bool zeroOwed[kMaxDriverOutputs] = {};
-    int32_t last = -1;
+    // at the end, so it holds the bits the plain sums would give. A channel
+    // whose later outputs are all +0 takes that +0 in the copy of its first.
+    struct Fed
+    {
+        float* d;
+        const float* first;
+        int32_t channel;
+        int32_t from;
+        bool again;
+        bool sounding;
+    };
+    Fed fed[AsioSetup::kMaxChannels]; // the first `count`, in the order first fed
+    int32_t count = 0;
     for (int32_t i = 0; i < numOutputs; ++i) {
-        int32_t t = routing->getRoute(i);
-        float* d = setup->getOutputBuffer(t);
+        const int32_t t = routing->getRoute(i);
+        float* d = setup.getOutputBuffer(t);
+        // Outputs routed to an inactive channel are dropped.
+        outputRoutes[size_t(i)] = d ? t : -1;
         if (!d)
             continue;
-        last = std::max(last, t);
-        const float* o = outputBuffers[i];
-        if (!written[t]) {
-            memcpy(d, o, size_t(n) * sizeof(float));
-            written[t] = true;
-        } else if (platform::audio::samplesArePositiveZero(o, size_t(n))) {
-            zeroOwed[t] = true;
-        } else {
-            if (zeroOwed[t])
-                platform::audio::addPositiveZero(d, size_t(n));
-            zeroOwed[t] = false;
-            platform::audio::addSamples(d, o, size_t(n));
+        int32_t k = 0;
+        while (k < count && fed[k].channel != t)
+            ++k;
+        if (k == count) {
+            fed[count++] = { d, outputBuffers[i], t, i, false, false };
+            continue;
         }
+        const bool silent = platform::audio::samplesArePositiveZero(outputBuffers[i], size_t(n));
+        outputSilent[size_t(i)] = silent ? 1 : 0;
+        fed[k].again = true;
+        fed[k].sounding = fed[k].sounding || !silent;
     }
-    for (int32_t t = 0; t <= last; ++t)
-        if (zeroOwed[t])
-            platform::audio::addPositiveZero(setup->getOutputBuffer(t), size_t(n));
+    for (int32_t k = 0; k < count; ++k) {
+        const Fed& c = fed[k];
+        if (!c.sounding) {
+            if (c.again)
+                platform::audio::copyAddingPositiveZero(c.d, c.first, size_t(n));
+            else
+                memcpy(c.d, c.first, size_t(n) * sizeof(float));
+            continue;
+        }
+        memcpy(c.d, c.first, size_t(n) * sizeof(float));
+        bool owed = false;
+        for (int32_t i = c.from + 1; i < numOutputs; ++i) {
+            if (outputRoutes[size_t(i)] != c.channel)
+                continue;
+            if (outputSilent[size_t(i)]) {
+                owed = true;
+                continue;
+            }
+            if (owed)
+                platform::audio::addPositiveZero(c.d, size_t(n));
+            owed = false;
+            platform::audio::addSamples(c.d, outputBuffers[i], size_t(n));
+        }
+        if (owed)
+            platform::audio::addPositiveZero(c.d, size_t(n));
+    }
 }
 
 bool startAudio(VstPlug* plug)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class FString;
 class QuendrixSong;
@@ -114,7 +115,6 @@ class QuendrixAudio : public CmObject, public IAsioSetupProcessor
     CM_DECLARE_IDENTITY(QuendrixAudio, CmObject)
 public:
     static constexpr int32_t kMaxEvents = 4096;
-    static constexpr int32_t kMaxDriverOutputs = 128;
     static constexpr const char* kGroup = "QuendrixAudio";
     static constexpr const char* kDriverKey = "ASIO Driver";
     // What the player says when its driver went and could not be opened again.
@@ -154,12 +154,18 @@ public:
 private:
     void freeBuffers();
     bool currentDriverName(char name[32]) const;
+    // The plug-in's outputs onto the driver's (render path).
+    void routeOutputs(AsioSetup& setup, int32_t frames);
 
     VstPlug* plug;
     VstEvents* events = nullptr;
     VstEvent* records = nullptr;
     float** inputBuffers = nullptr;
     float** outputBuffers = nullptr;
+    // Per output, made with the buffers: its channel in the buffer being
+    // routed (-1: dropped) and, after the first of a channel, whether it was +0.
+    std::vector<int32_t> outputRoutes;
+    std::vector<uint8_t> outputSilent;
     VstPlugRouting* routing = nullptr;
     IQuendrixDisplay* display = nullptr;
     int32_t blockSize = 0;

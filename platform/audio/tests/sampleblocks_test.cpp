@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -156,6 +157,25 @@ TEST(SampleBlocks, AddingPositiveZeroTurnsOnlyNegativeZeroPositive)
     }
 }
 
+// The copy takes the +0 as it goes: -0 arrives as +0, every other sample as
+// it was, and the source is left alone.
+TEST(SampleBlocks, ACopyAddingPositiveZeroEqualsACopyAndThenTheZero)
+{
+    for (const size_t count : { size_t(1), size_t(7), size_t(37), size_t(256) }) {
+        std::vector<float> source = sampleBlocksRamp(count, 0.5f);
+        source[count / 2] = -0.0f;
+        source[0] = -0.0f;
+        const std::vector<float> kept = source;
+        std::vector<float> expected = source;
+        addPositiveZero(expected.data(), count);
+        std::vector<float> copied(count, 9.0f);
+        copyAddingPositiveZero(copied.data(), source.data(), count);
+        EXPECT_EQ(std::memcmp(copied.data(), expected.data(), count * sizeof(float)), 0) << count;
+        EXPECT_EQ(std::memcmp(source.data(), kept.data(), count * sizeof(float)), 0) << count;
+        EXPECT_FALSE(std::signbit(copied[0])) << count;
+    }
+}
+
 #if defined(SAMPLEBLOCKS_TEST_ASAN)
 // The ranges are checked once a block instead of at each sample: a block one
 // sample too long must still fail as the plain loop would.
@@ -172,5 +192,6 @@ TEST(SampleBlocksDeathTest, ABlockPastItsBufferIsStillReported)
     EXPECT_DEATH(interleavePair(large.data() + 32, small.data(), large.data(), 17), "heap-buffer-overflow");
     std::vector<float> zeros(16, 0.0f);
     EXPECT_DEATH(samplesArePositiveZero(zeros.data() + 1, 16), "heap-buffer-overflow");
+    EXPECT_DEATH(copyAddingPositiveZero(small.data(), large.data(), 17), "heap-buffer-overflow");
 }
 #endif

@@ -119,10 +119,10 @@ uint32_t routedBits(float x)
 } // namespace
 
 // Outputs 0, 1 and 2 sum into channel 0, output 3 alone goes to channel 1;
-// output 1 is a block of +0, which changes only -0 (and, flushed, what
-// underflows): the channel's bits are those of the plain sums in output
-// order, whether the +0 comes last (output 2 also +0) or before a sum that
-// underflows to -0.
+// a block of +0 changes only -0 (and, flushed, what underflows): the
+// channel's bits are those of the plain sums in output order, whether both
+// later outputs are +0, the +0 comes before a sum that underflows to -0, or
+// it comes last after a sum.
 TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
 {
     ScriptedDevice* device = devices.add(audioScript("Quad", 4));
@@ -143,12 +143,17 @@ TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
         { 0.25f, 0.5f, -0.75f },
         { -0.0f, 0.0f, 1.0f },
     };
-    for (const bool secondZero : { true, false }) {
+    const struct
+    {
+        bool firstZero;
+        bool secondZero;
+    } cases[] = { { true, true }, { true, false }, { false, true } };
+    for (const auto& c : cases) {
         for (int32_t i = 0; i < 256; ++i) {
             const float* row = pattern[i % 4];
             gRoutedBlocks[0][i] = row[0];
-            gRoutedBlocks[1][i] = 0.0f;
-            gRoutedBlocks[2][i] = secondZero ? 0.0f : row[1];
+            gRoutedBlocks[1][i] = c.firstZero ? 0.0f : row[1];
+            gRoutedBlocks[2][i] = c.secondZero ? 0.0f : row[1];
             gRoutedBlocks[3][i] = row[2];
         }
         ASSERT_TRUE(device->cycle());
@@ -158,8 +163,8 @@ TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
             volatile float sum = gRoutedBlocks[0][i];
             sum = sum + gRoutedBlocks[1][i];
             sum = sum + gRoutedBlocks[2][i];
-            EXPECT_EQ(routedBits(out[i * 4]), routedBits(sum)) << secondZero << " " << i;
-            EXPECT_EQ(routedBits(out[i * 4 + 1]), routedBits(gRoutedBlocks[3][i])) << secondZero << " " << i;
+            EXPECT_EQ(routedBits(out[i * 4]), routedBits(sum)) << c.firstZero << c.secondZero << " " << i;
+            EXPECT_EQ(routedBits(out[i * 4 + 1]), routedBits(gRoutedBlocks[3][i])) << c.firstZero << c.secondZero << " " << i;
         }
     }
 }
