@@ -246,6 +246,10 @@ bool AsioSetup::createBuffers()
         info.isInput = infos[i].isInput;
         if (asioGetChannelInfo(&info) == kAsioOK)
             setChannelFormat(c, info.type);
+        for (int32_t h = 0; h < 2; ++h)
+            c.written[h] = !infos[i].isInput && c.code == 20 && c.driverBuffers[h]
+                ? static_cast<float*>(c.driverBuffers[h])
+                : c.work[h];
     }
     buffersCreated = true;
     return true;
@@ -262,6 +266,7 @@ void AsioSetup::disposeBuffers()
             free(table[i].work[0]);
             free(table[i].work[1]);
             table[i].work[0] = table[i].work[1] = nullptr;
+            table[i].written[0] = table[i].written[1] = nullptr;
             table[i].driverBuffers[0] = table[i].driverBuffers[1] = nullptr;
         }
 }
@@ -409,6 +414,9 @@ void AsioSetup::convertOutputs()
     for (int32_t o = 0; o < bufferedOutputs; ++o) {
         Channel& c = outputs[o];
         if (!c.active || !c.driverBuffers[currentHalf] || !c.work[currentHalf] || (c.code != 20 && c.code != 12))
+            continue;
+        // Floats as ours were written straight into the driver's buffer.
+        if (c.written[currentHalf] != c.work[currentHalf])
             continue;
         memcpy(c.driverBuffers[currentHalf], c.work[currentHalf], size_t(bufferSize) * 4);
         if (c.code == 12) {

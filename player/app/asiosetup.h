@@ -53,6 +53,10 @@ public:
     {
         void* driverBuffers[2] = {};
         float* work[2] = {};
+        // What the processor writes: the driver's own buffer where it takes
+        // our floats as they are, else the work buffer, converted after the
+        // processor ran.
+        float* written[2] = {};
         int32_t containerBits = 0;
         int32_t significantBits = 0;
         int32_t shift = 0;
@@ -87,12 +91,13 @@ public:
     bool setOutputPairActive(int32_t channel, bool active);
     bool isOutputActive(int32_t channel) const;
     bool getOutputName(char* name, int32_t channel);
-    // The current half's work buffer of an active output, else null. Render path.
+    // The current half's buffer of an active output (the work buffer, or the
+    // driver's where no conversion is due), else null. Render path.
     float* getOutputBuffer(int32_t channel) const
     {
         if (channel < 0 || channel >= kMaxChannels || !outputs[channel].active)
             return nullptr;
-        return outputs[channel].work[currentHalf];
+        return outputs[channel].written[currentHalf];
     }
 
     double getSamplePosition() const { return samplePosition; }
