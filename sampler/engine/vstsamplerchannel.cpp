@@ -442,6 +442,11 @@ void VstSamplerChannel::clearKeyMap()
 void VstSamplerChannel::beginBlock()
 {
     VstKeyMap* map = published.load(std::memory_order_seq_cst);
+    // Most blocks find the map they had: its generation is the one told
+    // already (a map is reused only after the render side left it), and a
+    // block of 16 slots reads no map it does not need.
+    if (map == current.load(std::memory_order_relaxed))
+        return;
     current.store(map, std::memory_order_relaxed);
     renderGeneration.store(map->generation, std::memory_order_release);
 }
