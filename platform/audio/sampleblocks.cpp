@@ -246,8 +246,10 @@ PLATFORM_AUDIO_BLOCKS_CHECKED_ONCE PLATFORM_AUDIO_BLOCKS_WIDE_TARGET float peakO
     return peak;
 }
 
-// The AVX2 loop where the processor has it.
-bool blocksWide() { return platform::sys::wideVectorsAvailable(); }
+// The AVX2 loop where the processor has it, asked once: the loops run
+// many times a buffer.
+const bool gBlocksWide = platform::sys::wideVectorsAvailable();
+bool blocksWide() { return gBlocksWide; }
 #endif
 
 } // namespace
