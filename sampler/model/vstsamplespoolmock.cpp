@@ -129,6 +129,16 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
     if (waiting && (waiting->hasWaitingRequests() || waiting->getJobScheduler()->getQueuedJobs() > 0)
         && !manager.runWaitingWorkHere() && waiting->hasWaitingRequests())
         waiting->wake();
+    // With no job queued the wait below would end at its first look. The
+    // queue's load, which takes the scheduler's locks, is then only looked at
+    // while a load's state waits for the queues to go quiet.
+    if (!waiting || waiting->getJobScheduler()->getQueuedJobs() == 0) {
+        if (manager.isLoading()) {
+            int32_t scale = 1;
+            manager.getQueueLoad(scale, nullptr, 0);
+        }
+        return;
+    }
     // Looked at again when a job ends, or after a millisecond at the latest.
     // The time limit starts at the first look that finds work: most blocks
     // of a render find none, and read no clock.
