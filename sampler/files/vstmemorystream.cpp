@@ -138,6 +138,27 @@ int64_t VstMemoryStream::read(void* out, int64_t count)
     return n;
 }
 
+int32_t VstMemoryStream::readLine(char* buffer, int32_t max)
+{
+    if (!buffer || max <= 0 || position < 0)
+        return VstFileStream::readLine(buffer, max);
+    int32_t n = 0;
+    if (max > 1 && !failed && data && size > 0) {
+        // As byte by byte: the ending byte is taken, the end of the block stops.
+        int64_t used = 0;
+        const int64_t left = std::max<int64_t>(size - position, 0);
+        while (n < max - 1 && used < left) {
+            const char c = char(data[position + used++]);
+            if (c == 0 || c == '\n' || c == '\r')
+                break;
+            buffer[n++] = c;
+        }
+        position = std::min(position + used, size);
+    }
+    buffer[n] = 0;
+    return n;
+}
+
 int64_t VstMemoryStream::write(const void* in, int64_t count)
 {
     if (failed || readOnly || count < 0)

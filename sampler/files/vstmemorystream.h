@@ -35,6 +35,9 @@ public:
     bool setSize(int64_t size) override;
     int64_t getSize() override { return size; }
     int64_t read(void* data, int64_t count) override;
+    // The bytes up to the line's end straight from the block (a bank's
+    // programs read their quick controls' names and paths this way).
+    int32_t readLine(char* buffer, int32_t max) override;
     // Typed reads straight from the block: a bank's zones read hundreds of
     // fields each.
     // The typed reads without a virtual call, for readers that know the stream.

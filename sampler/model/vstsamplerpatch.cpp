@@ -20,6 +20,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -82,9 +83,11 @@ VstSamplerPatch::VstSamplerPatch(IVstSamplerHost* host, VstSamplesPool* samples,
 {
     vstPatchDefaultCurves(curveRecords);
     VoiceGroupPool* nodes = host ? host->getVoiceNodePool() : nullptr;
-    for (VoiceGroup*& group : voiceGroups) {
-        group = new VoiceGroup(nodes, 16);
-        group->setMode(1);
+    // The groups share one block: a bank makes hundreds of patches.
+    auto* groups = static_cast<VoiceGroup*>(::operator new(sizeof(VoiceGroup) * kVoiceGroups));
+    for (int32_t g = 0; g < kVoiceGroups; ++g) {
+        voiceGroups[g] = new (groups + g) VoiceGroup(nodes, 16);
+        voiceGroups[g]->setMode(1);
     }
     quickControls = new VsUserParamSet();
     quickControls->setDefaults();
@@ -97,10 +100,12 @@ VstSamplerPatch::~VstSamplerPatch()
     delete quickControls;
     quickControls = nullptr;
     removeAll(false);
+    VoiceGroup* groups = voiceGroups[0];
     for (VoiceGroup*& group : voiceGroups) {
-        delete group;
+        group->~VoiceGroup();
         group = nullptr;
     }
+    ::operator delete(groups);
     delete pitchPattern;
     delete alternate;
     delete insertEffects;

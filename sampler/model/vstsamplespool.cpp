@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -52,6 +53,53 @@ std::string vstPoolJoin(const std::vector<std::string>& parts, size_t count)
     for (size_t i = 0; i < count; ++i)
         out += parts[i] + "/";
     return out;
+}
+
+// Zones that play one sample share its path: where that path goes is worked
+// out and looked at once, then every zone that held it moves there, each with
+// its notice, in the order given. place(own, text) answers the path's new text
+// (false when it has none). Answers whether every zone moved.
+template <typename Place>
+bool vstPoolMoveZones(VstSamplesPool& pool, IVstSamplerHost* sampler, const std::vector<VstSample*>& zones,
+    const volatile uint8_t* cancel, IProgressHook* progress, Place&& place)
+{
+    struct Target
+    {
+        VstPath path;
+        bool there = false;
+    };
+    // Each path held until the end, so that no new path takes its address.
+    std::unordered_map<VstPath*, Target> targets;
+    bool everything = true;
+    for (VstSample* zone : zones) {
+        if (vstPoolCancelled(cancel, progress)) {
+            everything = false;
+            break;
+        }
+        if (progress) progress->addValue(1);
+        VstPath* own = zone->samplePath;
+        if (!own || !own->getCString()) {
+            everything = false;
+            continue;
+        }
+        auto [at, added] = targets.try_emplace(own);
+        Target& target = at->second;
+        if (added) {
+            own->addRef();
+            std::string text;
+            target.there = place(*own, text) && text.size() < size_t(VstPath::kMaxText)
+                && target.path.setText(text.c_str()) && target.path.exists();
+        }
+        if (!target.there) {
+            everything = false;
+            continue;
+        }
+        if (sampler) sampler->notifyEditor(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
+        zone->setSamplePath(&target.path);
+    }
+    for (auto& [own, target] : targets)
+        pool.releasePath(own);
+    return everything;
 }
 
 } // namespace
@@ -297,39 +345,20 @@ bool VstSamplesPool::searchInFolder(const VstPath& folder, int32_t mode, bool al
     VstSamplerPatch* top = walkTop();
     if (!top) return true;
     const std::string dir = vstPoolFolderOf(folder.getCString());
-    bool everything = true;
     std::vector<VstSample*> searched;
     {
         VstPatchSampleIterator walk(top);
         while (VstSample* zone = walk.next())
             if (isSearched(*zone, all)) searched.push_back(zone);
     }
-    for (VstSample* zone : searched) {
-        if (progress && progress->isCanceled()) return false;
-        if (progress) progress->addValue(1);
-        const VstPath* own = zone->getSamplePath();
+    return vstPoolMoveZones(*this, sampler, searched, nullptr, progress, [&](const VstPath& own, std::string& text) {
         char name[VstPath::kMaxText] = {};
-        if (own) own->getFileName(name);
-        if (!name[0]) {
-            everything = false;
-            continue;
-        }
+        own.getFileName(name);
+        if (!name[0]) return false;
         swapExtension(name, mode);
-        std::string candidate = dir + name;
-        if (candidate.size() >= size_t(VstPath::kMaxText)) {
-            everything = false;
-            continue;
-        }
-        VstPath path;
-        path.setText(candidate.c_str());
-        if (path.exists()) {
-            if (sampler) sampler->notifyEditor(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
-            zone->setSamplePath(&path);
-        } else {
-            everything = false;
-        }
-    }
-    return everything;
+        text = dir + name;
+        return true;
+    });
 }
 
 bool VstSamplesPool::searchInFolderTree(const VstPath& folder, const volatile uint8_t* cancel, int32_t mode, bool all,
@@ -404,39 +433,18 @@ bool VstSamplesPool::relocateSamples(const VstPath* oldPath, const VstPath* newP
         while (VstSample* zone = walk.next())
             if (isSearched(*zone, all)) searched.push_back(zone);
     }
-    bool everything = true;
-    for (VstSample* zone : searched) {
-        if (vstPoolCancelled(cancel, progress)) return false;
-        if (progress) progress->addValue(1);
-        const VstPath* own = zone->getSamplePath();
-        const char* text = own ? own->getCString() : nullptr;
-        if (!text) {
-            everything = false;
-            continue;
-        }
+    return vstPoolMoveZones(*this, sampler, searched, cancel, progress, [&](const VstPath& own, std::string& text) {
         char name[VstPath::kMaxText] = {};
-        own->getFileName(name);
+        own.getFileName(name);
         swapExtension(name, mode);
-        std::string candidate;
         if (oldIsRoot) {
-            candidate = newFolder + name;
-        } else {
-            const std::string full = text;
-            const size_t at = full.find(oldHead);
-            if (at == std::string::npos) {
-                everything = false;
-                continue;
-            }
-            std::string rest = vstPoolFolderOf(full.c_str()).substr(at + oldHead.size());
-            candidate = newHead + rest + name;
+            text = newFolder + name;
+            return true;
         }
-        VstPath path;
-        if (candidate.size() < size_t(VstPath::kMaxText) && path.setText(candidate.c_str()) && path.exists()) {
-            if (sampler) sampler->notifyEditor(IVstSamplerHost::kNoticeBeforeAudioChange, zone);
-            zone->setSamplePath(&path);
-        } else {
-            everything = false;
-        }
-    }
-    return everything;
+        const std::string folder = vstPoolFolderOf(own.getCString());
+        const size_t at = folder.find(oldHead);
+        if (at == std::string::npos) return false;
+        text = newHead + folder.substr(at + oldHead.size()) + name;
+        return true;
+    });
 }

@@ -269,6 +269,29 @@ TEST_F(VstFileStreamOnDisk, DroppedReadBuffersReadOnFromThePosition)
     EXPECT_EQ(filesReadBytes(dir.file("saved")), (Bytes { 'a', 'b', 'c', 'd', 'e', 'f' }));
 }
 
+// A memory stream reads a line straight from its block: the same text, the
+// same bytes taken and the same position as the byte-by-byte reading of any
+// stream, at every line end, at a full buffer and at and past the end.
+TEST(VstMemoryStream, LinesReadAsByteByByte)
+{
+    const Bytes content = { 'a', 'b', '\r', '\n', 'c', 0, 'd', 'e', 'f', 'g', 'h', '\n', '\n', 'i', 'j' };
+    for (int32_t max : { 0, 1, 2, 3, 4, 16 }) {
+        for (int64_t start : { 0, 2, 5, 12, 14, 15, 20 }) {
+            VstMemoryStream fast(static_cast<const void*>(content.data()), int64_t(content.size()));
+            VstMemoryStream plain(static_cast<const void*>(content.data()), int64_t(content.size()));
+            fast.seek(start, 0);
+            plain.seek(start, 0);
+            for (int32_t line = 0; line < 6; ++line) {
+                char fromFast[16] = { 'x' }, fromPlain[16] = { 'x' };
+                SCOPED_TRACE(testing::Message() << "max " << max << " start " << start << " line " << line);
+                ASSERT_EQ(fast.readLine(fromFast, max), plain.VstFileStream::readLine(fromPlain, max));
+                EXPECT_EQ(std::memcmp(fromFast, fromPlain, sizeof fromFast), 0);
+                EXPECT_EQ(fast.tell(), plain.tell());
+            }
+        }
+    }
+}
+
 TEST_F(VstFileStreamOnDisk, WritingReplacesTheFileOnlyWhenClosed)
 {
     filesWriteBytes(dir.file("preset.xml"), { 'o', 'l', 'd' });

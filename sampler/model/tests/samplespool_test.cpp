@@ -196,3 +196,37 @@ TEST_F(PoolSearch, RelocatingSwapsTheDifferingHeadOfTheFolder)
     EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), folder.path + "/lib/drums/loop.wav");
     EXPECT_FALSE(pool.searchInDatabase(0, true, nullptr));
 }
+
+// Zones that share a sample move together, each with its own notice; the old
+// path leaves the pool once no zone holds it, and a zone whose file is not
+// at the new place keeps its path.
+TEST_F(PoolSearch, RelocatingMovesEveryZoneOfASharedSample)
+{
+    mkdir((folder.path + "/lib").c_str(), 0700);
+    filesWriteBytes(folder.file("lib/kick.wav"), { 1 });
+    VstPath kick("/old/lib/kick.wav");
+    VstPath snare("/old/lib/snare.wav");
+    std::vector<VstSample*> zones;
+    for (const VstPath* path : { &kick, &snare, &kick, &kick }) {
+        VstSample* z = pool.newSample(program);
+        program->addSample(z);
+        z->setSamplePath(path);
+        zones.push_back(z);
+    }
+    ASSERT_EQ(zones[0]->getSamplePath(), zones[2]->getSamplePath());
+    const int32_t pathsBefore = pool.getPathCount();
+    host.notices.clear();
+    VstPath oldPath("/old/lib/bank.fxb");
+    VstPath newPath((folder.path + "/lib/bank.fxb").c_str());
+    EXPECT_FALSE(pool.relocateSamples(&oldPath, &newPath, nullptr, nullptr, 0, true, nullptr)) << "snare is not there";
+    for (size_t i : { 0u, 2u, 3u })
+        EXPECT_EQ(std::string(zones[i]->getSamplePath()->getCString()), folder.path + "/lib/kick.wav") << i;
+    EXPECT_EQ(zones[0]->getSamplePath(), zones[3]->getSamplePath());
+    EXPECT_STREQ(zones[1]->getSamplePath()->getCString(), "/old/lib/snare.wav");
+    EXPECT_EQ(host.notices, std::vector<int32_t>(3, IVstSamplerHost::kNoticeBeforeAudioChange));
+    EXPECT_EQ(pool.getPathCount(), pathsBefore) << "the new path in, the old one out";
+    VstPath oldKick("/old/lib/kick.wav");
+    VstPath* again = pool.acquirePath(&oldKick, false);
+    EXPECT_EQ(again->getRefCount(), 1) << "no zone and no search holds the old path";
+    pool.releasePath(again);
+}
