@@ -16,6 +16,32 @@ float* vstRenderDataAllocate(int64_t count)
     return p;
 }
 
+// up[i] = 2^(12i / 65536) and down[i] = 1 / up[i].
+void vstRenderDataFillPitchTables(float* up, float* down)
+{
+    // 2^(12i / 65536) = 2^(3i / 16384) is 2^n times 2^(r / 16384)
+    // with 3i = 16384n + r. An octave more doubles a power of two exactly,
+    // so each of the 16384 steps of an octave is computed once and the four
+    // entries on it are scaled by powers of two, to the same bits.
+    constexpr int32_t kSteps = VstSamplerRenderData::kPitchTableSize / 4;
+    static_assert(VstSamplerRenderData::kPitchTableSize % 4 == 0 && 3 * 10923 % kSteps == 1);
+    double powers[12], inverses[12];
+    for (int32_t n = 0; n < 12; ++n) {
+        powers[n] = std::ldexp(1.0, n);
+        inverses[n] = std::ldexp(1.0, -n);
+    }
+    for (int32_t r = 0; r < kSteps; ++r) {
+        const double f = std::exp2(double(r) / double(kSteps));
+        const double g = 1.0 / f;
+        // The entries with 3i = r modulo kSteps (10923 is the inverse of 3).
+        for (int32_t i = int32_t(int64_t(r) * 10923 % kSteps); i < VstSamplerRenderData::kPitchTableSize; i += kSteps) {
+            const int32_t n = (3 * i - r) / kSteps;
+            up[i] = float(f * powers[n]);
+            down[i] = float(g * inverses[n]);
+        }
+    }
+}
+
 } // namespace
 
 VstSamplerRenderData::VstSamplerRenderData(double rate, int32_t outputCount)
@@ -23,11 +49,7 @@ VstSamplerRenderData::VstSamplerRenderData(double rate, int32_t outputCount)
 {
     pitchUp = new float[kPitchTableSize];
     pitchDown = new float[kPitchTableSize];
-    for (int32_t i = 0; i < kPitchTableSize; ++i) {
-        const double f = std::exp2(double(i) * 12.0 / double(kPitchTableSize));
-        pitchUp[i] = float(f);
-        pitchDown[i] = float(1.0 / f);
-    }
+    vstRenderDataFillPitchTables(pitchUp, pitchDown);
     outputsUsed = new bool[size_t(outputs)]();
     if (rate > 0) {
         sampleRate = rate;

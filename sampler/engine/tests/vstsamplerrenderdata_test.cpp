@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 TEST(VstSamplerRenderData, RenderQualityClampsTheRatio)
 {
@@ -111,4 +112,21 @@ TEST(VstSamplerRenderData, PitchTablesCoverTwelveOctavesBothWays)
     EXPECT_NEAR(data.pitchFactor(-2.0), 0.25f, 1e-4);
     EXPECT_NEAR(data.pitchFactor(30.0), std::exp2(12.0), 1.0);
     EXPECT_NEAR(data.pitchFactor(-30.0), std::exp2(-12.0), 1e-5);
+}
+
+// The tables are built an octave step at a time; every entry keeps the bits
+// of the direct formula.
+TEST(VstSamplerRenderData, PitchTablesHoldTheFormulasBits)
+{
+    VstSamplerRenderData data(44100.0, 2);
+    const float* up = data.getPitchUpTable();
+    const float* down = data.getPitchDownTable();
+    int32_t differing = 0;
+    for (int32_t i = 0; i < VstSamplerRenderData::kPitchTableSize; ++i) {
+        const double f = std::exp2(double(i) * 12.0 / double(VstSamplerRenderData::kPitchTableSize));
+        const float wantUp = float(f), wantDown = float(1.0 / f);
+        if (std::memcmp(&up[i], &wantUp, sizeof(float)) != 0 || std::memcmp(&down[i], &wantDown, sizeof(float)) != 0)
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
 }
