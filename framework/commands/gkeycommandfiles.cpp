@@ -45,16 +45,27 @@ std::string gkeycommandText(FAttributes* list, const char* name, bool& present)
 
 bool GCommandManager::storeAttributes(FAttributes& list) const
 {
+    std::vector<GKeyCommand*> ofCategory;
     for (int32_t c = 0; c < categories.getCount(); c++) {
         GCommandCategory* category = getCategoryAt(c);
         auto* entry = new FAttributes;
         entry->setString("Name", category->getName(), true);
+        // The category's bindings, in binding order, picked once for all its
+        // commands: a quit compares each command with each binding otherwise.
+        ofCategory.clear();
+        for (int32_t b = 0; b < bindings.getCount(); b++) {
+            auto* k = static_cast<GKeyCommand*>(bindings.at(b));
+            if (commandNamesEqual(k->getCategory(), category->getName()))
+                ofCategory.push_back(k);
+        }
         for (int32_t i = 0; i < category->getCount(); i++) {
             GCommand* command = category->at(i);
             auto* commandEntry = new FAttributes;
             commandEntry->setString("Name", command->getName(), true);
             CmLinkedList found;
-            getKeyCommands(category->getName(), command->getName(), found);
+            for (GKeyCommand* k : ofCategory)
+                if (commandNamesEqual(k->getCommandName(), command->getName()))
+                    found.add(k);
             if (found.getCount() == 1) {
                 commandEntry->setString("Key", gkeycommandKeyText(static_cast<GKeyCommand*>(found.at(0))->getKey()).c_str(),
                                         true);
