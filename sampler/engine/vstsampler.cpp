@@ -378,6 +378,8 @@ void VstSampler::closeEngine()
     focusPatch = nullptr;
     currentSample = nullptr;
     capturedValues.clear();
+    if (samplePool)
+        samplePool->beginClose();
     delete rootPatch;
     rootPatch = nullptr;
     std::fill(std::begin(programs), std::end(programs), nullptr);

@@ -81,10 +81,10 @@ VstSample::~VstSample()
     gSampleMemory->freeFloats(shaperTable);
     shaperTable = nullptr;
     if (samplePath) {
-        if (pool)
-            pool->releasePath(samplePath);
-        else
+        if (!pool)
             samplePath->release();
+        else if (!pool->isClosing())
+            pool->releasePath(samplePath);
         samplePath = nullptr;
     }
     for (int32_t row = 0; row < kCurveRows; ++row) {

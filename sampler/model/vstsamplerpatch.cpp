@@ -613,7 +613,10 @@ void VstSamplerPatch::removeAllChildren(bool notify)
     for (int32_t i = 0; i < count; ++i) {
         VstSamplerPatch* child = children[i];
         children[i] = nullptr;
-        child->removeAll(notify);
+        // A child that goes with its last reference empties itself, and
+        // binds no quick controls it is about to delete.
+        if (notify || child->getRefCount() > 1)
+            child->removeAll(notify);
         child->release();
     }
     bindQuickControls();

@@ -65,6 +65,10 @@ public:
     // makes an empty one only with create.
     VstPath* acquirePath(const VstPath* path, bool create);
     void releasePath(VstPath* path);
+    // The pool goes next: zones destroyed from now on leave their paths to
+    // it, which frees every path whatever references remain.
+    void beginClose() { closing = true; }
+    bool isClosing() const { return closing; }
     void setScope(VstSamplerPatch* patch) { scopePatch = patch; }
     VstSamplerPatch* getScope() const { return scopePatch; }
     void setRootPatch(VstSamplerPatch* patch) { rootPatch = patch; }
@@ -138,6 +142,7 @@ protected:
     int32_t blockSize = 1024;
     int32_t voiceBufferSize = kDefaultVoiceBufferSize;
     uint8_t missingSamples = 0;
+    bool closing = false;
     IVstSamplerHost* sampler = nullptr;
     int32_t searchDepth = 0;
     // Device and inode of every folder the running tree search went into:

@@ -230,3 +230,27 @@ TEST_F(PoolSearch, RelocatingMovesEveryZoneOfASharedSample)
     EXPECT_EQ(again->getRefCount(), 1) << "no zone and no search holds the old path";
     pool.releasePath(again);
 }
+
+// Zones destroyed while their pool closes leave their shared paths to it: the
+// pool frees each path once, however many zones held it (a leak or a second
+// free shows under the sanitizers).
+TEST(SamplesPool, AClosingPoolFreesThePathsItsZonesLeaveBehind)
+{
+    auto* pool = new ModelTestPool;
+    VstPath kick("/lib/kick.wav");
+    VstPath snare("/lib/snare.wav");
+    std::vector<VstSample*> zones;
+    for (const VstPath* path : { &kick, &kick, &snare }) {
+        zones.push_back(pool->newSample(nullptr));
+        zones.back()->setSamplePath(path);
+    }
+    ASSERT_EQ(pool->getPathCount(), 2);
+    pool->deleteSample(zones[0]);
+    EXPECT_EQ(pool->getPathCount(), 2);
+    pool->beginClose();
+    EXPECT_TRUE(pool->isClosing());
+    pool->deleteSample(zones[1]);
+    pool->deleteSample(zones[2]);
+    EXPECT_EQ(pool->getPathCount(), 2) << "left to the pool";
+    pool->release();
+}
