@@ -103,3 +103,24 @@ private:
     int64_t position = 0;
     int64_t growth = kDefaultGrowth;
 };
+
+// Typed reads of a stream that is most often a memory stream (a chunk read
+// from a bank): straight from its block then, through the stream's virtual
+// reads otherwise, with the same answers either way.
+class VstTypedReader
+{
+public:
+    explicit VstTypedReader(VstFileStream& s)
+        : stream(s)
+        , memory(cmCast<VstMemoryStream>(&s))
+    {
+    }
+    bool operator()(double& v) { return memory ? memory->get(v) : stream.readDouble(v); }
+    bool operator()(float& v) { return memory ? memory->get(v) : stream.readFloat(v); }
+    bool operator()(int32_t& v) { return memory ? memory->get(v) : stream.readInt32(v); }
+    bool operator()(int16_t& v) { return memory ? memory->get(v) : stream.readInt16(v); }
+
+private:
+    VstFileStream& stream;
+    VstMemoryStream* memory;
+};

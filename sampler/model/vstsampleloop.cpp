@@ -1,6 +1,7 @@
 #include "sampler/model/vstsampleloop.h"
 
 #include "sampler/files/vstfilestream.h"
+#include "sampler/files/vstmemorystream.h"
 
 void VstSampleLoop::reset()
 {
@@ -11,12 +12,13 @@ void VstSampleLoop::reset()
 bool VstSampleLoop::read(VstFileStream* stream)
 {
     if (!stream) return false;
+    VstTypedReader in(*stream);
     double values[4] = {};
     int32_t ints[4] = {};
     for (double& v : values)
-        if (!stream->readDouble(v)) return false;
+        if (!in(v)) return false;
     for (int32_t& v : ints)
-        if (!stream->readInt32(v)) return false;
+        if (!in(v)) return false;
     // A NaN is no frame position either.
     auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };
     start = nonNegative(values[0]);
