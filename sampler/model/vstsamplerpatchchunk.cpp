@@ -189,10 +189,17 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     if (s.seek(headerEnd, 0) != headerEnd) return false;
 
     if (zonesStored > 0) {
-        VstSample* spare = pool ? pool->newSample(nullptr) : nullptr;
-        if (!spare) return false;
+        if (!pool) return false;
+        // A zone that cannot be kept is read into the spare and dropped; the
+        // spare is made the first time one comes (most patches keep all).
+        VstSample* spare = nullptr;
+        bool spareMissing = false;
         for (int32_t i = 0; i < zonesStored && s.tell() < s.getSize(); ++i) {
             VstSample* zone = zoneCount < kMaxZones ? pool->newSample(this) : nullptr;
+            if (!zone && !spare && !(spare = pool->newSample(nullptr))) {
+                spareMissing = true;
+                break;
+            }
             VstSample* target = zone ? zone : spare;
             if (!target->read(s, false)) {
                 // A damaged zone chunk: what follows cannot be found.
@@ -204,11 +211,13 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
                 addSample(zone);
             }
         }
-        pool->deleteSample(spare);
+        if (spare) pool->deleteSample(spare);
+        if (spareMissing) return false;
     }
 
     if (childrenStored > 0) {
-        VstSamplerPatch* spare = new VstSamplerPatch(sampler, pool, nullptr, "Default");
+        // Likewise a spare patch for the children beyond the last slot.
+        VstSamplerPatch* spare = nullptr;
         bool childOk = true;
         for (int32_t c = 0; c < childrenStored && childOk; ++c) {
             if (s.tell() >= s.getSize()) {
@@ -216,9 +225,10 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
                 break;
             }
             VstSamplerPatch* folder = newFolder();
+            if (!folder && !spare) spare = new VstSamplerPatch(sampler, pool, nullptr, "Default");
             childOk = (folder ? folder : spare)->readChunk(s, depth + 1);
         }
-        spare->release();
+        if (spare) spare->release();
         if (!childOk) return false;
     }
 

@@ -198,6 +198,32 @@ TEST_F(PatchChunk, ChildrenBeyond128AreReadAndDropped)
     EXPECT_EQ(target.programGain, 0.25f) << "the fields after the children stay aligned";
 }
 
+TEST_F(PatchChunk, ZonesBeyond2048AreReadAndDropped)
+{
+    VstSamplerPatch source(&host, &pool, nullptr, "Full");
+    for (int i = 0; i < VstSamplerPatch::kMaxZones; ++i)
+        addZone(&source, i % 120, "z");
+    source.programGain = 0.5f;
+    std::vector<uint8_t> b = chunkOf(source, true);
+    // Two more copies of the first zone's chunk after the 2048th.
+    const size_t firstZone = 2048;
+    const size_t zoneSize = 8 + patchChunkBe32(b, firstZone + 4);
+    size_t end = firstZone;
+    for (int i = 0; i < VstSamplerPatch::kMaxZones; ++i)
+        end += 8 + patchChunkBe32(b, end + 4);
+    std::vector<uint8_t> extra(b.begin() + long(firstZone), b.begin() + long(firstZone + zoneSize));
+    b.insert(b.begin() + long(end), extra.begin(), extra.end());
+    b.insert(b.begin() + long(end), extra.begin(), extra.end());
+    patchChunkPutBe32(b, 16, uint32_t(VstSamplerPatch::kMaxZones + 2));
+    patchChunkPutBe32(b, 4, uint32_t(b.size() - 8));
+    const int32_t zonesBefore = pool.getZoneCount();
+    VstSamplerPatch target(&host, &pool, nullptr, "Target");
+    ASSERT_TRUE(readInto(target, b, true));
+    EXPECT_EQ(target.getSampleCount(), VstSamplerPatch::kMaxZones);
+    EXPECT_EQ(target.programGain, 0.5f) << "the fields after the zones stay aligned";
+    EXPECT_EQ(pool.getZoneCount(), zonesBefore + VstSamplerPatch::kMaxZones) << "the dropped zones are gone";
+}
+
 TEST_F(PatchChunk, HeaderFieldsAreReadWithTheirLimits)
 {
     VstSamplerPatch source(&host, &pool, nullptr, "Limits");
