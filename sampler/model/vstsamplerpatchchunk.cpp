@@ -137,38 +137,39 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
 {
     // The body stream starts 12 bytes into the chunk (tag, size, version).
     const int64_t headerEnd = kHeaderSize - 12;
+    VstTypedReader in(s);
     (void)chunkStart;
     int32_t reserved = 0, zonesStored = 0, childrenStored = 0, loopKind = 0, mark = 0, preload = 0;
-    s.readInt32(reserved);
-    s.readInt32(zonesStored);
-    s.readInt32(childrenStored);
-    s.readInt32(loopKind);
-    s.readInt32(mark);
-    s.readInt32(preload);
+    in(reserved);
+    in(zonesStored);
+    in(childrenStored);
+    in(loopKind);
+    in(mark);
+    in(preload);
     editedLoopKind = loopKind % 4;
     marked = mark != 0 ? 1 : 0;
     alwaysPreload = preload != 0 ? 1 : 0;
     int32_t records = kCurveRecords, groups = kVoiceGroups;
     if (version >= kChunkVersionPatchCounts) {
         int16_t r = 0, g = 0;
-        s.readInt16(r);
-        s.readInt16(g);
+        in(r);
+        in(g);
         records = std::max<int32_t>(r, 0);
         groups = std::max<int32_t>(g, 0);
     } else {
         int32_t ignored = 0;
-        s.readInt32(ignored);
+        in(ignored);
     }
-    s.readInt16(category);
-    s.readInt16(subCategory);
+    in(category);
+    in(subCategory);
     int32_t value = 0;
-    s.readInt32(value);
+    in(value);
     if (getProgramPatch() == this) programValue = value;
     for (int32_t r = 0; r < records; ++r) {
         double record[4];
         bool got = true;
         for (double& v : record)
-            got = s.readDouble(v) && got;
+            got = in(v) && got;
         if (!got) return false;
         if (r < kCurveRecords)
             for (int32_t k = 0; k < 4; ++k)
@@ -176,7 +177,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     }
     for (int32_t g = 0; g < groups; ++g) {
         int32_t limit = 16;
-        if (!s.readInt32(limit)) return false;
+        if (!in(limit)) return false;
         if (g < kVoiceGroups) voiceGroups[g]->setLimit(std::clamp(limit, 1, 128));
     }
     char stored[kNameSize] = {};
@@ -238,7 +239,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
         if (program || (parent && !parent->parent && !copying)) {
             const int64_t at = s.tell();
             int16_t marker = 0;
-            if (s.readInt16(marker)) {
+            if (in(marker)) {
                 if (marker > 1) {
                     s.seek(at, 0);
                 } else if (marker == 1) {
@@ -252,15 +253,15 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     if (version < kChunkVersionEffectSlots) return true;
 
     int16_t spareValue = 0;
-    if (!s.readInt16(spareValue)) return true;
+    if (!in(spareValue)) return true;
     for (int32_t g = 0; g < groups; ++g) {
         int32_t mode = 1;
-        if (!s.readInt32(mode)) return true;
+        if (!in(mode)) return true;
         if (g < kVoiceGroups) voiceGroups[g]->setMode(mode);
     }
     const int64_t alternationAt = s.tell();
     int16_t marker = 0;
-    if (s.readInt16(marker)) {
+    if (in(marker)) {
         if (marker > 1) {
             s.seek(alternationAt, 0);
         } else if (marker == 1) {
@@ -281,7 +282,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     }
     if (version >= kChunkVersionProgramGain) {
         float gain = 1.0f;
-        if (s.readFloat(gain) && std::isfinite(gain)) programGain = gain;
+        if (in(gain) && std::isfinite(gain)) programGain = gain;
     }
     return true;
 }
