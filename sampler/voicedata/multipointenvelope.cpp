@@ -1,7 +1,6 @@
 #include "sampler/voicedata/multipointenvelope.h"
 
 #include "sampler/files/vstfilestream.h"
-#include "sampler/files/vstmemorystream.h"
 #include "sampler/voicedata/multipointenvelopeshared.h"
 
 #include <algorithm>
@@ -280,23 +279,22 @@ bool MultiPointEnvelope::write(VstFileStream& stream) const
 
 bool MultiPointEnvelope::read(VstFileStream& stream)
 {
-    VstTypedReader in(stream);
     int32_t version = 0;
-    if (!in(version) || version < 0) return false;
+    if (!stream.readInt32(version) || version < 0) return false;
     if (version <= 1) {
         stream.seek(-4, 1);
         readVersion1(stream);
         return false;
     }
     int32_t size = 0, n = 0;
-    if (!in(size) || !in(n)) return false;
+    if (!stream.readInt32(size) || !stream.readInt32(n)) return false;
     if (n < 0 || int64_t(n) * 24 > vsBytesLeft(stream)) return false;
     MultiPointEnvelope e(*this);
     e.count = std::min(n, capacity);
     e.makeRoom(e.count);
     for (int32_t i = 0; i < n; ++i) {
         double d = 0, l = 0, c = 0;
-        if (!in(d) || !in(l) || !in(c)) return false;
+        if (!stream.readDouble(d) || !stream.readDouble(l) || !stream.readDouble(c)) return false;
         if (i < e.capacity) {
             e.points[i].duration = std::isfinite(d) ? d : 0.0;
             e.points[i].level = std::isfinite(l) ? l : 0.0;
@@ -305,7 +303,8 @@ bool MultiPointEnvelope::read(VstFileStream& stream)
     }
     int32_t sustain = 0, m = 0, end = 0;
     int16_t ls = 0, le = 0;
-    if (!in(sustain) || !in(m) || !in(ls) || !in(le) || !in(end))
+    if (!stream.readInt32(sustain) || !stream.readInt32(m) || !stream.readInt16(ls) || !stream.readInt16(le)
+        || !stream.readInt32(end))
         return false;
     // Read to its end, but an envelope keeps at least one point, as its
     // own point removal does.

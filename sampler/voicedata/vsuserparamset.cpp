@@ -1,7 +1,6 @@
 #include "sampler/voicedata/vsuserparamset.h"
 
 #include "sampler/files/vstfilestream.h"
-#include "sampler/files/vstmemorystream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -205,19 +204,18 @@ bool VsUserParamSet::readChunk(VstFileStream& stream)
     if (!stream.readInt32(tag) || tag != vsTag("VsQC")) return false;
     VstChunk chunk(stream);
     if (!chunk.beginRead()) return false;
-    VstTypedReader in(stream);
     int32_t version = 0, n = 0;
-    bool ok = in(version) && in(n) && n >= 0 && int64_t(n) * 10 <= chunk.remaining();
+    bool ok = stream.readInt32(version) && stream.readInt32(n) && n >= 0 && int64_t(n) * 10 <= chunk.remaining();
     for (int32_t i = 0; ok && i < n; ++i) {
         int32_t target = 0;
         int16_t kind = 0, hasCurve = 0;
         char name[kNameChars + 1];
         char path[kPathChars + 1];
-        ok = in(target) && in(kind);
+        ok = stream.readInt32(target) && stream.readInt16(kind);
         if (!ok) break;
         vsReadText(stream, name, kNameChars);
         vsReadText(stream, path, kPathChars);
-        if (!in(hasCurve)) {
+        if (!stream.readInt16(hasCurve)) {
             ok = false;
             break;
         }
