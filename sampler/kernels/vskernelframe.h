@@ -8,6 +8,7 @@
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
+#include "sampler/kernels/vskernelstages.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/stepenvelope.h"
@@ -518,6 +519,13 @@ inline float vsKernelPlainMonoLoop(VstSamplerVoice& v, const VsKernelBlock& b, c
     float p = pos;
     double most = peak;
     float x = 0.0f;
+    // Gains at their targets (a note's first block, and most blocks after
+    // it): four samples at a time while they lie inside the window, lane
+    // for lane the sums of the sample loop below.
+    const bool steady = gainLeft == targetLeft && gainRight == targetRight;
+    const VsStageSplats splats = vsStageSplats(guard);
+    const VsStageFloat4 fourLeft = vsStageSplat(gainLeft);
+    const VsStageFloat4 fourRight = vsStageSplat(gainRight);
     for (int32_t j = 0; j < n;) {
         if (p >= refillAt) {
             advanceReadWindow(v, 1);
@@ -526,6 +534,37 @@ inline float vsKernelPlainMonoLoop(VstSamplerVoice& v, const VsKernelBlock& b, c
         // Up to the next refill no call: the loop's values stay in
         // registers (a call would take them all).
         const float* const window = v.readWindow;
+        if (steady) {
+            VsStageFloat4 level = vsStageSplat(0.0f);
+            for (; j + 4 <= n; j += 4) {
+                const float p1 = p + step;
+                const float p2 = p1 + step;
+                const float p3 = p2 + step;
+                // Below the refill, every frame lies inside the window.
+                if (!(p3 < refillAt))
+                    break;
+                const VsStageFloat4 at {p, p1, p2, p3};
+                const VsStageInt4 whole = __builtin_convertvector(at, VsStageInt4);
+                const VsStageFloat4 y = vsStageInterpolateRows4<Quality>(window + whole[0], window + whole[1],
+                    window + whole[2], window + whole[3], vsStageFraction(at), splats);
+                const VsStageFloat4 amp = dca ? vsStageLoad(dca + j) : vsStageSplat(1.0f);
+                const VsStageFloat4 left = y * (fourLeft * amp);
+                const VsStageFloat4 right = y * (fourRight * amp);
+                level = vsStageMax(vsStageMagnitude(left), level);
+                level = vsStageMax(vsStageMagnitude(right), level);
+                // Left before right: the two may be one output.
+                vsStageStore(outLeft + j, vsStageLoad(outLeft + j) + left);
+                vsStageStore(outRight + j, vsStageLoad(outRight + j) + right);
+                x = y[3];
+                p = p3 + step;
+            }
+            for (int32_t lane = 0; lane < 4; ++lane)
+                if (double(level[lane]) > most)
+                    most = double(level[lane]);
+            // At the window's end: its refill first.
+            if (j == n || p >= refillAt)
+                continue;
+        }
         do {
             int32_t i = int32_t(p);
             if (i > VstSamplerVoice::kWindowLength - 1)

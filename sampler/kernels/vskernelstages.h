@@ -2,9 +2,8 @@
 // Stages over a short run of samples, four at a time: the interpolation of a
 // run of window positions, and the gains, level and output of a filtered run.
 // Each lane computes exactly what the sample loop computes for one sample, in
-// the same order, so a kernel may switch between the two freely.
-#include "sampler/kernels/vskernelframe.h"
-
+// the same order, so a kernel may switch between the two freely. It needs
+// nothing of the kernels' frame, which includes it for its short loop.
 #include <cstdint>
 #include <cstring>
 
