@@ -314,6 +314,28 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
     return j;
 }
 
+// Frames of a line from the first on, eight at a time: mpeLineAt's sums.
+// Returns the first frame not written.
+__attribute__((target("avx2"))) int32_t mpeLineFramesWide(
+    float* out, int32_t count, double level, double delta, double elapsed, double perFrame)
+{
+    const __m256d from = _mm256_set1_pd(elapsed);
+    const __m256d step = _mm256_set1_pd(perFrame);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
+    int32_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256d at = _mm256_set1_pd(double(j));
+        const __m256d x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, low)), step);
+        const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
+        _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x0))));
+        _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x1))));
+    }
+    return j;
+}
+
 // Frames i..end - 1 of a run of one table entry's `term`, eight at a time:
 // mpeTermAt's sums. Returns the first frame not written.
 __attribute__((target("avx2"))) int32_t mpeTermFramesWide(float* out, int32_t i, int32_t end, double level,
@@ -560,8 +582,12 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     if (p.curve == 0.0) {
         if (inside) {
             int32_t j = 0;
-            MpeTwo at01 {0.0, 1.0};
-            MpeTwo at23 {2.0, 3.0};
+#if MPE_WIDE_RUNS
+            if (mpeWide())
+                j = mpeLineFramesWide(out, count, level, delta, elapsed, perFrame);
+#endif
+            MpeTwo at01 {double(j), double(j) + 1.0};
+            MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
             for (; j + 4 <= count; j += 4) {
                 mpeStoreLineFour(out + j, level, delta, elapsed, perFrame, at01, at23);
                 at01 += 4.0;

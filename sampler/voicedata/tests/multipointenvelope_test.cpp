@@ -651,8 +651,9 @@ TEST(MultiPointEnvelope, LongCurvedSegmentsPlayEveryFrameAsTheFrameByFrameForm)
 
 // Curved segments from just under the frames per table entry at which they
 // play in runs to far above it, whole numbers of frames per entry among them,
-// from a whole and from a fractional start frame, through the attack and the
-// release, at the SoundFont import's decay curve among others, through the
+// and straight ones as long, from a whole and from a fractional start frame,
+// through the attack and the release, at the SoundFont import's decay curve
+// among others, through the
 // wider instruction set's loops and without them: every frame of each block
 // (its own buffer, so a store past its end shows) is the one the
 // frame-by-frame grids give.
@@ -666,7 +667,7 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
     } wideAgain;
     for (const bool wide : {true, false}) {
         for (const double perEntry : {1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
-            for (const double curve : {-1.0, 1.0, 0.6, -0.25, -0.9}) {
+            for (const double curve : {-1.0, 1.0, 0.6, -0.25, -0.9, 0.0}) {
                 for (const double startFrames : {44.1, 100.0}) {
                     MPEProcessor::allowWideRuns(wide);
                     SCOPED_TRACE(testing::Message() << (wide ? "wide " : "") << "frames per entry " << perEntry
