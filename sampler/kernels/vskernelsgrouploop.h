@@ -154,31 +154,6 @@ __attribute__((always_inline)) inline F vsSpecialSumVoicesTwo(
     return (onto + ... + Lanes::voiceTwo(a.v[L & 3], b.v[L & 3], L));
 }
 
-template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
-__attribute__((always_inline)) inline F vsSpecialMixTwoOf(const F (&a)[4], const F (&b)[4], F gainLeft,
-    F gainRight, float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue, R... runs)
-{
-    VsSpecialFour<F> la;
-    VsSpecialFour<F> ra;
-    VsSpecialFour<F> lb;
-    VsSpecialFour<F> rb;
-    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(
-        a[0], a[1], a[2], a[3], gainLeft, gainRight, j, most, still, stillValue, la, ra, runs...);
-    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(
-        b[0], b[1], b[2], b[3], gainLeft, gainRight, j + 4, most, still, stillValue, lb, rb, runs...);
-    constexpr auto lanes = std::make_integer_sequence<int32_t, Lanes::kCount>();
-    auto sum = [&](float* out, const VsSpecialFour<F>& first, const VsSpecialFour<F>& next)
-        __attribute__((always_inline)) {
-        F onto;
-        std::memcpy(&onto, out + j, sizeof(onto));
-        onto = vsSpecialSumVoicesTwo<Lanes>(lanes, onto, first, next);
-        std::memcpy(out + j, &onto, sizeof(onto));
-    };
-    sum(outLeft, la, lb);
-    sum(outRight, ra, rb);
-    return most;
-}
-
 // The mix above with the amplitudes' runs from an array.
 template <class Lanes, bool Flat, bool Equal, class F, class I, int32_t... L>
 __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<int32_t, L...>, F x0, F x1, F x2,
@@ -192,22 +167,84 @@ __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<i
 // The mix above of up to a run's chunk of fours of filtered samples, from
 // output frame `from` on, in a function of its own: the run's state, live
 // across the mix when it lies inside the run's loop, would crowd the mix's
-// registers (its sums then wait in memory). The same sums in the same order.
+// registers (its sums then wait in memory). Each four is turned once, before
+// its gains: the amplitudes' runs, the gains and the still lanes are then
+// taken as they lie, one voice's four samples side by side, and the levels
+// kept a sample a lane until the chunk's end. The same products, levels and
+// sums in the same order.
 template <class Lanes, bool Flat, bool Equal, class F, class I, int32_t... L>
 __attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L...>, const F (*filtered)[4],
     int32_t count, int32_t from, const F& gainLeft, const F& gainRight, float* outLeft, float* outRight, F most,
     const I& still, const F& stillValue, const float* const* runs)
 {
+    typedef VsSpecialFour<F> Four;
+    constexpr auto lanes = std::integer_sequence<int32_t, L...>();
+    // A lane's value for each of its four samples, turned as the samples are.
+    auto turned = [](const F& x) __attribute__((always_inline)) { return vsSpecialTurn<Lanes>(x, x, x, x); };
+    const Four left = turned(gainLeft);
+    const Four right = Equal ? left : turned(gainRight);
+    const Four stillAt = turned((F)still);
+    const Four stillTo = turned(stillValue);
+    Four level {};
+    // Four samples of every voice scaled, their levels taken: y (yr is yl
+    // if Equal), one voice's four side by side.
+    auto scale = [&](const F (&x)[4], int32_t j, Four& yl, Four& yr) __attribute__((always_inline)) {
+        const Four s = vsSpecialTurn<Lanes>(x[0], x[1], x[2], x[3]);
+        Four e {};
+        if constexpr (!Flat) {
+            e = Lanes::rowsAtOne(j, runs[L]...);
+            for (int32_t k = 0; k < 4; ++k)
+                e.v[k] = (typename Lanes::I)stillAt.v[k] ? stillTo.v[k] : e.v[k];
+        }
+        for (int32_t k = 0; k < 4; ++k) {
+            yl.v[k] = Flat ? s.v[k] * left.v[k] : s.v[k] * (left.v[k] * e.v[k]);
+            level.v[k] = Lanes::max(Lanes::magnitude(yl.v[k]), level.v[k]);
+            if constexpr (!Equal) {
+                yr.v[k] = Flat ? s.v[k] * right.v[k] : s.v[k] * (right.v[k] * e.v[k]);
+                level.v[k] = Lanes::max(Lanes::magnitude(yr.v[k]), level.v[k]);
+            } else {
+                yr.v[k] = yl.v[k];
+            }
+        }
+    };
     int32_t i = 0;
-    if constexpr (Lanes::kCount == 8)
-        for (; i + 1 < count; i += 2)
-            most = vsSpecialMixTwoOf<Lanes, Flat, Equal>(filtered[i], filtered[i + 1], gainLeft, gainRight, outLeft,
-                outRight, from + 4 * i, most, still, stillValue, runs[L]...);
-    for (; i < count; ++i) {
-        const F (&x)[4] = filtered[i];
-        most = vsSpecialMixFrom<Lanes, Flat, Equal>(std::integer_sequence<int32_t, L...>(), x[0], x[1], x[2], x[3],
-            gainLeft, gainRight, outLeft, outRight, from + 4 * i, most, still, stillValue, runs);
+    if constexpr (Lanes::kCount == 8) {
+        // Two fours onto eight output frames a sum: each voice's eight
+        // samples side by side (Lanes::voiceTwo), added voice after voice,
+        // with half the additions, loads and stores of two mixes of four.
+        for (; i + 1 < count; i += 2) {
+            const int32_t j = from + 4 * i;
+            Four la;
+            Four ra;
+            Four lb;
+            Four rb;
+            scale(filtered[i], j, la, ra);
+            scale(filtered[i + 1], j + 4, lb, rb);
+            auto sum = [&](float* out, const Four& first, const Four& next) __attribute__((always_inline)) {
+                F onto;
+                std::memcpy(&onto, out + j, sizeof(onto));
+                onto = vsSpecialSumVoicesTwo<Lanes>(lanes, onto, first, next);
+                std::memcpy(out + j, &onto, sizeof(onto));
+            };
+            sum(outLeft, la, lb);
+            sum(outRight, ra, rb);
+        }
     }
+    for (; i < count; ++i) {
+        const int32_t j = from + 4 * i;
+        Four yl;
+        Four yr;
+        scale(filtered[i], j, yl, yr);
+        vsStageStore(outLeft + j,
+            vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outLeft + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
+        vsStageStore(outRight + j,
+            vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yr.v[0], yr.v[1], yr.v[2], yr.v[3]));
+    }
+    // The levels a sample a lane turned back, one vector a sample, onto the
+    // largest so far.
+    const Four back = vsSpecialTurn<Lanes>(level.v[0], level.v[1], level.v[2], level.v[3]);
+    for (int32_t k = 0; k < 4; ++k)
+        most = Lanes::max(back.v[k], most);
     return most;
 }
 
