@@ -302,8 +302,23 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
         const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
         if (!(_mm256_cvtsd_f64(_mm256_permute4x64_pd(x1, 3)) < 1.0))
             break;
-        const __m128 t0 = _mm_i32gather_ps(table, _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0)), 4);
-        const __m128 t1 = _mm_i32gather_ps(table, _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1)), 4);
+        const __m128i k0 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0));
+        const __m128i k1 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1));
+        // The entries rise with the frame: eight frames within eight
+        // entries (a segment of more than a frame an entry) read them by
+        // one load and one permute, else by gathers.
+        const int32_t first = _mm_cvtsi128_si32(k0);
+        __m128 t0;
+        __m128 t1;
+        if (_mm_extract_epi32(k1, 3) - first < 8 && first <= MultiPointEnvelope::kTableSize - 8) {
+            const __m256 t = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + first),
+                _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(first)));
+            t0 = _mm256_castps256_ps128(t);
+            t1 = _mm256_extractf128_ps(t, 1);
+        } else {
+            t0 = _mm_i32gather_ps(table, k0, 4);
+            t1 = _mm_i32gather_ps(table, k1, 4);
+        }
         const __m256d v0 = _mm256_add_pd(levels,
             _mm256_mul_pd(deltas, _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(t0)), _mm256_mul_pd(rests, x0))));
         const __m256d v1 = _mm256_add_pd(levels,
