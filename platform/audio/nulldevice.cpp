@@ -10,6 +10,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,6 +40,20 @@ bool wavWriteAll(int fd, const void* data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+// Writes that skip the page cache: the file is read back rarely and right
+// after its fsync if at all, and copying it into the cache, writing the cache
+// back and evicting the file it replaces cost the render more than the write.
+constexpr size_t kWavDirectAlign = 4096;
+
+bool wavSetDirect(int fd, bool on)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    const int want = on ? (flags | O_DIRECT) : (flags & ~O_DIRECT);
+    return want == flags || ::fcntl(fd, F_SETFL, want) == 0;
 }
 
 void wavPut32(uint8_t* at, uint32_t v)
@@ -189,7 +204,23 @@ bool WavFileWriter::flushPending(uint64_t end)
     auto* bytes = reinterpret_cast<uint8_t*>(pending.get());
     const auto out = size_t(end - fileOffset);
     errno = 0;
-    const bool ok = wavWriteAll(fd, bytes + pendingStart, out);
+    bool ok = false;
+    // Whole aligned blocks at an aligned offset go out direct, through the
+    // aligned staging buffer; the rest (the header's first write, the last
+    // one) through the cache. A file system that takes no direct writes
+    // gets them all through the cache.
+    if (staging && fileOffset % kWavDirectAlign == 0 && out % kWavDirectAlign == 0 && out <= kWavWriteBytes
+        && wavSetDirect(fd, true)) {
+        std::memcpy(staging.get(), bytes + pendingStart, out);
+        ok = wavWriteAll(fd, staging.get(), out);
+        if (!ok && errno == EINVAL) {
+            staging.reset();
+            ok = wavSetDirect(fd, false) && ::lseek(fd, off_t(fileOffset), SEEK_SET) == off_t(fileOffset)
+                && wavWriteAll(fd, bytes + pendingStart, out);
+        }
+    } else {
+        ok = wavSetDirect(fd, false) && wavWriteAll(fd, bytes + pendingStart, out);
+    }
     fileOffset = end;
     // The rest goes to the front, ending where it ended on a float's place.
     const size_t rest = pendingBytes - out;
@@ -269,6 +300,9 @@ bool WavFileWriter::open()
     pendingStart = 0;
     pendingBytes = 0;
     fileOffset = kWavHeaderSize;
+    staging.reset();
+    if (wavSetDirect(fd, true) && wavSetDirect(fd, false))
+        staging.reset(static_cast<uint8_t*>(std::aligned_alloc(kWavDirectAlign, kWavWriteBytes)));
     return true;
 }
 
@@ -299,7 +333,8 @@ bool WavFileWriter::finish()
     uint8_t header[kWavHeaderSize];
     wavHeader(header, written.load(), outputChannels(), uint32_t(cycleRate()));
     errno = 0;
-    if (::pwrite(fd, header, sizeof header, 0) != ssize_t(sizeof header) || ::fsync(fd) != 0) {
+    if (!wavSetDirect(fd, false) || ::pwrite(fd, header, sizeof header, 0) != ssize_t(sizeof header)
+        || ::fsync(fd) != 0) {
         const int error = errno ? errno : EIO;
         discard();
         fail("cannot be written", error);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,6 +95,13 @@ private:
     size_t pendingBytes = 0;
     // The file's offset of the first pending byte.
     uint64_t fileOffset = 0;
+    struct FreeStaging
+    {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // Aligned, for the writes that skip the page cache; none where the file
+    // system takes no such writes.
+    std::unique_ptr<uint8_t, FreeStaging> staging;
     std::mutex endLock;
     std::condition_variable ended;
 };

@@ -181,33 +181,47 @@ TEST_F(WavWriterFolder, TheFinishedFileHasTheUsersModeAndItsPeak)
 }
 
 // Every frame reaches the file once and in order, the last ones too, however
-// the writes are gathered and whatever the cycle's size.
+// the writes are gathered, whatever the cycle's size, and on a file system
+// that takes writes past its cache (this folder's, mostly) as on one that
+// does not (a memory file system's).
 TEST_F(WavWriterFolder, TheFileHoldsEveryFrameInOrder)
 {
-    const std::string target = folder + "/out.wav";
+    std::vector<std::string> targets { folder + "/out.wav" };
+    std::string shm;
+    char pattern[] = "/dev/shm/wavwriterXXXXXX";
+    if (std::filesystem::is_directory("/dev/shm") && mkdtemp(pattern)) {
+        shm = pattern;
+        targets.push_back(shm + "/out.wav");
+    }
     constexpr uint64_t kFrames = 70001;
-    for (const uint32_t cycle : { 512u, 441u, 4096u }) {
-        SCOPED_TRACE(cycle);
-        WavFileWriter d(target, kFrames);
-        ASSERT_EQ(d.setProperty(Scope::Output, prop::kBufferFrames, sizeof cycle, &cycle), kNoError);
-        d.addIOProc(&wavTestCountingProc, nullptr);
-        ASSERT_EQ(d.start(), kNoError);
-        ASSERT_TRUE(d.waitFinished(10000));
-        d.stop();
-        EXPECT_EQ(d.framesWritten(), kFrames);
-        FILE* f = std::fopen(target.c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        std::vector<uint8_t> bytes(58 + kFrames * 8 + 1);
-        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-        ASSERT_EQ(got, 58 + kFrames * 8);
-        uint64_t wrong = 0;
-        for (uint64_t frame = 0; frame < kFrames; ++frame) {
-            float pair[2];
-            std::memcpy(pair, bytes.data() + 58 + frame * 8, sizeof pair);
-            wrong += pair[0] != float(frame) || pair[1] != float(frame);
+    for (const std::string& target : targets) {
+        for (const uint32_t cycle : { 512u, 441u, 4096u }) {
+            SCOPED_TRACE(target + " " + std::to_string(cycle));
+            WavFileWriter d(target, kFrames);
+            ASSERT_EQ(d.setProperty(Scope::Output, prop::kBufferFrames, sizeof cycle, &cycle), kNoError);
+            d.addIOProc(&wavTestCountingProc, nullptr);
+            ASSERT_EQ(d.start(), kNoError);
+            ASSERT_TRUE(d.waitFinished(10000));
+            d.stop();
+            EXPECT_EQ(d.framesWritten(), kFrames);
+            FILE* f = std::fopen(target.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            std::vector<uint8_t> bytes(58 + kFrames * 8 + 1);
+            const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+            ASSERT_EQ(got, 58 + kFrames * 8);
+            uint64_t wrong = 0;
+            for (uint64_t frame = 0; frame < kFrames; ++frame) {
+                float pair[2];
+                std::memcpy(pair, bytes.data() + 58 + frame * 8, sizeof pair);
+                wrong += pair[0] != float(frame) || pair[1] != float(frame);
+            }
+            EXPECT_EQ(wrong, 0u);
         }
-        EXPECT_EQ(wrong, 0u);
+    }
+    if (!shm.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(shm, ignored);
     }
 }
 
