@@ -280,6 +280,16 @@ bool mpeWide()
 }
 
 #if MPE_WIDE_RUNS
+// The x of the eight frames from frame j on: (elapsed + j + i) x perFrame, as
+// the frame-by-frame sums have it.
+__attribute__((target("avx2"))) inline void mpeEightXs(
+    const __m256d& from, const __m256d& step, int32_t j, __m256d& x0, __m256d& x1)
+{
+    const __m256d at = _mm256_set1_pd(double(j));
+    x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, _mm256_set_pd(3.0, 2.0, 1.0, 0.0))), step);
+    x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, _mm256_set_pd(7.0, 6.0, 5.0, 4.0))), step);
+}
+
 // Frames of a curved segment from the first on, eight at a time while the
 // last one's x is below 1 (x at or above 0): mpeCurveAt's sums. Returns the
 // first frame not written.
@@ -293,13 +303,11 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
     const __m256d rests = _mm256_set1_pd(rest);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
-    const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
     int32_t j = 0;
     for (; j + 8 <= count; j += 8) {
-        const __m256d at = _mm256_set1_pd(double(j));
-        const __m256d x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, low)), step);
-        const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
+        __m256d x0;
+        __m256d x1;
+        mpeEightXs(from, step, j, x0, x1);
         if (!(_mm256_cvtsd_f64(_mm256_permute4x64_pd(x1, 3)) < 1.0))
             break;
         const __m128i k0 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0));
@@ -338,13 +346,11 @@ __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     const __m256d step = _mm256_set1_pd(perFrame);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
-    const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
     int32_t j = 0;
     for (; j + 8 <= count; j += 8) {
-        const __m256d at = _mm256_set1_pd(double(j));
-        const __m256d x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, low)), step);
-        const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
+        __m256d x0;
+        __m256d x1;
+        mpeEightXs(from, step, j, x0, x1);
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x0))));
         _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x1))));
     }
@@ -362,12 +368,10 @@ __attribute__((target("avx2"))) int32_t mpeTermFramesWide(float* out, int32_t i,
     const __m256d rests = _mm256_set1_pd(rest);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
-    const __m256d low = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    const __m256d high = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
     for (; i + 8 <= end; i += 8) {
-        const __m256d at = _mm256_set1_pd(double(i));
-        const __m256d x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, low)), step);
-        const __m256d x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, high)), step);
+        __m256d x0;
+        __m256d x1;
+        mpeEightXs(from, step, i, x0, x1);
         const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x0))));
         const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x1))));
         _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v0));
