@@ -55,6 +55,27 @@ struct StreamFixture : ::testing::Test
             DsManager::instance().closeFile(zone.file);
         }
     }
+    // The file's pages may leave the cache from now on (page 0 is in it).
+    void unlockPages()
+    {
+        zone.file->unlockAllPages();
+        ASSERT_TRUE(streamWaitForPages(zone.file, 0, 0));
+        for (int i = 0; i < 200 && DsManager::instance().getCache()->getLockedPages() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    void dropPage(int32_t page)
+    {
+        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
+        DsManager::instance().getCache()->remove(k);
+        k->release();
+    }
+    bool isCached(int32_t page)
+    {
+        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
+        const bool in = DsManager::instance().getCache()->contains(k);
+        k->release();
+        return in;
+    }
     std::vector<float> expected(const std::string& path, int32_t frames, int32_t channels = 1)
     {
         VstPath p(path.c_str());
@@ -300,13 +321,8 @@ TEST_F(StreamingTest, MissingPageGivesSilenceAndADropout)
     std::vector<float> want = expected(path, frames);
     DsManager& m = DsManager::instance();
     // Page 1 leaves the cache.
-    zone.file->unlockAllPages();
-    ASSERT_TRUE(streamWaitForPages(zone.file, 0, 0));
-    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    synthcommon::IKey* k1 = zone.file->makePageKey(1);
-    m.getCache()->remove(k1);
-    k1->release();
+    unlockPages();
+    dropPage(1);
     // Out of any loading state left by earlier tests: two seconds later, with
     // the queues quiet, it ends.
     platform::sys::TestClock later(platform::sys::systemClock().nowNanos() + 3000000000LL);
@@ -341,14 +357,8 @@ TEST_F(StreamingTest, AStreamThatMayWaitReadsAPageHeldBackAsIfItHadBeenCached)
     std::string path = streamTestWave(folder, "late.wav", frames);
     openOn(path, frames);
     std::vector<float> want = expected(path, frames);
-    DsManager& m = DsManager::instance();
-    zone.file->unlockAllPages();
-    ASSERT_TRUE(streamWaitForPages(zone.file, 0, 0));
-    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    synthcommon::IKey* k1 = zone.file->makePageKey(1);
-    m.getCache()->remove(k1);
-    k1->release();
+    unlockPages();
+    dropPage(1);
     // The page's job is held back a while after the read begins.
     std::atomic<bool> holding { false };
     std::thread holder([&holding] {
@@ -383,24 +393,11 @@ TEST_F(StreamingTest, AnOfflineReadAndItsWaitingRequestsAreDoneOnTheRenderThread
     openOn(path, frames);
     std::vector<float> want = expected(path, frames);
     DsManager& m = DsManager::instance();
-    zone.file->unlockAllPages();
-    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    auto cached = [&](int32_t page) {
-        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
-        const bool in = m.getCache()->contains(k);
-        k->release();
-        return in;
-    };
-    auto drop = [&](int32_t page) {
-        synthcommon::IKey* k = zone.file->makePageKey(uint32_t(page));
-        m.getCache()->remove(k);
-        k->release();
-    };
+    unlockPages();
     const int32_t last = zone.file->getPageCount() - 1;
     ASSERT_GE(last, 3);
     for (int32_t p = 1; p <= last; ++p)
-        drop(p);
+        dropPage(p);
     m.takeDropoutFlag();
     synthcommon::Scheduler::gLockToStopExecution().lockWrite();
 
@@ -413,11 +410,11 @@ TEST_F(StreamingTest, AnOfflineReadAndItsWaitingRequestsAreDoneOnTheRenderThread
     const bool read = s->read(block.data(), p, 512);
     const bool dropout = m.takeDropoutFlag();
 
-    drop(last);
-    ASSERT_FALSE(cached(last));
+    dropPage(last);
+    ASSERT_FALSE(isCached(last));
     ASSERT_TRUE(zone.file->requestPage(0, 0, last, SampleAudioFileNewDs::kJobCacheOnly));
     const bool ran = m.runWaitingWorkHere();
-    const bool lastCached = cached(last);
+    const bool lastCached = isCached(last);
     synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
 
     EXPECT_TRUE(read);
