@@ -192,10 +192,10 @@ struct RenderRoadCount
 class InstrumentRenderRoad : public VoiceEngineFixture
 {
 protected:
-    // Sixty-four keys on two channels, controllers, pitch bend and note-offs
-    // through the kit and the editor's queue, then the blocks; answers the
-    // most voices seen. steadyGains: no volume or pan changes, so that
-    // groups of voices whose gains hold still play too.
+    // Sixty-four keys on two channels, controllers, pitch bend, note-offs and
+    // program changes through the kit and the editor's queue, then the
+    // blocks; answers the most voices seen. steadyGains: no volume or pan
+    // changes, so that groups of voices whose gains hold still play too.
     int32_t play(int32_t blocks, bool steadyGains = false)
     {
         int32_t most = 0;
@@ -210,6 +210,10 @@ protected:
                 host.sendMidi(0xB0, 10, uint8_t(b & 127), 5);
             }
             host.sendMidi(0xB1, 64, b % 12 < 6 ? 127 : 0, 6);
+            // A channel that plays nothing changes its program inside a
+            // block now and then, which the instrument takes at once.
+            if (b % 24 == 12)
+                host.sendMidi(0xC2, uint8_t((b / 24) % 2), 0, 9);
             host.sendMidi(0xE0, 0, uint8_t(64 + (b & 31)), 7);
             host.sendMidi(0xE1, 0, uint8_t(64 - (b & 31)), 8);
             // The editor's queue: a bend and a key of the focus channel.
