@@ -106,6 +106,19 @@ protected:
         runMainLoopStep();
     }
     UValue* value(QuendrixSetup& setup, const char* name) { return cmCast<UValue>(setup.findValue(name)); }
+    // An application that builds the Preferences dialog from its template;
+    // none in a program without a template builder.
+    static UApplication* dialogApp()
+    {
+        auto* app = new UApplication(1, "PreferencesTest");
+        app->prepareSchemes();
+        if (!UTemplateBuilder::get()) {
+            app->release();
+            return nullptr;
+        }
+        UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
+        return app;
+    }
 
     PlayerHome home;
     VstPlugHost host;
@@ -301,13 +314,9 @@ TEST_F(PlayerPreferences, TheTemplateBuildsTheRoutingMatrixOnlyWithAudio)
 TEST_F(PlayerPreferences, TheDialogWindowHoldsTheMatrixOnlyWithAudio)
 {
     AppTestEnvironment environment;
-    auto* app = new UApplication(1, "PreferencesTest");
-    app->prepareSchemes();
-    if (!UTemplateBuilder::get()) {
-        app->release();
+    UApplication* app = dialogApp();
+    if (!app)
         GTEST_SKIP() << "no template builder in this program";
-    }
-    UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
     auto* dialog = new QuendrixSetupDialog(&host, plug, midi);
     EXPECT_STREQ(dialog->getName(), "Preferences");
     EXPECT_EQ(countViews(dialog, "UMatrixView"), 1);
@@ -333,13 +342,9 @@ TEST_F(PlayerPreferences, TheOutputTableShowsItsScrollBarAndScrollsByWholeRows)
     AppTestEnvironment environment;
     auto* headless = dynamic_cast<platform::ui::HeadlessBackend*>(&platform::ui::backend());
     ASSERT_NE(headless, nullptr);
-    auto* app = new UApplication(1, "PreferencesTest");
-    app->prepareSchemes();
-    if (!UTemplateBuilder::get()) {
-        app->release();
+    UApplication* app = dialogApp();
+    if (!app)
         GTEST_SKIP() << "no template builder in this program";
-    }
-    UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
     auto* dialog = new QuendrixSetupDialog(&host, plug, midi);
     // At the size the template gives it, not the one an earlier dialog of the process left.
     gDefaultPool->removeDefaults(dialog->getDefaultsName(), 0);
