@@ -33,6 +33,23 @@ void expectRecursiveAndExclusive(Lock& lock)
     EXPECT_TRUE(other);
 }
 
+// A writer on another thread stays out of what this thread holds until
+// `release` lets it go, then gets in.
+template <typename Release>
+void expectWriterHeldOutUntil(FRwLock& rw, Release release)
+{
+    FSemaphore writerIn(0);
+    std::thread writer([&] {
+        rw.lockWrite();
+        writerIn.signal(1);
+        rw.unlockWrite();
+    });
+    EXPECT_FALSE(writerIn.wait(kGlanceMs));
+    release();
+    EXPECT_TRUE(writerIn.wait(kGenerousMs));
+    writer.join();
+}
+
 } // namespace
 
 TEST(FLock, IsRecursiveForItsHolderAndExclusiveForOthers)
@@ -111,16 +128,7 @@ TEST(FRwLock, WriteHolderMayTakeWriteAndReadAgain)
     rw.unlockRead();
     rw.unlockWrite();
     // Still held once: another writer stays out.
-    FSemaphore writerIn(0);
-    std::thread writer([&] {
-        rw.lockWrite();
-        writerIn.signal(1);
-        rw.unlockWrite();
-    });
-    EXPECT_FALSE(writerIn.wait(kGlanceMs));
-    rw.unlockWrite();
-    EXPECT_TRUE(writerIn.wait(kGenerousMs));
-    writer.join();
+    expectWriterHeldOutUntil(rw, [&] { rw.unlockWrite(); });
 }
 
 // A reader that must not sleep: it gets in beside readers and under its own
@@ -149,16 +157,7 @@ TEST(FRwLock, TryLockReadFailsOnlyUnderAnotherThreadsWriteLock)
     rw.unlockWrite();
 
     ASSERT_TRUE(rw.tryLockRead());
-    FSemaphore writerIn(0);
-    std::thread writer([&] {
-        rw.lockWrite();
-        writerIn.signal(1);
-        rw.unlockWrite();
-    });
-    EXPECT_FALSE(writerIn.wait(kGlanceMs));
-    rw.unlockRead();
-    EXPECT_TRUE(writerIn.wait(kGenerousMs));
-    writer.join();
+    expectWriterHeldOutUntil(rw, [&] { rw.unlockRead(); });
 }
 
 // Writers keep two plain counters equal; readers must never see them apart.
