@@ -307,8 +307,8 @@ public:
     void process(const Request& request);
     // An offline render's wait for the streaming work: the waiting requests
     // and queued jobs are done on the calling thread, which holds the jobs'
-    // execution lock for reading. Answers whether any was done.
-    bool runWaitingWorkHere();
+    // execution lock for reading.
+    void runWaitingWorkHere();
     // One request's jobs run on the calling thread; the pages visited.
     int32_t runHere(const Request& request);
 

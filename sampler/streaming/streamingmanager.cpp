@@ -97,59 +97,74 @@ bool DsMgrFile::StreamingScheduler::take(Request& out)
     return got;
 }
 
+namespace {
+
+// A request's jobs of at most `most` pages, its first pages first, each
+// given to `take` with its place among them; none where the file makes none.
+template <typename Take>
+void dsEachJob(const DsMgrFile::StreamingScheduler::Request& r, int32_t most, Take take)
+{
+    const int32_t lo = std::min(r.first, r.last);
+    const int32_t hi = std::max(r.first, r.last);
+    int32_t k = 0;
+    for (int32_t p = lo; p < hi; p += most, ++k)
+        if (DsMgrFile::Job* job = r.file->newJob(p, r.flags, std::min(hi - p, most))) {
+            take(job, k);
+            job->release();
+        }
+}
+
+// Runs `work` under the jobs' execution lock for reading, as an executer runs
+// a job; false, without running it, while a load on another thread holds it.
+template <typename Work>
+bool dsRunAsExecuter(Work work)
+{
+    FRwLock& jobs = synthcommon::Scheduler::gLockToStopExecution();
+    if (!jobs.tryLockRead()) return false;
+    work();
+    jobs.unlockRead();
+    return true;
+}
+
+} // namespace
+
 void DsMgrFile::StreamingScheduler::process(const Request& r)
 {
     if (!r.file) return;
-    int32_t lo = std::min(r.first, r.last);
-    int32_t hi = std::max(r.first, r.last);
-    int32_t classKey = r.priorityClass + r.file->getDiskId() * synthcommon::Scheduler::kDiskStride;
+    const int32_t classKey = r.priorityClass + r.file->getDiskId() * synthcommon::Scheduler::kDiskStride;
+    // A forward request serves its first pages first, a backward one its last.
     uint32_t order = r.order;
     int32_t step = -kMaxJobPages;
     if (r.last < r.first) {
-        order -= uint32_t(hi - lo);
+        order -= uint32_t(r.first - r.last);
         step = kMaxJobPages;
     }
-    for (int32_t p = lo; p < hi; p += kMaxJobPages) {
-        int32_t n = std::min(hi - p, kMaxJobPages);
-        if (Job* job = r.file->newJob(p, r.flags, n)) {
-            jobScheduler->addJob(job, { classKey, order });
-            job->release();
-        }
-        order += uint32_t(step);
-    }
+    dsEachJob(r, kMaxJobPages, [&](Job* job, int32_t k) {
+        jobScheduler->addJob(job, { classKey, order + uint32_t(step) * uint32_t(k) });
+    });
 }
 
 int32_t DsMgrFile::StreamingScheduler::runHere(const Request& r)
 {
-    // As the request thread cuts it, but run at once rather than queued:
-    // queuing would wake an executer only to race it for the jobs.
+    // Run at once rather than queued: queuing would wake an executer only to
+    // race it for the jobs.
     int32_t visited = 0;
-    if (!r.file) return 0;
-    const int32_t lo = std::min(r.first, r.last);
-    const int32_t hi = std::max(r.first, r.last);
-    for (int32_t p = lo; p < hi; p += kMaxJobPages)
-        if (Job* job = r.file->newJob(p, r.flags, std::min(hi - p, kMaxJobPages))) {
-            visited += job->execute(0, 0);
-            job->release();
-        }
+    if (r.file) dsEachJob(r, kMaxJobPages, [&](Job* job, int32_t) { visited += job->execute(0, 0); });
     return visited;
 }
 
-bool DsMgrFile::StreamingScheduler::runWaitingWorkHere()
+void DsMgrFile::StreamingScheduler::runWaitingWorkHere()
 {
-    bool ran = false;
     Request r;
     while (take(r)) {
         if (!r.file) continue;
-        ran = runHere(r) > 0 || ran;
+        runHere(r);
         r.file->release();
     }
     while (synthcommon::IJob* job = jobScheduler->pickAnyJob()) {
         job->execute(0, 0);
         job->release();
-        ran = true;
     }
-    return ran;
 }
 
 int32_t DsMgrFile::StreamingScheduler::run()
@@ -361,25 +376,17 @@ void DsMgrFile::Manager::waitForCached(uint64_t seen, int64_t micros)
 bool DsMgrFile::Manager::readPagesHere(SampleAudioFileNewDs* file, int32_t first, int32_t last)
 {
     if (!file || !scheduler || !isRunning()) return false;
-    FRwLock& jobs = synthcommon::Scheduler::gLockToStopExecution();
-    if (!jobs.tryLockRead()) return false;
     StreamingScheduler::Request r;
     r.file = file;
     r.first = first;
     r.last = last;
-    const bool cached = scheduler->runHere(r) > 0;
-    jobs.unlockRead();
-    return cached;
+    bool cached = false;
+    return dsRunAsExecuter([&] { cached = scheduler->runHere(r) > 0; }) && cached;
 }
 
 bool DsMgrFile::Manager::runWaitingWorkHere()
 {
-    if (!scheduler || !isRunning()) return false;
-    FRwLock& jobs = synthcommon::Scheduler::gLockToStopExecution();
-    if (!jobs.tryLockRead()) return false;
-    scheduler->runWaitingWorkHere();
-    jobs.unlockRead();
-    return true;
+    return scheduler && isRunning() && dsRunAsExecuter([&] { scheduler->runWaitingWorkHere(); });
 }
 
 bool DsMgrFile::Manager::isRunning()
