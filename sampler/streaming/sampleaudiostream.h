@@ -104,11 +104,13 @@ public:
     enum : int32_t { kLooping = 1, kInRegion = 2, kReleased = 4, kFinished = 8 };
     // A backward file's windows are filled at multiples of 256 floats, which
     // pages of 16-bit frames hold whole; a forward read's window starts where
-    // the read first needs it, and one filled in place anywhere; each holds
-    // two reads of 128 mono frames after the (at most three) frames a voice
-    // keeps: 264, whole passes of the 16-bit reader.
+    // the read first needs it, and one filled in place anywhere. Each holds
+    // eight reads of 128 mono frames after the (at most three) frames a voice
+    // keeps, in whole passes of the 16-bit reader: most sustain loops then lie
+    // in the window whole, and their passes are converted and looked up in the
+    // cache once instead of at every pass.
     static constexpr int32_t kWindowStride = 256;
-    static constexpr int32_t kWindowFloats = 264;
+    static constexpr int32_t kWindowFloats = 1032;
     // The most frames holdPlain copies where they do not lie in one page
     // (across a page's end or a loop's jump): the 4,096-frame reach of a
     // 256-frame block at sixteen times the pitch and the frames a voice
