@@ -126,6 +126,8 @@ void VstSamplesPoolMock::waitForStreaming(int32_t milliseconds)
     // When a load holds the jobs, they become jobs now, not at the request
     // thread's next poll.
     SampleAudioFileNewDs::StreamingScheduler* waiting = manager.getScheduler();
+    if (waiting)
+        waiting->noteOfflineBlock();
     if (waiting && (waiting->hasWaitingRequests() || waiting->getJobScheduler()->getQueuedJobs() > 0)
         && !manager.runWaitingWorkHere() && waiting->hasWaitingRequests())
         waiting->wake();

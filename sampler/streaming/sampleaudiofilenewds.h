@@ -311,6 +311,9 @@ public:
     void runWaitingWorkHere();
     // One request's jobs run on the calling thread; the pages visited.
     int32_t runHere(const Request& request);
+    // An offline render's block began: its thread takes the waiting requests
+    // itself, so the request thread leaves them while such blocks come.
+    void noteOfflineBlock() { offlineBlocks.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     struct Slot
@@ -332,6 +335,7 @@ private:
     std::atomic<int32_t> loadScale { 1 };
     std::atomic<bool> stopRequested { false };
     std::atomic<bool> accepting { true };
+    std::atomic<uint32_t> offlineBlocks { 0 };
     bool jobsStarted = false;
     FCondition wakeEvent;
 };

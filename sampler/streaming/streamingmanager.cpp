@@ -169,11 +169,25 @@ void DsMgrFile::StreamingScheduler::runWaitingWorkHere()
 
 int32_t DsMgrFile::StreamingScheduler::run()
 {
+    // While an offline render's blocks come, its thread takes the requests
+    // at each block's start: polling here too would only race it for them
+    // and wake an executer on its core. A wake has them taken at once, and
+    // so do the polls once the blocks stop coming.
+    constexpr int32_t kOfflinePollMs = 10;
+    uint32_t seenBlocks = offlineBlocks.load(std::memory_order_relaxed);
+    bool woken = false;
     for (;;) {
+        const uint32_t blocks = offlineBlocks.load(std::memory_order_relaxed);
+        if (!woken && blocks != seenBlocks) {
+            seenBlocks = blocks;
+            if (stopRequested.load(std::memory_order_acquire)) break;
+            woken = wakeEvent.timedWait(kOfflinePollMs);
+            continue;
+        }
         Request r;
         if (!take(r)) {
             if (stopRequested.load(std::memory_order_acquire)) break;
-            wakeEvent.timedWait(1);
+            woken = wakeEvent.timedWait(1);
             continue;
         }
         process(r);

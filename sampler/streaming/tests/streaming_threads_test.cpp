@@ -426,6 +426,34 @@ TEST_F(StreamingTest, AnOfflineReadAndItsWaitingRequestsAreDoneOnTheRenderThread
     s->release();
 }
 
+TEST_F(StreamingTest, WhileOfflineBlocksComeAWakeStillHasTheRequestThreadTakeTheRequests)
+{
+    // The request thread leaves the ring to an offline render's thread; a
+    // page wanted from another thread (a wake) must still be read.
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "woken.wav", frames);
+    openOn(path, frames);
+    DsManager& m = DsManager::instance();
+    SampleAudioFileNewDs::StreamingScheduler* scheduler = m.getScheduler();
+    ASSERT_NE(scheduler, nullptr);
+    unlockPages();
+    const int32_t last = zone.file->getPageCount() - 1;
+    dropPage(last);
+    ASSERT_FALSE(isCached(last));
+    const auto blocksFor = [&](std::chrono::milliseconds span, const auto& done) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            scheduler->noteOfflineBlock();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    blocksFor(std::chrono::milliseconds(30), [] { return false; });
+    ASSERT_TRUE(zone.file->requestPage(0, 0, last, SampleAudioFileNewDs::kJobCacheOnly));
+    scheduler->wake();
+    blocksFor(std::chrono::seconds(5), [&] { return isCached(last); });
+    EXPECT_TRUE(isCached(last));
+}
+
 namespace {
 
 // Plays the stream for total frames in blocks, releasing the note at releaseAt.
