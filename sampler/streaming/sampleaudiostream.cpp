@@ -52,7 +52,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = plainFrom = 0;
     loopTune = 0;
     mayWait = false;
-    quickEnd = quickLimit = plainJump = plainFloor = passedJump = kNoQuick;
+    quickEnd = quickLimit = plainJump = plainFloor = passedJump = unrolledEnd = kNoQuick;
     plainFile = false;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
@@ -115,7 +115,7 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
 {
     const int32_t end = int32_t(std::min<int64_t>(int64_t(start) + frames, file->getFrames()));
     const int32_t fpp = file->getFramesPerPage();
-    quickEnd = kNoQuick;
+    quickEnd = unrolledEnd = kNoQuick;
     windowStart = windowEnd = start;
     dest->capacityFrames = frames; // the reader converts no more than the fill
     int32_t f = start;
@@ -545,7 +545,55 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
         quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
         return window; // the fill began at the first kept frame
     }
+    // A read that goes on past the checked stretch may cross a loop's jump.
+    if (continues && quickLimit != kNoQuick && int64_t(position) + frames > int64_t(quickLimit))
+        if (const float* across = readAcrossJump(position, frames, before))
+            return across;
     return readInPlaceChecked(position, frames, before);
+}
+
+const float* SampleAudioStreamNewDs::readAcrossJump(int32_t position, int32_t frames, int32_t before)
+{
+    // Only where read() would take a held loop's passes from the window: a
+    // loop without a crossfade, one jump in the read, the kept frames the
+    // file's own before it.
+    if (position != lastEnd || frames <= 0 || before < 0 || before > plainTail ||
+        (flags & (kFinished | kReleased | kInRegion)) || !(flags & kLooping) || !source || !file || !window ||
+        file->isBackward())
+        return nullptr;
+    SampleAudioLoop* L = file->getLoop(loopIndex);
+    if (!L || !L->isActive() || L->repeatsOnce() || L->fadeRegionStart != L->fadeRegionEnd ||
+        L->loopLength < before + frames)
+        return nullptr;
+    const int32_t jump = L->fadeRegionEnd;
+    const int32_t landing = jump - L->loopLength;
+    const int32_t p = position - loopOffset;
+    const int32_t after = p + frames - jump;
+    if (after <= 0 || p < L->loopStart || landing < L->loopStart || p > file->getPlayEnd() ||
+        p - before < windowStart || landing < windowStart || jump > windowEnd)
+        return nullptr;
+    const int32_t c = channels;
+    if (unrolledEnd != jump) {
+        // Once a fill: the window ends at the jump, and the frames it lands
+        // on follow there, so every pass reads across it where it lies.
+        if (jump - windowStart + kJumpFrames > roomFrames)
+            return nullptr;
+        windowEnd = jump;
+        std::memcpy(window + int64_t(jump - windowStart) * c, window + int64_t(landing - windowStart) * c,
+            size_t(kJumpFrames) * c * sizeof(float));
+        unrolledEnd = jump;
+    }
+    // The stream as read() leaves it after these frames.
+    readOnGrid = gridFile;
+    quickEnd = quickLimit = kNoQuick;
+    lastEnd = position + frames;
+    passJump(position + (jump - p), plainFrom, L->loopLength);
+    loopOffset += L->loopLength;
+    ++loopCount;
+    loopTune = L->tune;
+    plainTail = after;
+    plainFrom = lastEnd - after;
+    return window + int64_t(p - before - windowStart) * c;
 }
 
 const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_t frames, int32_t before)

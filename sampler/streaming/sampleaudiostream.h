@@ -173,6 +173,9 @@ private:
     void mirrorWindow();
     // readInPlace where the last read left nothing checked for it.
     const float* readInPlaceChecked(int32_t position, int32_t frames, int32_t before);
+    // readInPlace of a held read across its loop's jump, where the whole
+    // loop lies in the window.
+    const float* readAcrossJump(int32_t position, int32_t frames, int32_t before);
     // Where the file's own frames at this loop offset end (file frames: no
     // read in place may pass it), and the loop they play in; false: nowhere.
     bool plainStretch(SampleAudioLoop*& L, int64_t& limit) const;
@@ -263,6 +266,11 @@ private:
     // The last jump releasePlain took: the frames before it are the last
     // pass's, and no hold starts there.
     int32_t plainFloor = kNoQuick;
+    // The window ends at this loop's jump (file frame; kNoQuick: it ends
+    // where its fill did), and behind it in the buffer lie kJumpFrames of the
+    // frames the jump lands on: reads across the jump are read in place.
+    static constexpr int32_t kJumpFrames = 131;
+    int32_t unrolledEnd = kNoQuick;
 };
 
 // A new stream, one reference.

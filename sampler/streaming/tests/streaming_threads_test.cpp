@@ -1148,6 +1148,59 @@ TEST_F(StreamingTest, ReadsInPlaceGoOnRightAfterALoopsJump)
     EXPECT_LE(copies, jumps + jumps / 10);
 }
 
+// A loop that lies in the window whole is read across its jump in place from
+// its second pass on: the same frames, tune and grid as copying reads, for
+// every phase and every count of kept frames, and after a release the frames
+// past the loop's end, which the window gave up for the jump's.
+TEST_F(StreamingTest, ReadsAcrossAShortLoopsJumpAreInPlaceAndHoldWhatCopiedReadsHold)
+{
+    const int32_t frames = 20000;
+    std::string path = streamTestWave(folder, "shortloop.wav", frames);
+    openOn(path, frames);
+    SampleLoopDescription d {1000, 1500, 0.25, 0, 1};
+    ASSERT_TRUE(zone.file->setLoop(&d, 0));
+    for (int32_t kept : {0, 1, 3}) {
+        int32_t copies = 0;
+        int32_t jumps = 0;
+        for (int32_t start = 0; start < 128; ++start) {
+            SCOPED_TRACE(testing::Message() << "kept " << kept << " start " << start);
+            auto* a = SampleAudioStream::createStream();
+            auto* b = SampleAudioStream::createStream();
+            ASSERT_TRUE(a->open(&zone));
+            ASSERT_TRUE(b->open(&zone));
+            StreamVoiceWindow copied(a, kept, false);
+            StreamVoiceWindow voice(b, kept, true);
+            copied.start(start);
+            voice.start(start);
+            auto* held = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b);
+            for (int32_t w = 0; w < 90 && !a->isFinished(); ++w) {
+                if (w == 60) {
+                    a->startRelease();
+                    b->startRelease();
+                }
+                const int32_t before = voice.inPlaceReads;
+                const int32_t offset = held->getLoopOffset();
+                copied.advance();
+                voice.advance();
+                ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * size_t(128 + kept)), 0)
+                    << "window " << w;
+                ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
+                ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
+                // The held passes after the first two, their jumps included.
+                if (w < 60 && held->getLoopOffset() >= 2 * 500) {
+                    copies += voice.inPlaceReads == before;
+                    jumps += held->getLoopOffset() != offset;
+                }
+            }
+            a->release();
+            b->release();
+        }
+        ASSERT_GT(jumps, 128 * 8);
+        // Only at the phases where fewer than the kept frames lie past a jump.
+        EXPECT_LE(copies, kept == 0 ? 0 : jumps * kept / 128 + 128) << "kept " << kept;
+    }
+}
+
 // Zones of one sample read it through one open file: the second zone's file
 // takes the first one's stream and format without opening the sample again,
 // reads of the two never run at once, and the stream stays open for the
