@@ -53,6 +53,7 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     loopTune = 0;
     mayWait = false;
     quickEnd = quickLimit = plainJump = plainFloor = passedJump = unrolledEnd = kNoQuick;
+    acrossJump = false;
     plainFile = false;
     windowStart = windowEnd = 0;
     if (!s || !window) return false;
@@ -264,6 +265,7 @@ bool SampleAudioStreamNewDs::read(float* buffer, int32_t position, int32_t frame
 {
     // A read that goes on from the last one and delivers the file's own
     // frames at the same loop offset lengthens the stretch of them.
+    acrossJump = false;
     readFrom = position == lastEnd ? plainFrom : position;
     const int32_t offset = loopOffset;
     const bool ok = readCopying(buffer, position, frames);
@@ -518,6 +520,7 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
     // The next stretch of a voice that reads in place, inside what the last
     // read left checked: kept frames at most what it delivered lie in the
     // window behind the position.
+    acrossJump = false;
     const bool continues = position == lastEnd && frames > 0 && before >= 0 && before <= plainTail;
     if (continues && int64_t(position) + frames <= int64_t(quickEnd)) {
         lastEnd = position + frames;
@@ -583,9 +586,9 @@ const float* SampleAudioStreamNewDs::readAcrossJump(int32_t position, int32_t fr
             size_t(kJumpFrames) * c * sizeof(float));
         unrolledEnd = jump;
     }
-    // The stream as read() leaves it after these frames.
+    // The stream as read() leaves it after these frames, and the stretch up
+    // to the next jump checked as the next read in place would check it.
     readOnGrid = gridFile;
-    quickEnd = quickLimit = kNoQuick;
     lastEnd = position + frames;
     passJump(position + (jump - p), plainFrom, L->loopLength);
     loopOffset += L->loopLength;
@@ -593,6 +596,9 @@ const float* SampleAudioStreamNewDs::readAcrossJump(int32_t position, int32_t fr
     loopTune = L->tune;
     plainTail = after;
     plainFrom = lastEnd - after;
+    takeChecked(L, L->fadeRegionStart);
+    quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
+    acrossJump = true;
     return window + int64_t(p - before - windowStart) * c;
 }
 
@@ -688,7 +694,7 @@ bool SampleAudioStreamNewDs::takeNextInPlace(int32_t frames)
     // Inside the checked stretch, and on the same side of the loop's start
     // as the last read began, so that its tune holds for both.
     const int32_t from = lastEnd - plainTail;
-    if (frames <= 0 || plainTail <= 0 || int64_t(lastEnd) + frames > int64_t(quickEnd))
+    if (acrossJump || frames <= 0 || plainTail <= 0 || int64_t(lastEnd) + frames > int64_t(quickEnd))
         return false;
     if (quickLoop && quickTune != 0 && (from >= quickTuneFrom) != (lastEnd >= quickTuneFrom))
         return false;
@@ -820,6 +826,7 @@ bool SampleAudioStreamNewDs::gatherPlain(int16_t* to, int32_t f, int32_t n)
 void SampleAudioStreamNewDs::releasePlain(int32_t end, int32_t frames)
 {
     held.letGo();
+    acrossJump = false;
     // As the reader's last read in place, of `frames` ending at end, leaves
     // the stream (the loop tune held over them).
     lastEnd = end;

@@ -271,6 +271,9 @@ private:
     // frames the jump lands on: reads across the jump are read in place.
     static constexpr int32_t kJumpFrames = 131;
     int32_t unrolledEnd = kNoQuick;
+    // The last read was such a read across the jump: its frames run on in
+    // the buffer only through the jump's, so no second window follows them.
+    bool acrossJump = false;
 };
 
 // A new stream, one reference.

@@ -1166,26 +1166,37 @@ TEST_F(StreamingTest, ReadsAcrossAShortLoopsJumpAreInPlaceAndHoldWhatCopiedReads
             SCOPED_TRACE(testing::Message() << "kept " << kept << " start " << start);
             auto* a = SampleAudioStream::createStream();
             auto* b = SampleAudioStream::createStream();
+            auto* t = SampleAudioStream::createStream();
             ASSERT_TRUE(a->open(&zone));
             ASSERT_TRUE(b->open(&zone));
+            ASSERT_TRUE(t->open(&zone));
             StreamVoiceWindow copied(a, kept, false);
             StreamVoiceWindow voice(b, kept, true);
+            // Two windows at a time where the stream gives them.
+            StreamVoiceWindow twice(t, kept, true, true);
             copied.start(start);
             voice.start(start);
+            twice.start(start);
             auto* held = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b);
             for (int32_t w = 0; w < 90 && !a->isFinished(); ++w) {
                 if (w == 60) {
                     a->startRelease();
                     b->startRelease();
+                    t->startRelease();
                 }
                 const int32_t before = voice.inPlaceReads;
                 const int32_t offset = held->getLoopOffset();
                 copied.advance();
                 voice.advance();
+                twice.advance();
                 ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * size_t(128 + kept)), 0)
                     << "window " << w;
-                ASSERT_EQ(a->getLoopTune(), b->getLoopTune()) << "window " << w;
-                ASSERT_EQ(a->lastReadOnGrid(), b->lastReadOnGrid()) << "window " << w;
+                ASSERT_EQ(std::memcmp(copied.frames, twice.frames, sizeof(float) * size_t(128 + kept)), 0)
+                    << "window " << w;
+                for (auto* s : {b, t}) {
+                    ASSERT_EQ(a->getLoopTune(), s->getLoopTune()) << "window " << w;
+                    ASSERT_EQ(a->lastReadOnGrid(), s->lastReadOnGrid()) << "window " << w;
+                }
                 // The held passes after the first two, their jumps included.
                 if (w < 60 && held->getLoopOffset() >= 2 * 500) {
                     copies += voice.inPlaceReads == before;
@@ -1194,6 +1205,7 @@ TEST_F(StreamingTest, ReadsAcrossAShortLoopsJumpAreInPlaceAndHoldWhatCopiedReads
             }
             a->release();
             b->release();
+            t->release();
         }
         ASSERT_GT(jumps, 128 * 8);
         // Only at the phases where fewer than the kept frames lie past a jump.
