@@ -566,13 +566,13 @@ const float* SampleAudioStreamNewDs::readAcrossJump(int32_t position, int32_t fr
         return nullptr;
     SampleAudioLoop* L = file->getLoop(loopIndex);
     if (!L || !L->isActive() || L->repeatsOnce() || L->fadeRegionStart != L->fadeRegionEnd ||
-        L->loopLength < before + frames)
+        L->loopLength < std::max(before + frames, kJumpFrames))
         return nullptr;
     const int32_t jump = L->fadeRegionEnd;
     const int32_t landing = jump - L->loopLength;
     const int32_t p = position - loopOffset;
     const int32_t after = p + frames - jump;
-    if (after <= 0 || p < L->loopStart || landing < L->loopStart || p > file->getPlayEnd() ||
+    if (after <= 0 || after > kJumpFrames || p < L->loopStart || landing < L->loopStart || p > file->getPlayEnd() ||
         p - before < windowStart || landing < windowStart || jump > windowEnd)
         return nullptr;
     const int32_t c = channels;
