@@ -283,6 +283,27 @@ void VstKeyMap::resetCells()
     played.reset();
 }
 
+void VstKeyMap::copyFrom(const VstKeyMap& other)
+{
+    entries = other.entries;
+    entries.shrink_to_fit();
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].next = other.entries[i].next ? &entries[size_t(other.entries[i].next - other.entries.data())] : nullptr;
+    cellStarts = other.cellStarts;
+    cellStarts.shrink_to_fit();
+    std::copy(std::begin(other.keyRows), std::end(other.keyRows), std::begin(keyRows));
+    zones = other.zones;
+    zones.shrink_to_fit();
+    program = other.program;
+    mapEmpty = other.mapEmpty;
+}
+
+void VstKeyMap::clearPlayed()
+{
+    played.reset(new std::atomic<uint8_t>[zones.size() + 1]);
+    for (size_t i = 0; i <= zones.size(); ++i) played[i].store(0, std::memory_order_relaxed);
+}
+
 void VstKeyMap::build(VstSamplerPatch* patch)
 {
     resetCells();
@@ -424,8 +445,17 @@ void VstSamplerChannel::rebuildKeyMap(VstSamplerPatch* patch)
     VstKeyMap* map = takeBuildTarget();
     map->program = patch;
     map->build(patch);
-    map->played.reset(new std::atomic<uint8_t>[map->zones.size() + 1]);
-    for (size_t i = 0; i <= map->zones.size(); ++i) map->played[i].store(0, std::memory_order_relaxed);
+    map->clearPlayed();
+    publish(map);
+}
+
+void VstSamplerChannel::copyKeyMap(const VstSamplerChannel& built)
+{
+    const VstKeyMap* source = built.published.load(std::memory_order_acquire);
+    program = built.program;
+    VstKeyMap* map = takeBuildTarget();
+    map->copyFrom(*source);
+    map->clearPlayed();
     publish(map);
 }
 

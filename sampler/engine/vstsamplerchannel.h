@@ -62,6 +62,10 @@ private:
     // Every cell empty, no zones.
     void resetCells();
     void build(VstSamplerPatch* patch);
+    // The cells, lists and zones of another map, its lists linked in this one.
+    void copyFrom(const VstKeyMap& other);
+    // A fresh played mark per zone.
+    void clearPlayed();
 
     // Entry 0 is the empty cell; a list's entries follow one another.
     std::vector<KeyMapEntry> entries;
@@ -100,6 +104,9 @@ public:
     // Main thread.
     // Makes the key map reflect the program (or none).
     void rebuildKeyMap(VstSamplerPatch* program);
+    // The same map as a rebuild for the program another slot has just built
+    // its map for, copied from that map instead of built from the zones again.
+    void copyKeyMap(const VstSamplerChannel& built);
     // Empties the key map; the program stays.
     void clearKeyMap();
     bool isMapEmpty() const { return published.load(std::memory_order_acquire)->isEmpty(); }

@@ -211,8 +211,15 @@ void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bo
 
 void VstSampler::rebindAllChannels()
 {
-    for (int32_t c = 0; c < kMidiChannels; ++c)
-        engineBindChannel(c, getChannelPatch(c), true);
+    if (voices) {
+        static_assert(kMidiChannels == VstSamplerVoices::kSlots);
+        VstSamplerPatch* bound[kMidiChannels];
+        for (int32_t c = 0; c < kMidiChannels; ++c) {
+            voices->setSlotProgramNumber(c, channelPrograms[c]);
+            bound[c] = getChannelPatch(c);
+        }
+        voices->bindSlotPrograms(bound);
+    }
     setChannelProgram(focusChannel, channelPrograms[focusChannel], false, false);
     updateGlobalEffectFlag();
     updateProgramEffectFlags();

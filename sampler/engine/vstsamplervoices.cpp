@@ -114,8 +114,12 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
         setSostenutoEnabled(s, true);
         setSoftEnabled(s, true);
         channels[s].volume = 1.0;
-        if (instrument)
-            slots->getSlot(s)->rebuildKeyMap(instrument->getChannelPatch(s));
+    }
+    if (instrument) {
+        VstSamplerPatch* bound[kSlots];
+        for (int32_t s = 0; s < kSlots; ++s)
+            bound[s] = instrument->getChannelPatch(s);
+        rebuildSlotMaps(bound);
     }
     setDrumKitSlots(instrument ? instrument->getDrumKitSlots() : nullptr);
     if (instrument) {
@@ -282,11 +286,48 @@ void VstSamplerVoices::bindSlotProgram(int32_t slot, VstSamplerPatch* program, b
     recomputeBusSlots();
 }
 
+void VstSamplerVoices::rebuildSlotMaps(VstSamplerPatch* const* programs)
+{
+    for (int32_t s = 0; s < kSlots; ++s) {
+        int32_t first = 0;
+        while (programs[first] != programs[s])
+            ++first;
+        if (first == s)
+            slots->getSlot(s)->rebuildKeyMap(programs[s]);
+        else
+            slots->getSlot(s)->copyKeyMap(*slots->getSlot(first));
+    }
+}
+
+void VstSamplerVoices::bindSlotPrograms(VstSamplerPatch* const* programs)
+{
+    rebuildSlotMaps(programs);
+    // The key-switch keys of a program are the same on each of its slots.
+    for (int32_t s = 0; s < kSlots; ++s)
+        if (std::find(programs, programs + s, programs[s]) == programs + s)
+            refreshKeySwitchKeys(programs[s]);
+    recomputeBusSlots();
+}
+
 void VstSamplerVoices::rebindProgram(VstSamplerPatch* program)
 {
-    for (int32_t s = 0; s < kSlots; ++s)
-        if (slots->getSlot(s)->getProgram() == program)
-            bindSlotProgram(s, program, true);
+    // The first slot on the program builds its map, the others copy it.
+    VstSamplerChannel* built = nullptr;
+    for (int32_t s = 0; s < kSlots; ++s) {
+        VstSamplerChannel* slot = slots->getSlot(s);
+        if (slot->getProgram() != program)
+            continue;
+        if (built) {
+            slot->copyKeyMap(*built);
+        } else {
+            slot->rebuildKeyMap(program);
+            built = slot;
+        }
+    }
+    if (!built)
+        return;
+    refreshKeySwitchKeys(program);
+    recomputeBusSlots();
 }
 
 VstSamplerPatch* VstSamplerVoices::getSlotProgram(int32_t slot) const

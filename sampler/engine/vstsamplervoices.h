@@ -111,6 +111,9 @@ public:
 
     // Slots (main thread unless said otherwise).
     void bindSlotProgram(int32_t slot, VstSamplerPatch* program, bool force);
+    // Every slot to its program of the kSlots given, each map built anew as
+    // bindSlotProgram with force would.
+    void bindSlotPrograms(VstSamplerPatch* const* programs);
     void rebindProgram(VstSamplerPatch* program);
     VstSamplerPatch* getSlotProgram(int32_t slot) const;
     void refreshKeySwitchKeys(VstSamplerPatch* program);
@@ -196,6 +199,9 @@ private:
     void requestAllNotesOff();
     void requestEffectRate(double rate) { effectRateRequest.store(float(rate), std::memory_order_release); }
     void recomputeBusSlots();
+    // Rebuilds every slot's map for its program of the kSlots given; slots on
+    // one program share one build, the others copying the first one's map.
+    void rebuildSlotMaps(VstSamplerPatch* const* programs);
     // Render side of the block.
     void routeEffects(float** outputs, int32_t frames) noexcept;
     ProgramRoute outputPair(int32_t output, int32_t n);

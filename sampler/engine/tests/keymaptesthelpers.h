@@ -3,6 +3,8 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 // A program tree built in the test: zones are added in order, with their
@@ -51,4 +53,25 @@ inline float keyMapGain(const KeyMapEntry* e, const VstSample* zone)
     for (; e; e = e->next)
         if (e->zone == zone) return e->gain;
     return -1.0f;
+}
+
+// Where two maps differ cell by cell (zones, gains to the bit, zone numbers)
+// or in their program and zone list; empty when they are alike.
+inline std::string keyMapDifference(const VstKeyMap& a, const VstKeyMap& b)
+{
+    if (a.getProgram() != b.getProgram()) return "program";
+    if (a.isEmpty() != b.isEmpty()) return "emptiness";
+    if (a.countZones() != b.countZones()) return "zone count";
+    for (int32_t i = 0; i < a.countZones(); ++i)
+        if (a.getZone(i) != b.getZone(i)) return "zone " + std::to_string(i);
+    for (int32_t k = 0; k < VstKeyMap::kKeys; ++k)
+        for (int32_t v = 0; v < VstKeyMap::kKeys; ++v) {
+            const KeyMapEntry* x = a.cell(k, v);
+            const KeyMapEntry* y = b.cell(k, v);
+            for (; x && y; x = x->next, y = y->next)
+                if (x->zone != y->zone || x->zoneIndex != y->zoneIndex || std::memcmp(&x->gain, &y->gain, sizeof(float)) != 0)
+                    break;
+            if (x || y) return "cell " + std::to_string(k) + "/" + std::to_string(v);
+        }
+    return {};
 }

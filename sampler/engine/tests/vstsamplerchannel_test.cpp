@@ -276,6 +276,61 @@ TEST(KeyMap, AMapTheRenderSideHoldsIsNotFreed)
     EXPECT_EQ(f.slot->keyMap(60, 5)->zone, za);
 }
 
+// Slots on one program copy the map the first of them built: the copy must
+// equal a rebuild cell for cell, with lists of its own that outlive the map it
+// was copied from, and a recycled map must take the new lists whole.
+TEST(KeyMap, ACopiedMapEqualsARebuildAndOutlivesItsSource)
+{
+    struct Case
+    {
+        const char* name;
+        void (*fill)(KeyMapProgram&);
+    } cases[] = {
+        { "one zone", [](KeyMapProgram& p) { p.zone(36, 48); } },
+        { "layers and a folder", [](KeyMapProgram& p) {
+             for (int32_t k = 0; k < 128; k += 3) {
+                 p.zone(k, k + 2, 0, 63);
+                 p.zone(k, k + 2, 60, 127);
+             }
+             p.zone(60, 61, 0, 127, false, false, p.program->newFolder());
+             p.zone(70, 65);
+         } },
+        { "key, peak and velocity fades", [](KeyMapProgram& p) {
+             p.zone(36, 72, 0, 127, true);
+             p.zone(60, 84);
+             p.zone(90, 120, 0, 127, true);
+             p.zone(100, 103);
+             p.zone(0, 30, 0, 90, true, true);
+             p.zone(10, 40, 40, 127);
+         } },
+        { "no zones", [](KeyMapProgram&) {} },
+    };
+    KeyMapProgram other;
+    for (int32_t i = 0; i < 6; ++i) other.zone(50, 80);
+    for (const Case& c : cases) {
+        KeyMapProgram prog;
+        c.fill(prog);
+        for (VstSamplerPatch* program : { prog.program, static_cast<VstSamplerPatch*>(nullptr) }) {
+            KeyMapSlotFixture first, copy, rebuilt;
+            // The copy's slot has a spare map with longer lists to recycle.
+            copy.bind(other.program);
+            first.bind(program);
+            copy.slot->copyKeyMap(*first.slot);
+            copy.slot->beginBlock();
+            rebuilt.bind(program);
+            EXPECT_EQ(copy.slot->getProgram(), program) << c.name;
+            EXPECT_EQ(keyMapDifference(*copy.slot->getPublishedKeyMap(), *rebuilt.slot->getPublishedKeyMap()), "")
+                << c.name << (program ? "" : " (no program)");
+            // The first slot moves on twice: its map is kept as the spare, then
+            // rebuilt. The copy's lists are its own.
+            first.bind(other.program);
+            first.bind(nullptr);
+            EXPECT_EQ(keyMapDifference(*copy.slot->getPublishedKeyMap(), *rebuilt.slot->getPublishedKeyMap()), "")
+                << c.name << " after the source changed";
+        }
+    }
+}
+
 TEST(PlayedZones, EachZoneOnceThenUnloadTheRest)
 {
     KeyMapProgram prog;

@@ -1,4 +1,5 @@
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
+#include "sampler/engine/tests/keymaptesthelpers.h"
 
 namespace plugintest {
 
@@ -283,6 +284,63 @@ TEST_F(VoiceEngineNotes, EditorNoticesArePostedForTheMainThread)
         EXPECT_EQ(n.channel, 0);
     }
     EXPECT_EQ(voices->takeEditorNotice().kind, VsEditorNotice::kNone);
+}
+
+} // namespace plugintest
+
+namespace plugintest {
+
+// Binding every channel at once builds a program's map once and copies it to
+// its other channels: each slot must end as binding it alone would leave it.
+TEST_F(VoiceEngineNotes, BindingAllChannelsLeavesEachSlotAsBindingItAlone)
+{
+    VstSamplerPatch* strings = sampler->getProgramSlot(1);
+    addZone(100, 0, 60);
+    addZone(100, 40, 127);
+    VstSample* low = addZone(100, 30, 70, strings);
+    addZone(100, 50, 90, strings);
+    low->setKeyCrossFade(30, 70);
+    low->triggerController[0] = 122;
+    low->triggerCondition[0] = 5;
+    low->triggerLow[0] = low->triggerHigh[0] = 0.3f;
+    const int32_t slotOf[VstSamplerVoices::kSlots] = { 0, 1, 0, 1, 2, 0, 0, 0, 0, 5, 0, 1, 0, 0, 0, 0 };
+    for (int32_t c = 0; c < VstSamplerVoices::kSlots; ++c)
+        sampler->setChannelProgram(c, slotOf[c], false, false);
+    sampler->rebindAllChannels();
+
+    auto record = [&] {
+        std::vector<int32_t> r;
+        for (int32_t s = 0; s < VstSamplerVoices::kSlots; ++s) {
+            r.push_back(voices->getBusSlot(s));
+            for (int32_t k = 0; k < 128; ++k)
+                r.push_back(voices->isKeySwitchKey(s, k) ? 1 : 0);
+        }
+        return r;
+    };
+    const std::vector<int32_t> together = record();
+    bool anyKeySwitch = false;
+    for (int32_t k = 0; k < 128; ++k)
+        anyKeySwitch = anyKeySwitch || voices->isKeySwitchKey(1, k);
+    EXPECT_TRUE(anyKeySwitch);
+    for (int32_t s = 0; s < VstSamplerVoices::kSlots; ++s) {
+        VstSamplerChannel alone(0, 0, nullptr);
+        alone.rebuildKeyMap(sampler->getProgramSlot(slotOf[s]));
+        EXPECT_EQ(keyMapDifference(*voices->getSlots().getSlot(s)->getPublishedKeyMap(), *alone.getPublishedKeyMap()), "")
+            << "slot " << s;
+    }
+    for (int32_t s = 0; s < VstSamplerVoices::kSlots; ++s)
+        voices->bindSlotProgram(s, sampler->getProgramSlot(slotOf[s]), true);
+    EXPECT_EQ(record(), together);
+
+    // An edit rebuilds the program's slots the same way.
+    strings->getSample(1)->keyHigh = 100;
+    voices->rebindProgram(strings);
+    for (int32_t s : { 1, 3, 11 }) {
+        VstSamplerChannel alone(0, 0, nullptr);
+        alone.rebuildKeyMap(strings);
+        EXPECT_EQ(keyMapDifference(*voices->getSlots().getSlot(s)->getPublishedKeyMap(), *alone.getPublishedKeyMap()), "")
+            << "slot " << s;
+    }
 }
 
 } // namespace plugintest
