@@ -263,13 +263,15 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
             for (int32_t i = 0; i < count; ++i) {
                 FilesHold followUp(followUpHold);
                 programsRead = programs[i]->read(s) && programsRead;
-                placeSamplesRelative(programs[i]);
             }
             {
                 // rebindAllChannels below binds every channel once; the
                 // programs emptied here need no binding of their own first.
                 FilesHold followUp(followUpHold);
                 clearProgramsFrom(count);
+                // Every program read is placed in one walk: the programs
+                // share their samples, whose new places are found once.
+                placeSamplesRelative(rootPatch);
             }
             for (int32_t i = count; i < kProgramSlots; ++i) {
                 char text[kNameSize];
@@ -492,6 +494,10 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
 {
     FilesLoadGuard guard;
     FilesLoading loading(loadingFile, path);
+    // The search for samples missing after the read asks of the files the
+    // read has looked at already (nothing is looked at before the bank's
+    // question about outputs).
+    const VstLoadFileInfo::Scope files;
     VstFileStream s(&path);
     if (!s.open(kVstOpenRead))
         return false;

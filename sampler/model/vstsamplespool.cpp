@@ -17,6 +17,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -240,16 +241,20 @@ int32_t VstSamplesPool::countMissingSamplesAll(bool checkFiles)
 
 bool VstSamplesPool::anySampleMissing(bool checkFiles)
 {
-    // Zones of one sample name one file: it is looked at once.
+    // Zones of one sample name one file: it is looked at once. The zones of
+    // a sample share its pooled path, which is asked once.
     const VstLoadFileInfo::Scope files;
     VstSamplerPatch* top = walkTop();
     if (!top) return false;
+    std::unordered_set<const VstPath*> present;
     VstPatchSampleIterator walk(top);
     while (VstSample* zone = walk.next()) {
         if (zone->isLoaded() || zone->isUnloadedOnRequest()) continue;
         if (checkFiles) {
             const VstPath* p = zone->getSamplePath();
+            if (p && present.count(p)) continue;
             if (!p || p->isEmpty() || !p->exists()) return true;
+            present.insert(p);
         } else if (zone->state & VstSample::kStateLoadTried) {
             return true;
         }

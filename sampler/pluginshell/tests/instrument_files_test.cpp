@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -390,6 +391,48 @@ TEST_F(FilesFixture, BanksOf100And130Programs)
     for (int32_t i = 0; i < 128; ++i)
         EXPECT_EQ(sampler->getProgramSlot(i)->getSampleCount(), 1) << i;
     EXPECT_EQ(filesFirstDifference(bankChunk(), all), -1);
+}
+
+// A bank moved with its samples finds them where its stored place says they
+// are, in every program, also where programs share a sample; a sample missing
+// at the new place keeps the path stored.
+TEST_F(FilesFixture, ABankMovedWithItsSamplesFindsThemRelativeToItsStoredPlace)
+{
+    const std::string first = path("first");
+    std::filesystem::create_directories(first + "/banks");
+    std::filesystem::create_directories(first + "/sounds");
+    const std::vector<unsigned char> frames(200, 0);
+    for (const char* name : { "a", "b", "c", "gone" })
+        filesWriteBytes(first + "/sounds/" + name + ".wav", audioWave(1, 1, 44100, 16, frames));
+    const struct
+    {
+        int32_t slot;
+        const char* sample;
+    } zones[] = { { 0, "a" }, { 0, "b" }, { 1, "a" }, { 1, "c" }, { 5, "gone" }, { 5, "b" }, { 9, "a" } };
+    for (const auto& z : zones) {
+        VstSample* zone = addZone(sampler->getProgramSlot(z.slot), 40, z.sample);
+        const VstPath at((first + "/sounds/" + z.sample + ".wav").c_str());
+        zone->setSamplePath(&at);
+    }
+    // Saved, loaded and saved again: the bank then stores its place.
+    const VstPath bank((first + "/banks/all.fxb").c_str());
+    ASSERT_TRUE(sampler->saveBankFile(bank, nullptr));
+    ASSERT_TRUE(sampler->loadBankFile(bank, nullptr));
+    ASSERT_TRUE(sampler->saveBankFile(bank, nullptr));
+
+    const std::string moved = path("moved");
+    std::filesystem::rename(first, moved);
+    std::filesystem::remove(moved + "/sounds/gone.wav");
+    ASSERT_TRUE(sampler->loadBankFile(VstPath((moved + "/banks/all.fxb").c_str()), nullptr));
+    std::vector<std::string> found;
+    for (int32_t slot : { 0, 1, 5, 9 }) {
+        VstSamplerPatch* program = sampler->getProgramSlot(slot);
+        for (int32_t i = 0; i < program->getSampleCount(); ++i)
+            found.push_back(program->getSample(i)->getSamplePath()->getCString());
+    }
+    const std::string now = moved + "/sounds/";
+    EXPECT_EQ(found, (std::vector<std::string> { now + "a.wav", now + "b.wav", now + "a.wav", now + "c.wav",
+                                                  first + "/sounds/gone.wav", now + "b.wav", now + "a.wav" }));
 }
 
 TEST_F(FilesFixture, ABankLoadedIntoAFolderAddsItsProgramsAndKeepsTheGlobals)
