@@ -1,7 +1,6 @@
 #include "player/app/quendrixsetup.h"
 
 #include "framework/core/fdefaults.h"
-#include "framework/core/fstartup.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
@@ -37,14 +36,14 @@ const FTypes::Rect kSetupDialogFrame { 40, 60, 380, 400 };
 constexpr int32_t kSetupGrowWidth = 50;
 constexpr int32_t kSetupGrowHeight = 150;
 
-bool registerSetupTemplate()
+// The template is handed to the builder when the first dialog is made, not
+// at start: most runs (a render among them) open no dialog.
+void provideSetupTemplate(UTemplateBuilder& builder)
 {
-    if (UTemplateBuilder* builder = UTemplateBuilder::get())
-        builder->loadDescriptionText(QuendrixSetup::templateText().text());
-    return true;
+    UTemplateInfo info;
+    if (!builder.getTemplateInfo(QuendrixSetup::kTemplateName, info))
+        builder.loadDescriptionText(QuendrixSetup::templateText().text());
 }
-
-FInitializer setupTemplateStartup(registerSetupTemplate, QuendrixSetup::kTemplateName);
 
 int32_t settingOr(const char* key, int32_t fallback)
 {
@@ -422,6 +421,8 @@ QuendrixSetupDialog::QuendrixSetupDialog(VstPlugHost* host, VstPlug* plug, Quend
 {
     auto* controller = new QuendrixSetup(host, plug, midi);
     UTemplateBuilder* builder = UTemplateBuilder::get();
+    if (builder)
+        provideSetupTemplate(*builder);
     UView* view = builder ? builder->buildTemplate(QuendrixSetup::kTemplateName, controller) : nullptr;
     controller->setDialog(this);
     controller->decRef();

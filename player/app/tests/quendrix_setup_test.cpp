@@ -106,8 +106,9 @@ protected:
         runMainLoopStep();
     }
     UValue* value(QuendrixSetup& setup, const char* name) { return cmCast<UValue>(setup.findValue(name)); }
-    // An application that builds the Preferences dialog from its template;
-    // none in a program without a template builder.
+    // An application that builds the Preferences dialog from its template,
+    // which the first dialog hands to the builder; none in a program without
+    // a template builder.
     static UApplication* dialogApp()
     {
         auto* app = new UApplication(1, "PreferencesTest");
@@ -116,7 +117,6 @@ protected:
             app->release();
             return nullptr;
         }
-        UTemplateBuilder::get()->loadDescriptionText(QuendrixSetup::templateText().text());
         return app;
     }
 
