@@ -69,7 +69,9 @@ struct VstKeyMap::Builder
     void collectZones(VstSamplerPatch* patch, int32_t depth);
     void collectFades(VstSamplerPatch* patch, int32_t depth);
     void crossfadePair(VstSample* a, VstSample* b);
+    void findRuns(int32_t key);
     void fillKey(int32_t key);
+    bool sameLists(int32_t v, int32_t w) const;
     void fadeLines(int32_t key, const Fade& f);
     void fadeLine(int32_t key, bool byKey, int32_t line, int32_t lo, int32_t hi, VstSample* p, VstSample* q,
                   double fp, double fq);
@@ -81,6 +83,8 @@ struct VstKeyMap::Builder
     std::vector<Rectangle> rectangles; // per zone of the map
     std::vector<Fade> fades;
     std::vector<Item> column[kKeys];
+    // The velocities that begin a run of equal cells on the key being built.
+    std::vector<int32_t> runs;
     std::unordered_map<std::string, uint32_t> lists;
     std::unordered_map<std::string, uint16_t> rows;
     std::vector<uint8_t> continues; // per entry: the next entry is of the same list
@@ -145,16 +149,46 @@ void VstKeyMap::Builder::crossfadePair(VstSample* a, VstSample* b)
     }
 }
 
+// Where a key's cells may change from the velocity below: at the velocity
+// bounds of the zones over the key, at the edges of the key fades on it and
+// at every line of the velocity fades over it. Between two such velocities
+// each cell of the key lists the same entries, so one cell stands for a run.
+void VstKeyMap::Builder::findRuns(int32_t key)
+{
+    bool begins[kKeys + 1] = {};
+    begins[0] = true;
+    for (const Rectangle& r : rectangles)
+        if (key >= r.keyLow && key <= r.keyHigh) begins[r.velocityLow] = begins[r.velocityHigh + 1] = true;
+    for (const Fade& f : fades) {
+        if (f.byKey && key >= f.a && key <= f.b)
+            begins[f.lo] = begins[f.hi + 1] = true;
+        else if (!f.byKey && key >= f.lo && key <= f.hi)
+            std::fill(begins + f.a, begins + f.b + 2, true);
+    }
+    runs.clear();
+    for (int32_t v = 0; v < kKeys; ++v)
+        if (begins[v]) runs.push_back(v);
+}
+
+// The first cell of each run; the other cells stay empty.
 void VstKeyMap::Builder::fillKey(int32_t key)
 {
     for (std::vector<Item>& cell : column) cell.clear();
     for (size_t zi = 0; zi < rectangles.size(); ++zi) {
         const Rectangle& r = rectangles[zi];
         if (key < r.keyLow || key > r.keyHigh) continue;
-        for (int32_t v = r.velocityLow; v <= r.velocityHigh; ++v)
-            column[v].push_back({ map.zones[zi], 1.0f, int32_t(zi) });
+        for (int32_t v : runs)
+            if (v >= r.velocityLow && v <= r.velocityHigh) column[v].push_back({ map.zones[zi], 1.0f, int32_t(zi) });
     }
     for (const Fade& f : fades) fadeLines(key, f);
+}
+
+bool VstKeyMap::Builder::sameLists(int32_t v, int32_t w) const
+{
+    return column[v].size() == column[w].size()
+        && std::equal(column[v].begin(), column[v].end(), column[w].begin(), [](const Item& x, const Item& y) {
+               return x.zone == y.zone && x.zoneIndex == y.zoneIndex && std::memcmp(&x.gain, &y.gain, sizeof(float)) == 0;
+           });
 }
 
 void VstKeyMap::Builder::fadeLine(int32_t key, bool byKey, int32_t line, int32_t lo, int32_t hi, VstSample* p,
@@ -335,16 +369,21 @@ void VstKeyMap::build(VstSamplerPatch* patch)
             keyRows[key] = keyRows[key - 1];
             continue;
         }
+        b.findRuns(key);
         b.fillKey(key);
-        for (int32_t v = 0; v < kKeys; ++v)
-            starts[v] = v > 0 && b.column[v].size() == b.column[v - 1].size()
-                                && std::equal(b.column[v].begin(), b.column[v].end(), b.column[v - 1].begin(),
-                                              [](const Builder::Item& x, const Builder::Item& y) {
-                                                  return x.zone == y.zone && x.zoneIndex == y.zoneIndex
-                                                      && std::memcmp(&x.gain, &y.gain, sizeof(float)) == 0;
-                                              })
-                            ? starts[v - 1]
-                            : b.storeList(b.column[v]);
+        // A run's cells take its first cell's list; a run like the one below
+        // it takes that one's, as storeList would find it again.
+        size_t run = 0;
+        int32_t below = -1;
+        for (int32_t v = 0; v < kKeys; ++v) {
+            if (run == b.runs.size() || b.runs[run] != v) {
+                starts[v] = starts[v - 1];
+                continue;
+            }
+            ++run;
+            starts[v] = below >= 0 && b.sameLists(v, below) ? starts[v - 1] : b.storeList(b.column[v]);
+            below = v;
+        }
         keyRows[key] = b.storeRow(starts);
     }
     b.finish();

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -274,6 +279,154 @@ TEST(KeyMap, AMapTheRenderSideHoldsIsNotFreed)
     EXPECT_EQ(f.slot->countWaitingMaps(), 0u);
     EXPECT_TRUE(f.slot->renderHasNewestMap());
     EXPECT_EQ(f.slot->keyMap(60, 5)->zone, za);
+}
+
+namespace {
+
+// The key map cell by cell, the long way: every zone over the cell in tree
+// order with gain 1, then every crossfade pair's factor for the cell's line,
+// the running factors formed as the fades define them.
+struct KeyMapOracle
+{
+    using Cell = std::vector<std::pair<VstSample*, float>>;
+
+    static int32_t clamp127(int32_t v) { return std::clamp(v, 0, 127); }
+
+    void zones(VstSamplerPatch* p)
+    {
+        for (int32_t i = 0; i < p->getChildCount(); ++i) zones(p->getChild(i));
+        for (int32_t i = 0; i < p->getSampleCount(); ++i) {
+            VstSample* z = p->getSample(i);
+            const int32_t kL = clamp127(z->keyLow), kH = clamp127(z->keyHigh);
+            const int32_t vL = clamp127(z->velocityLow), vH = clamp127(z->velocityHigh);
+            for (int32_t k = kL; k <= kH; ++k)
+                for (int32_t v = vL; v <= vH; ++v) cells[k][v].push_back({ z, 1.0f });
+        }
+    }
+    void apply(int32_t k, int32_t v, VstSample* p, VstSample* q, double fp, double fq)
+    {
+        for (auto& [zone, gain] : cells[k][v]) {
+            if (zone == p)
+                gain = float(double(gain) * fp);
+            else if (zone == q)
+                gain = float(double(gain) * fq);
+        }
+    }
+    // The factor pairs of lines a..b, in order.
+    static std::vector<std::pair<double, double>> factors(int32_t a, int32_t b, bool peak)
+    {
+        std::vector<std::pair<double, double>> out;
+        const int32_t n = b - a + 1;
+        if (!peak) {
+            const double c = 1.0 / n;
+            double d = 1.0, s = 0.0;
+            for (int32_t line = a; line <= b; ++line) {
+                d -= c;
+                s += c;
+                out.push_back(line < b ? std::make_pair(d, s) : std::make_pair(d < 1e-10 ? 0.0 : d, std::min(s, 1.0)));
+            }
+            return out;
+        }
+        const int32_t h = (n + 1) / 2;
+        const double c = 1.0 / h;
+        double d = 1.0, s = 0.0;
+        for (int32_t line = a; line <= a + h - 1; ++line) {
+            d -= c;
+            s += c;
+            out.push_back(line < a + h - 1 ? std::make_pair(d, s) : std::make_pair(d < 1e-5 ? 0.0 : d, s));
+        }
+        if (n < 2) return out;
+        double e = (n & 1) ? 1.0 : 1.0 + c, t = (n & 1) ? 0.0 : -c;
+        for (int32_t line = a + h; line <= b; ++line) {
+            e -= c;
+            t += c;
+            out.push_back(line < b ? std::make_pair(t, e) : std::make_pair(std::min(t, 1.0), e < 1e-10 ? 0.0 : e));
+        }
+        return out;
+    }
+    void pair(VstSample* a, VstSample* b)
+    {
+        const int32_t kLo = clamp127(std::max(a->keyLow, b->keyLow)), kHi = clamp127(std::min(a->keyHigh, b->keyHigh));
+        const int32_t vLo = clamp127(std::max(a->velocityLow, b->velocityLow));
+        const int32_t vHi = clamp127(std::min(a->velocityHigh, b->velocityHigh));
+        if (kLo > kHi || vLo > vHi) return;
+        if (a->hasKeyCrossFade() && a->triggerCondition[0] != 3) {
+            VstSample* p = b->keyLow < a->keyLow ? b : a;
+            VstSample* q = p == a ? b : a;
+            const auto f = factors(kLo, kHi, p->keyLow < q->keyLow && q->keyHigh < p->keyHigh);
+            for (int32_t k = kLo; k <= kHi; ++k)
+                for (int32_t v = vLo; v <= vHi; ++v) apply(k, v, p, q, f[size_t(k - kLo)].first, f[size_t(k - kLo)].second);
+        }
+        if (a->hasVelocityCrossFade()) {
+            VstSample* p = b->velocityLow < a->velocityLow ? b : a;
+            VstSample* q = p == a ? b : a;
+            const auto f = factors(vLo, vHi, p->velocityLow < q->velocityLow && q->velocityHigh < p->velocityHigh);
+            for (int32_t v = vLo; v <= vHi; ++v)
+                for (int32_t k = kLo; k <= kHi; ++k) apply(k, v, p, q, f[size_t(v - vLo)].first, f[size_t(v - vLo)].second);
+        }
+    }
+    void fades(VstSamplerPatch* p)
+    {
+        for (int32_t i = 0; i < p->getChildCount(); ++i) fades(p->getChild(i));
+        const int32_t n = p->getSampleCount();
+        std::vector<bool> done(size_t(n), false);
+        for (int32_t ai = 0; ai < n; ++ai) {
+            VstSample* a = p->getSample(ai);
+            if (!(a->state & VstSample::kStateCrossFade)) continue;
+            done[size_t(ai)] = true;
+            for (int32_t bi = 0; bi < n; ++bi) {
+                VstSample* b = p->getSample(bi);
+                if (done[size_t(bi)]) continue;
+                if (std::max(a->keyLow, b->keyLow) <= std::min(a->keyHigh, b->keyHigh)
+                    && std::max(a->velocityLow, b->velocityLow) <= std::min(a->velocityHigh, b->velocityHigh))
+                    pair(a, b);
+            }
+        }
+    }
+    explicit KeyMapOracle(VstSamplerPatch* program)
+    {
+        zones(program);
+        fades(program);
+    }
+    Cell cells[128][128];
+};
+
+} // namespace
+
+// A map stores each run of equal cells once; every cell must still hold what
+// the cell-by-cell rules give, to the bit, over layered, overlapping and
+// faded zones of random programs.
+TEST(KeyMap, EveryCellHoldsWhatTheCellByCellRulesGive)
+{
+    std::mt19937 random(7);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+    for (int32_t round = 0; round < 40; ++round) {
+        KeyMapProgram prog;
+        VstSamplerPatch* folder = round % 3 == 0 ? prog.program->newFolder() : nullptr;
+        const int32_t count = pick(1, 12);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t kL = pick(0, 127), vL = pick(0, 127);
+            const int32_t kH = std::min(127, kL + pick(-3, 60)), vH = std::min(127, vL + pick(-3, 90));
+            VstSample* z = prog.zone(kL, kH, vL, vH, pick(0, 2) == 0, pick(0, 2) == 0, i % 4 == 3 ? folder : nullptr);
+            if (pick(0, 6) == 0) z->triggerCondition[0] = 3;
+        }
+        KeyMapSlotFixture f;
+        f.bind(prog.program);
+        const KeyMapOracle oracle(prog.program);
+        int32_t wrong = 0;
+        for (int32_t k = 0; k < 128; ++k)
+            for (int32_t v = 0; v < 128; ++v) {
+                KeyMapOracle::Cell cell;
+                for (const KeyMapEntry* e = f.slot->keyMap(k, v); e && e->zone; e = e->next) cell.push_back({ e->zone, e->gain });
+                const KeyMapOracle::Cell& want = oracle.cells[k][v];
+                const bool same = cell.size() == want.size()
+                    && std::equal(cell.begin(), cell.end(), want.begin(), [](const auto& x, const auto& y) {
+                           return x.first == y.first && std::memcmp(&x.second, &y.second, sizeof(float)) == 0;
+                       });
+                if (!same && wrong++ == 0) ADD_FAILURE() << "round " << round << ": cell " << k << "/" << v;
+            }
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
 }
 
 // Slots on one program copy the map the first of them built: the copy must
