@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -22,6 +24,41 @@ constexpr int32_t kZoneChunkTag = int32_t(platform::sys::fourCharCode("BrSm"));
 constexpr int32_t kZoneChunkHugeGroup = 1000000;
 // Shaping sources stored in the chunk's block of eight, as indices of the shaping array.
 constexpr int32_t kZoneChunkShaping[8] = { 0, 1, 2, 3, 5, 6, 7, 8 };
+
+// Values decoded one after another from bytes of a body already taken whole,
+// in the stream's byte order, with the reader's rules (a float that is not
+// finite is not taken; an i32 stored in a byte keeps its low byte).
+class ZoneChunkBlock
+{
+public:
+    ZoneChunkBlock(const uint8_t* bytes, bool bigEndian)
+        : at(bytes)
+        , swap(bigEndian)
+    {
+    }
+    int32_t i32()
+    {
+        uint32_t bits;
+        std::memcpy(&bits, at, 4);
+        at += 4;
+        if (swap) bits = __builtin_bswap32(bits);
+        int32_t v;
+        std::memcpy(&v, &bits, 4);
+        return v;
+    }
+    float f32(float keep)
+    {
+        const int32_t bits = i32();
+        float v;
+        std::memcpy(&v, &bits, 4);
+        return std::isfinite(v) ? v : keep;
+    }
+    uint8_t low() { return uint8_t(i32()); }
+
+private:
+    const uint8_t* at;
+    bool swap;
+};
 
 // Reads typed values from a chunk body. A failed read leaves the target as it
 // was and makes every later read fail too, so a cut body stops cleanly.
@@ -115,6 +152,17 @@ public:
         if (good && !target.read(stream)) good = false;
         return good;
     }
+    // The next bytes of a body in memory, taken at once when it holds them
+    // all; otherwise nothing is taken and the fields are read one by one.
+    bool block(int64_t bytes, const uint8_t*& at)
+    {
+        if (!good || !memory || bytes <= 0 || memory->hasFailed() || memory->getSize() - memory->tell() < bytes)
+            return false;
+        std::unique_ptr<uint8_t[]> unused;
+        at = VstMemoryStream::takeBytes(*memory, bytes, unused);
+        return at != nullptr;
+    }
+    ZoneChunkBlock blockAt(const uint8_t* at) const { return ZoneChunkBlock(at, stream.isBigEndian()); }
     VstFileStream& stream;
     // The same stream when it is a block in memory, read without a virtual call.
     VstMemoryStream* memory;
@@ -335,6 +383,19 @@ bool VstSample::ChunkFields::readOutput(ZoneChunkReader& r, VstSample& z)
 // Controllers and their shaping; older chunks have the controllers alone.
 bool VstSample::ChunkFields::readControllers(ZoneChunkReader& r, VstSample& z)
 {
+    const bool shaping = r.version >= kChunkVersionControllerShaping;
+    if (const uint8_t* at = nullptr; r.block(shaping ? 64 : 16, at)) {
+        ZoneChunkBlock b = r.blockAt(at);
+        for (int32_t c = 0; c < 4; ++c) {
+            z.controllers[c] = b.low();
+            if (shaping) {
+                z.ctrlShapingOffset[c] = b.f32(z.ctrlShapingOffset[c]);
+                z.ctrlShapingRange[c] = b.f32(z.ctrlShapingRange[c]);
+                z.ctrlShapingFunction[c] = b.low();
+            }
+        }
+        return true;
+    }
     for (int32_t c = 0; c < 4; ++c) {
         z.controllers[c] = r.low(z.controllers[c]);
         if (r.version >= kChunkVersionControllerShaping) {
@@ -420,6 +481,15 @@ bool VstSample::ChunkFields::readCrossFades(ZoneChunkReader& r, VstSample& z)
 
 bool VstSample::ChunkFields::readTriggers(ZoneChunkReader& r, VstSample& z)
 {
+    if (const uint8_t* at = nullptr; r.block(36, at)) {
+        ZoneChunkBlock b = r.blockAt(at);
+        for (int32_t t = 0; t < 3; ++t) {
+            z.triggerLow[t] = b.f32(z.triggerLow[t]);
+            z.triggerHigh[t] = b.f32(z.triggerHigh[t]);
+            z.triggerController[t] = b.low();
+        }
+        return true;
+    }
     for (int32_t t = 0; t < 3; ++t) {
         z.triggerLow[t] = r.f32(z.triggerLow[t]);
         z.triggerHigh[t] = r.f32(z.triggerHigh[t]);
@@ -515,6 +585,15 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
             },
             [](R& r, Z& z) {
                 const int32_t count = r.i16(0);
+                if (const uint8_t* at = nullptr; r.block(int64_t(count) * 12, at)) {
+                    ZoneChunkBlock b = r.blockAt(at);
+                    for (int32_t i = 0; i < std::min(count, int32_t(kModRows)); ++i) {
+                        z.modSource[i] = uint8_t(b.i32());
+                        z.modAmountSource[i] = uint8_t(b.i32());
+                        z.modDestination[i] = uint8_t(b.i32());
+                    }
+                    return true;
+                }
                 for (int32_t i = 0; i < count && r.ok(); ++i) {
                     const int32_t src = r.i32(0), amt = r.i32(0), dst = r.i32(0);
                     if (i < kModRows && r.ok()) {
@@ -536,18 +615,23 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                 }
             },
             [](R& r, Z& z) {
+                auto take = [&z](int32_t i, float v, float lo, float hi) {
+                    z.modValues[i] = std::clamp(v, 0.0f, 1.0f);
+                    z.modValueLow[i] = lo == hi ? 0.0f : lo;
+                    z.modValueHigh[i] = lo == hi ? 1.0f : hi;
+                };
                 const int32_t count = r.i16(0);
+                if (const uint8_t* at = nullptr; r.block(int64_t(count) * 12, at)) {
+                    ZoneChunkBlock b = r.blockAt(at);
+                    for (int32_t i = 0; i < std::min(count, int32_t(kModRows)); ++i) {
+                        const float v = b.f32(0.5f), lo = b.f32(0.0f), hi = b.f32(1.0f);
+                        take(i, v, lo, hi);
+                    }
+                    return true;
+                }
                 for (int32_t i = 0; i < count && r.ok(); ++i) {
                     const float v = r.f32(0.5f), lo = r.f32(0.0f), hi = r.f32(1.0f);
-                    if (i < kModRows && r.ok()) {
-                        z.modValues[i] = std::clamp(v, 0.0f, 1.0f);
-                        z.modValueLow[i] = lo;
-                        z.modValueHigh[i] = hi;
-                        if (lo == hi) {
-                            z.modValueLow[i] = 0.0f;
-                            z.modValueHigh[i] = 1.0f;
-                        }
-                    }
+                    if (i < kModRows && r.ok()) take(i, v, lo, hi);
                 }
                 return true;
             } },
@@ -570,6 +654,15 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                 }
             },
             [](R& r, Z& z) {
+                if (const uint8_t* at = nullptr; r.block(int64_t(std::size(kZoneChunkShaping)) * 12, at)) {
+                    ZoneChunkBlock b = r.blockAt(at);
+                    for (int32_t source : kZoneChunkShaping) {
+                        z.shaping[source].offset = b.f32(z.shaping[source].offset);
+                        z.shaping[source].range = b.f32(z.shaping[source].range);
+                        z.shapingFunction[source] = b.low();
+                    }
+                    return true;
+                }
                 for (int32_t source : kZoneChunkShaping) {
                     z.shaping[source].offset = r.f32(z.shaping[source].offset);
                     z.shaping[source].range = r.f32(z.shaping[source].range);
