@@ -1,6 +1,7 @@
 #include "sampler/voicedata/multipointenvelope.h"
 
 #include "sampler/files/vstfilestream.h"
+#include "sampler/files/vstmemorystream.h"
 #include "sampler/voicedata/multipointenvelopeshared.h"
 
 #include <algorithm>
@@ -286,36 +287,45 @@ bool MultiPointEnvelope::read(VstFileStream& stream)
         readVersion1(stream);
         return false;
     }
+    VstTypedReader in(stream);
     int32_t size = 0, n = 0;
-    if (!stream.readInt32(size) || !stream.readInt32(n)) return false;
+    if (!in(size) || !in(n)) return false;
     if (n < 0 || int64_t(n) * 24 > vsBytesLeft(stream)) return false;
-    MultiPointEnvelope e(*this);
-    e.count = std::min(n, capacity);
-    e.makeRoom(e.count);
+    // Everything is read before the envelope changes: a cut one stays as it was.
+    // Duration, level and curve of each point kept; written before read.
+    double read[3 * kMaxPoints];
+    const int32_t kept = std::min(n, capacity);
     for (int32_t i = 0; i < n; ++i) {
         double d = 0, l = 0, c = 0;
-        if (!stream.readDouble(d) || !stream.readDouble(l) || !stream.readDouble(c)) return false;
-        if (i < e.capacity) {
-            e.points[i].duration = std::isfinite(d) ? d : 0.0;
-            e.points[i].level = std::isfinite(l) ? l : 0.0;
-            e.points[i].curve = std::isfinite(c) ? mpeClamp(c, -1.0, 1.0) : 0.0;
+        if (!in(d) || !in(l) || !in(c)) return false;
+        if (i < kept) {
+            read[3 * i] = std::isfinite(d) ? d : 0.0;
+            read[3 * i + 1] = std::isfinite(l) ? l : 0.0;
+            read[3 * i + 2] = std::isfinite(c) ? mpeClamp(c, -1.0, 1.0) : 0.0;
         }
     }
     int32_t sustain = 0, m = 0, end = 0;
     int16_t ls = 0, le = 0;
-    if (!stream.readInt32(sustain) || !stream.readInt32(m) || !stream.readInt16(ls) || !stream.readInt16(le)
-        || !stream.readInt32(end))
+    if (!in(sustain) || !in(m) || !in(ls) || !in(le) || !in(end))
         return false;
     // Read to its end, but an envelope keeps at least one point, as its
     // own point removal does.
     if (n < 1) return false;
-    e.sustainIndex = sustain >= e.capacity ? 2 : sustain;
-    e.mode = m;
-    e.loopStart = ls;
-    e.loopEnd = le;
-    e.validate();
-    e.clampIndexes();
-    assign(e);
+    count = kept;
+    makeRoom(count);
+    for (int32_t i = 0; i < kept; ++i) {
+        points[i].duration = read[3 * i];
+        points[i].level = read[3 * i + 1];
+        points[i].curve = read[3 * i + 2];
+    }
+    sustainIndex = sustain >= capacity ? 2 : sustain;
+    mode = m;
+    loopStart = ls;
+    loopEnd = le;
+    validate();
+    clampIndexes();
+    restoredLoopStart = loopStart;
+    restoredLoopEnd = loopEnd;
     return true;
 }
 

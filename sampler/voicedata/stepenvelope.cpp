@@ -1,6 +1,7 @@
 #include "sampler/voicedata/stepenvelope.h"
 
 #include "sampler/files/vstfilestream.h"
+#include "sampler/files/vstmemorystream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,20 +97,20 @@ bool StepEnvelope::write(VstFileStream& stream) const
 
 bool StepEnvelope::read(VstFileStream& stream)
 {
+    VstTypedReader in(stream);
     int32_t version = 0, m = 0, d = 0, n = 0, end = 0;
     double f = 0.0;
-    if (!stream.readInt32(version) || !stream.readInt32(m) || !stream.readInt32(d) || !stream.readDouble(f)
-        || !stream.readInt32(n))
+    if (!in(version) || !in(m) || !in(d) || !in(f) || !in(n))
         return false;
     if (n < 0 || int64_t(n) * 8 > vsBytesLeft(stream)) return false;
     double values[kMaxSteps];
     std::copy(std::begin(steps), std::end(steps), std::begin(values));
     for (int32_t i = 0; i < n; ++i) {
         double v = 0.0;
-        if (!stream.readDouble(v)) return false;
+        if (!in(v)) return false;
         if (i < kMaxSteps) values[i] = std::isfinite(v) ? v : 0.5;
     }
-    if (!stream.readInt32(end)) return false;
+    if (!in(end)) return false;
     mode = m;
     denominator = d <= 0 ? 1 : d;
     frequency = std::isfinite(f) ? f : 0.0;
