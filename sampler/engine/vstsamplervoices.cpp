@@ -292,10 +292,13 @@ void VstSamplerVoices::rebuildSlotMaps(VstSamplerPatch* const* programs)
         int32_t first = 0;
         while (programs[first] != programs[s])
             ++first;
-        if (first == s)
-            slots->getSlot(s)->rebuildKeyMap(programs[s]);
+        VstSamplerChannel* target = slots->getSlot(s);
+        if (!target)
+            continue;
+        if (VstSamplerChannel* built = first == s ? nullptr : slots->getSlot(first))
+            target->copyKeyMap(*built);
         else
-            slots->getSlot(s)->copyKeyMap(*slots->getSlot(first));
+            target->rebuildKeyMap(programs[s]);
     }
 }
 
