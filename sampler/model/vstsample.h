@@ -234,7 +234,6 @@ public:
     uint8_t keyCrossFadeHigh = 0;
     uint8_t velocityCrossFadeLow = 0;
     uint8_t velocityCrossFadeHigh = 0;
-    uint8_t scratch[512] = {};
     int32_t kernelGroup = 0;
     int32_t activeRowCount = 0;
     int32_t activeConstantCount = 0;
@@ -255,8 +254,10 @@ public:
     int32_t legatoMode = 0;
     int32_t overlapCount = 0;
     // Voices of this zone sounding on each key; the voice engine counts them
-    // atomically from the threads that start and kill voices.
-    std::atomic<int32_t> keyVoices[128] = {};
+    // atomically from the threads that start and kill voices. Sixteen bits:
+    // a bank holds over a thousand zones, and the count only decides a
+    // retrigger against an overlap count of at most 16.
+    std::atomic<uint16_t> keyVoices[128] = {};
 
     CM_DECLARE_IDENTITY(VstSample, VstSampleParameters)
 
