@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 namespace synthcommon {
@@ -66,17 +67,27 @@ FixedBlockPool::FixedBlockPool(size_t size)
 FixedBlockPool::~FixedBlockPool()
 {
     uint32_t n = blockCount.load(std::memory_order_acquire);
-    for (uint32_t i = 0; i < n; ++i)
+    const uint32_t reserved = reserveCount.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (reserved && i - reserveBase < reserved)
+            continue;
         if (Header* h = headerOf(i); !h->inRun)
             std::free(h);
+    }
     for (void* run : runs)
         std::free(run);
+    if (reserve)
+        munmap(reserve, reserveBytes);
     for (auto& c : chunks)
         delete[] c.load(std::memory_order_acquire);
 }
 
 FixedBlockPool::Header* FixedBlockPool::headerOf(uint32_t index) const
 {
+    // The reserve's fields are read only once its count is seen.
+    if (const uint32_t reserved = reserveCount.load(std::memory_order_acquire);
+        reserved && index - reserveBase < reserved)
+        return reinterpret_cast<Header*>(reserve + size_t(index - reserveBase) * reserveStride);
     Header** chunk = chunks[index >> kChunkBits].load(std::memory_order_acquire);
     return chunk[index & (kChunkSize - 1)];
 }
@@ -140,6 +151,39 @@ uint32_t FixedBlockPool::newBlocks(uint32_t count)
     return made;
 }
 
+bool FixedBlockPool::makeReserve(uint32_t count)
+{
+    const uint32_t first = blockCount.load(std::memory_order_relaxed);
+    if (count == 0 || count > kChunkSize * kMaxChunks - first) return false;
+    const size_t stride = (sizeof(Header) + blockSize + 15) & ~size_t(15);
+    const size_t bytes = size_t(count) * stride;
+    // Mapped, not taken from the heap: its pages stay untouched, and zero,
+    // until a block on them is handed out.
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return false;
+    reserve = static_cast<char*>(mapped);
+    reserveBytes = bytes;
+    reserveStride = stride;
+    reserveBase = first;
+    blockCount.store(first + count, std::memory_order_release);
+    reserveCount.store(count, std::memory_order_release);
+    return true;
+}
+
+FixedBlockPool::Header* FixedBlockPool::takeReserved()
+{
+    const uint32_t reserved = reserveCount.load(std::memory_order_acquire);
+    uint32_t taken = reserveTaken.load(std::memory_order_relaxed);
+    do {
+        if (taken >= reserved) return nullptr;
+    } while (!reserveTaken.compare_exchange_weak(taken, taken + 1, std::memory_order_relaxed));
+    auto* h = new (reserve + size_t(taken) * reserveStride) Header;
+    h->index = reserveBase + taken;
+    h->next.store(0, std::memory_order_relaxed);
+    h->inRun = 1;
+    return h;
+}
+
 void FixedBlockPool::push(Header* h)
 {
     uint64_t old = head.load(std::memory_order_acquire);
@@ -172,6 +216,7 @@ FixedBlockPool::Header* FixedBlockPool::pop()
 void* FixedBlockPool::allocate()
 {
     Header* h = pop();
+    if (!h) h = takeReserved();
     if (!h) {
         std::lock_guard<std::mutex> guard(memPoolSetMutex());
         h = newBlock();
@@ -196,6 +241,7 @@ bool FixedBlockPool::preallocate(uint32_t count)
 {
     // In one system allocation: a pool is warmed with thousands of blocks.
     std::lock_guard<std::mutex> guard(memPoolSetMutex());
+    if (!reserve && makeReserve(count)) return true;
     while (count > 0) {
         const uint32_t made = newBlocks(count);
         if (made == 0) return false;

@@ -20,6 +20,11 @@ public:
 // head packs a 32-bit block index with a 32-bit tag, so a head popped and
 // pushed back between a read and a compare-and-swap is noticed. Blocks are
 // never given back to the system while the pool lives. Any thread.
+//
+// The first preallocation is one mapped reserve whose blocks count as free
+// from the start but are handed out in address order only when the free list
+// is empty: a pool warmed with thousands of blocks touches only the pages of
+// those it has lent at once, and takes no lock or system call for them.
 class FixedBlockPool : public mem_pool_base
 {
 public:
@@ -36,7 +41,13 @@ public:
     bool preallocate(uint32_t count);
     void recycle() override { }
 
-    uint32_t getFreeCount() const { return freeCount.load(std::memory_order_relaxed); }
+    // The free list and the reserve's blocks not yet handed out.
+    uint32_t getFreeCount() const
+    {
+        const uint32_t reserved = reserveCount.load(std::memory_order_acquire);
+        const uint32_t taken = reserveTaken.load(std::memory_order_relaxed);
+        return freeCount.load(std::memory_order_relaxed) + (taken < reserved ? reserved - taken : 0);
+    }
     // Blocks taken from the system so far.
     uint32_t getSystemBlocks() const { return blockCount.load(std::memory_order_acquire); }
     size_t getBlockSize() const { return blockSize; }
@@ -51,6 +62,11 @@ private:
     static constexpr uint32_t kMaxChunks = 4096;
 
     Header* headerOf(uint32_t index) const;
+    // The first preallocation's mapping; false when it cannot be had.
+    // Under the pools' mutex.
+    bool makeReserve(uint32_t count);
+    // The reserve's next block, null when it has none left. Lock-free.
+    Header* takeReserved();
     Header* newBlock(); // under the pools' mutex
     // Up to count blocks from one system allocation, put on the free list;
     // the number made, 0 when the system has none. Under the pools' mutex.
@@ -65,6 +81,15 @@ private:
     size_t blockSize;
     std::atomic<uint32_t> blockCount { 0 };
     std::atomic<Header**> chunks[kMaxChunks] = {};
+    // The reserve: blocks reserveBase .. reserveBase + reserveCount - 1 at
+    // reserve + (index - reserveBase) * reserveStride, of which reserveTaken
+    // were handed out. Set once, before reserveCount is published.
+    char* reserve = nullptr;
+    size_t reserveBytes = 0;
+    size_t reserveStride = 0;
+    uint32_t reserveBase = 0;
+    std::atomic<uint32_t> reserveCount { 0 };
+    std::atomic<uint32_t> reserveTaken { 0 };
     // The system allocations of newBlocks, freed with the pool.
     std::vector<void*> runs;
 };

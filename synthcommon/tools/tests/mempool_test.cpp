@@ -101,3 +101,44 @@ TEST(StaticMemPool, PreallocatedBlocksAreAlignedZeroedAndApart)
         pool.deallocate(b);
     EXPECT_EQ(pool.getFreeCount(), count);
 }
+
+// Blocks made before, in and after the first preallocation's reserve (which
+// lends its blocks one by one) all go round the free list: each resolves to
+// its own memory, whichever kind it is.
+TEST(StaticMemPool, BlocksOfEveryOriginGoRoundTheFreeList)
+{
+    struct Mixed
+    {
+        uint64_t a, b, c;
+    };
+    synthcommon::FixedBlockPool& pool = synthcommon::static_mem_pool<Mixed, 9>::instance();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i)
+        blocks.push_back(pool.allocate());
+    ASSERT_TRUE(pool.preallocate(100));
+    ASSERT_TRUE(pool.preallocate(50));
+    EXPECT_EQ(pool.getSystemBlocks(), 153u);
+    EXPECT_EQ(pool.getFreeCount(), 150u);
+    for (int i = 0; i < 150; ++i)
+        blocks.push_back(pool.allocate());
+    EXPECT_EQ(pool.getFreeCount(), 0u);
+    EXPECT_EQ(pool.getSystemBlocks(), 153u);
+    std::set<void*> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    EXPECT_EQ(distinct.count(nullptr), 0u);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        std::memset(blocks[i], int(i + 1), sizeof(Mixed));
+    for (void* b : blocks)
+        pool.deallocate(b);
+    EXPECT_EQ(pool.getFreeCount(), 153u);
+    // Taken again, the same blocks come back with the bytes they were left with.
+    std::set<void*> again;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        again.insert(pool.allocate());
+    EXPECT_EQ(again, distinct);
+    EXPECT_EQ(pool.getSystemBlocks(), 153u);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(static_cast<uint8_t*>(blocks[i])[sizeof(Mixed) - 1], uint8_t(i + 1));
+    for (void* b : again)
+        pool.deallocate(b);
+}
