@@ -6,7 +6,13 @@ namespace platform::midi {
 
 SmfSource::SmfSource(std::string name, int32_t uniqueID, SmfSong song)
     : VirtualSource(std::move(name), uniqueID)
-    , song(std::move(song))
+    , song(std::make_shared<const SmfSong>(std::move(song)))
+{
+}
+
+SmfSource::SmfSource(std::string name, int32_t uniqueID, std::shared_ptr<const SmfSong> song)
+    : VirtualSource(std::move(name), uniqueID)
+    , song(song ? std::move(song) : std::make_shared<const SmfSong>())
 {
 }
 
@@ -25,15 +31,15 @@ int32_t SmfSource::pumpUntil(int64_t nanos)
         return 0;
     list.clear();
     int32_t n = 0;
-    while (next < song.events.size()) {
-        const SmfEvent& e = song.events[next];
+    while (next < song->events.size()) {
+        const SmfEvent& e = song->events[next];
         int64_t t = startTime + e.time;
         if (t > nanos)
             break;
         ++next;
         if (e.kind == SmfEvent::kMeta)
             continue;
-        list.add(t, song.dataOf(e), e.length);
+        list.add(t, song->dataOf(e), e.length);
         ++n;
     }
     if (n)
@@ -49,13 +55,13 @@ int32_t SmfSource::pump(const platform::sys::Clock& clock)
 bool SmfSource::isFinished() const
 {
     std::lock_guard<std::mutex> hold(mutex);
-    return started.load() && next >= song.events.size();
+    return started.load() && next >= song->events.size();
 }
 
 int64_t SmfSource::getEndTime() const
 {
     std::lock_guard<std::mutex> hold(mutex);
-    return startTime + song.lengthNanos();
+    return startTime + song->lengthNanos();
 }
 
 } // namespace platform::midi

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace platform::sys {
@@ -21,6 +22,8 @@ class SmfSource : public VirtualSource
 {
 public:
     SmfSource(std::string name, int32_t uniqueID, SmfSong song);
+    // Plays a song its owner also reads, without a copy of its events.
+    SmfSource(std::string name, int32_t uniqueID, std::shared_ptr<const SmfSong> song);
 
     // Plays from the start, the song's time 0 falling on the given clock time.
     void start(int64_t startNanos);
@@ -33,10 +36,10 @@ public:
     // The clock time of the song's end (its last event, end-of-track
     // included); the start when not started.
     int64_t getEndTime() const;
-    const SmfSong& getSong() const { return song; }
+    const SmfSong& getSong() const { return *song; }
 
 private:
-    const SmfSong song;
+    const std::shared_ptr<const SmfSong> song;
     mutable std::mutex mutex;
     std::atomic<bool> started { false };
     int64_t startTime = 0;

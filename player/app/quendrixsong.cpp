@@ -18,7 +18,10 @@ std::string baseName(const std::string& path)
 
 } // namespace
 
-QuendrixSong::QuendrixSong() = default;
+QuendrixSong::QuendrixSong()
+    : song(std::make_shared<const platform::midi::SmfSong>())
+{
+}
 
 QuendrixSong::~QuendrixSong()
 {
@@ -28,10 +31,13 @@ QuendrixSong::~QuendrixSong()
 bool QuendrixSong::load(const std::string& path, std::string& errorLine)
 {
     std::string fault;
-    if (!platform::midi::readSmfFile(path, song, fault)) {
+    auto read = std::make_shared<platform::midi::SmfSong>();
+    if (!platform::midi::readSmfFile(path, *read, fault)) {
         errorLine = "quendrix: " + path + ": " + fault;
+        song = std::make_shared<const platform::midi::SmfSong>();
         return false;
     }
+    song = std::move(read);
     name = baseName(path);
     return true;
 }
@@ -71,7 +77,7 @@ int32_t QuendrixSong::pumpUntil(int64_t clockNanos)
 
 int64_t QuendrixSong::getStopTime() const
 {
-    const int64_t length = song.lengthNanos();
+    const int64_t length = song->lengthNanos();
     if (length > platform::midi::kSmfLatestNanos - kTailNanos - startTime)
         return platform::midi::kSmfLatestNanos;
     return startTime + length + kTailNanos;
@@ -79,17 +85,17 @@ int64_t QuendrixSong::getStopTime() const
 
 double QuendrixSong::getLengthSeconds() const
 {
-    return song.lengthSeconds;
+    return song->lengthSeconds;
 }
 
 int32_t QuendrixSong::takeProgramChanges(int64_t clockNanos, uint8_t (&changes)[16][2])
 {
     int32_t count = 0;
-    for (; nextProgramChange < song.events.size(); ++nextProgramChange) {
-        const platform::midi::SmfEvent& e = song.events[nextProgramChange];
+    for (; nextProgramChange < song->events.size(); ++nextProgramChange) {
+        const platform::midi::SmfEvent& e = song->events[nextProgramChange];
         if (startTime + e.time > clockNanos)
             break;
-        const uint8_t* d = song.dataOf(e);
+        const uint8_t* d = song->dataOf(e);
         if (e.kind != platform::midi::SmfEvent::kMessage || e.length < 2 || (d[0] & 0xF0) != 0xC0)
             continue;
         int32_t at = 0;
@@ -126,10 +132,10 @@ QuendrixSong::ChannelNotes QuendrixSong::countNotes() const
     std::array<uint8_t, 16> program {};
     for (size_t c = 0; c < program.size(); ++c)
         program[c] = uint8_t(c);
-    for (const platform::midi::SmfEvent& e : song.events) {
+    for (const platform::midi::SmfEvent& e : song->events) {
         if (e.kind != platform::midi::SmfEvent::kMessage || e.length < 2)
             continue;
-        const uint8_t* d = song.dataOf(e);
+        const uint8_t* d = song->dataOf(e);
         const size_t channel = d[0] & 0x0F;
         if ((d[0] & 0xF0) == 0xC0) {
             const size_t value = d[1] & 0x7F;

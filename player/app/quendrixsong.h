@@ -68,7 +68,8 @@ public:
 
 private:
     std::string name;
-    platform::midi::SmfSong song;
+    // Shared with the source it installs: a song of many notes is held once.
+    std::shared_ptr<const platform::midi::SmfSong> song;
     std::unique_ptr<platform::midi::VirtualMidiSystem> system;
     std::shared_ptr<platform::midi::SmfSource> source;
     platform::midi::MidiSystem* previous = nullptr;
