@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace platform::sys {
@@ -72,6 +73,11 @@ int64_t physicalMemoryBytes()
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGE_SIZE);
     return pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
+}
+
+void releaseFreeHeapPages()
+{
+    malloc_trim(0);
 }
 
 } // namespace platform::sys

@@ -20,4 +20,9 @@ bool memoryFigures(MemoryFigures& figures);
 // The physical memory of the machine; 0 when it cannot be read.
 int64_t physicalMemoryBytes();
 
+// Gives the whole free pages inside the process's heap back to the system
+// (freed blocks otherwise stay resident until reused). Slow: after a large
+// part of the heap was freed at once, never on the render thread.
+void releaseFreeHeapPages();
+
 } // namespace platform::sys

@@ -6,6 +6,7 @@
 #include "sampler/files/loadfileinfo.h"
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstmemorystream.h"
+#include "sampler/files/vstsamplememory.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
@@ -286,6 +287,8 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
         focusPatch = getChannelPatch(focusChannel);
         currentSample = focusPatch ? focusPatch->getFirstSelectedSample(true) : nullptr;
         rebindAllChannels();
+        // The programs the bank replaced were freed here all at once.
+        VstSampleMemory::releaseFreePages();
     }
     return true;
 }

@@ -98,3 +98,8 @@ int64_t VstSampleMemory::physicalMemorySize()
     }
     return bytes;
 }
+
+void VstSampleMemory::releaseFreePages()
+{
+    platform::sys::releaseFreeHeapPages();
+}

@@ -36,6 +36,10 @@ public:
     // The machine's physical memory in bytes (0 when unknown). Asked of the
     // system once: every program change asks again.
     static int64_t physicalMemorySize();
+    // After a load freed much at once: the free pages of the heap go back
+    // to the system, so that what a smaller bank or program replaced is not
+    // held until reused. Main thread; slow.
+    static void releaseFreePages();
 
     int32_t getFloatArrays() const { return floatArrays.load(std::memory_order_relaxed); }
     int32_t getByteBlocks() const { return byteBlocks.load(std::memory_order_relaxed); }
