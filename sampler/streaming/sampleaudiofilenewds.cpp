@@ -119,7 +119,12 @@ int32_t DsFile::SourceData::read(int32_t page)
     gSampleMemory->freeBytes(buffer);
     buffer = nullptr;
     framesRead = 0;
-    const int64_t bytes = int64_t(file->getFramesPerPage()) * file->getFrameSize();
+    // Only the frames the file has from the page on: most samples of a
+    // General MIDI bank are shorter than one page, and their readers stop at
+    // framesRead.
+    const int64_t fpp = file->getFramesPerPage();
+    const int64_t left = file->getFrames() - int64_t(page) * fpp;
+    const int64_t bytes = std::clamp<int64_t>(left, 1, fpp) * file->getFrameSize();
     Manager& m = Manager::instance();
     for (;;) {
         buffer = static_cast<uint8_t*>(gSampleMemory->allocateBytes(bytes));
