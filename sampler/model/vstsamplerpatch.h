@@ -223,45 +223,46 @@ public:
 
     CM_DECLARE_IDENTITY(VstSamplerPatch, VstPlugObject)
 
-    // The zones in position order, up to kMaxZones of them, in rows of
-    // kZoneRow taken as the zones come: most patches of a bank hold a few
-    // zones or none. A row, once taken, stays where it is until the patch
-    // goes, so a zone read on another thread is never read from freed room.
-    class Zones
+    // Up to kMax pointers in rows of kRow taken as they are written: most
+    // patches of a bank hold a few zones and children or none. A row, once
+    // taken, stays where it is until the patch goes, so an entry read on
+    // another thread is never read from freed room; reads through a const
+    // patch take no row.
+    template <class T, int32_t kMax, int32_t kRow>
+    class Rows
     {
     public:
-        static constexpr int32_t kZoneRow = 64;
-        static constexpr int32_t kRows = (kMaxZones + kZoneRow - 1) / kZoneRow;
+        static constexpr int32_t kRows = (kMax + kRow - 1) / kRow;
 
-        Zones() = default;
-        Zones(const Zones&) = delete;
-        Zones& operator=(const Zones&) = delete;
-        ~Zones()
+        Rows() = default;
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
+        ~Rows()
         {
             if (rows)
                 for (int32_t r = 0; r < kRows; ++r)
                     delete[] rows[r];
             delete[] rows;
         }
-        VstSample* operator[](size_t i) const
+        T* operator[](size_t i) const
         {
-            VstSample** row = rows ? rows[i / kZoneRow] : nullptr;
-            return row ? row[i % kZoneRow] : nullptr;
+            T** row = rows ? rows[i / kRow] : nullptr;
+            return row ? row[i % kRow] : nullptr;
         }
-        VstSample*& operator[](size_t i)
+        T*& operator[](size_t i)
         {
             if (!rows)
-                rows = new VstSample**[kRows]();
-            VstSample**& row = rows[i / kZoneRow];
+                rows = new T**[kRows]();
+            T**& row = rows[i / kRow];
             if (!row)
-                row = new VstSample*[kZoneRow]();
-            return row[i % kZoneRow];
+                row = new T*[kRow]();
+            return row[i % kRow];
         }
-        // Sorts the first count zones, equal ones kept in their order.
+        // Sorts the first count entries, equal ones kept in their order.
         template <class Less>
         void stableSort(int32_t count, Less less)
         {
-            std::vector<VstSample*> line(size_t(std::max(count, 0)));
+            std::vector<T*> line(size_t(std::max(count, 0)));
             for (size_t i = 0; i < line.size(); ++i)
                 line[i] = (*this)[i];
             std::stable_sort(line.begin(), line.end(), less);
@@ -270,15 +271,19 @@ public:
         }
 
     private:
-        VstSample*** rows = nullptr;
+        T*** rows = nullptr;
     };
+    // The zones in position order.
+    using Zones = Rows<VstSample, kMaxZones, 64>;
+    // A program's folders; the root's 128 program slots.
+    using Children = Rows<VstSamplerPatch, kMaxChildren, 16>;
 
     // Fields, in stored order.
     double curveRecords[kCurveRecords][4] = {};
     Zones zones;
     VstSamplerPatch* parent = nullptr;
     VstSamplerPatch* treeRoot = nullptr;
-    VstSamplerPatch* children[kMaxChildren] = {};
+    Children children;
     VoiceGroup* voiceGroups[kVoiceGroups] = {};
     VstSamplesPool* pool = nullptr;
     IVstSamplerHost* sampler = nullptr;
