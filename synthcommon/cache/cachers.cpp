@@ -37,12 +37,10 @@ CacheRS::CacheRS(uint32_t cachePages, uint32_t capacity)
     } catch (const std::bad_alloc&) {
         // The entries below then grow the lists as they come.
     }
-    for (uint32_t i = 0; i < cachePages; ++i) {
-        Entry* e = newEntry();
-        if (!e) break;
-        spares.push_back(e);
-    }
-    freeCount.store(uint32_t(spares.size()), std::memory_order_relaxed);
+    // The cache part's spares are made as they are first taken: a cache of
+    // thousands of pages often holds a few hundred.
+    unmade = cachePages;
+    freeCount.store(spareCount(), std::memory_order_relaxed);
 }
 
 CacheRS::~CacheRS()
@@ -232,10 +230,31 @@ CacheRS::Entry* CacheRS::evict()
 
 bool CacheRS::takeSpare(Entry*& out)
 {
-    if (spares.empty()) return false;
-    out = spares.back();
-    spares.pop_back();
-    freeCount.store(uint32_t(spares.size()), std::memory_order_relaxed);
+    if (!spares.empty()) {
+        out = spares.back();
+        spares.pop_back();
+    } else {
+        if (unmade == 0) return false;
+        out = newEntry();
+        if (!out) return false;
+        --unmade;
+    }
+    freeCount.store(spareCount(), std::memory_order_relaxed);
+    return true;
+}
+
+bool CacheRS::dropSpare()
+{
+    if (!spares.empty()) {
+        Entry* e = spares.back();
+        spares.pop_back();
+        destroy(e);
+    } else if (unmade > 0) {
+        --unmade;
+    } else {
+        return false;
+    }
+    freeCount.store(spareCount(), std::memory_order_relaxed);
     return true;
 }
 
@@ -250,15 +269,10 @@ int32_t CacheRS::addUse(Entry* e)
         }
         lockCapacity.store(lockedCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
-    Entry* spare = newEntry();
-    if (!spare) {
-        --e->useCount;
-        return e->useCount;
-    }
     unlink(e);
     lockedCount.fetch_add(1, std::memory_order_relaxed);
-    spares.push_back(spare);
-    freeCount.store(uint32_t(spares.size()), std::memory_order_relaxed);
+    ++unmade;
+    freeCount.store(spareCount(), std::memory_order_relaxed);
     return count;
 }
 
@@ -268,9 +282,8 @@ int32_t CacheRS::releaseUse(Entry* e)
     int32_t count = --e->useCount;
     if (count != 0) return count;
     lockedCount.fetch_sub(1, std::memory_order_relaxed);
-    Entry* room = nullptr;
-    if (!takeSpare(room)) room = evict();
-    if (room) destroy(room);
+    if (!dropSpare())
+        if (Entry* room = evict()) destroy(room);
     pushFront(e);
     return 0;
 }
@@ -385,7 +398,7 @@ bool CacheRS::remove(IKey* key)
         unlink(e);
         clear(e);
         spares.push_back(e);
-        freeCount.store(uint32_t(spares.size()), std::memory_order_relaxed);
+        freeCount.store(spareCount(), std::memory_order_relaxed);
     }
     return true;
 }
@@ -425,15 +438,14 @@ bool CacheRS::setCachePages(uint32_t count)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     processTouches();
-    while (spares.size() + lruCount.load(std::memory_order_relaxed) < count) {
-        Entry* e = newEntry();
-        if (!e) return false;
-        spares.push_back(e);
-        freeCount.store(uint32_t(spares.size()), std::memory_order_relaxed);
+    const uint64_t held = uint64_t(spareCount()) + lruCount.load(std::memory_order_relaxed);
+    if (held < count) {
+        unmade += uint32_t(count - held);
+        freeCount.store(spareCount(), std::memory_order_relaxed);
     }
-    while (spares.size() + lruCount.load(std::memory_order_relaxed) > count) {
-        Entry* e = nullptr;
-        if (!takeSpare(e)) e = evict();
+    while (uint64_t(spareCount()) + lruCount.load(std::memory_order_relaxed) > count) {
+        if (dropSpare()) continue;
+        Entry* e = evict();
         if (!e) return false;
         destroy(e);
     }

@@ -66,7 +66,11 @@ private:
     void destroy(Entry* e);
     void pushFront(Entry* e);
     void unlink(Entry* e);
+    // A spare entry, made when none is left over; false without one.
     bool takeSpare(Entry*& out);
+    // One spare fewer, destroyed or never made; false without one.
+    bool dropSpare();
+    uint32_t spareCount() const { return uint32_t(spares.size()) + unmade; }
     int32_t addUse(Entry* e);
     int32_t releaseUse(Entry* e);
 
@@ -77,6 +81,7 @@ private:
     Entry* lruHead = nullptr;
     Entry* lruTail = nullptr;
     std::vector<Entry*> spares;
+    uint32_t unmade = 0; // spares counted but not made yet
     std::vector<Entry*> retired; // destroyed entries, reused by newEntry
     std::vector<Entry*> all;     // every entry made, freed with the cache
     std::atomic<Entry*> touchStack { nullptr };
