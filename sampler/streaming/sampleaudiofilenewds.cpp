@@ -122,9 +122,7 @@ int32_t DsFile::SourceData::read(int32_t page)
     // Only the frames the file has from the page on: most samples of a
     // General MIDI bank are shorter than one page, and their readers stop at
     // framesRead.
-    const int64_t fpp = file->getFramesPerPage();
-    const int64_t left = file->getFrames() - int64_t(page) * fpp;
-    const int64_t bytes = std::clamp<int64_t>(left, 1, fpp) * file->getFrameSize();
+    const int64_t bytes = file->pageBytesOf(page);
     Manager& m = Manager::instance();
     for (;;) {
         buffer = static_cast<uint8_t*>(gSampleMemory->allocateBytes(bytes));
@@ -325,6 +323,14 @@ void DsFile::closeForStreaming()
 {
     unlockAllPages();
     close();
+}
+
+int64_t DsFile::pageBytesOf(int32_t page)
+{
+    std::lock_guard<std::mutex> guard(*readLock);
+    const int64_t fpp = framesPerPage;
+    const int64_t left = (getState() & kStateOpen) ? getFrames() - int64_t(page) * fpp : 0;
+    return std::clamp<int64_t>(left, 1, fpp) * std::max(1, getFrameSize());
 }
 
 int64_t DsFile::readPageBytes(int32_t page, void* buffer, int64_t bytes)

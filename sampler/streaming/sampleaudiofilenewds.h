@@ -132,6 +132,9 @@ public:
 
     // Reads one page for a job; on the executer of the file's disk only.
     int64_t readPageBytes(int32_t page, void* buffer, int64_t bytes);
+    // The bytes of the frames the open file has from the page on, at most a
+    // page's; one frame's when it has none.
+    int64_t pageBytesOf(int32_t page);
 
     CM_DECLARE_IDENTITY(SampleAudioFileNewDs, AudioFile)
 
