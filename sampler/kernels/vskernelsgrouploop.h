@@ -94,20 +94,17 @@ __attribute__((always_inline)) inline VsSpecialScaled<F> vsSpecialScaleOf(F x, F
 // The same products as mix4's. Equal: the right gains are the left ones.
 // Flat: the gains hold for the block; else the gains that hold still times
 // each voice's four amplitudes from its run, turned into one vector per
-// sample, those of the lanes of `still` their value in `stillValue` (their
-// runs are not written).
-template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
+// sample.
+template <class Lanes, bool Flat, bool Equal, class F, class... R>
 __attribute__((always_inline)) inline F vsSpecialTurnedOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
-    int32_t j, F most, I still, F stillValue, VsSpecialFour<F>& yl, VsSpecialFour<F>& yr, R... runs)
+    int32_t j, F most, VsSpecialFour<F>& yl, VsSpecialFour<F>& yr, R... runs)
 {
     // Each voice's four amplitudes, one vector per sample.
     const VsSpecialFour<F> e = [&](int32_t at, auto... from) __attribute__((always_inline)) {
         if constexpr (Flat)
             return VsSpecialFour<F> {};
         const VsSpecialFour<F> r = Lanes::rowsAtOne(at, from...);
-        const VsSpecialFour<F> t = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
-        return VsSpecialFour<F> {{still ? stillValue : t.v[0], still ? stillValue : t.v[1],
-            still ? stillValue : t.v[2], still ? stillValue : t.v[3]}};
+        return vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
     }(j, runs...);
     const VsSpecialFour<F> left = Flat ? VsSpecialFour<F> {{gainLeft, gainLeft, gainLeft, gainLeft}}
                                        : VsSpecialFour<F> {{gainLeft * e.v[0], gainLeft * e.v[1], gainLeft * e.v[2],
@@ -127,14 +124,13 @@ __attribute__((always_inline)) inline F vsSpecialTurnedOf(F x0, F x1, F x2, F x3
 // Every voice on one pair of outputs: the four samples turned as above and
 // added voice after voice as mix4 adds them; the largest level so far given
 // back.
-template <class Lanes, bool Flat, bool Equal, class F, class I, class... R>
+template <class Lanes, bool Flat, bool Equal, class F, class... R>
 __attribute__((always_inline)) inline F vsSpecialMixOf(F x0, F x1, F x2, F x3, F gainLeft, F gainRight,
-    float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue, R... runs)
+    float* outLeft, float* outRight, int32_t j, F most, R... runs)
 {
     VsSpecialFour<F> yl;
     VsSpecialFour<F> yr;
-    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(
-        x0, x1, x2, x3, gainLeft, gainRight, j, most, still, stillValue, yl, yr, runs...);
+    most = vsSpecialTurnedOf<Lanes, Flat, Equal>(x0, x1, x2, x3, gainLeft, gainRight, j, most, yl, yr, runs...);
     constexpr auto lanes = std::make_integer_sequence<int32_t, Lanes::kCount>();
     vsStageStore(outLeft + j,
         vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outLeft + j), yl.v[0], yl.v[1], yl.v[2], yl.v[3]));
@@ -155,27 +151,26 @@ __attribute__((always_inline)) inline F vsSpecialSumVoicesTwo(
 }
 
 // The mix above with the amplitudes' runs from an array.
-template <class Lanes, bool Flat, bool Equal, class F, class I, int32_t... L>
+template <class Lanes, bool Flat, bool Equal, class F, int32_t... L>
 __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<int32_t, L...>, F x0, F x1, F x2,
-    F x3, F gainLeft, F gainRight, float* outLeft, float* outRight, int32_t j, F most, I still, F stillValue,
-    const float* const* runs)
+    F x3, F gainLeft, F gainRight, float* outLeft, float* outRight, int32_t j, F most, const float* const* runs)
 {
     return vsSpecialMixOf<Lanes, Flat, Equal>(
-        x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, still, stillValue, runs[L]...);
+        x0, x1, x2, x3, gainLeft, gainRight, outLeft, outRight, j, most, runs[L]...);
 }
 
 // The mix above of up to a run's chunk of fours of filtered samples, from
 // output frame `from` on, in a function of its own: the run's state, live
 // across the mix when it lies inside the run's loop, would crowd the mix's
 // registers (its sums then wait in memory). Each four is turned once, before
-// its gains: the amplitudes' runs, the gains and the still lanes are then
-// taken as they lie, one voice's four samples side by side, and the levels
-// kept a sample a lane until the chunk's end. The same products, levels and
-// sums in the same order.
-template <class Lanes, bool Flat, bool Equal, class F, class I, int32_t... L>
+// its gains: the amplitudes' runs and the gains are then taken as they lie,
+// one voice's four samples side by side, and the levels kept a sample a lane
+// until the chunk's end. The same products, levels and sums in the same
+// order.
+template <class Lanes, bool Flat, bool Equal, class F, int32_t... L>
 __attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L...>, const F (*filtered)[4],
     int32_t count, int32_t from, const F& gainLeft, const F& gainRight, float* outLeft, float* outRight, F most,
-    const I& still, const F& stillValue, const float* const* runs)
+    const float* const* runs)
 {
     typedef VsSpecialFour<F> Four;
     constexpr auto lanes = std::integer_sequence<int32_t, L...>();
@@ -183,19 +178,14 @@ __attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L..
     auto turned = [](const F& x) __attribute__((always_inline)) { return vsSpecialTurn<Lanes>(x, x, x, x); };
     const Four left = turned(gainLeft);
     const Four right = Equal ? left : turned(gainRight);
-    const Four stillAt = turned((F)still);
-    const Four stillTo = turned(stillValue);
     Four level {};
     // Four samples of every voice scaled, their levels taken: y (yr is yl
     // if Equal), one voice's four side by side.
     auto scale = [&](const F (&x)[4], int32_t j, Four& yl, Four& yr) __attribute__((always_inline)) {
         const Four s = vsSpecialTurn<Lanes>(x[0], x[1], x[2], x[3]);
         Four e {};
-        if constexpr (!Flat) {
+        if constexpr (!Flat)
             e = Lanes::rowsAtOne(j, runs[L]...);
-            for (int32_t k = 0; k < 4; ++k)
-                e.v[k] = (typename Lanes::I)stillAt.v[k] ? stillTo.v[k] : e.v[k];
-        }
         for (int32_t k = 0; k < 4; ++k) {
             yl.v[k] = Flat ? s.v[k] * left.v[k] : s.v[k] * (left.v[k] * e.v[k]);
             level.v[k] = Lanes::max(Lanes::magnitude(yl.v[k]), level.v[k]);
@@ -387,7 +377,7 @@ template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, boo
     class Follow, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
     bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, I ticks, int32_t due, F steps,
-    F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight, I still, F stillValue,
+    F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight,
     float* outLeft, float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
     I plainOffset, I plainWindows, F plainScale, const Follow& follow, const bool& quiet)
 {
@@ -417,9 +407,9 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         const int32_t from = j - 4 * filteredCount;
         if (filteredCount > 0)
             most = equal ? vsSpecialMixChunk<Lanes, Flat, true>(lanes, filtered, filteredCount, from, gainLeft,
-                               gainRight, outLeft, outRight, most, still, stillValue, r.at)
+                               gainRight, outLeft, outRight, most, r.at)
                          : vsSpecialMixChunk<Lanes, Flat, false>(lanes, filtered, filteredCount, from, gainLeft,
-                               gainRight, outLeft, outRight, most, still, stillValue, r.at);
+                               gainRight, outLeft, outRight, most, r.at);
         filteredCount = 0;
     };
     for (; j + 4 <= n; j += 4) {
@@ -691,19 +681,21 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     steadyLeft = silentGain(steadyLeft);
     steadyRight = silentGain(steadyRight);
     // Amplitudes that move in some lanes only: the others' runs are not
-    // written (vsSpecialGroup), their value stands in for what the mix reads
-    // there; the voices' own mix reads runs, so for them they are written.
-    I still {};
-    F stillValue {};
+    // written (the group kernels leave them). The mix reads a run of ones
+    // for those lanes, their gains times their amplitude: the same
+    // products, a gain times an amplitude times one. The voices' own mix
+    // reads their runs, so for them they are written.
     if constexpr (!Flat) {
+        const float* ones = a.v.engine->render->getScratch(VstSamplerRenderData::kScratchOnes);
         for (int32_t lane = 0; lane < real; ++lane) {
-            still[lane] = lanes[lane]->k.dcaFlat ? -1 : 0;
-            stillValue[lane] = lanes[lane]->k.dcaValue;
-        }
-        if (shared == 0) {
-            for (int32_t lane = 0; lane < real; ++lane)
-                vsSpecialWriteRun(deferred[lane].k);
-            still = I {};
+            VsSpecialFastBlock& k = deferred[lane].k;
+            if (k.dcaFlat && shared == 0) {
+                vsSpecialWriteRun(k);
+            } else if (k.dcaFlat) {
+                runs[lane] = ones;
+                steadyLeft[lane] = steadyLeft[lane] * k.dcaValue;
+                steadyRight[lane] = steadyRight[lane] * k.dcaValue;
+            }
         }
     }
     float* const outLeft = a.outLeft;
@@ -711,7 +703,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
         most = vsSpecialMixFrom<Lanes, Flat, decltype(equal)::value>(std::make_integer_sequence<int32_t, kLanes>(),
             x[0], x[1], x[2], x[3], Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight, j,
-            most, still, stillValue, runs);
+            most, runs);
     };
     VsSpecialTicks<Lanes, Voice> ticks {lanes, real};
     // A filter whose envelope holds still for the block follows the same
@@ -792,7 +784,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                 vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value, decltype(plainRun)::value>(
                     std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j,
                     n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
-                    Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, still, stillValue, outLeft, outRight,
+                    Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight,
                     w, runs, plain, plainOffset, plainWindows, plainScale, follow, quiet);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
@@ -951,9 +943,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     // The samples left and the block's last amplitude read the runs.
     if constexpr (!Flat)
         for (int32_t lane = 0; lane < real; ++lane)
-            if (still[lane] && n > 0)
-                std::fill(deferred[lane].k.dcaRun + std::min(j, n - 1), deferred[lane].k.dcaRun + n,
-                    deferred[lane].k.dcaValue);
+            if (n > 0)
+                vsSpecialWriteRun(deferred[lane].k, std::min(j, n - 1));
     for (; j < n; ++j) {
         for (int32_t lane = 0; lane < real; ++lane) {
             Voice* v = lanes[lane];

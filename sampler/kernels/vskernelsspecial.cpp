@@ -1022,9 +1022,6 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* given, float** const* outputs, 
         }
         return true;
     }
-    if (!flat)
-        for (int32_t i = 0; i < real; ++i)
-            vsSpecialWriteRun(d[i].k);
     vsSpecialFillEmptyLanes(voices, d, real, Count, flat);
     if (d[0].quality == 0)
         vsSpecialGroupAt<Count, 0, false>(voices, d, true, flat, real);

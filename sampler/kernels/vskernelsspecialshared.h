@@ -54,12 +54,13 @@ struct VsSpecialFastBlock
 };
 
 // A deferred block's flat amplitude written out as a run, for the loops
-// that read the run.
-inline void vsSpecialWriteRun(VsSpecialFastBlock& k)
+// that read the run; from frame `from` on only, the frames before left
+// unwritten.
+inline void vsSpecialWriteRun(VsSpecialFastBlock& k, int32_t from = 0)
 {
     if (!k.dcaFlat)
         return;
-    std::fill(k.dcaRun, k.dcaRun + k.frames, k.dcaValue);
+    std::fill(k.dcaRun + from, k.dcaRun + k.frames, k.dcaValue);
     k.dcaFlat = false;
 }
 

@@ -295,10 +295,13 @@ public:
 
     // cutoff: from block 5 on the zone's cutoff is this (if not negative),
     // its playing voices' filters refreshed before the block. envelope: the
-    // zone's filter envelope amount (a half moves no cutoff).
+    // zone's filter envelope amount (a half moves no cutoff). unfiltered:
+    // the zone's filter is off. pan: the zone's pan, when not negative.
+    // sustain: when not negative, the amplitude envelope rises in 10 ms to
+    // this level and holds it.
     std::vector<float> play(int32_t quality, bool spread, int32_t endings = 1,
         int32_t (*key)(int32_t) = engineRisingKey, int32_t frames = kBlock, float cutoff = -1.0f,
-        float envelope = 0.8f)
+        float envelope = 0.8f, bool unfiltered = false, double pan = -1.0, double sustain = -1.0)
     {
         SetUp();
         std::vector<float> out;
@@ -308,6 +311,18 @@ public:
         zone->setLoopEnd(0, 11000);
         zone->flags &= ~uint32_t(VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass);
         zone->filterEnvAmount = envelope;
+        if (unfiltered)
+            zone->flags |= VstSample::kFlagDcfBypass;
+        if (pan >= 0.0)
+            zone->pan = pan;
+        if (sustain >= 0.0) {
+            MultiPointEnvelope* amp = zone->getAmpEnvelope();
+            MpePoint rise {0.001, 0.0, 0, 0.0}, hold {0.0, sustain, 0, 0.0};
+            amp->setPoint(0, &rise);
+            amp->setPoint(1, &hold);
+            amp->setPoint(amp->getSustainPoint(), &hold);
+            amp->pointChanged();
+        }
         if (endings > 1) {
             // A release of 100 ms: the ended notes sound to the last block.
             MultiPointEnvelope* amp = zone->getAmpEnvelope();
@@ -782,6 +797,41 @@ TEST(VoiceEnginePairs, UnfilteredVoicesInGroupsPlayAsOneByOne)
         }
         engineExpectSamePlay(grouped, alone);
         engineExpectSamePlay(fours, alone);
+    }
+}
+
+// Unfiltered groups where some voices release (their amplitudes move) while
+// the others hold their sustain (theirs hold still), with equal and unequal
+// gains, wide and four lanes wide, in blocks whose last samples fall outside
+// the loop's fours: the outputs of rendering the voices one by one.
+TEST(VoiceEnginePairs, UnfilteredGroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneByOne)
+{
+    for (double pan : {-1.0, 0.2}) {
+        for (int32_t quality : {0, 1, 2}) {
+            for (int32_t frames : {256, 253}) {
+                SCOPED_TRACE(testing::Message() << "pan " << pan << " quality " << quality << ", blocks of " << frames);
+                auto play = [&] {
+                    return EngineTrafficScenario().play(
+                        quality, false, 3, engineRisingKey, frames, -1.0f, 0.8f, true, pan, 0.6);
+                };
+                registerGroupKernel(nullptr);
+                const std::vector<float> alone = play();
+                for (bool wide : {true, false}) {
+                    SCOPED_TRACE(wide ? "wide" : "four lanes");
+                    allowWideVoiceGroups(wide);
+                    gEngineGroupCalls.clear();
+                    registerGroupKernel(&engineRecordedGroup);
+                    const std::vector<float> grouped = play();
+                    int32_t mixed = 0;
+                    for (const EngineGroupCall& call : gEngineGroupCalls)
+                        mixed += call.released > 0 && call.released < call.size ? 1 : 0;
+                    EXPECT_GT(mixed, 4);
+                    EXPECT_TRUE(engineSameBits(grouped, alone));
+                }
+                allowWideVoiceGroups(true);
+                registerGroupKernel(&renderFast12dBGroup);
+            }
+        }
     }
 }
 
