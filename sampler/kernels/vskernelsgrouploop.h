@@ -163,22 +163,20 @@ __attribute__((always_inline)) inline F vsSpecialMixFrom(std::integer_sequence<i
 // output frame `from` on, in a function of its own: the run's state, live
 // across the mix when it lies inside the run's loop, would crowd the mix's
 // registers (its sums then wait in memory). Each four is turned once, before
-// its gains: the amplitudes' runs and the gains are then taken as they lie,
-// one voice's four samples side by side, and the levels kept a sample a lane
-// until the chunk's end. The same products, levels and sums in the same
-// order.
+// its gains: the amplitudes' runs and the gains (`left`, `right`: each
+// lane's gain for each of its four samples, turned as the samples are, once
+// a block) are then taken as they lie, one voice's four samples side by
+// side, and the levels kept a sample a lane in `levels` until the block's
+// end. The same products, levels and sums in the same order.
 template <class Lanes, bool Flat, bool Equal, class F, int32_t... L>
-__attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L...>, const F (*filtered)[4],
-    int32_t count, int32_t from, const F& gainLeft, const F& gainRight, float* outLeft, float* outRight, F most,
-    const float* const* runs)
+__attribute__((noinline)) void vsSpecialMixChunk(std::integer_sequence<int32_t, L...>, const F (*filtered)[4],
+    int32_t count, int32_t from, const VsSpecialFour<F>& left, const VsSpecialFour<F>& gainRight, float* outLeft,
+    float* outRight, VsSpecialFour<F>& levels, const float* const* runs)
 {
     typedef VsSpecialFour<F> Four;
     constexpr auto lanes = std::integer_sequence<int32_t, L...>();
-    // A lane's value for each of its four samples, turned as the samples are.
-    auto turned = [](const F& x) __attribute__((always_inline)) { return vsSpecialTurn<Lanes>(x, x, x, x); };
-    const Four left = turned(gainLeft);
-    const Four right = Equal ? left : turned(gainRight);
-    Four level {};
+    const Four& right = Equal ? left : gainRight;
+    Four level = levels;
     // Four samples of every voice scaled, their levels taken: y (yr is yl
     // if Equal), one voice's four side by side.
     auto scale = [&](const F (&x)[4], int32_t j, Four& yl, Four& yr) __attribute__((always_inline)) {
@@ -230,12 +228,7 @@ __attribute__((noinline)) F vsSpecialMixChunk(std::integer_sequence<int32_t, L..
         vsStageStore(outRight + j,
             vsSpecialSumVoices<Lanes>(lanes, vsStageLoad(outRight + j), yr.v[0], yr.v[1], yr.v[2], yr.v[3]));
     }
-    // The levels a sample a lane turned back, one vector a sample, onto the
-    // largest so far.
-    const Four back = vsSpecialTurn<Lanes>(level.v[0], level.v[1], level.v[2], level.v[3]);
-    for (int32_t k = 0; k < 4; ++k)
-        most = Lanes::max(back.v[k], most);
-    return most;
+    levels = level;
 }
 
 // When each of a group's filters next follows its controls (its counter
@@ -350,7 +343,6 @@ struct VsSpecialRun
 {
     F pos;
     VsSpecialTwoPole<F> filter;
-    F most;
     int32_t j;
     I plainOffset;
     I plainWindows;
@@ -376,8 +368,9 @@ struct VsSpecialRun
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
     class Follow, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
-    bool equal, F pos, F notch, F high, F band, F low, F most, int32_t j, int32_t n, I ticks, int32_t due, F steps,
-    F length, F half, F threeHalves, F guard, F damping, F frequency, F gainLeft, F gainRight,
+    bool equal, F pos, F notch, F high, F band, F low, VsSpecialFour<F>& levels, int32_t j, int32_t n, I ticks,
+    int32_t due, F steps, F length, F half, F threeHalves, F guard, F damping, F frequency,
+    const VsSpecialFour<F>& gainLeft, const VsSpecialFour<F>& gainRight,
     float* outLeft, float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
     I plainOffset, I plainWindows, F plainScale, const Follow& follow, const bool& quiet)
 {
@@ -406,10 +399,10 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         constexpr auto lanes = std::integer_sequence<int32_t, L...>();
         const int32_t from = j - 4 * filteredCount;
         if (filteredCount > 0)
-            most = equal ? vsSpecialMixChunk<Lanes, Flat, true>(lanes, filtered, filteredCount, from, gainLeft,
-                               gainRight, outLeft, outRight, most, r.at)
-                         : vsSpecialMixChunk<Lanes, Flat, false>(lanes, filtered, filteredCount, from, gainLeft,
-                               gainRight, outLeft, outRight, most, r.at);
+            equal ? vsSpecialMixChunk<Lanes, Flat, true>(
+                        lanes, filtered, filteredCount, from, gainLeft, gainRight, outLeft, outRight, levels, r.at)
+                  : vsSpecialMixChunk<Lanes, Flat, false>(
+                        lanes, filtered, filteredCount, from, gainLeft, gainRight, outLeft, outRight, levels, r.at);
         filteredCount = 0;
     };
     for (; j + 4 <= n; j += 4) {
@@ -478,7 +471,7 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         pos = next;
     }
     mixFiltered();
-    return {pos, {notch, high, band, low}, most, j, plainOffset, plainWindows, ticks, due, damping, frequency};
+    return {pos, {notch, high, band, low}, j, plainOffset, plainWindows, ticks, due, damping, frequency};
 }
 
 // Every filter in a lane of one vector, so that one chain of sums serves
@@ -698,6 +691,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             }
         }
     }
+    // The run's mix takes each lane's gains turned once a block, and keeps
+    // its levels a sample a lane until the block's end.
+    auto turnedGain = [](const F& x) __attribute__((always_inline)) { return vsSpecialTurn<Lanes>(x, x, x, x); };
+    const VsSpecialFour<F> runLeft = turnedGain(Flat ? flatLeft : steadyLeft);
+    const VsSpecialFour<F> runRight = turnedGain(Flat ? flatRight : steadyRight);
+    VsSpecialFour<F> runLevels {};
     float* const outLeft = a.outLeft;
     float* const outRight = a.outRight;
     auto mixFlat = [&](int32_t j, const F (&x)[4], auto equal) __attribute__((always_inline)) {
@@ -782,13 +781,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         auto run = [&](auto onGrid, auto plainRun) __attribute__((always_inline)) {
             const VsSpecialRun<F, I> r =
                 vsSpecialRunOf<Lanes, Quality, Flat, Filtered, decltype(onGrid)::value, decltype(plainRun)::value>(
-                    std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low, most, j,
-                    n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping, frequency,
-                    Flat ? flatLeft : steadyLeft, Flat ? flatRight : steadyRight, outLeft, outRight,
-                    w, runs, plain, plainOffset, plainWindows, plainScale, follow, quiet);
+                    std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low,
+                    runLevels, j, n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping,
+                    frequency, runLeft, runRight, outLeft, outRight, w, runs, plain, plainOffset, plainWindows,
+                    plainScale, follow, quiet);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
-            most = r.most;
             j = r.j;
             ticks.next = r.ticks;
             ticks.due = r.due;
@@ -932,6 +930,12 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     if (quiet)
         ticks.catchUp(j);
     ticks.leave(j);
+    // The run's levels a sample a lane turned back, one vector a sample,
+    // onto the largest so far.
+    const VsSpecialFour<F> back =
+        vsSpecialTurn<Lanes>(runLevels.v[0], runLevels.v[1], runLevels.v[2], runLevels.v[3]);
+    for (int32_t k = 0; k < 4; ++k)
+        most = Lanes::max(back.v[k], most);
     for (int32_t lane = 0; lane < kLanes; ++lane) {
         Voice& v = *lanes[lane];
         v.most = vsStageMax(vsStageSplat(most[lane]), v.most);
