@@ -86,6 +86,8 @@ public:
     int32_t releaseOffset = 0;
     int32_t keyVelocity = 0;
     int32_t poolIndex = 0;
+    // Changed only while the voice starts: the allocator's lists by key
+    // follow it once the start is done.
     uint8_t key = 54;
     uint8_t program;
     uint8_t channel;
@@ -103,9 +105,14 @@ private:
     friend class Voicer;
     bool inActiveList = false; // guards the lists against a double free
     bool endNoted = false;     // in the allocator's list of ended voices
+    // The key whose list of its channel the voice is in (the allocator's
+    // lists by key), and its neighbours there.
+    uint8_t listedKey = 0;
     // Its keys in the block's sort of waiting voices (groupKey, groupOrder),
     // and the next voice of its key there.
     int16_t sortKey = 0;
     int16_t sortOrder = 0;
     Voice* sortNext = nullptr;
+    Voice* olderOnKey = nullptr;
+    Voice* newerOnKey = nullptr;
 };

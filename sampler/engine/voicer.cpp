@@ -60,6 +60,8 @@ void Voicer::deleteVoices()
     waitedBefore = 0;
     for (int32_t c = 0; c < kChannels; ++c)
         channelNewest[c] = channelOldest[c] = nullptr;
+    std::memset(keyNewest, 0, sizeof keyNewest);
+    std::memset(keyOldest, 0, sizeof keyOldest);
     endedCount = 0;
     lastStartedVoice = nullptr;
     activeCount.store(0, std::memory_order_relaxed);
@@ -157,19 +159,50 @@ void Voicer::unlinkFrom(Voice* v, Voice*& newest, Voice*& oldest)
 void Voicer::linkActive(Voice* v, bool atHead)
 {
     v->inActiveList = true;
-    // The channel's list keeps the active list's order: a voice linked
-    // newest or oldest is so on its channel too.
-    linkAtEnd<&Voice::newerOnChannel, &Voice::olderOnChannel>(v, channelNewest[v->channel & 15],
-                                                              channelOldest[v->channel & 15], atHead);
+    // The channel's list keeps the active list's order, and the key's the
+    // channel's: a voice linked newest or oldest is so on its channel and
+    // its key too.
+    const int32_t c = v->channel & 15;
+    v->listedKey = uint8_t(v->key & 127);
+    linkAtEnd<&Voice::newerOnKey, &Voice::olderOnKey>(v, keyNewest[c][v->listedKey], keyOldest[c][v->listedKey],
+                                                      atHead);
+    linkAtEnd<&Voice::newerOnChannel, &Voice::olderOnChannel>(v, channelNewest[c], channelOldest[c], atHead);
     linkAtEnd<&Voice::prevVoice, &Voice::nextVoice>(v, activeHead, activeTail, atHead);
 }
 
 void Voicer::unlinkActive(Voice* v)
 {
+    const int32_t c = v->channel & 15;
     unlinkFrom<&Voice::prevVoice, &Voice::nextVoice>(v, activeHead, activeTail);
-    unlinkFrom<&Voice::newerOnChannel, &Voice::olderOnChannel>(v, channelNewest[v->channel & 15],
-                                                               channelOldest[v->channel & 15]);
+    unlinkFrom<&Voice::newerOnChannel, &Voice::olderOnChannel>(v, channelNewest[c], channelOldest[c]);
+    unlinkFrom<&Voice::newerOnKey, &Voice::olderOnKey>(v, keyNewest[c][v->listedKey], keyOldest[c][v->listedKey]);
     v->inActiveList = false;
+}
+
+void Voicer::followKey(Voice* v) noexcept
+{
+    const int32_t key = v->key & 127;
+    if (!v->inActiveList || key == v->listedKey)
+        return;
+    const int32_t c = v->channel & 15;
+    unlinkFrom<&Voice::newerOnKey, &Voice::olderOnKey>(v, keyNewest[c][v->listedKey], keyOldest[c][v->listedKey]);
+    v->listedKey = uint8_t(key);
+    // Before the first newer voice of the channel on that key (a start
+    // leaves the voice the channel's newest, so there is none), else newest.
+    Voice* newer = v->newerOnChannel;
+    while (newer && newer->listedKey != key)
+        newer = newer->newerOnChannel;
+    if (!newer) {
+        linkAtEnd<&Voice::newerOnKey, &Voice::olderOnKey>(v, keyNewest[c][key], keyOldest[c][key], true);
+        return;
+    }
+    v->newerOnKey = newer;
+    v->olderOnKey = newer->olderOnKey;
+    if (newer->olderOnKey)
+        newer->olderOnKey->newerOnKey = v;
+    else
+        keyOldest[c][key] = v;
+    newer->olderOnKey = v;
 }
 
 void Voicer::freeVoice(Voice* v)
@@ -343,6 +376,7 @@ Voice* Voicer::prepareVoice(int32_t c, int32_t key, int32_t velocity, int32_t of
 
 void Voicer::finishVoiceStart(Voice* v) noexcept
 {
+    followKey(v);
     if (v->state == Voice::kFinished)
         freeVoice(v);
     else
@@ -372,8 +406,8 @@ void Voicer::noteOff(int32_t c, int32_t key, int32_t offset, bool all)
     Channel& ch = channels[c];
     // A note-off before the block's start releases at once.
     offset = std::max(0, offset);
-    for (Voice* v = channelOldest[c]; v;) {
-        Voice* newer = v->newerOnChannel;
+    for (Voice* v = keyOldest[c][key]; v;) {
+        Voice* newer = v->newerOnKey;
         if (v->state == Voice::kActive && v->channel == c && v->key == key && !v->released && !v->noteOffPending) {
             if (ch.sustainDown && ch.sustainEnabled) {
                 v->sustained = true;

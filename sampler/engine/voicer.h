@@ -191,6 +191,16 @@ protected:
     // or freed as its start left it.
     Voice* prepareVoice(int32_t c, int32_t key, int32_t velocity, int32_t offset, bool atHead) noexcept;
     void finishVoiceStart(Voice* voice) noexcept;
+    // The voice into the list of the key its start left it on.
+    void followKey(Voice* voice) noexcept;
+    // The only active voice of channel c on this key, or null when there
+    // are none or several.
+    Voice* onlyVoiceOnKey(int32_t c, int32_t key) const
+    {
+        Voice* v = keyOldest[c & 15][key & 127];
+        return v == keyNewest[c & 15][key & 127] ? v : nullptr;
+    }
+    bool anyVoiceOnKey(int32_t c, int32_t key) const { return keyOldest[c & 15][key & 127] != nullptr; }
     // A mono channel keeps the note on its stack.
     void stackMonoNote(int32_t c, int32_t key, int32_t velocity) noexcept;
 
@@ -230,6 +240,10 @@ protected:
     Voice* activeTail = nullptr; // oldest
     Voice* channelNewest[kChannels] = {};
     Voice* channelOldest[kChannels] = {};
+    // Each channel's active voices by key, in the channel list's order, so
+    // that a note-off looks at the voices of its key only.
+    Voice* keyNewest[kChannels][kKeys] = {};
+    Voice* keyOldest[kChannels][kKeys] = {};
     // Voices that reported their end since the last note-on; room for the
     // whole pool (a voice is noted once until it is freed).
     std::vector<Voice*> endedVoices;

@@ -180,11 +180,20 @@ bool VstSamplerVoices::inSlotRange(const VstSamplerChannel& s, int32_t key) cons
 
 Voice* VstSamplerVoices::sameKeyVoice(int32_t slot, int32_t key, bool oldestFirst) const
 {
+    auto same = [key](const Voice* v) {
+        return v->state == Voice::kActive && (key < 0 || v->key == key) && !v->released && !v->noteOffPending;
+    };
+    // A slot's voices are its channel's: with none or one on the key, the
+    // order of the walk below cannot matter.
+    if (key >= 0 && !anyVoiceOnKey(slot, key))
+        return nullptr;
+    if (Voice* only = key >= 0 ? onlyVoiceOnKey(slot, key) : nullptr)
+        return same(only) ? only : nullptr;
     SlotVoiceList& list = slots->getSlotVoices(slot);
     for (SlotVoiceList::Node* n = oldestFirst ? list.getTail() : list.getHead(); n;
          n = oldestFirst ? n->prev : n->next) {
         Voice* v = n->voice;
-        if (v->state == Voice::kActive && (key < 0 || v->key == key) && !v->released && !v->noteOffPending)
+        if (same(v))
             return v;
     }
     return nullptr;
@@ -537,16 +546,24 @@ void VstSamplerVoices::releaseQuietestSameZone(VstSample* zone, int32_t slotArg,
     const int32_t slot = slotIndex(slotArg);
     Voice* chosen = nullptr;
     double lowest = 100000.0;
-    SlotVoiceList& list = slots->getSlotVoices(slot);
-    for (SlotVoiceList::Node* n = list.getTail(); n; n = n->prev) {
-        Voice* v = n->voice;
+    auto consider = [&](Voice* v) {
         if (v->state != Voice::kActive || v->key != key || v->released || v->noteOffPending
             || asSamplerVoice(v)->getZone() != zone)
-            continue;
+            return;
         if (v->level < lowest) {
             lowest = v->level;
             chosen = v;
         }
+    };
+    // As in sameKeyVoice: none or one voice on the key needs no walk.
+    if (!validKey(key) || !anyVoiceOnKey(slot, key))
+        return;
+    if (Voice* only = onlyVoiceOnKey(slot, key)) {
+        consider(only);
+    } else {
+        SlotVoiceList& list = slots->getSlotVoices(slot);
+        for (SlotVoiceList::Node* n = list.getTail(); n; n = n->prev)
+            consider(n->voice);
     }
     if (!chosen)
         return;

@@ -570,6 +570,60 @@ TEST(Voicer, EachChannelListsItsActiveVoicesInTheirOrder)
     }
 }
 
+// The same traffic, some voices starting on another key than their note's
+// (as a glide does): a note-off releases the oldest voice of its channel
+// and key that is not yet released, or all of them, and no other.
+TEST(Voicer, ANoteOffReleasesTheOldestVoicesOfItsKeyWhateverTheTraffic)
+{
+    RecordingVoicer v(24);
+    float buf[8] = {};
+    float* outs[2] = { buf, nullptr };
+    uint32_t seed = 11;
+    auto draw = [&](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    };
+    int32_t released = 0;
+    for (int32_t step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        const uint32_t what = draw(10);
+        const int32_t c = int32_t(draw(3));
+        const int32_t key = 40 + int32_t(draw(4));
+        if (what < 4) {
+            for (RecordingVoice* x : v.pool)
+                x->moveKeyTo = draw(3) == 0 ? 40 + int32_t(draw(4)) : -1;
+            v.startVoice(c, key, 100, 0, -1, what != 0);
+        } else if (what < 6 && v.getActiveCount() > 0) {
+            auto act = v.active();
+            v.freeVoice(act[draw(uint32_t(act.size()))]);
+        } else if (what == 6 && v.getActiveCount() > 0) {
+            auto act = v.active();
+            act[draw(uint32_t(act.size()))]->state = Voice::kFinished;
+            v.process(nullptr, outs, 8);
+        } else {
+            const bool all = draw(2) == 0;
+            std::vector<RecordingVoice*> expected;
+            auto act = v.active();
+            for (auto it = act.rbegin(); it != act.rend(); ++it) {
+                RecordingVoice* x = *it;
+                if (x->channel == c && x->key == key && x->state == Voice::kActive && !x->released &&
+                    !x->noteOffPending && (all || expected.empty()))
+                    expected.push_back(x);
+            }
+            std::vector<int32_t> before;
+            for (RecordingVoice* x : v.pool) before.push_back(x->releases);
+            v.noteOff(c, key, 0, all);
+            for (size_t i = 0; i < v.pool.size(); ++i) {
+                RecordingVoice* x = v.pool[i];
+                const bool wanted = std::find(expected.begin(), expected.end(), x) != expected.end();
+                EXPECT_EQ(x->releases - before[i], wanted ? 1 : 0) << "voice " << i;
+            }
+            released += int32_t(expected.size());
+        }
+    }
+    EXPECT_GT(released, 50);
+}
+
 // A voice that reports its end is freed by the next note-on, whose count
 // then leaves room without stealing; a voice freed otherwise and started
 // again is not freed by its old report.

@@ -40,6 +40,13 @@ public:
     }
     void kill() override { ++kills; }
     void setPitchBend(double v) override { bendSeen = v; }
+    // Starts on another key when moveKeyTo is set, as a glide does.
+    void start(int32_t k, double velocity, int32_t extra) override
+    {
+        Voice::start(k, velocity, extra);
+        if (moveKeyTo >= 0)
+            key = uint8_t(moveKeyTo);
+    }
 
     std::vector<Render> renders;
     int32_t releases = 0;
@@ -48,6 +55,7 @@ public:
     double bendSeen = -5;
     bool keepOnRelease = true;
     bool keepOnFade = true;
+    int32_t moveKeyTo = -1;
 };
 
 // A Voicer whose pool holds `count` recording voices.

@@ -103,6 +103,39 @@ TEST_F(VoiceEngineNotes, OverlappingNotesOfOneKeyReleaseOneVoicePerNoteOff)
     EXPECT_EQ(voices->getNoteOnCount(0, 60), 0);
 }
 
+// A note over the zone's overlap on a key releases the quietest voice of
+// its own slot on that key, even when a quieter one sounds on another slot,
+// and nothing when its slot has none there.
+TEST_F(VoiceEngineNotes, AKeyOverItsOverlapReleasesTheQuietestVoiceOfItsSlotOnly)
+{
+    VstSample* zone = addZone(20000);
+    zone->overlapCount = 2;
+    bind(0, 0);
+    bind(1, 0);
+    bind(2, 0);
+    render();
+    voices->noteOn(1, 60, 100, 0, -1);
+    voices->noteOn(0, 60, 100, 0, -1);
+    voices->noteOn(0, 60, 100, 0, -1);
+    std::vector<Voice*> slot0;
+    Voice* other = nullptr;
+    for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
+        (v->channel == 0 ? slot0.push_back(v) : void(other = v));
+    ASSERT_EQ(slot0.size(), 2u); // newest first
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(countVoices(true), 0);
+    slot0[0]->level = 0.25;
+    slot0[1]->level = 0.5;
+    other->level = 0.1;
+    voices->noteOn(0, 60, 100, 0, -1);
+    EXPECT_TRUE(slot0[0]->released);
+    EXPECT_FALSE(slot0[1]->released);
+    EXPECT_FALSE(other->released);
+    voices->noteOn(2, 60, 100, 0, -1);
+    EXPECT_EQ(countVoices(true), 1);
+    EXPECT_EQ(zone->keyVoices[60].load(), 5);
+}
+
 TEST_F(VoiceEngineNotes, TheSustainPedalHoldsNotesUntilItGoesUp)
 {
     addZone(20000);
