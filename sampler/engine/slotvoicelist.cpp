@@ -27,7 +27,7 @@ SlotVoiceList::~SlotVoiceList()
         delete[] nodes;
 }
 
-bool SlotVoiceList::pushFront(Voice* voice)
+SlotVoiceList::Node* SlotVoiceList::pushFront(Voice* voice)
 {
     Node* node = spare;
     if (node) {
@@ -36,7 +36,7 @@ bool SlotVoiceList::pushFront(Voice* voice)
     } else if (fresh < capacity) {
         node = new (nodes + fresh++) Node;
     } else {
-        return false;
+        return nullptr;
     }
     node->voice = voice;
     node->prev = nullptr;
@@ -46,14 +46,19 @@ bool SlotVoiceList::pushFront(Voice* voice)
     else
         tail = node;
     head = node;
-    return true;
+    return node;
 }
 
 void SlotVoiceList::remove(Voice* voice)
 {
     Node* node = head;
     while (node && node->voice != voice) node = node->next;
-    if (!node) return;
+    if (node)
+        unlink(node);
+}
+
+void SlotVoiceList::unlink(Node* node)
+{
     if (node->prev)
         node->prev->next = node->next;
     else

@@ -24,10 +24,13 @@ public:
     SlotVoiceList(const SlotVoiceList&) = delete;
     SlotVoiceList& operator=(const SlotVoiceList&) = delete;
 
-    // False when no spare node is left (the voice is then not listed).
-    bool pushFront(Voice* voice);
+    // The voice's node, or null when no spare node is left (the voice is
+    // then not listed).
+    Node* pushFront(Voice* voice);
     // Unlinks the first node holding the voice; a voice not listed changes nothing.
     void remove(Voice* voice);
+    // Unlinks a node pushFront gave that is still listed, without a search.
+    void unlink(Node* node);
 
     Node* getHead() const { return head; }
     Node* getTail() const { return tail; }

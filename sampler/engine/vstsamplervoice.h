@@ -2,6 +2,7 @@
 #include "framework/base/cmref.h"
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/stepenvelope.h"
+#include "sampler/engine/slotvoicelist.h"
 #include "sampler/engine/vskernels.h"
 #include "sampler/engine/voice.h"
 #include "sampler/engine/vslfo.h"
@@ -390,6 +391,8 @@ public:
     VoiceGroupEntry* groupEntry = nullptr;
     uint8_t usedAmounts[24] = {};
     uint8_t countedKey = 0; // the key whose zone counter this voice holds
+    // Its node in its slot's list of voices (the engine's), while listed.
+    SlotVoiceList::Node* slotNode = nullptr;
 
     // What renderGroup reads first of its voices: their block fields, then
     // their streams, envelope players and windows (the engine asks for a

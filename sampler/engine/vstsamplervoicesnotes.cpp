@@ -78,7 +78,7 @@ Voice* VstSamplerVoices::allocateVoice(int32_t slot, int32_t key, bool atHead)
 {
     Voice* v = Voicer::allocateVoice(slot, key, atHead);
     if (v)
-        slots->getSlotVoices(slot).pushFront(v);
+        asSamplerVoice(v)->slotNode = slots->getSlotVoices(slot).pushFront(v);
     return v;
 }
 
@@ -86,7 +86,14 @@ void VstSamplerVoices::freeVoice(Voice* voice)
 {
     if (!voice)
         return;
-    slots->getSlotVoices(voice->channel).remove(voice);
+    // The node it was given, else a search (one that was not listed).
+    SlotVoiceList& list = slots->getSlotVoices(voice->channel);
+    VstSamplerVoice* v = asSamplerVoice(voice);
+    if (v->slotNode && v->slotNode->voice == voice)
+        list.unlink(v->slotNode);
+    else
+        list.remove(voice);
+    v->slotNode = nullptr;
     Voicer::freeVoice(voice);
 }
 

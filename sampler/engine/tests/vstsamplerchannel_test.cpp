@@ -594,9 +594,11 @@ TEST(SlotVoiceList, PushRemoveAndSpareNodes)
 {
     Voice a(nullptr, 0), b(nullptr, 0), c(nullptr, 0);
     SlotVoiceList list(2);
-    EXPECT_TRUE(list.pushFront(&a));
-    EXPECT_TRUE(list.pushFront(&b));
-    EXPECT_FALSE(list.pushFront(&c));
+    EXPECT_NE(list.pushFront(&a), nullptr);
+    SlotVoiceList::Node* nodeB = list.pushFront(&b);
+    ASSERT_NE(nodeB, nullptr);
+    EXPECT_EQ(nodeB->voice, &b);
+    EXPECT_EQ(list.pushFront(&c), nullptr);
     EXPECT_EQ(list.getHead()->voice, &b);
     EXPECT_EQ(list.getTail()->voice, &a);
     list.remove(&c);
@@ -605,11 +607,28 @@ TEST(SlotVoiceList, PushRemoveAndSpareNodes)
     EXPECT_EQ(list.getTail()->voice, &b);
     EXPECT_EQ(list.getTail()->next, nullptr);
     EXPECT_EQ(list.getHead()->prev, nullptr);
-    EXPECT_TRUE(list.pushFront(&c));
+    EXPECT_NE(list.pushFront(&c), nullptr);
     list.remove(&c);
     list.remove(&b);
     EXPECT_EQ(list.getHead(), nullptr);
     EXPECT_EQ(list.getTail(), nullptr);
-    EXPECT_TRUE(list.pushFront(&a));
-    EXPECT_TRUE(list.pushFront(&b));
+    EXPECT_NE(list.pushFront(&a), nullptr);
+    EXPECT_NE(list.pushFront(&b), nullptr);
+    // A node taken out by itself, from the middle and from either end.
+    Voice d(nullptr, 0), e(nullptr, 0);
+    SlotVoiceList three(3);
+    SlotVoiceList::Node* nd = three.pushFront(&d);
+    SlotVoiceList::Node* ne = three.pushFront(&e);
+    SlotVoiceList::Node* na = three.pushFront(&a);
+    three.unlink(ne);
+    EXPECT_EQ(three.getHead()->voice, &a);
+    EXPECT_EQ(three.getHead()->next, nd);
+    EXPECT_EQ(nd->prev, na);
+    three.unlink(na);
+    EXPECT_EQ(three.getHead(), nd);
+    EXPECT_EQ(nd->prev, nullptr);
+    three.unlink(nd);
+    EXPECT_EQ(three.getHead(), nullptr);
+    EXPECT_EQ(three.getTail(), nullptr);
+    EXPECT_EQ(three.pushFront(&b), nd); // the last given back comes first
 }
