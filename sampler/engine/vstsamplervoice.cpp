@@ -214,7 +214,7 @@ void VstSamplerVoice::updateKeyPitch()
 {
     if (!zone)
         return;
-    keyPitch = voiceKeyPitch((zone->flags & VstSample::kFlagNoTranspose) != 0, key, zone->rootKey, detune,
+    keyPitch = voiceKeyPitch((zone->flags & VstSample::kFlagNoTranspose) != 0, pitchKey, zone->rootKey, detune,
         zone->tuneFine, float(zone->coarse), float(zone->octave));
 }
 
@@ -406,6 +406,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
 
     endPosition = float(zone->getPlayEnd());
     key = uint8_t(newKey & 127);
+    pitchKey = key;
     const VstSampleLoop& firstLoop = zone->activeLoop(false);
     loopMode = firstLoop.mode;
     modUsage = zone->modulationMask;
@@ -476,8 +477,10 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         glideDistance = g.distance;
         glideStep = g.step;
         glideDirection = g.direction;
+        // The pitch starts at the previous key; the voice stays its note's,
+        // which its note-off looks for.
         if (g.direction != 0)
-            key = uint8_t(g.startKey & 127);
+            pitchKey = uint8_t(g.startKey & 127);
 
         lfo1.setWaveform(uint16_t(zone->lfo1Waveform));
         lfo1.setFade(zone->lfo1Delay);

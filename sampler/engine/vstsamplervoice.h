@@ -391,6 +391,8 @@ public:
     VoiceGroupEntry* groupEntry = nullptr;
     uint8_t usedAmounts[24] = {};
     uint8_t countedKey = 0; // the key whose zone counter this voice holds
+    // The key its pitch starts from: its note's, or a glide's first.
+    uint8_t pitchKey = 0;
     // Its node in its slot's list of voices (the engine's), while listed.
     SlotVoiceList::Node* slotNode = nullptr;
 

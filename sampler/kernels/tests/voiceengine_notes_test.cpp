@@ -136,6 +136,30 @@ TEST_F(VoiceEngineNotes, AKeyOverItsOverlapReleasesTheQuietestVoiceOfItsSlotOnly
     EXPECT_EQ(zone->keyVoices[60].load(), 5);
 }
 
+// A zone with glide starts the note at the channel's last key's pitch and
+// glides to its own; the note is still its key's, so its note-off releases
+// it and the previous key's does not.
+TEST_F(VoiceEngineNotes, AGlidingNoteIsReleasedByItsOwnNoteOff)
+{
+    VstSample* zone = addZone(200000);
+    zone->setParameter(18, 0.5f); // "Glide"
+    zone->updateModulationState();
+    bind();
+    render();
+    voices->noteOn(0, 60, 100, 0, -1);
+    voices->noteOff(0, 60, 0, false);
+    voices->noteOn(0, 64, 100, 0, -1);
+    auto* gliding = static_cast<VstSamplerVoice*>(voices->getActiveHead());
+    ASSERT_NE(gliding, nullptr);
+    EXPECT_EQ(gliding->key, 64);
+    EXPECT_EQ(gliding->pitchKey, 60);
+    EXPECT_GT(gliding->glideDirection, 0.0f);
+    voices->noteOff(0, 60, 0, false);
+    EXPECT_FALSE(gliding->released);
+    voices->noteOff(0, 64, 0, false);
+    EXPECT_TRUE(gliding->released);
+}
+
 TEST_F(VoiceEngineNotes, TheSustainPedalHoldsNotesUntilItGoesUp)
 {
     addZone(20000);
