@@ -289,8 +289,9 @@ void VstSamplerVoices::bindSlotProgram(int32_t slot, VstSamplerPatch* program, b
 void VstSamplerVoices::rebuildSlotMaps(VstSamplerPatch* const* programs)
 {
     for (int32_t s = 0; s < kSlots; ++s) {
+        // The first slot on the same program, at most s itself.
         int32_t first = 0;
-        while (programs[first] != programs[s])
+        while (first < s && programs[first] != programs[s])
             ++first;
         VstSamplerChannel* target = slots->getSlot(s);
         if (!target)
