@@ -304,7 +304,8 @@ TEST_F(VoiceFixture, GlideStartsAtThePreviousKeyAndKillUncountsTheKeyPlayed)
     zone->glide = 0.1f;
     engine.lastKey[0] = 48;
     ASSERT_TRUE(startVoice(60, 1.0));
-    EXPECT_EQ(voice->key, 48) << "the voice starts at the previous pitch";
+    EXPECT_EQ(voice->pitchKey, 48) << "the voice starts at the previous pitch";
+    EXPECT_EQ(voice->key, 60) << "the note stays its own key's, for its note-off";
     EXPECT_GT(voice->glideStep, 0.0f);
     EXPECT_EQ(voice->glideDirection, 1.0f);
     EXPECT_EQ(zone->keyVoices[60].load(), 1);
