@@ -460,6 +460,7 @@ MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
     , spill(spillRoom)
 {
     static_assert(offsetof(MPEProcessor, envelope) == 64, "a block's fields fill the first line");
+    static_assert(offsetof(MPEProcessor, releaseRecord) == 128, "and a segment's block the second");
     if (!spill) {
         ownSpill = std::make_unique<MpePoint[]>(size_t(MultiPointEnvelope::kMaxPoints));
         spill = ownSpill.get();
@@ -507,7 +508,7 @@ void MPEProcessor::loadFrom(const MultiPointEnvelope& e)
     frozen = false;
     // A new note: until it starts, its value is a new player's, not what the
     // voice's last note left, and a release starts it first.
-    value = 0.0;
+    setValue(0.0);
     awaitingStart = true;
 }
 
@@ -521,7 +522,7 @@ void MPEProcessor::copyState(const MPEProcessor& other)
     unit = other.unit;
     tempo = other.tempo;
     position = other.position;
-    value = other.value;
+    setValue(other.getValue());
     segment = other.segment;
     segmentStart = other.segmentStart;
     state = other.state;
@@ -770,7 +771,7 @@ void MPEProcessor::seek(int32_t t)
     position = t;
     segmentStart = 0.0;
     segment = -1;
-    value = e.points[0].level;
+    setValue(e.points[0].level);
     if (t <= 0) {
         segment = 0;
         state = e.sustainIndex == 0 ? kSustaining : kRunning;
@@ -781,7 +782,7 @@ void MPEProcessor::seek(int32_t t)
         if (i >= e.sustainIndex) {
             segment = i;
             state = kSustaining;
-            value = e.points[i].level;
+            setValue(e.points[i].level);
             if (position == 0.0) position = 1.0;
             return;
         }
@@ -789,7 +790,7 @@ void MPEProcessor::seek(int32_t t)
         if (double(t) < at + len) {
             segment = i;
             segmentStart = at;
-            value = segmentValue(e.points[i], len, double(t) - at);
+            setValue(segmentValue(e.points[i], len, double(t) - at));
             state = kRunning;
             return;
         }
@@ -813,6 +814,7 @@ void MPEProcessor::release(bool fast)
     const Shape& e = envelope;
     if (e.count <= 0) return;
     if (state == kReleasing && !fast) return;
+    setValue(getValue());
     if (awaitingStart) {
         // A note released before its first frame starts and is released at
         // once: from the level its start reaches, where zero-length segments
@@ -821,9 +823,9 @@ void MPEProcessor::release(bool fast)
         int32_t i = 0;
         while (i < e.sustainIndex && segmentLength(i) <= 0.0)
             ++i;
-        value = e.points[i].level;
+        setValue(e.points[i].level);
     } else if (position == 0.0) {
-        value = e.points[e.sustainIndex].level;
+        setValue(e.points[e.sustainIndex].level);
     }
     state = kReleasing;
     segment = e.sustainIndex;
@@ -846,7 +848,7 @@ void MPEProcessor::release(bool fast)
 bool MPEProcessor::isSilentForGood() const
 {
     const Shape& e = envelope;
-    if (value != 0.0 || segment < 0 || segment >= e.count)
+    if (getValue() != 0.0 || segment < 0 || segment >= e.count)
         return false;
     // A release, slow or fast, goes from the value through the points after
     // the sustain point; a running player may still loop or climb.
@@ -936,14 +938,14 @@ bool MPEProcessor::flatSegment(int32_t frames, float& level)
         heldLength = len;
         heldLevel = p.level;
         level = float(p.level);
-        value = p.level;
+        setValue(p.level);
         return true;
     }
     // A zero's sign depends on the delta's and the fraction's: segmentAt's
     // first frame and segmentValue's end in their own terms.
     const double x = std::min(std::max((elapsed + double(0)) * (1.0 / len), 0.0), 1.0);
     level = float(p.level + p.delta * x);
-    value = p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0);
+    setValue(p.level + p.delta * std::clamp((elapsed + frames) / len, 0.0, 1.0));
     return true;
 }
 
@@ -1002,7 +1004,9 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
                 for (; j < end; j += every)
                     out[j] = flat ? first0 : segmentAt(p, len, elapsed, j - n);
             }
-            value = segmentValue(p, len, elapsed + whole);
+            valueAt = &p;
+            valueLength = len;
+            valueElapsed = elapsed + whole;
         }
         n += whole;
         position += k;
@@ -1028,11 +1032,11 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         }
         if (state != kReleasing && segment >= e.sustainIndex) {
             state = kSustaining;
-            value = e.points[segment].level;
+            setValue(e.points[segment].level);
             mpeFill(out, n, frames, float(value), first, every);
             return true;
         }
-        value = e.points[segment].level;
+        setValue(e.points[segment].level);
     }
     return true;
 }

@@ -48,6 +48,7 @@ public:
                 return false;
             position += double(frames);
             level = float(heldLevel);
+            // A value still to be taken is the held point's, this one.
             value = heldLevel;
             return true;
         }
@@ -89,7 +90,7 @@ public:
             heldSegment = -1;
         }
     }
-    double getValue() const { return value; }
+    double getValue() const { return valueAt ? segmentValue(*valueAt, valueLength, valueElapsed) : value; }
     int32_t getState() const { return state; }
     int32_t getSegment() const { return segment; }
 
@@ -114,6 +115,11 @@ private:
     static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
     static float segmentAt(const MpePoint& p, double length, double elapsed, int32_t j);
     bool run(float* output, int32_t frames, int32_t first, int32_t every);
+    void setValue(double v)
+    {
+        value = v;
+        valueAt = nullptr;
+    }
     bool flatSegment(int32_t frames, float& level);
 
     // The first line: what a block's tests read and write.
@@ -134,16 +140,25 @@ private:
     bool hasReleaseRecord = false;
     bool looped = false;
     bool frozen = false;
-    // The rest, from the second line on.
+    // The rest, from the second line on: what a block inside a segment
+    // reads and writes, then the release record and the points.
     Shape envelope;
-    // Loaded for a note that nothing has started, positioned or played yet:
-    // a release now starts the note first.
-    bool awaitingStart = false;
     double unit = 10.0;
     float attackScale = 1.0f;
     float releaseScale = 1.0f;
+    // The value of a block that ended inside a segment is taken only when
+    // asked for: segmentValue of the point at valueAt (the release record or
+    // one of the points, which keep their place and values until a release
+    // or a load, which take it first) at valueLength and valueElapsed. Null
+    // when `value` holds it. A block thus needs no division for it.
+    const MpePoint* valueAt = nullptr;
+    double valueLength = 0.0;
+    double valueElapsed = 0.0;
     MpePoint releaseRecord;
     MpePoint* spill;
     std::unique_ptr<MpePoint[]> ownSpill;
-    MpePoint own[kOwnPoints];
+    // Loaded for a note that nothing has started, positioned or played yet:
+    // a release now starts the note first.
+    bool awaitingStart = false;
+    alignas(32) MpePoint own[kOwnPoints];
 };

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -76,19 +77,38 @@ void VoiceStagesBenchEnvelope(benchmark::State& state)
 }
 BENCHMARK(VoiceStagesBenchEnvelope);
 
-// A segment of a SoundFont zone's envelope, played in blocks of 256 frames
-// from its start to its end, again and again. Arguments: its length in ms
-// and its curve in tenths (the import writes straight attacks, decays at
-// -0.9 and releases at -1).
+// A segment of a SoundFont zone's envelope from `level` to the sustain's
+// level: its length in ms and its curve in tenths as the benchmark's
+// arguments (the import writes straight attacks, decays at -0.9 and releases
+// at -1).
+void voiceStagesSegment(MultiPointEnvelope& model, const benchmark::State& state, double level, double sustain)
+{
+    const MpePoint segment {double(state.range(0)) / 10000.0, level, 0, double(state.range(1)) / 10.0};
+    const MpePoint after {0.0005, sustain, 0, 0.0};
+    model.setPoint(0, &segment);
+    model.setPoint(1, &after);
+    model.setSustainPoint(1);
+}
+
+void voiceStagesSegmentArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"ms", "curve"})
+        ->Args({8000, -10})
+        ->Args({1500, -10})
+        ->Args({400, -10})
+        ->Args({150, -10})
+        ->Args({1500, -9})
+        ->Args({150, -9})
+        ->Args({1500, 0});
+}
+
+// The segment played in blocks of 256 frames from its start to its end,
+// again and again.
 void VoiceStagesBenchEnvelopeSegment(benchmark::State& state)
 {
     constexpr int32_t kFrames = 256;
     MultiPointEnvelope model;
-    const MpePoint segment {double(state.range(0)) / 10000.0, 1.0, 0, double(state.range(1)) / 10.0};
-    const MpePoint sustain {0.0005, 0.02, 0, 0.0};
-    model.setPoint(0, &segment);
-    model.setPoint(1, &sustain);
-    model.setSustainPoint(1);
+    voiceStagesSegment(model, state, 1.0, 0.02);
     MPEProcessor player(44100.0);
     player.loadFrom(model);
     player.seek(0);
@@ -101,15 +121,36 @@ void VoiceStagesBenchEnvelopeSegment(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
-BENCHMARK(VoiceStagesBenchEnvelopeSegment)
-    ->ArgNames({"ms", "curve"})
-    ->Args({8000, -10})
-    ->Args({1500, -10})
-    ->Args({400, -10})
-    ->Args({150, -10})
-    ->Args({1500, -9})
-    ->Args({150, -9})
-    ->Args({1500, 0});
+BENCHMARK(VoiceStagesBenchEnvelopeSegment)->Apply(voiceStagesSegmentArgs);
+
+// Many voices' players of the segment, each on its own run, a block each in
+// turn, entered at frames spread over it: their runs together are more than
+// the first-level cache holds, as a kernel group's are. Items are blocks.
+void VoiceStagesBenchEnvelopeVoices(benchmark::State& state)
+{
+    constexpr int32_t kFrames = 256;
+    constexpr int32_t kVoices = 48;
+    MultiPointEnvelope model;
+    voiceStagesSegment(model, state, 0.95, 0.0);
+    std::unique_ptr<MPEProcessor[]> players(new MPEProcessor[kVoices]);
+    const int32_t length = int32_t(double(state.range(0)) * 44.1);
+    for (int32_t i = 0; i < kVoices; ++i) {
+        players[size_t(i)].loadFrom(model);
+        players[size_t(i)].seek(int32_t(int64_t(length) * i / kVoices) + 37 * i);
+    }
+    std::vector<float> runs(size_t(kVoices * kFrames));
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kVoices; ++i) {
+            MPEProcessor& p = players[size_t(i)];
+            p.process(runs.data() + i * kFrames, kFrames);
+            if (p.getState() != MPEProcessor::kRunning)
+                p.seek(0);
+        }
+        benchmark::DoNotOptimize(runs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kVoices);
+}
+BENCHMARK(VoiceStagesBenchEnvelopeVoices)->Apply(voiceStagesSegmentArgs);
 
 void VoiceStagesBenchStepEnvelope(benchmark::State& state)
 {

@@ -378,6 +378,71 @@ TEST(MultiPointEnvelope, CopiedStateSurvivesTheNextSeek)
     EXPECT_NEAR(taken.start(0), 0.0, 1e-12); // start unfreezes
 }
 
+// The value a block leaves inside a segment is taken only when asked for:
+// it is the one a seek to that frame gives, to the bit, and a release starts
+// from it, a copy takes it and a load drops it, as if it had been taken at
+// once. Curved and straight attacks, left after blocks of several sizes, and
+// a release left inside its own record.
+TEST(MultiPointEnvelope, TheValueABlockLeavesIsTakenByReleaseCopyAndLoad)
+{
+    struct Case
+    {
+        double curve;
+        int32_t frames;
+    };
+    static constexpr Case kCases[] = {{0.6, 1}, {0.6, 255}, {-1.0, 1000}, {0.0, 12345}, {-0.35, 20000}};
+    static constexpr int32_t kBlocks[] = {256, 100, 7};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "curve " << c.curve << " frames " << c.frames);
+        MultiPointEnvelope env;
+        MpePoint a {0.05, 0.1, 0, c.curve}, b {0.002, 0.8, 0, -0.5}, r {0.01, 0.4, 0, 0.3};
+        env.setPoint(0, &a);
+        env.setPoint(1, &b);
+        env.setPoint(2, &r);
+        env.setSustainPoint(2);
+        MPEProcessor played(kMpeRate);
+        played.loadFrom(env);
+        played.start(0);
+        std::vector<float> run(256);
+        for (int32_t done = 0, i = 0; done < c.frames; ++i) {
+            const int32_t n = std::min(kBlocks[i % 3], c.frames - done);
+            played.process(run.data(), n);
+            done += n;
+        }
+        ASSERT_EQ(played.getSegment(), 0);
+        MPEProcessor sought(kMpeRate);
+        sought.loadFrom(env);
+        sought.seek(c.frames);
+        const double value = sought.getValue();
+        const double left = played.getValue();
+        EXPECT_EQ(std::memcmp(&value, &left, sizeof(double)), 0) << left << " " << value;
+
+        MPEProcessor copied(kMpeRate);
+        copied.copyState(played);
+        EXPECT_EQ(copied.getValue(), value);
+        // Both release from the value; the release record's block leaves its
+        // own value, which a copy takes again.
+        played.release(false);
+        sought.release(false);
+        std::vector<float> fromPlayed(300);
+        std::vector<float> fromSought(300);
+        played.process(fromPlayed.data(), 300);
+        sought.process(fromSought.data(), 300);
+        EXPECT_EQ(std::memcmp(fromPlayed.data(), fromSought.data(), 300 * sizeof(float)), 0);
+        EXPECT_EQ(played.getValue(), sought.getValue());
+        MPEProcessor releasing(kMpeRate);
+        releasing.copyState(played);
+        EXPECT_EQ(releasing.getValue(), played.getValue());
+        played.process(fromPlayed.data(), 64);
+        releasing.process(fromSought.data(), 64);
+        EXPECT_EQ(std::memcmp(fromPlayed.data(), fromSought.data(), 64 * sizeof(float)), 0);
+
+        // A new note's value is a new player's until it starts.
+        played.loadFrom(env);
+        EXPECT_EQ(played.getValue(), 0.0);
+    }
+}
+
 TEST(MultiPointEnvelope, ZeroReleaseScalePassesOverTheRelease)
 {
     MultiPointEnvelope env;
