@@ -918,14 +918,12 @@ float MPEProcessor::segmentAt(const MpePoint& p, double length, double elapsed, 
 }
 
 // processFlat's block in a segment it has not measured (or at another rate
-// or tempo): inside one flat segment from its first frame to its last, as
+// or tempo), a flat one: inside it from its first frame to its last, as
 // run's segment loop would play it.
 bool MPEProcessor::flatSegment(int32_t frames, float& level)
 {
     const Shape& e = envelope;
     const MpePoint& p = e.points[segment];
-    if (p.delta != 0.0)
-        return false;
     const double len = segmentLength(segment);
     const double elapsed = position - segmentStart;
     if (!(len > 0.0 && len - elapsed > double(frames)))

@@ -58,7 +58,8 @@ public:
             level = float(value);
             return true;
         }
-        if (hasReleaseRecord)
+        // A segment that moves (most blocks) without a call.
+        if (hasReleaseRecord || envelope.points[segment].delta != 0.0)
             return false;
         return flatSegment(frames, level);
     }
