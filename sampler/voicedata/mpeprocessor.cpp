@@ -64,6 +64,10 @@ constexpr int32_t kMpeOver = 16;
 // otherwise a sum for each frame, seven frames or more each.
 constexpr double kMpeRunsFrom = 3.0 * MultiPointEnvelope::kTableSize;
 constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
+// With the wider instruction set, a curve at full strength of fewer frames an
+// entry than this plays frame by frame all the same, its entries' values
+// taken eight at once: about where the entries' runs start to cost less.
+constexpr double kMpeFramesBelow = 6.0;
 
 // The frame loops below store four frames at once: under AddressSanitizer
 // one check of the four floats instead of one a float. Each frame's value
@@ -333,6 +337,70 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
             _mm256_mul_pd(deltas, _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(t1)), _mm256_mul_pd(rests, x1))));
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(v0));
         _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(v1));
+    }
+    return j;
+}
+
+// Four table entries' values at full strength, as mpeCurveAt sums them.
+__attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
+    __m128 entries, const __m256d& levels, const __m256d& deltas, const __m256d& cs)
+{
+    return _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(cs, _mm256_cvtps_pd(entries)))));
+}
+
+// Frames of a long curved segment at full strength from the first on, eight
+// at a time, x at or above 0 and at most 1: each frame's table entry as
+// mpeTableIndex takes it, its value that of the entry (mpeCurveAt's sums,
+// nothing of x added). The values of the entries a piece of frames reaches
+// are taken first, eight at once: at three frames or more an entry, eight
+// frames reach four entries at most, and kMpePiece frames kMpePiece / 3 + 2.
+// Returns the first frame not written.
+constexpr int32_t kMpePiece = 256;
+
+__attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(
+    float* out, int32_t count, double level, double delta, double c, const float* table, double elapsed,
+    double perFrame)
+{
+    const __m256d from = _mm256_set1_pd(elapsed);
+    const __m256d step = _mm256_set1_pd(perFrame);
+    const __m256d scale = _mm256_set1_pd(4096.0);
+    const __m256d cs = _mm256_set1_pd(c);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256i lastEntry = _mm256_set1_epi32(MultiPointEnvelope::kTableSize - 1);
+    // The values from the piece's first entry on, eight more than its
+    // frames can reach: what each eight frames' load reads. Past the table's
+    // end they are its last entry's, which no frame past it takes.
+    constexpr int32_t kLast = MultiPointEnvelope::kTableSize - 8;
+    constexpr int32_t kReach = (kMpePiece / 3 + 2 + 8 + 7) / 8 * 8;
+    alignas(32) float values[kReach];
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int32_t j = 0;
+    while (j + 8 <= count) {
+        const int32_t end = std::min(count, j + kMpePiece);
+        const int32_t base = mpeTableIndex((elapsed + double(j)) * perFrame);
+        for (int32_t e = 0; e < kReach; e += 8) {
+            const int32_t at = base + e;
+            const __m256 t = at <= kLast ? _mm256_loadu_ps(table + at)
+                                         : _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + kLast),
+                                               _mm256_min_epi32(_mm256_add_epi32(lanes, _mm256_set1_epi32(at - kLast)),
+                                                   _mm256_set1_epi32(7)));
+            _mm256_store_ps(values + e,
+                _mm256_set_m128(mpeEntryValuesWide(_mm256_extractf128_ps(t, 1), levels, deltas, cs),
+                    mpeEntryValuesWide(_mm256_castps256_ps128(t), levels, deltas, cs)));
+        }
+        const __m256i bases = _mm256_set1_epi32(base);
+        for (; j + 8 <= end; j += 8) {
+            __m256d x0;
+            __m256d x1;
+            mpeEightXs(from, step, j, x0, x1);
+            const __m256i k = _mm256_sub_epi32(_mm256_min_epi32(lastEntry,
+                _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1)),
+                    _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0)))), bases);
+            const int32_t at = _mm256_cvtsi256_si32(k);
+            _mm256_storeu_ps(out + j,
+                _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + at), _mm256_sub_epi32(k, _mm256_set1_epi32(at))));
+        }
     }
     return j;
 }
@@ -657,6 +725,16 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // go along as doubles (whole numbers, exact). Close to a whole frame
         // the next entry starts there or a frame later, as its index says.
         [[maybe_unused]] const bool wide = mpeWide();
+#if MPE_WIDE_RUNS
+        // At full strength and a few frames an entry: frame by frame, each
+        // frame's entry found anew.
+        if (wide && rest == 0.0 && framesPerEntry < kMpeFramesBelow) {
+            int32_t j = mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame);
+            for (; j < count; ++j)
+                out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+            return;
+        }
+#endif
         // Four entries at once where a block holds them.
         const bool fours = 4.0 * framesPerEntry < double(count);
         auto fullStrength = [&](int32_t& j) {

@@ -26,6 +26,15 @@ std::vector<float> mpeRender(MPEProcessor& p, int32_t frames, int32_t block = 25
     return out;
 }
 
+// Three points in the envelope's first three places, sustained at the third.
+void mpeSustainedAtThird(MultiPointEnvelope& env, const MpePoint& a, const MpePoint& b, const MpePoint& c)
+{
+    env.setPoint(0, &a);
+    env.setPoint(1, &b);
+    env.setPoint(2, &c);
+    env.setSustainPoint(2);
+}
+
 // One envelope played three ways: whole, and on its even and its odd frames.
 struct MpeThreeWays
 {
@@ -396,10 +405,7 @@ TEST(MultiPointEnvelope, TheValueABlockLeavesIsTakenByReleaseCopyAndLoad)
         SCOPED_TRACE(testing::Message() << "curve " << c.curve << " frames " << c.frames);
         MultiPointEnvelope env;
         MpePoint a {0.05, 0.1, 0, c.curve}, b {0.002, 0.8, 0, -0.5}, r {0.01, 0.4, 0, 0.3};
-        env.setPoint(0, &a);
-        env.setPoint(1, &b);
-        env.setPoint(2, &r);
-        env.setSustainPoint(2);
+        mpeSustainedAtThird(env, a, b, r);
         MPEProcessor played(kMpeRate);
         played.loadFrom(env);
         played.start(0);
@@ -696,10 +702,7 @@ TEST(MultiPointEnvelope, LongCurvedSegmentsPlayEveryFrameAsTheFrameByFrameForm)
             SCOPED_TRACE(testing::Message() << "length " << length << " curve " << curve);
             MultiPointEnvelope env;
             MpePoint a { 0.0001, 0.0, 0, 0.0 }, b { length, 1.0, 0, curve }, c { length / 2, 0.2, 0, -curve };
-            env.setPoint(0, &a);
-            env.setPoint(1, &b);
-            env.setPoint(2, &c);
-            env.setSustainPoint(2);
+            mpeSustainedAtThird(env, a, b, c);
             MpeThreeWays ways(env);
             static constexpr int32_t kSizes[] = {256, 1, 100, 33, 7, 256, 64, 200, 255, 2};
             std::vector<float> wanted(256);
@@ -741,10 +744,7 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
                     MultiPointEnvelope env;
                     MpePoint a { startFrames / kFramesPerUnit, 0.1, 0, 0.0 }, b { length, 0.9, 0, curve },
                         c { length / 3, 0.3, 0, -curve };
-                    env.setPoint(0, &a);
-                    env.setPoint(1, &b);
-                    env.setPoint(2, &c);
-                    env.setSustainPoint(2);
+                    mpeSustainedAtThird(env, a, b, c);
                     MpeThreeWays ways(env);
                     const int32_t attack = int32_t(startFrames + perEntry * MultiPointEnvelope::kTableSize) + 300;
                     bool released = false;
@@ -764,6 +764,49 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
                     EXPECT_TRUE(ways.even.isOff());
                 }
             }
+        }
+    }
+}
+
+// Blocks longer than a kernel's: curves at full strength of a few frames a
+// table entry play through the wider instruction set's loops as without
+// them, to the bit, and end alike.
+TEST(MultiPointEnvelope, LongBlocksOfFullStrengthCurvesPlayAsWithoutTheWideLoops)
+{
+    constexpr double kFramesPerUnit = kMpeRate * 10.0;
+    struct WideAgain
+    {
+        ~WideAgain() { MPEProcessor::allowWideRuns(true); }
+    } wideAgain;
+    for (const double perEntry : {3.0, 4.15, 5.9}) {
+        for (const double curve : {-1.0, 1.0}) {
+            SCOPED_TRACE(testing::Message() << "frames per entry " << perEntry << " curve " << curve);
+            MultiPointEnvelope env;
+            MpePoint a {30.5 / kFramesPerUnit, 0.2, 0, 0.0},
+                b {perEntry * MultiPointEnvelope::kTableSize / kFramesPerUnit, 0.95, 0, curve},
+                c {0.0005, 0.1, 0, 0.0};
+            mpeSustainedAtThird(env, a, b, c);
+            MPEProcessor wide(kMpeRate);
+            MPEProcessor plain(kMpeRate);
+            for (MPEProcessor* p : {&wide, &plain}) {
+                p->loadFrom(env);
+                p->start(0);
+            }
+            static constexpr int32_t kSizes[] = {1000, 777, 4096, 263};
+            for (int32_t round = 0; wide.getState() == MPEProcessor::kRunning; ++round) {
+                ASSERT_LT(round, 1000);
+                const int32_t n = kSizes[round % 4];
+                std::vector<float> fromWide(static_cast<size_t>(n));
+                std::vector<float> fromPlain(static_cast<size_t>(n));
+                MPEProcessor::allowWideRuns(true);
+                wide.process(fromWide.data(), n);
+                MPEProcessor::allowWideRuns(false);
+                plain.process(fromPlain.data(), n);
+                ASSERT_EQ(std::memcmp(fromWide.data(), fromPlain.data(), size_t(n) * sizeof(float)), 0)
+                    << "round " << round;
+                ASSERT_EQ(wide.getValue(), plain.getValue()) << round;
+            }
+            EXPECT_EQ(plain.getState(), MPEProcessor::kSustaining);
         }
     }
 }
