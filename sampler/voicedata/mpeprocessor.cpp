@@ -740,17 +740,21 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         auto fullStrength = [&](int32_t& j) {
             const double before = double(count - 1);
             const double upper = 1.0 - margin;
+            // The loop's own stays in registers: the four-entry loops
+            // move a copy.
             MpeEntries at {j, k, double(k + 1), double(j)};
             while (at.k < MultiPointEnvelope::kTableSize - 1) {
                 if (fours) {
+                    MpeEntries moved = at;
 #if MPE_WIDE_RUNS
                     if (wide)
                         mpeFullStrengthWide(
-                            out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                            out, count, moved, framesPerEntry, elapsed, margin, before, level, delta, c, table);
                     else
 #endif
                         mpeFullStrengthFour(
-                            out, count, at, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                            out, count, moved, framesPerEntry, elapsed, margin, before, level, delta, c, table);
+                    at = moved;
                     if (at.k >= MultiPointEnvelope::kTableSize - 1)
                         break;
                 }
