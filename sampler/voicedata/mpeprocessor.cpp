@@ -284,14 +284,30 @@ bool mpeWide()
 }
 
 #if MPE_WIDE_RUNS
-// The x of the eight frames from frame j on: (elapsed + j + i) x perFrame, as
-// the frame-by-frame sums have it.
-__attribute__((target("avx2"))) inline void mpeEightXs(
-    const __m256d& from, const __m256d& step, int32_t j, __m256d& x0, __m256d& x1)
+// Eight frames j + i as doubles (whole numbers, exact), moved on eight at a
+// time.
+struct MpeEightAt
+{
+    __m256d low;
+    __m256d high;
+};
+
+__attribute__((target("avx2"))) inline MpeEightAt mpeEightAt(int32_t j)
 {
     const __m256d at = _mm256_set1_pd(double(j));
-    x0 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, _mm256_set_pd(3.0, 2.0, 1.0, 0.0))), step);
-    x1 = _mm256_mul_pd(_mm256_add_pd(from, _mm256_add_pd(at, _mm256_set_pd(7.0, 6.0, 5.0, 4.0))), step);
+    return {_mm256_add_pd(at, _mm256_set_pd(3.0, 2.0, 1.0, 0.0)), _mm256_add_pd(at, _mm256_set_pd(7.0, 6.0, 5.0, 4.0))};
+}
+
+// The x of the eight frames `at` holds: (elapsed + (j + i)) x perFrame, as the
+// frame-by-frame sums have it; `at` then holds the next eight.
+__attribute__((target("avx2"))) inline void mpeEightXs(
+    const __m256d& from, const __m256d& step, MpeEightAt& at, __m256d& x0, __m256d& x1)
+{
+    x0 = _mm256_mul_pd(_mm256_add_pd(from, at.low), step);
+    x1 = _mm256_mul_pd(_mm256_add_pd(from, at.high), step);
+    const __m256d eight = _mm256_set1_pd(8.0);
+    at.low = _mm256_add_pd(at.low, eight);
+    at.high = _mm256_add_pd(at.high, eight);
 }
 
 // Frames of a curved segment from the first on, eight at a time while the
@@ -308,10 +324,11 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     int32_t j = 0;
+    MpeEightAt at = mpeEightAt(0);
     for (; j + 8 <= count; j += 8) {
         __m256d x0;
         __m256d x1;
-        mpeEightXs(from, step, j, x0, x1);
+        mpeEightXs(from, step, at, x0, x1);
         if (!(_mm256_cvtsd_f64(_mm256_permute4x64_pd(x1, 3)) < 1.0))
             break;
         const __m128i k0 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0));
@@ -376,6 +393,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(
     alignas(32) float values[kReach];
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t j = 0;
+    MpeEightAt frames = mpeEightAt(0);
     while (j + 8 <= count) {
         const int32_t end = std::min(count, j + kMpePiece);
         const int32_t base = mpeTableIndex((elapsed + double(j)) * perFrame);
@@ -393,7 +411,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(
         for (; j + 8 <= end; j += 8) {
             __m256d x0;
             __m256d x1;
-            mpeEightXs(from, step, j, x0, x1);
+            mpeEightXs(from, step, frames, x0, x1);
             const __m256i k = _mm256_sub_epi32(_mm256_min_epi32(lastEntry,
                 _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1)),
                     _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0)))), bases);
@@ -415,10 +433,11 @@ __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     int32_t j = 0;
+    MpeEightAt at = mpeEightAt(0);
     for (; j + 8 <= count; j += 8) {
         __m256d x0;
         __m256d x1;
-        mpeEightXs(from, step, j, x0, x1);
+        mpeEightXs(from, step, at, x0, x1);
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x0))));
         _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x1))));
     }
@@ -436,10 +455,11 @@ __attribute__((target("avx2"))) int32_t mpeTermFramesWide(float* out, int32_t i,
     const __m256d rests = _mm256_set1_pd(rest);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
+    MpeEightAt at = mpeEightAt(i);
     for (; i + 8 <= end; i += 8) {
         __m256d x0;
         __m256d x1;
-        mpeEightXs(from, step, i, x0, x1);
+        mpeEightXs(from, step, at, x0, x1);
         const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x0))));
         const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x1))));
         _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v0));
