@@ -370,17 +370,18 @@ __attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
 // mpeTableIndex takes it, its value that of the entry (mpeCurveAt's sums,
 // nothing of x added). The values of the entries a piece of frames reaches
 // are taken first, eight at once: at three frames or more an entry, eight
-// frames reach four entries at most, and kMpePiece frames kMpePiece / 3 + 2.
-// Returns the first frame not written.
+// frames reach four entries at most, and n frames n / framesPerEntry + 2.
+// The entry is x times 4096 with 4096 taken into the step: a product scaled
+// by a power of two is the scaled product, but for one below the smallest
+// normal double, which is entry 0 either way. Returns the first frame not
+// written.
 constexpr int32_t kMpePiece = 256;
 
-__attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(
-    float* out, int32_t count, double level, double delta, double c, const float* table, double elapsed,
-    double perFrame)
+__attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, int32_t count, double level,
+    double delta, double c, const float* table, double elapsed, double perFrame, double framesPerEntry)
 {
     const __m256d from = _mm256_set1_pd(elapsed);
-    const __m256d step = _mm256_set1_pd(perFrame);
-    const __m256d scale = _mm256_set1_pd(4096.0);
+    const __m256d entryStep = _mm256_set1_pd(perFrame * 4096.0);
     const __m256d cs = _mm256_set1_pd(c);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
@@ -397,7 +398,8 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(
     while (j + 8 <= count) {
         const int32_t end = std::min(count, j + kMpePiece);
         const int32_t base = mpeTableIndex((elapsed + double(j)) * perFrame);
-        for (int32_t e = 0; e < kReach; e += 8) {
+        const int32_t reach = std::min(kReach, int32_t(double(end - j) / framesPerEntry) + 10);
+        for (int32_t e = 0; e < reach; e += 8) {
             const int32_t at = base + e;
             const __m256 t = at <= kLast ? _mm256_loadu_ps(table + at)
                                          : _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + kLast),
@@ -411,10 +413,10 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(
         for (; j + 8 <= end; j += 8) {
             __m256d x0;
             __m256d x1;
-            mpeEightXs(from, step, frames, x0, x1);
-            const __m256i k = _mm256_sub_epi32(_mm256_min_epi32(lastEntry,
-                _mm256_set_m128i(_mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1)),
-                    _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0)))), bases);
+            mpeEightXs(from, entryStep, frames, x0, x1);
+            const __m256i k = _mm256_sub_epi32(
+                _mm256_min_epi32(lastEntry, _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0))),
+                bases);
             const int32_t at = _mm256_cvtsi256_si32(k);
             _mm256_storeu_ps(out + j,
                 _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + at), _mm256_sub_epi32(k, _mm256_set1_epi32(at))));
@@ -749,7 +751,8 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // At full strength and a few frames an entry: frame by frame, each
         // frame's entry found anew.
         if (wide && rest == 0.0 && framesPerEntry < kMpeFramesBelow) {
-            int32_t j = mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame);
+            int32_t j =
+                mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
             for (; j < count; ++j)
                 out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
             return;
