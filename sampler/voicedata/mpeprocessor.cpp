@@ -67,7 +67,7 @@ constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 // With the wider instruction set, a curve at full strength of fewer frames an
 // entry than this plays frame by frame all the same, its entries' values
 // taken eight at once: about where the entries' runs start to cost less.
-constexpr double kMpeFramesBelow = 6.0;
+constexpr double kMpeFramesBelow = 10.0;
 
 // The frame loops below store four frames at once: under AddressSanitizer
 // one check of the four floats instead of one a float. Each frame's value

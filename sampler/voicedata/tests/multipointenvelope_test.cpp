@@ -778,7 +778,7 @@ TEST(MultiPointEnvelope, LongBlocksOfFullStrengthCurvesPlayAsWithoutTheWideLoops
     {
         ~WideAgain() { MPEProcessor::allowWideRuns(true); }
     } wideAgain;
-    for (const double perEntry : {3.0, 4.15, 5.9}) {
+    for (const double perEntry : {3.0, 4.15, 9.9}) {
         for (const double curve : {-1.0, 1.0}) {
             SCOPED_TRACE(testing::Message() << "frames per entry " << perEntry << " curve " << curve);
             MultiPointEnvelope env;
