@@ -534,6 +534,21 @@ public:
 
 } // namespace
 
+namespace {
+
+// The fixed random order of the traffic tests below.
+struct VoicerDraw
+{
+    uint32_t seed;
+    uint32_t operator()(uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    }
+};
+
+} // namespace
+
 // Voices started at either end of the active list, freed, ended and stolen
 // in a fixed random order: each channel's list holds its active voices in
 // the active list's order, both ways.
@@ -542,11 +557,7 @@ TEST(Voicer, EachChannelListsItsActiveVoicesInTheirOrder)
     RecordingVoicer v(24);
     float buf[8] = {};
     float* outs[2] = { buf, nullptr };
-    uint32_t seed = 7;
-    auto draw = [&](uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 16) % range;
-    };
+    VoicerDraw draw { 7u };
     for (int32_t step = 0; step < 400; ++step) {
         const uint32_t what = draw(10);
         const int32_t c = int32_t(draw(3));
@@ -578,11 +589,7 @@ TEST(Voicer, ANoteOffReleasesTheOldestVoicesOfItsKeyWhateverTheTraffic)
     RecordingVoicer v(24);
     float buf[8] = {};
     float* outs[2] = { buf, nullptr };
-    uint32_t seed = 11;
-    auto draw = [&](uint32_t range) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 16) % range;
-    };
+    VoicerDraw draw { 11u };
     int32_t released = 0;
     for (int32_t step = 0; step < 600; ++step) {
         SCOPED_TRACE(step);

@@ -413,6 +413,34 @@ TEST(VoiceEnginePairs, NotesReleasedInsideABlockJoinTheGroupsAfterIt)
     }
 }
 
+namespace {
+
+// What play() renders with voices one by one against grouped, wide and four
+// lanes wide: the same bits, with more than four groups of released and held
+// voices together.
+template <class Play>
+void engineMixedGroupsPlayAsAlone(const Play& play)
+{
+    registerGroupKernel(nullptr);
+    const std::vector<float> alone = play();
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "four lanes");
+        allowWideVoiceGroups(wide);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped = play();
+        int32_t mixed = 0;
+        for (const EngineGroupCall& call : gEngineGroupCalls)
+            mixed += call.released > 0 && call.released < call.size ? 1 : 0;
+        EXPECT_GT(mixed, 4);
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+    allowWideVoiceGroups(true);
+    registerGroupKernel(&renderFast12dBGroup);
+}
+
+} // namespace
+
 // Groups where some voices release (their amplitudes move) and the others
 // hold still, in blocks whose last samples fall outside the loop's fours:
 // the outputs stay those of rendering the voices one by one.
@@ -421,23 +449,8 @@ TEST(VoiceEnginePairs, GroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneByOne)
     for (int32_t quality : {0, 1, 2}) {
         for (int32_t frames : {256, 255, 254, 253}) {
             SCOPED_TRACE(testing::Message() << "quality " << quality << ", blocks of " << frames);
-            registerGroupKernel(nullptr);
-            const std::vector<float> alone = EngineTrafficScenario().play(quality, true, 3, engineRisingKey, frames);
-            for (bool wide : {true, false}) {
-                SCOPED_TRACE(wide ? "wide" : "four lanes");
-                allowWideVoiceGroups(wide);
-                gEngineGroupCalls.clear();
-                registerGroupKernel(&engineRecordedGroup);
-                const std::vector<float> grouped =
-                    EngineTrafficScenario().play(quality, true, 3, engineRisingKey, frames);
-                int32_t mixed = 0;
-                for (const EngineGroupCall& call : gEngineGroupCalls)
-                    mixed += call.released > 0 && call.released < call.size ? 1 : 0;
-                EXPECT_GT(mixed, 4);
-                EXPECT_TRUE(engineSameBits(grouped, alone));
-            }
-            allowWideVoiceGroups(true);
-            registerGroupKernel(&renderFast12dBGroup);
+            engineMixedGroupsPlayAsAlone(
+                [&] { return EngineTrafficScenario().play(quality, true, 3, engineRisingKey, frames); });
         }
     }
 }
@@ -814,22 +827,7 @@ TEST(VoiceEnginePairs, UnfilteredGroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneB
                     return EngineTrafficScenario().play(
                         quality, false, 3, engineRisingKey, frames, -1.0f, 0.8f, true, pan, 0.6);
                 };
-                registerGroupKernel(nullptr);
-                const std::vector<float> alone = play();
-                for (bool wide : {true, false}) {
-                    SCOPED_TRACE(wide ? "wide" : "four lanes");
-                    allowWideVoiceGroups(wide);
-                    gEngineGroupCalls.clear();
-                    registerGroupKernel(&engineRecordedGroup);
-                    const std::vector<float> grouped = play();
-                    int32_t mixed = 0;
-                    for (const EngineGroupCall& call : gEngineGroupCalls)
-                        mixed += call.released > 0 && call.released < call.size ? 1 : 0;
-                    EXPECT_GT(mixed, 4);
-                    EXPECT_TRUE(engineSameBits(grouped, alone));
-                }
-                allowWideVoiceGroups(true);
-                registerGroupKernel(&renderFast12dBGroup);
+                engineMixedGroupsPlayAsAlone(play);
             }
         }
     }
