@@ -18,6 +18,10 @@ void* growthNew(size_t bytes) noexcept
     return std::malloc(bytes ? bytes : 1);
 }
 
+// Out of line: inlined into a caller of the replaced new, the compiler takes
+// the free for a mismatch with the standard one.
+__attribute__((noinline)) void growthDelete(void* p) noexcept { std::free(p); }
+
 // The allocations made by what runs, on this thread.
 template <class Work>
 int64_t growthCount(Work work)
@@ -49,12 +53,12 @@ void* operator new[](size_t bytes)
 }
 void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return growthNew(bytes); }
 void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return growthNew(bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { growthDelete(p); }
+void operator delete(void* p, size_t) noexcept { growthDelete(p); }
+void operator delete[](void* p) noexcept { growthDelete(p); }
+void operator delete[](void* p, size_t) noexcept { growthDelete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { growthDelete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { growthDelete(p); }
 
 TEST(CacheRSGrowth, ABigCachePartGrowsItsListsInFewSteps)
 {
