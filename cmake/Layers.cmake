@@ -569,8 +569,7 @@ endfunction()
 # which ctest runs once per entry point over its corpus (`--fuzz-replay`): it
 # links the same layers, and a program of its own would be one more link of
 # them. A layer without a test program gets a replay program of its own. With
-# BRISEL_FUZZ and clang each entry point also becomes a libFuzzer binary of
-# its own.
+# BRISEL_FUZZ and clang each entry point is also a libFuzzer binary.
 function(brisel_layer_fuzzers dir)
   if(BRISEL_THREAD_BUILD)
     return()
@@ -597,17 +596,31 @@ function(brisel_layer_fuzzers dir)
              COMMAND ${replay} ${replay_args} ${fname} ${CMAKE_SOURCE_DIR}/${dir}/fuzz/corpus/${fname})
     # A reader that loops on some input must fail the replay, not hang it.
     set_tests_properties(fuzz_${fname}_corpus PROPERTIES TIMEOUT 120 RESOURCE_GROUPS ${BRISEL_TEST_TAKES_A_CORE})
-    if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      add_executable(fuzz_${fname}_fuzz ${f})
-      brisel_link_tests(fuzz_${fname}_fuzz ${dir})
-      target_compile_options(fuzz_${fname}_fuzz PRIVATE -fsanitize=fuzzer)
-      target_link_options(fuzz_${fname}_fuzz PRIVATE -fsanitize=fuzzer)
-      set_property(GLOBAL APPEND PROPERTY BRISEL_FUZZ_TARGETS fuzz_${fname}_fuzz)
-    endif()
   endforeach()
   set(table ${CMAKE_BINARY_DIR}/fuzz/${name}_entries.cpp)
   file(CONFIGURE OUTPUT ${table} CONTENT
 "#include \"cmake/fuzz_replay.h\"\n\n${decls}\nconst BriselFuzzEntry briselFuzzEntries[] = {\n${rows}    { nullptr, nullptr },\n};\n")
+  # With BRISEL_FUZZ and clang a layer's entry points share one libFuzzer
+  # binary, fuzz_<layer>_libfuzzer, and each is a link to it,
+  # fuzz_<entry>_fuzz, that runs the entry point of its name. A binary of its
+  # own per entry point would hold most of the tree again each time.
+  if(BRISEL_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    brisel_fuzz_wrappers(${dir} all_entries)
+    set(lf fuzz_${name}_libfuzzer)
+    set(lf_src ${CMAKE_BINARY_DIR}/fuzz/${name}_libfuzzer.cpp)
+    file(CONFIGURE OUTPUT ${lf_src} CONTENT "${all_entries}")
+    add_executable(${lf} ${lf_src} ${table} ${CMAKE_SOURCE_DIR}/cmake/fuzz_libfuzzer.cpp)
+    brisel_link_tests(${lf} ${dir})
+    target_compile_options(${lf} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${lf} PRIVATE -fsanitize=fuzzer -no-pie)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fname ${f} NAME_WE)
+      add_custom_command(TARGET ${lf} POST_BUILD
+                         COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${lf}> fuzz_${fname}_fuzz
+                         WORKING_DIRECTORY $<TARGET_FILE_DIR:${lf}> VERBATIM)
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY BRISEL_FUZZ_TARGETS ${lf})
+  endif()
   # Each entry point is compiled under its own name through a small wrapper
   # that includes it by its path in the tree; in a unity build one wrapper
   # holds all of the layer's, as a batch holds a folder's units, and the
