@@ -23,10 +23,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,8 +240,10 @@ TEST_F(QuendrixApplicationTest, AForeignPlugInIsHostedThroughThePublishedInterfa
     unsetenv(kVst2ProbeLogVariable);
 }
 
-// "Reset MIDI" chosen in the File menu: the next buffer hands the plug-in
-// every controller reset at once, channel by channel, each at the buffer's start.
+// "Reset MIDI" chosen in the File menu: the plug-in gets every controller
+// reset, channel by channel, each at the start of its buffer. The resets go
+// into the queue one by one, so a buffer taken meanwhile may carry only the
+// first of them and the next one the rest.
 TEST_F(QuendrixApplicationTest, ResetMidiInTheFileMenuReachesThePlugIn)
 {
     const std::string log = installProbe();
@@ -249,13 +253,30 @@ TEST_F(QuendrixApplicationTest, ResetMidiInTheFileMenuReachesThePlugIn)
     FMessage select("MenuSelect");
     select.setInt("Tag", QuendrixApplication::kTagResetMidi);
     EXPECT_EQ(app->receiveMessage(&select), 1);
-    // "events 112", then status, data and frame of each: B0 01 00 first, EF 00 40 last.
-    const std::string first = "events 112 176 1 0 0 ", last = " 239 0 64 0";
+    // "events N", then status, data and frame of each: 112 resets, B0 01 00
+    // first and EF 00 40 last, every one at frame 0.
     auto reached = [&] {
-        for (const std::string& line : readLines(log))
-            if (line.rfind(first, 0) == 0 && line.size() > last.size()
-                && line.compare(line.size() - last.size(), last.size(), last) == 0)
+        std::vector<std::array<int, 4>> events;
+        for (const std::string& line : readLines(log)) {
+            if (line.rfind("events ", 0) != 0)
+                continue;
+            std::istringstream in(line.substr(7));
+            int count = 0;
+            in >> count;
+            std::array<int, 4> e {};
+            for (int i = 0; i < count && in >> e[0] >> e[1] >> e[2] >> e[3]; ++i)
+                events.push_back(e);
+        }
+        constexpr size_t kResets = 112;
+        for (size_t i = 0; i + kResets <= events.size(); ++i) {
+            if (events[i] != std::array<int, 4> {176, 1, 0, 0} || events[i + kResets - 1] != std::array<int, 4> {239, 0, 64, 0})
+                continue;
+            bool atStart = true;
+            for (size_t k = i; k < i + kResets; ++k)
+                atStart = atStart && events[k][3] == 0;
+            if (atStart)
                 return true;
+        }
         return false;
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
