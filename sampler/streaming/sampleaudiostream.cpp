@@ -558,44 +558,71 @@ const float* SampleAudioStreamNewDs::readInPlace(int32_t position, int32_t frame
 const float* SampleAudioStreamNewDs::readAcrossJump(int32_t position, int32_t frames, int32_t before)
 {
     // Only where read() would take a held loop's passes from the window: a
-    // loop without a crossfade, one jump in the read, the kept frames the
-    // file's own before it.
+    // loop without a crossfade, the read starting before its jump or at it,
+    // the kept frames the file's own before it. A loop shorter than the read
+    // is passed more than once.
     if (position != lastEnd || frames <= 0 || before < 0 || before > plainTail ||
         (flags & (kFinished | kReleased | kInRegion)) || !(flags & kLooping) || !source || !file || !window ||
         file->isBackward())
         return nullptr;
     SampleAudioLoop* L = file->getLoop(loopIndex);
-    if (!L || !L->isActive() || L->repeatsOnce() || L->fadeRegionStart != L->fadeRegionEnd ||
-        L->loopLength < std::max(before + frames, kJumpFrames))
+    if (!L || !L->isActive() || L->repeatsOnce() || L->fadeRegionStart != L->fadeRegionEnd || L->loopLength <= 0)
         return nullptr;
     const int32_t jump = L->fadeRegionEnd;
-    const int32_t landing = jump - L->loopLength;
+    const int32_t length = L->loopLength;
+    const int32_t landing = jump - length;
     const int32_t p = position - loopOffset;
-    const int32_t after = p + frames - jump;
-    if (after <= 0 || after > kJumpFrames || p < L->loopStart || landing < L->loopStart || p > file->getPlayEnd() ||
-        p - before < windowStart || landing < windowStart || jump > windowEnd)
+    const int32_t beyond = p + frames - jump;
+    const int32_t from = std::min(p - before, landing);
+    if (beyond <= 0 || p > jump || beyond > kJumpFrames || p < L->loopStart || landing < L->loopStart ||
+        p > file->getPlayEnd() || jump - from + kJumpFrames > roomFrames)
         return nullptr;
     const int32_t c = channels;
-    if (unrolledEnd != jump) {
-        // Once a fill: the window ends at the jump, and the frames it lands
-        // on follow there, so every pass reads across it where it lies.
-        if (jump - windowStart + kJumpFrames > roomFrames)
+    if (unrolledEnd != jump || from < windowStart) {
+        // Once a fill: the window ends at the jump, and the passes from
+        // where it lands follow there, so every read across it is read
+        // where it lies. A loop shorter than those frames repeats in them:
+        // copied forward, from frames the copy has already written. A
+        // window that does not hold the loop with room for them behind it
+        // is filled again from the loop, or the kept frames before it.
+        if ((from < windowStart || jump > windowEnd || jump - windowStart + kJumpFrames > roomFrames) &&
+            (!fillFrom(from, roomFrames) || jump > windowEnd))
             return nullptr;
         windowEnd = jump;
-        std::memcpy(window + int64_t(jump - windowStart) * c, window + int64_t(landing - windowStart) * c,
-            size_t(kJumpFrames) * c * sizeof(float));
+        float* to = window + int64_t(jump - windowStart) * c;
+        const float* from = window + int64_t(landing - windowStart) * c;
+        const int64_t count = int64_t(kJumpFrames) * c;
+        if (length >= kJumpFrames) {
+            std::memcpy(to, from, size_t(count) * sizeof(float));
+        } else {
+            for (int64_t i = 0; i < count; ++i)
+                to[i] = from[i];
+        }
         unrolledEnd = jump;
     }
-    // The stream as read() leaves it after these frames, and the stretch up
-    // to the next jump checked as the next read in place would check it.
+    // The stream as read() leaves it after these frames: its jumps one by
+    // one, and the stretch up to the next jump checked as the next read in
+    // place would check it.
     readOnGrid = gridFile;
+    int32_t at = p, left = frames, tail = 0;
+    for (;;) {
+        const int32_t n = std::min(left, jump - at);
+        tail += n;
+        left -= n;
+        at += n;
+        if (left == 0)
+            break;
+        const int32_t done = frames - left;
+        passJump(position + done, tail == done ? plainFrom : position + done - tail, length);
+        at -= length;
+        loopOffset += length;
+        ++loopCount;
+        tail = 0;
+    }
     lastEnd = position + frames;
-    passJump(position + (jump - p), plainFrom, L->loopLength);
-    loopOffset += L->loopLength;
-    ++loopCount;
     loopTune = L->tune;
-    plainTail = after;
-    plainFrom = lastEnd - after;
+    plainTail = tail;
+    plainFrom = lastEnd - tail;
     takeChecked(L, L->fadeRegionStart);
     quickEnd = int32_t(std::min<int64_t>(quickLimit, int64_t(windowEnd) + loopOffset));
     acrossJump = true;
@@ -616,8 +643,11 @@ const float* SampleAudioStreamNewDs::readInPlaceChecked(int32_t position, int32_
         return nullptr;
     SampleAudioLoop* L = nullptr;
     int64_t limit = 0;
-    if (!plainStretch(L, limit) || int64_t(p) + frames > limit)
+    if (!plainStretch(L, limit))
         return nullptr;
+    // A loop shorter than the reads has every read cross its jump.
+    if (int64_t(p) + frames > limit)
+        return L ? readAcrossJump(position, frames, before) : nullptr;
     if (first < windowStart || p + frames > windowEnd) {
         // The window starts at the kept frames, so the next read of this
         // length finds it filled as well; pages are asked for as read() would.

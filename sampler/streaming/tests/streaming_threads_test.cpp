@@ -1149,67 +1149,93 @@ TEST_F(StreamingTest, ReadsInPlaceGoOnRightAfterALoopsJump)
 }
 
 // A loop that lies in the window whole is read across its jump in place from
-// its second pass on: the same frames, tune and grid as copying reads, for
-// every phase and every count of kept frames, and after a release the frames
-// past the loop's end, which the window gave up for the jump's.
+// its second pass on: the same frames, tune, grid and loop offset as copying
+// reads, for every phase and every count of kept frames, and after a release
+// the frames past the loop's end, which the window gave up for the jump's.
+// Loops shorter than a read are passed several times a read, in place too.
 TEST_F(StreamingTest, ReadsAcrossAShortLoopsJumpAreInPlaceAndHoldWhatCopiedReadsHold)
 {
     const int32_t frames = 20000;
     std::string path = streamTestWave(folder, "shortloop.wav", frames);
     openOn(path, frames);
-    SampleLoopDescription d {1000, 1500, 0.25, 0, 1};
-    ASSERT_TRUE(zone.file->setLoop(&d, 0));
-    for (int32_t kept : {0, 1, 3}) {
-        int32_t copies = 0;
-        int32_t jumps = 0;
-        for (int32_t start = 0; start < 128; ++start) {
-            SCOPED_TRACE(testing::Message() << "kept " << kept << " start " << start);
-            auto* a = SampleAudioStream::createStream();
-            auto* b = SampleAudioStream::createStream();
-            auto* t = SampleAudioStream::createStream();
-            ASSERT_TRUE(a->open(&zone));
-            ASSERT_TRUE(b->open(&zone));
-            ASSERT_TRUE(t->open(&zone));
-            StreamVoiceWindow copied(a, kept, false);
-            StreamVoiceWindow voice(b, kept, true);
-            // Two windows at a time where the stream gives them.
-            StreamVoiceWindow twice(t, kept, true, true);
-            copied.start(start);
-            voice.start(start);
-            twice.start(start);
-            auto* held = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b);
-            for (int32_t w = 0; w < 90 && !a->isFinished(); ++w) {
-                if (w == 60) {
-                    a->startRelease();
-                    b->startRelease();
-                    t->startRelease();
+    std::vector<int16_t> room(size_t { SampleAudioStream::SampleAudioStreamNewDs::kPlainFrames });
+    for (int32_t length : {500, 131, 100, 40, 7, 2, 1}) {
+        SampleLoopDescription d {1000, double(1000 + length), 0.25, 0, 1};
+        ASSERT_TRUE(zone.file->setLoop(&d, 0));
+        for (int32_t kept : {0, 1, 3}) {
+            int32_t copies = 0;
+            int32_t jumps = 0;
+            int32_t holds = 0;
+            for (int32_t start = 0; start < 128; ++start) {
+                SCOPED_TRACE(testing::Message() << "length " << length << " kept " << kept << " start " << start);
+                auto* a = SampleAudioStream::createStream();
+                auto* b = SampleAudioStream::createStream();
+                auto* t = SampleAudioStream::createStream();
+                ASSERT_TRUE(a->open(&zone));
+                ASSERT_TRUE(b->open(&zone));
+                ASSERT_TRUE(t->open(&zone));
+                StreamVoiceWindow copied(a, kept, false);
+                StreamVoiceWindow voice(b, kept, true);
+                // Two windows at a time where the stream gives them.
+                StreamVoiceWindow twice(t, kept, true, true);
+                copied.start(start);
+                voice.start(start);
+                twice.start(start);
+                auto* plain = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(a);
+                auto* held = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(b);
+                auto* two = static_cast<SampleAudioStream::SampleAudioStreamNewDs*>(t);
+                for (int32_t w = 0; w < 90 && !a->isFinished(); ++w) {
+                    if (w == 60) {
+                        a->startRelease();
+                        b->startRelease();
+                        t->startRelease();
+                    }
+                    const int32_t before = voice.inPlaceReads;
+                    const int32_t offset = held->getLoopOffset();
+                    // This window and the next where they lie, as the
+                    // reads across the jumps left the stream for that.
+                    const int16_t* plainFrames =
+                        w < 59 ? b->holdPlain(voice.position - kept, kept + 256, room.data()) : nullptr;
+                    copied.advance();
+                    if (plainFrames) {
+                        ++holds;
+                        for (int32_t i = 0; i < 128 + kept; ++i)
+                            ASSERT_EQ(float(plainFrames[128 + i]) * (1.0f / 32768.0f), copied.frames[i])
+                                << "window " << w << " frame " << i;
+                        b->letGoPlain();
+                    }
+                    voice.advance();
+                    twice.advance();
+                    ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * size_t(128 + kept)), 0)
+                        << "window " << w;
+                    ASSERT_EQ(std::memcmp(copied.frames, twice.frames, sizeof(float) * size_t(128 + kept)), 0)
+                        << "window " << w;
+                    for (auto* s : {b, t}) {
+                        ASSERT_EQ(a->getLoopTune(), s->getLoopTune()) << "window " << w;
+                        ASSERT_EQ(a->lastReadOnGrid(), s->lastReadOnGrid()) << "window " << w;
+                    }
+                    if (!twice.next) {
+                        ASSERT_EQ(plain->getLoopOffset(), held->getLoopOffset()) << "window " << w;
+                        ASSERT_EQ(plain->getLoopOffset(), two->getLoopOffset()) << "window " << w;
+                    }
+                    // The held passes after the first two, their jumps
+                    // included, and after the first reads in the loop.
+                    if (w < 60 && held->getLoopOffset() >= std::max(2 * length, 4 * 128)) {
+                        copies += voice.inPlaceReads == before;
+                        jumps += held->getLoopOffset() != offset;
+                    }
                 }
-                const int32_t before = voice.inPlaceReads;
-                const int32_t offset = held->getLoopOffset();
-                copied.advance();
-                voice.advance();
-                twice.advance();
-                ASSERT_EQ(std::memcmp(copied.frames, voice.frames, sizeof(float) * size_t(128 + kept)), 0)
-                    << "window " << w;
-                ASSERT_EQ(std::memcmp(copied.frames, twice.frames, sizeof(float) * size_t(128 + kept)), 0)
-                    << "window " << w;
-                for (auto* s : {b, t}) {
-                    ASSERT_EQ(a->getLoopTune(), s->getLoopTune()) << "window " << w;
-                    ASSERT_EQ(a->lastReadOnGrid(), s->lastReadOnGrid()) << "window " << w;
-                }
-                // The held passes after the first two, their jumps included.
-                if (w < 60 && held->getLoopOffset() >= 2 * 500) {
-                    copies += voice.inPlaceReads == before;
-                    jumps += held->getLoopOffset() != offset;
-                }
+                a->release();
+                b->release();
+                t->release();
             }
-            a->release();
-            b->release();
-            t->release();
+            ASSERT_GT(jumps, 128 * 8);
+            EXPECT_GT(holds, 0) << "length " << length << " kept " << kept;
+            // Only at the phases where fewer than the kept frames lie past a
+            // jump: of a loop shorter than the kept frames, every read.
+            EXPECT_LE(copies, kept == 0 ? 0 : jumps * kept / std::min(length, 128) + 128)
+                << "length " << length << " kept " << kept;
         }
-        ASSERT_GT(jumps, 128 * 8);
-        // Only at the phases where fewer than the kept frames lie past a jump.
-        EXPECT_LE(copies, kept == 0 ? 0 : jumps * kept / 128 + 128) << "kept " << kept;
     }
 }
 
