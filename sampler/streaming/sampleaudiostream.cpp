@@ -590,35 +590,29 @@ const float* SampleAudioStreamNewDs::readAcrossJump(int32_t position, int32_t fr
             return nullptr;
         windowEnd = jump;
         float* to = window + int64_t(jump - windowStart) * c;
-        const float* from = window + int64_t(landing - windowStart) * c;
+        const float* landed = window + int64_t(landing - windowStart) * c;
         const int64_t count = int64_t(kJumpFrames) * c;
         if (length >= kJumpFrames) {
-            std::memcpy(to, from, size_t(count) * sizeof(float));
+            std::memcpy(to, landed, size_t(count) * sizeof(float));
         } else {
             for (int64_t i = 0; i < count; ++i)
-                to[i] = from[i];
+                to[i] = landed[i];
         }
         unrolledEnd = jump;
     }
-    // The stream as read() leaves it after these frames: its jumps one by
-    // one, and the stretch up to the next jump checked as the next read in
-    // place would check it.
+    // The stream as read() leaves it after these frames, which pass the jump
+    // `jumps` times, the last time `done` frames in, after a whole pass or
+    // the frames up to the first jump; and the stretch up to the next jump
+    // checked as the next read in place would check it.
     readOnGrid = gridFile;
-    int32_t at = p, left = frames, tail = 0;
-    for (;;) {
-        const int32_t n = std::min(left, jump - at);
-        tail += n;
-        left -= n;
-        at += n;
-        if (left == 0)
-            break;
-        const int32_t done = frames - left;
-        passJump(position + done, tail == done ? plainFrom : position + done - tail, length);
-        at -= length;
-        loopOffset += length;
-        ++loopCount;
-        tail = 0;
-    }
+    const int32_t first = jump - p;
+    const int32_t jumps = (beyond + length - 1) / length;
+    const int32_t done = first + (jumps - 1) * length;
+    const int32_t since = jumps == 1 ? first : length;
+    const int32_t tail = beyond - (jumps - 1) * length;
+    passJump(position + done, since == done ? plainFrom : position + done - since, length);
+    loopOffset += jumps * length;
+    loopCount += jumps;
     lastEnd = position + frames;
     loopTune = L->tune;
     plainTail = tail;
