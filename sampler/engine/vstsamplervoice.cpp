@@ -83,23 +83,39 @@ const VsvCurveTables& vsvCurveTables()
 } // namespace
 
 VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudioStream::ISampleAudioStream* s)
+    : VstSamplerVoice(owningEngine, s, nullptr, nullptr, VsVoicePartsMemory {})
+{
+}
+
+VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudioStream::ISampleAudioStream* s,
+                                 float* narrow, float* wide, const VsVoicePartsMemory& parts)
     : Voice(nullptr, 0)
     , engine(owningEngine)
 {
     lfo2.setRetrigger(false);
     vsvCurveTables(); // built here, not at a start on the event thread
-    ownWindow = new float[kReadBufferFloats];
-    std::memset(ownWindow, 0, sizeof(float) * kReadBufferFloats);
-    readBuffer = narrowWindow = wideWindow = ownWindow;
+    if (narrow && wide) {
+        narrowWindow = narrow;
+        wideWindow = wide;
+        readBuffer = narrow;
+    } else {
+        ownWindow = new float[kReadBufferFloats];
+        std::memset(ownWindow, 0, sizeof(float) * kReadBufferFloats);
+        readBuffer = narrowWindow = wideWindow = ownWindow;
+    }
     readWindow = readBuffer;
     for (int32_t c = 0; c < kMaxChannels; ++c)
         filterTap[c].store(kTapLow, std::memory_order_relaxed);
-    // A voice of its own (not of a pool's) has its parts from the start.
-    envelopeParts = new VsVoiceEnvelopes;
-    filterEnvelope = &envelopeParts->filterEnvelope;
-    ampEnvelope = &envelopeParts->ampEnvelope;
-    filterStages = (new VsVoiceFilterStages)->stages;
-    stepEnvelope = new StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
+    if (parts.envelopes && parts.envelopePoints && parts.filterStages && parts.stepEnvelope) {
+        partsMemory = parts;
+    } else {
+        // A voice of its own (not of a pool's) has its parts from the start.
+        envelopeParts = new VsVoiceEnvelopes;
+        filterEnvelope = &envelopeParts->filterEnvelope;
+        ampEnvelope = &envelopeParts->ampEnvelope;
+        filterStages = (new VsVoiceFilterStages)->stages;
+        stepEnvelope = new StepEnvelopeProcessor(nullptr, 44100.0, 120.0);
+    }
     volume = 1.0;
     // The base must never recompute this class's gains.
     setPanMode(false, true, true);

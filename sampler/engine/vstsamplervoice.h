@@ -136,6 +136,10 @@ public:
 
     // Takes the one reference of `stream`; null makes a disk stream.
     VstSamplerVoice(VstSamplerVoiceEngine* engine, SampleAudioStream::ISampleAudioStream* stream = nullptr);
+    // A pool's voice: from the start as after useWindows and useParts, with
+    // no window or parts of its own made first.
+    VstSamplerVoice(VstSamplerVoiceEngine* engine, SampleAudioStream::ISampleAudioStream* stream, float* narrow,
+                    float* wide, const VsVoicePartsMemory& parts);
     ~VstSamplerVoice() override;
 
     void render(float** inputs, float** outputs, int32_t frames, int32_t blockOffset) override;

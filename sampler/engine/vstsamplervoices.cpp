@@ -92,9 +92,13 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     streamWindows = std::make_unique<WindowBlock>(size_t(count),
         size_t(SampleAudioStream::SampleAudioStreamNewDs::kWindowFloats));
     for (int32_t i = 0; i < count; ++i) {
-        auto* voice = new VstSamplerVoice(&voiceEngine, makeStream ? makeStream(streamContext) : nullptr);
-        voice->useWindows(narrowWindows->at(size_t(i)), wideWindows->at(size_t(i)));
-        voice->useParts({voiceEnvelopes->at(size_t(i)), voiceEnvelopePoints->at(size_t(i)),
+        // A stream made here reads through the block's window from the start:
+        // one of its own would be allocated only to be dropped, 4 KB a voice.
+        SampleAudioStream::ISampleAudioStream* stream = makeStream
+            ? makeStream(streamContext)
+            : SampleAudioStream::createStream(streamWindows->at(size_t(i)));
+        auto* voice = new VstSamplerVoice(&voiceEngine, stream, narrowWindows->at(size_t(i)),
+            wideWindows->at(size_t(i)), {voiceEnvelopes->at(size_t(i)), voiceEnvelopePoints->at(size_t(i)),
             voiceFilterStages->at(size_t(i)), voiceStepEnvelopes->at(size_t(i))});
         if (voice->stream && streamWindows->at(size_t(i)))
             voice->stream->useWindow(streamWindows->at(size_t(i)));

@@ -12,9 +12,21 @@ namespace SampleAudioStream {
 
 ISampleAudioStream* createStream() { return new SampleAudioStreamNewDs; }
 
+ISampleAudioStream* createStream(float* keptWindow)
+{
+    return keptWindow ? new SampleAudioStreamNewDs(keptWindow) : new SampleAudioStreamNewDs;
+}
+
 SampleAudioStreamNewDs::SampleAudioStreamNewDs()
 {
     window = gSampleMemory->allocateFloats(kWindowFloats);
+    dest = new SampleAudioFileNewDs::DestData;
+}
+
+SampleAudioStreamNewDs::SampleAudioStreamNewDs(float* keptWindow)
+    : window(keptWindow)
+    , ownWindow(false)
+{
     dest = new SampleAudioFileNewDs::DestData;
 }
 

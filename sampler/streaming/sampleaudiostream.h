@@ -121,6 +121,8 @@ public:
     static constexpr int32_t kPlainEndMargin = 67;
 
     SampleAudioStreamNewDs();
+    // Reads through a window its owner keeps (kWindowFloats floats).
+    explicit SampleAudioStreamNewDs(float* keptWindow);
 
     bool open(ISampleAudioStreamSource* source) override;
     void close() override;
@@ -278,5 +280,8 @@ private:
 
 // A new stream, one reference.
 ISampleAudioStream* createStream();
+// The same over a window of kWindowFloats floats that the caller keeps
+// (a voice pool's block); without one, as createStream().
+ISampleAudioStream* createStream(float* keptWindow);
 
 } // namespace SampleAudioStream
