@@ -63,12 +63,17 @@ int32_t VsMidiControllerReceiver::findTarget(const char* name)
     if (!name || !sampler)
         return -1;
     char text[kVstTextSize] = {};
-    for (int32_t p = 0; p < VstSampler::kZoneParameters; ++p) {
-        text[0] = 0;
-        sampler->getParameterName(VstSampler::kGlobalParameters + p, text);
-        if (text[0] && !std::strcmp(text, name))
-            return p;
+    if (zoneNames.empty()) {
+        zoneNames.reserve(size_t(VstSampler::kZoneParameters));
+        for (int32_t p = 0; p < VstSampler::kZoneParameters; ++p) {
+            text[0] = 0;
+            sampler->getParameterName(VstSampler::kGlobalParameters + p, text);
+            zoneNames.emplace_back(text);
+        }
     }
+    for (size_t p = 0; p < zoneNames.size(); ++p)
+        if (!zoneNames[p].empty() && zoneNames[p] == name)
+            return int32_t(p);
     for (int32_t q = 1; q <= kQuickControls; ++q) {
         std::snprintf(text, sizeof text, "Quick Control %d", int(q));
         if (!std::strcmp(text, name))

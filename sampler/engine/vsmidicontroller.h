@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class VstPath;
 class VstSampler;
@@ -47,6 +49,9 @@ public:
 private:
     VstSampler* sampler;
     char nameBuffer[100] = {};
+    // The zone parameters' names, asked once at the first findTarget: a file
+    // of assignments looks each of its lines up among all of them.
+    std::vector<std::string> zoneNames;
 };
 
 // A controller assignment kept as an editor preset.
