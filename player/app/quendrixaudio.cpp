@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -59,20 +60,36 @@ void quendrixRenderIdleWait()
     });
 }
 
+// The samples of a buffer of frames, to whole cache lines.
+size_t quendrixAudioStride(int32_t frames)
+{
+    constexpr size_t kLine = 64 / sizeof(float);
+    return (size_t(std::max(frames, 1)) + kLine - 1) / kLine * kLine;
+}
+
+// The buffers lie one after another in one zeroed block (the first buffer's
+// start), each on a cache line's start: an instrument clears neighbours in
+// one call, and the routing tests neighbours for +0 in one pass.
 float** quendrixAudioBuffers(int32_t count, int32_t frames)
 {
     if (count <= 0)
         return nullptr;
+    const size_t stride = quendrixAudioStride(frames);
+    const size_t bytes = stride * size_t(count) * sizeof(float);
+    auto* block = static_cast<float*>(std::aligned_alloc(64, bytes));
+    if (!block)
+        throw std::bad_alloc();
+    std::memset(block, 0, bytes);
     auto** buffers = new float*[size_t(count)];
     for (int32_t i = 0; i < count; ++i)
-        buffers[i] = new float[size_t(std::max(frames, 1))]();
+        buffers[i] = block + size_t(i) * stride;
     return buffers;
 }
 
 void quendrixAudioFree(float**& buffers, int32_t count)
 {
-    for (int32_t i = 0; buffers && i < count; ++i)
-        delete[] buffers[i];
+    if (buffers && count > 0)
+        std::free(buffers[0]);
     delete[] buffers;
     buffers = nullptr;
 }
@@ -237,7 +254,9 @@ void QuendrixAudio::prepare(int32_t size, double rate)
             numOutputs = plug->getNumOutputs();
             inputBuffers = quendrixAudioBuffers(numInputs, blockSize);
             outputBuffers = quendrixAudioBuffers(numOutputs, blockSize);
+            outputStride = quendrixAudioStride(blockSize);
             outputRoutes.assign(size_t(std::max(numOutputs, 0)), -1);
+            outputFeeds.assign(size_t(std::max(numOutputs, 0)), -1);
             outputSilent.assign(size_t(std::max(numOutputs, 0)), 0);
             plug->setBlockSize(blockSize);
         }
@@ -425,6 +444,7 @@ void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
         float* d = setup.getOutputBuffer(t);
         // Outputs routed to an inactive channel are dropped.
         outputRoutes[size_t(i)] = d ? t : -1;
+        outputFeeds[size_t(i)] = -1;
         if (!d)
             continue;
         int32_t k = 0;
@@ -434,10 +454,29 @@ void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
             fed[count++] = { d, outputBuffers[i], t, i, false, false };
             continue;
         }
-        const bool silent = platform::audio::samplesArePositiveZero(outputBuffers[i], size_t(n));
-        outputSilent[size_t(i)] = silent ? 1 : 0;
+        outputFeeds[size_t(i)] = k;
         fed[k].again = true;
-        fed[k].sounding = fed[k].sounding || !silent;
+    }
+    // Neighbouring later outputs lie one after another in the block of
+    // buffers and are mostly +0 together: they are tested in one pass, one
+    // by one only when that finds a set bit (in a sample or in the room
+    // between two buffers, which a shorter buffer leaves as it was).
+    for (int32_t i = 0; i < numOutputs;) {
+        if (outputFeeds[size_t(i)] < 0) {
+            ++i;
+            continue;
+        }
+        int32_t end = i + 1;
+        while (end < numOutputs && outputFeeds[size_t(end)] >= 0)
+            ++end;
+        const bool allSilent = end - i > 1
+            && platform::audio::samplesArePositiveZero(outputBuffers[i], size_t(end - 1 - i) * outputStride + size_t(n));
+        for (; i < end; ++i) {
+            const bool silent = allSilent || platform::audio::samplesArePositiveZero(outputBuffers[i], size_t(n));
+            outputSilent[size_t(i)] = silent ? 1 : 0;
+            Fed& f = fed[outputFeeds[size_t(i)]];
+            f.sounding = f.sounding || !silent;
+        }
     }
     for (int32_t k = 0; k < count; ++k) {
         const Fed& c = fed[k];

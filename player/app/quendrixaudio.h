@@ -163,9 +163,13 @@ private:
     float** inputBuffers = nullptr;
     float** outputBuffers = nullptr;
     // Per output, made with the buffers: its channel in the buffer being
-    // routed (-1: dropped) and, after the first of a channel, whether it was +0.
+    // routed (-1: dropped), after the first of a channel the channel's place
+    // among those fed (else -1) and whether it was +0.
     std::vector<int32_t> outputRoutes;
+    std::vector<int32_t> outputFeeds;
     std::vector<uint8_t> outputSilent;
+    // The samples from one output buffer's start to the next one's.
+    size_t outputStride = 0;
     VstPlugRouting* routing = nullptr;
     IQuendrixDisplay* display = nullptr;
     int32_t blockSize = 0;

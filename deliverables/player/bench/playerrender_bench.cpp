@@ -11,7 +11,14 @@
 // 16-bit sine zone over every key. The rows of 1 and 11 seconds differ by
 // ten seconds of audio; their start and stop are alike. cpu_us_per_audio_second
 // is the row's CPU time over its audio.
+//
+// playerBufferBench: the same songs a buffer an iteration, on a stereo device
+// the benchmark cycles itself: the path from the device's cycle to its
+// interleaved frames (time info, MIDI, the instrument's block with its 18
+// outputs, the routing, the driver's copies), without the file, its thread,
+// or the audio's start and stop.
 #include "platform/audio/nulldevice.h"
+#include "platform/audio/scripteddevice.h"
 #include "platform/aukit/testhost/testhost.h"
 #include "platform/ui/headless.h"
 #include "player/app/quendrixaudio.h"
@@ -30,6 +37,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -154,8 +162,53 @@ void playerFixedCostBench(benchmark::State& state)
         benchmark::Counter(audio * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void playerBufferBench(benchmark::State& state)
+{
+    const bool sparse = state.range(0) != 0;
+    PlayerBenchRig rig;
+    if (!rig.open()) {
+        state.SkipWithError("the instrument did not open");
+        return;
+    }
+    PlayerBenchSong song(sparse);
+    platform::audio::ScriptedDevice::Script script;
+    script.name = "Bench Device";
+    script.rate = kPlayerBenchRate;
+    auto device = std::make_shared<platform::audio::ScriptedDevice>(script);
+    platform::audio::System::instance().setDevices({ device });
+    const QuendrixAudioStart start = startPlayerAudio(rig.plug, nullptr);
+    bool cycled = start.started && QuendrixAudio::getInstance();
+    const int32_t block = cycled ? QuendrixAudio::getInstance()->getBlockSize() : 0;
+    float peak = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        if (!cycled || !device->cycle()) {
+            cycled = false;
+            break;
+        }
+        frames += uint64_t(block);
+        const float* out = device->lastOutput();
+        peak = std::max(peak, std::fabs(out ? out[0] : 0.0f));
+    }
+    stopPlayerAudio();
+    platform::audio::System::instance().setDevices({});
+    if (!cycled) {
+        state.SkipWithError("the device did not run");
+        return;
+    }
+    if (sparse != (peak > 0)) {
+        state.SkipWithError(sparse ? "the sparse song's notes did not play" : "the empty song was not silent");
+        return;
+    }
+    const double audio = double(frames) / kPlayerBenchRate;
+    state.counters["audio_seconds_per_cpu_second"] = benchmark::Counter(audio, benchmark::Counter::kIsRate);
+    state.counters["cpu_us_per_audio_second"] =
+        benchmark::Counter(audio * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(playerBufferBench)->ArgNames({ "sparse" })->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(playerFixedCostBench)
     ->ArgNames({ "sparse", "seconds" })
     ->ArgsProduct({ { 0, 1 }, { 1, 11 } })

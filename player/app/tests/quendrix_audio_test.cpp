@@ -116,13 +116,56 @@ uint32_t routedBits(float x)
     return bits;
 }
 
+// The channel each of the four outputs goes to, and per block which outputs
+// hold only +0; the other outputs cycle through the rows below.
+struct RoutedCase
+{
+    int32_t routes[4];
+    bool zero[4];
+};
+
+// Each channel's bits are those of the plain sums of its outputs in output
+// order, with blocks of +0 and -0 among them: a block of +0 changes only -0
+// (and, flushed, what underflows) to +0.
+void expectPlainSumsOfRoutedBlocks(ScriptedDevice* device, VstPlugRouting* routing, const RoutedCase& c)
+{
+    static const float kRows[][4] = {
+        { -0.0f, -0.0f, -0.0f, -0.0f },          // -0 + +0 is +0
+        { -2.0e-38f, 1.5e-38f, 1.5e-38f, -0.0f }, // underflows to -0 after the +0
+        { 0.25f, 0.5f, 0.5f, -0.75f },
+        { -0.0f, 0.0f, 0.0f, 1.0f },
+    };
+    for (int32_t o = 0; o < 4; ++o)
+        routing->setRoute(o, c.routes[o]);
+    QuendrixAudio::getInstance()->applyRouting();
+    for (int32_t o = 0; o < 4; ++o)
+        for (int32_t i = 0; i < 256; ++i)
+            gRoutedBlocks[o][i] = c.zero[o] ? 0.0f : kRows[i % 4][o];
+    ASSERT_TRUE(device->cycle());
+    const float* out = device->lastOutput();
+    platform::sys::FlushToZeroGuard flush;
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        for (int32_t i = 0; i < 256; ++i) {
+            bool first = true;
+            volatile float sum = 0.0f;
+            for (int32_t o = 0; o < 4; ++o) {
+                if (c.routes[o] != channel)
+                    continue;
+                sum = first ? gRoutedBlocks[o][i] : sum + gRoutedBlocks[o][i];
+                first = false;
+            }
+            ASSERT_EQ(routedBits(out[i * 4 + channel]), routedBits(sum))
+                << "routes " << c.routes[0] << c.routes[1] << c.routes[2] << c.routes[3] << " +0 " << int(c.zero[0])
+                << int(c.zero[1]) << int(c.zero[2]) << int(c.zero[3]) << " channel " << channel << " frame " << i;
+        }
+    }
+}
+
 } // namespace
 
-// Outputs 0, 1 and 2 sum into channel 0, output 3 alone goes to channel 1;
-// a block of +0 changes only -0 (and, flushed, what underflows): the
-// channel's bits are those of the plain sums in output order, whether both
-// later outputs are +0, the +0 comes before a sum that underflows to -0, or
-// it comes last after a sum.
+// Outputs 0, 1 and 2 summed into channel 0 with output 3 alone on channel 1,
+// and the default pairs (0, 1, 0, 1), whose later outputs 2 and 3 feed two
+// channels: later outputs all +0, some of them, or none.
 TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
 {
     ScriptedDevice* device = devices.add(audioScript("Quad", 4));
@@ -130,43 +173,20 @@ TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
     QuendrixTestNote note;
     startCapturingErr();
     ASSERT_TRUE(started);
-    QuendrixAudio* audio = QuendrixAudio::getInstance();
-    VstPlugRouting* routing = audio->getRouting();
-    for (int32_t o = 0; o < 3; ++o)
-        routing->setRoute(o, 0);
-    routing->setRoute(3, 1);
-    audio->applyRouting();
+    VstPlugRouting* routing = QuendrixAudio::getInstance()->getRouting();
     sine.plug->getEffect()->processReplacing = &routedBlocksProcess;
-    const float pattern[][3] = {
-        { -0.0f, -0.0f, -0.0f },       // -0 + +0 is +0
-        { -2.0e-38f, 1.5e-38f, -0.0f }, // underflows to -0 after the +0
-        { 0.25f, 0.5f, -0.75f },
-        { -0.0f, 0.0f, 1.0f },
+    const RoutedCase cases[] = {
+        { { 0, 0, 0, 1 }, { false, true, true, false } },
+        { { 0, 0, 0, 1 }, { false, true, false, false } },
+        { { 0, 0, 0, 1 }, { false, false, true, false } },
+        { { 0, 1, 0, 1 }, { false, false, true, true } },
+        { { 0, 1, 0, 1 }, { false, false, false, true } },
+        { { 0, 1, 0, 1 }, { false, false, true, false } },
+        { { 0, 1, 0, 1 }, { false, false, false, false } },
+        { { 0, 1, 0, 1 }, { true, true, true, true } },
     };
-    const struct
-    {
-        bool firstZero;
-        bool secondZero;
-    } cases[] = { { true, true }, { true, false }, { false, true } };
-    for (const auto& c : cases) {
-        for (int32_t i = 0; i < 256; ++i) {
-            const float* row = pattern[i % 4];
-            gRoutedBlocks[0][i] = row[0];
-            gRoutedBlocks[1][i] = c.firstZero ? 0.0f : row[1];
-            gRoutedBlocks[2][i] = c.secondZero ? 0.0f : row[1];
-            gRoutedBlocks[3][i] = row[2];
-        }
-        ASSERT_TRUE(device->cycle());
-        const float* out = device->lastOutput();
-        platform::sys::FlushToZeroGuard flush;
-        for (int32_t i = 0; i < 256; ++i) {
-            volatile float sum = gRoutedBlocks[0][i];
-            sum = sum + gRoutedBlocks[1][i];
-            sum = sum + gRoutedBlocks[2][i];
-            EXPECT_EQ(routedBits(out[i * 4]), routedBits(sum)) << c.firstZero << c.secondZero << " " << i;
-            EXPECT_EQ(routedBits(out[i * 4 + 1]), routedBits(gRoutedBlocks[3][i])) << c.firstZero << c.secondZero << " " << i;
-        }
-    }
+    for (const RoutedCase& c : cases)
+        expectPlainSumsOfRoutedBlocks(device, routing, c);
 }
 
 TEST_F(QuendrixAudioTest, AStoredEntryPastTheDriversOutputsFallsBackAndChangesPersist)
