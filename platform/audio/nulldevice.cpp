@@ -211,7 +211,7 @@ bool WavFileWriter::flushPending(uint64_t end)
     // gets them all through the cache.
     if (staging && fileOffset % kWavDirectAlign == 0 && out % kWavDirectAlign == 0 && out <= kWavWriteBytes
         && wavSetDirect(fd, true)) {
-        std::memcpy(staging.get(), bytes + pendingStart, out);
+        copyPastCaches(staging.get(), bytes + pendingStart, out);
         ok = wavWriteAll(fd, staging.get(), out);
         if (!ok && errno == EINVAL) {
             staging.reset();

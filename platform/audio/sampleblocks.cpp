@@ -367,4 +367,32 @@ void deinterleaveSamples(float* channel, const float* frames, size_t stride, siz
         channel[i] = frames[i * stride];
 }
 
+void copyPastCaches(void* dst, const void* src, size_t bytes)
+{
+#if defined(__SSE2__)
+    auto* to = static_cast<uint8_t*>(dst);
+    const auto* from = static_cast<const uint8_t*>(src);
+    if (reinterpret_cast<uintptr_t>(to) % 16 != 0 || bytes < 64) {
+        std::memcpy(dst, src, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 64 <= bytes; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+    }
+    // The streaming stores are ordered before what follows (the write's system call).
+    _mm_sfence();
+    std::memcpy(to + i, from + i, bytes - i);
+#else
+    std::memcpy(dst, src, bytes);
+#endif
+}
+
 } // namespace platform::audio

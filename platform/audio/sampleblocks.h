@@ -27,5 +27,10 @@ void interleaveSamples(float* frames, size_t stride, const float* channel, size_
 void interleavePair(float* frames, const float* left, const float* right, size_t count);
 // channel[i] = frames[i * stride]: one channel out of interleaved frames.
 void deinterleaveSamples(float* channel, const float* frames, size_t stride, size_t count);
+// memcpy for a destination that only a device or a direct write reads next:
+// written past the caches (streaming stores, where dst is 16-byte aligned),
+// it is not fetched before it is overwritten and pushes none of the render's
+// data out of them. The two do not overlap; any alignment of src.
+void copyPastCaches(void* dst, const void* src, size_t bytes);
 
 } // namespace platform::audio

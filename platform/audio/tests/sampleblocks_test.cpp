@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -179,6 +180,34 @@ TEST(SampleBlocks, ACopyAddingPositiveZeroEqualsACopyAndThenTheZero)
 #if defined(SAMPLEBLOCKS_TEST_ASAN)
 // The ranges are checked once a block instead of at each sample: a block one
 // sample too long must still fail as the plain loop would.
+// The streaming copy takes whole 64-byte steps only to an aligned
+// destination; from any source offset, before and after a tail, and
+// unaligned destinations through the plain copy: each equals memcpy and
+// leaves the bytes around the destination alone.
+TEST(SampleBlocks, ACopyPastTheCachesEqualsAPlainCopy)
+{
+    const struct
+    {
+        size_t bytes;
+        size_t to;
+        size_t from;
+    } cases[] = { { 0, 0, 0 },   { 63, 0, 2 },  { 64, 0, 0 },  { 64, 0, 2 },    { 65, 0, 3 },
+                  { 130, 0, 1 }, { 4096, 0, 2 }, { 4096, 3, 2 }, { 4162, 16, 2 }, { 200, 8, 0 } };
+    for (const auto& c : cases) {
+        alignas(64) uint8_t to[4096 + 256];
+        alignas(64) uint8_t from[4096 + 256];
+        for (size_t i = 0; i < sizeof from; ++i) {
+            from[i] = uint8_t(i * 7 + 1);
+            to[i] = uint8_t(0xA5);
+        }
+        uint8_t expected[sizeof to];
+        std::memcpy(expected, to, sizeof to);
+        std::memcpy(expected + c.to, from + c.from, c.bytes);
+        copyPastCaches(to + c.to, from + c.from, c.bytes);
+        EXPECT_EQ(std::memcmp(to, expected, sizeof to), 0) << c.bytes << " bytes to " << c.to << " from " << c.from;
+    }
+}
+
 TEST(SampleBlocksDeathTest, ABlockPastItsBufferIsStillReported)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
