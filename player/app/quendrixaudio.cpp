@@ -258,6 +258,11 @@ void QuendrixAudio::prepare(int32_t size, double rate)
             outputRoutes.assign(size_t(std::max(numOutputs, 0)), -1);
             outputFeeds.assign(size_t(std::max(numOutputs, 0)), -1);
             outputSilent.assign(size_t(std::max(numOutputs, 0)), 0);
+            plannedRoutes.assign(size_t(std::max(numOutputs, 0)), 0);
+            feeds.assign(size_t(std::max(numOutputs, 0)), Feed {});
+            laterRuns.assign(size_t(std::max(numOutputs, 0)), {});
+            feedCount = laterRunCount = 0;
+            routesPlanned = false;
             plug->setBlockSize(blockSize);
         }
     }
@@ -272,6 +277,7 @@ void QuendrixAudio::prepare(int32_t size, double rate)
 
 void QuendrixAudio::start()
 {
+    routesPlanned = false;
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain())
         drain->clearNoteTable();
     if (plug)
@@ -421,46 +427,37 @@ void QuendrixAudio::process()
     routeOutputs(*setup, n);
 }
 
-void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
+// What routing the outputs takes that changes only with the routes and the
+// active channels: per output its channel (-1: dropped) and, after the first
+// of a channel, that channel's place among those fed; the channels fed, each
+// with its first output; the runs of neighbouring later outputs. Made again
+// when a route changed (the preferences change one while the audio runs) or
+// the audio started (which every change of active channels stops), and when
+// a fed channel has no buffer.
+void QuendrixAudio::planRoutes(AsioSetup& setup)
 {
-    // Most outputs carry nothing (an instrument has 18, a song plays on the
-    // first pair): a block of +0 is not added, but remembered, since adding
-    // it turns -0 into +0; the channel takes that +0 before its next sum and
-    // at the end, so it holds the bits the plain sums would give. A channel
-    // whose later outputs are all +0 takes that +0 in the copy of its first.
-    struct Fed
-    {
-        float* d;
-        const float* first;
-        int32_t channel;
-        int32_t from;
-        bool again;
-        bool sounding;
-    };
-    Fed fed[AsioSetup::kMaxChannels]; // the first `count`, in the order first fed
-    int32_t count = 0;
+    const int32_t* routes = routing->getRoutes();
+    const int32_t known = std::min(routing->getCount(), numOutputs);
+    std::copy(routes, routes + std::max(known, 0), plannedRoutes.begin());
+    feedCount = 0;
     for (int32_t i = 0; i < numOutputs; ++i) {
-        const int32_t t = routing->getRoute(i);
-        float* d = setup.getOutputBuffer(t);
+        const int32_t t = i < known ? plannedRoutes[size_t(i)] : 0;
         // Outputs routed to an inactive channel are dropped.
-        outputRoutes[size_t(i)] = d ? t : -1;
+        outputRoutes[size_t(i)] = setup.getOutputBuffer(t) ? t : -1;
         outputFeeds[size_t(i)] = -1;
-        if (!d)
+        if (outputRoutes[size_t(i)] < 0)
             continue;
         int32_t k = 0;
-        while (k < count && fed[k].channel != t)
+        while (k < feedCount && feeds[size_t(k)].channel != t)
             ++k;
-        if (k == count) {
-            fed[count++] = { d, outputBuffers[i], t, i, false, false };
+        if (k == feedCount) {
+            feeds[size_t(feedCount++)] = { t, i, false };
             continue;
         }
         outputFeeds[size_t(i)] = k;
-        fed[k].again = true;
+        feeds[size_t(k)].again = true;
     }
-    // Neighbouring later outputs lie one after another in the block of
-    // buffers and are mostly +0 together: they are tested in one pass, one
-    // by one only when that finds a set bit (in a sample or in the room
-    // between two buffers, which a shorter buffer leaves as it was).
+    laterRunCount = 0;
     for (int32_t i = 0; i < numOutputs;) {
         if (outputFeeds[size_t(i)] < 0) {
             ++i;
@@ -469,28 +466,72 @@ void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
         int32_t end = i + 1;
         while (end < numOutputs && outputFeeds[size_t(end)] >= 0)
             ++end;
-        const bool allSilent = end - i > 1
-            && platform::audio::samplesArePositiveZero(outputBuffers[i], size_t(end - 1 - i) * outputStride + size_t(n));
-        for (; i < end; ++i) {
+        laterRuns[size_t(laterRunCount++)] = { i, end };
+        i = end;
+    }
+    routesPlanned = true;
+}
+
+void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
+{
+    // Most outputs carry nothing (an instrument has 18, a song plays on the
+    // first pair): a block of +0 is not added, but remembered, since adding
+    // it turns -0 into +0; the channel takes that +0 before its next sum and
+    // at the end, so it holds the bits the plain sums would give. A channel
+    // whose later outputs are all +0 takes that +0 in the copy of its first.
+    const int32_t known = std::min(routing->getCount(), numOutputs);
+    if (!routesPlanned
+        || (known > 0 && std::memcmp(routing->getRoutes(), plannedRoutes.data(), size_t(known) * sizeof(int32_t)) != 0))
+        planRoutes(setup);
+    struct Fed
+    {
+        float* d;
+        bool sounding;
+    };
+    Fed fed[AsioSetup::kMaxChannels]; // the first `feedCount`, in the order first fed
+    bool replanned = false;
+    for (int32_t k = 0; k < feedCount; ++k) {
+        fed[k] = { setup.getOutputBuffer(feeds[size_t(k)].channel), false };
+        if (fed[k].d)
+            continue;
+        // A plan made now drops the channel.
+        if (replanned)
+            return;
+        planRoutes(setup);
+        replanned = true;
+        k = -1;
+    }
+    // Neighbouring later outputs lie one after another in the block of
+    // buffers and are mostly +0 together: they are tested in one pass, one
+    // by one only when that finds a set bit (in a sample or in the room
+    // between two buffers, which a shorter buffer leaves as it was).
+    for (int32_t r = 0; r < laterRunCount; ++r) {
+        const int32_t from = laterRuns[size_t(r)].first;
+        const int32_t end = laterRuns[size_t(r)].second;
+        const bool allSilent = end - from > 1
+            && platform::audio::samplesArePositiveZero(outputBuffers[from], size_t(end - 1 - from) * outputStride + size_t(n));
+        for (int32_t i = from; i < end; ++i) {
             const bool silent = allSilent || platform::audio::samplesArePositiveZero(outputBuffers[i], size_t(n));
             outputSilent[size_t(i)] = silent ? 1 : 0;
             Fed& f = fed[outputFeeds[size_t(i)]];
             f.sounding = f.sounding || !silent;
         }
     }
-    for (int32_t k = 0; k < count; ++k) {
+    for (int32_t k = 0; k < feedCount; ++k) {
         const Fed& c = fed[k];
+        const Feed& plan = feeds[size_t(k)];
+        const float* first = outputBuffers[plan.from];
         if (!c.sounding) {
-            if (c.again)
-                platform::audio::copyAddingPositiveZero(c.d, c.first, size_t(n));
+            if (plan.again)
+                platform::audio::copyAddingPositiveZero(c.d, first, size_t(n));
             else
-                memcpy(c.d, c.first, size_t(n) * sizeof(float));
+                memcpy(c.d, first, size_t(n) * sizeof(float));
             continue;
         }
-        memcpy(c.d, c.first, size_t(n) * sizeof(float));
+        memcpy(c.d, first, size_t(n) * sizeof(float));
         bool owed = false;
-        for (int32_t i = c.from + 1; i < numOutputs; ++i) {
-            if (outputRoutes[size_t(i)] != c.channel)
+        for (int32_t i = plan.from + 1; i < numOutputs; ++i) {
+            if (outputRoutes[size_t(i)] != plan.channel)
                 continue;
             if (outputSilent[size_t(i)]) {
                 owed = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FString;
@@ -156,18 +157,34 @@ private:
     bool currentDriverName(char name[32]) const;
     // The plug-in's outputs onto the driver's (render path).
     void routeOutputs(AsioSetup& setup, int32_t frames);
+    void planRoutes(AsioSetup& setup);
 
     VstPlug* plug;
     VstEvents* events = nullptr;
     VstEvent* records = nullptr;
     float** inputBuffers = nullptr;
     float** outputBuffers = nullptr;
-    // Per output, made with the buffers: its channel in the buffer being
-    // routed (-1: dropped), after the first of a channel the channel's place
-    // among those fed (else -1) and whether it was +0.
+    // Per output, made with the buffers: its channel (-1: dropped), after
+    // the first of a channel the channel's place among those fed (else -1),
+    // and in the buffer being routed whether it was +0.
     std::vector<int32_t> outputRoutes;
     std::vector<int32_t> outputFeeds;
     std::vector<uint8_t> outputSilent;
+    // The routes the plan was made for, the channels fed with their first
+    // output, and the runs [first, end) of neighbouring later outputs; room
+    // for every output, made with the buffers.
+    struct Feed
+    {
+        int32_t channel = -1;
+        int32_t from = 0;
+        bool again = false;
+    };
+    std::vector<int32_t> plannedRoutes;
+    std::vector<Feed> feeds;
+    std::vector<std::pair<int32_t, int32_t>> laterRuns;
+    int32_t feedCount = 0;
+    int32_t laterRunCount = 0;
+    bool routesPlanned = false;
     // The samples from one output buffer's start to the next one's.
     size_t outputStride = 0;
     VstPlugRouting* routing = nullptr;

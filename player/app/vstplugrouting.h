@@ -25,6 +25,8 @@ public:
     void save(const char* driverName);
 
     int32_t getCount() const { return count; }
+    // The route of each output, getCount() of them.
+    const int32_t* getRoutes() const { return current; }
     int32_t getRoute(int32_t output) const { return output >= 0 && output < count ? current[output] : 0; }
     void setRoute(int32_t output, int32_t driverOutput)
     {

@@ -127,7 +127,10 @@ struct RoutedCase
 // Each channel's bits are those of the plain sums of its outputs in output
 // order, with blocks of +0 and -0 among them: a block of +0 changes only -0
 // (and, flushed, what underflows) to +0.
-void expectPlainSumsOfRoutedBlocks(ScriptedDevice* device, VstPlugRouting* routing, const RoutedCase& c)
+// Without a restart the routes change as the preferences change a route to
+// an active channel, while the audio runs.
+void expectPlainSumsOfRoutedBlocks(ScriptedDevice* device, VstPlugRouting* routing, const RoutedCase& c,
+                                   bool restart = true)
 {
     static const float kRows[][4] = {
         { -0.0f, -0.0f, -0.0f, -0.0f },          // -0 + +0 is +0
@@ -137,7 +140,8 @@ void expectPlainSumsOfRoutedBlocks(ScriptedDevice* device, VstPlugRouting* routi
     };
     for (int32_t o = 0; o < 4; ++o)
         routing->setRoute(o, c.routes[o]);
-    QuendrixAudio::getInstance()->applyRouting();
+    if (restart)
+        QuendrixAudio::getInstance()->applyRouting();
     for (int32_t o = 0; o < 4; ++o)
         for (int32_t i = 0; i < 256; ++i)
             gRoutedBlocks[o][i] = c.zero[o] ? 0.0f : kRows[i % 4][o];
@@ -187,6 +191,26 @@ TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
     };
     for (const RoutedCase& c : cases)
         expectPlainSumsOfRoutedBlocks(device, routing, c);
+}
+
+// A route changed while the audio runs takes effect at the next buffer.
+TEST_F(QuendrixAudioTest, ARouteChangedWhileTheAudioRunsRoutesTheNextBuffer)
+{
+    ScriptedDevice* device = devices.add(audioScript("Quad", 4));
+    devices.install();
+    QuendrixTestNote note;
+    startCapturingErr();
+    ASSERT_TRUE(started);
+    VstPlugRouting* routing = QuendrixAudio::getInstance()->getRouting();
+    sine.plug->getEffect()->processReplacing = &routedBlocksProcess;
+    expectPlainSumsOfRoutedBlocks(device, routing, { { 0, 1, 0, 1 }, { false, false, true, false } });
+    const RoutedCase live[] = {
+        { { 0, 1, 0, 0 }, { false, false, true, false } },
+        { { 1, 1, 0, 0 }, { false, false, false, false } },
+        { { 1, 0, 1, 0 }, { false, true, false, true } },
+    };
+    for (const RoutedCase& c : live)
+        expectPlainSumsOfRoutedBlocks(device, routing, c, false);
 }
 
 TEST_F(QuendrixAudioTest, AStoredEntryPastTheDriversOutputsFallsBackAndChangesPersist)
