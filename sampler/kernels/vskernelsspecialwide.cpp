@@ -46,9 +46,10 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
         return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
     }
 
-    // Each lane's index, taken out of the vector lane by lane: through
-    // memory, the small loads wait on forwarding from the wide store, and
-    // the loads of frames wait on them.
+    // Each lane's index, taken out of the vector two lanes at a time and
+    // split in the general registers: through memory, the small loads wait
+    // on forwarding from the wide store, and the loads of frames wait on
+    // them; lane by lane, the extracts crowd the vector unit's shuffles.
     struct Indices
     {
         uint32_t at[8];
@@ -58,14 +59,18 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     {
         const __m128i lo = _mm256_castsi256_si128((__m256i)at);
         const __m128i hi = _mm256_extracti128_si256((__m256i)at, 1);
-        i.at[0] = uint32_t(_mm_cvtsi128_si32(lo));
-        i.at[1] = uint32_t(_mm_extract_epi32(lo, 1));
-        i.at[2] = uint32_t(_mm_extract_epi32(lo, 2));
-        i.at[3] = uint32_t(_mm_extract_epi32(lo, 3));
-        i.at[4] = uint32_t(_mm_cvtsi128_si32(hi));
-        i.at[5] = uint32_t(_mm_extract_epi32(hi, 1));
-        i.at[6] = uint32_t(_mm_extract_epi32(hi, 2));
-        i.at[7] = uint32_t(_mm_extract_epi32(hi, 3));
+        const uint64_t l01 = uint64_t(_mm_cvtsi128_si64(lo));
+        const uint64_t l23 = uint64_t(_mm_extract_epi64(lo, 1));
+        const uint64_t h01 = uint64_t(_mm_cvtsi128_si64(hi));
+        const uint64_t h23 = uint64_t(_mm_extract_epi64(hi, 1));
+        i.at[0] = uint32_t(l01);
+        i.at[1] = uint32_t(l01 >> 32);
+        i.at[2] = uint32_t(l23);
+        i.at[3] = uint32_t(l23 >> 32);
+        i.at[4] = uint32_t(h01);
+        i.at[5] = uint32_t(h01 >> 32);
+        i.at[6] = uint32_t(h23);
+        i.at[7] = uint32_t(h23 >> 32);
     }
 
     // Row i from the lanes i and i + 4, by value as above.
