@@ -405,6 +405,16 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
                         lanes, filtered, filteredCount, from, gainLeft, gainRight, outLeft, outRight, levels, r.at);
         filteredCount = 0;
     };
+    // Unfiltered, each sample's positions pass through an empty asm once
+    // the sample before has its input: the optimiser would otherwise take
+    // every sample's fractions and their products first and spill them
+    // across the others' frames (at quality 1, 44 of the 222 instructions a
+    // four of eight voices took were spills and reloads). A filter's chain
+    // leaves it other work to take up: there it gains nothing.
+    auto inOrder = [](F& done, F& next) __attribute__((always_inline)) {
+        if constexpr (!Filtered)
+            asm("" : "+x"(done), "+x"(next));
+    };
     for (; j + 4 <= n; j += 4) {
         if (filteredCount == kChunk)
             mixFiltered();
@@ -423,22 +433,35 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             const VsSpecialCrossing<F, I> c = inside
                                                   ? VsSpecialCrossing<F, I> {{pos, q1, q2, q3}, {}, {}, next}
                                                   : vsSpecialCrossingOf<F, I>(pos, q1, q2, q3, steps, length, next);
+            // One sample after the other (inOrder).
+            F at1 = c.at[1];
+            F at2 = c.at[2];
+            F at3 = c.at[3];
             x0 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
                 c.at[0], plainOffset + c.shift[0], half, threeHalves, guard, plainScale, p.at[L]...);
+            inOrder(x0, at1);
             x1 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
-                c.at[1], plainOffset + c.shift[1], half, threeHalves, guard, plainScale, p.at[L]...);
+                at1, plainOffset + c.shift[1], half, threeHalves, guard, plainScale, p.at[L]...);
+            inOrder(x1, at2);
             x2 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
-                c.at[2], plainOffset + c.shift[2], half, threeHalves, guard, plainScale, p.at[L]...);
+                at2, plainOffset + c.shift[2], half, threeHalves, guard, plainScale, p.at[L]...);
+            inOrder(x2, at3);
             x3 = vsSpecialPlainFrameOf<Lanes, Quality, Grid>(
-                c.at[3], plainOffset + c.shift[3], half, threeHalves, guard, plainScale, p.at[L]...);
+                at3, plainOffset + c.shift[3], half, threeHalves, guard, plainScale, p.at[L]...);
             plainOffset += c.moved & VstSamplerVoice::kWindowLength;
             plainWindows -= c.moved;
             next = c.next;
         } else {
+            F at1 = q1;
+            F at2 = q2;
+            F at3 = q3;
             x0 = vsSpecialFrameOf<Lanes, Quality, Grid>(pos, half, threeHalves, guard, w.at[L]...);
-            x1 = vsSpecialFrameOf<Lanes, Quality, Grid>(q1, half, threeHalves, guard, w.at[L]...);
-            x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(q2, half, threeHalves, guard, w.at[L]...);
-            x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(q3, half, threeHalves, guard, w.at[L]...);
+            inOrder(x0, at1);
+            x1 = vsSpecialFrameOf<Lanes, Quality, Grid>(at1, half, threeHalves, guard, w.at[L]...);
+            inOrder(x1, at2);
+            x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(at2, half, threeHalves, guard, w.at[L]...);
+            inOrder(x2, at3);
+            x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(at3, half, threeHalves, guard, w.at[L]...);
         }
         VsSpecialTwoPole<F> f0;
         VsSpecialTwoPole<F> f1;
