@@ -690,17 +690,26 @@ struct VsSpecialLanes4 : VsSpecialLaneVectors<VsStageFloat4, VsStageInt4, false>
     // addresses and rows by value, written out lane by lane, so that they
     // stay in registers where the compiler unrolls nothing (the
     // sanitizers' -O1).
+    // The indices leave the vector two at a time and split in the general
+    // registers, as the eight-lane loop takes them: fewer extracts for the
+    // vector unit, whose shuffles the turn needs.
     __attribute__((always_inline)) static VsSpecialFour<F> rowsAt(
         I at, const float* w0, const float* w1, const float* w2, const float* w3)
     {
-        return {{vsStageLoad(w0 + uint32_t(at[0])), vsStageLoad(w1 + uint32_t(at[1])),
-            vsStageLoad(w2 + uint32_t(at[2])), vsStageLoad(w3 + uint32_t(at[3]))}};
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        typedef uint64_t Pairs __attribute__((vector_size(16)));
+        const Pairs pairs = (Pairs)at;
+        const uint64_t i01 = pairs[0];
+        const uint64_t i23 = pairs[1];
+        return {{vsStageLoad(w0 + uint32_t(i01)), vsStageLoad(w1 + uint32_t(i01 >> 32)),
+            vsStageLoad(w2 + uint32_t(i23)), vsStageLoad(w3 + uint32_t(i23 >> 32))}};
     }
 
     __attribute__((always_inline)) static VsSpecialFour<F> rowsAtOne(
         int32_t at, const float* w0, const float* w1, const float* w2, const float* w3)
     {
-        return rowsAt(I {} + at, w0, w1, w2, w3);
+        const uint32_t i = uint32_t(at);
+        return {{vsStageLoad(w0 + i), vsStageLoad(w1 + i), vsStageLoad(w2 + i), vsStageLoad(w3 + i)}};
     }
 
     __attribute__((always_inline)) static void rows(const float* const (&from)[4], const I& at, F (&r)[4])
