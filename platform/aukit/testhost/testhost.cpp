@@ -194,7 +194,7 @@ Status TestHost::render(uint32_t frames, float fill)
     if (outputs.empty())
         return kUninitialized;
     std::vector<AudioBuffer>& buffers = renderBuffers;
-    for (uint32_t e = 0; e < outputs.size(); ++e) {
+    for (uint32_t e = 0; e < outputs.size() && e < readElements; ++e) {
         auto& channels = outputs[e];
         buffers.assign(channels.size(), AudioBuffer {});
         for (size_t ch = 0; ch < channels.size(); ++ch) {

@@ -51,6 +51,10 @@ public:
     // a host may (no fill, no copy), instead of its buffers pre-filled with
     // `fill` (the default: a test tells the samples the unit left alone).
     void setReadsUnitBuffers(bool reads) { readsUnitBuffers = reads; }
+    // How many output elements render reads, from the first (all unless
+    // set), as a host that plays only those; the others keep their last
+    // frames.
+    void setReadElements(uint32_t count) { readElements = count; }
     // The unit's main-thread idle call.
     Status idle();
     uint32_t outputChannels(uint32_t element) const;
@@ -79,6 +83,7 @@ private:
     std::vector<AudioBuffer> renderBuffers;
     std::vector<std::vector<const float*>> rendered; // element, channel
     bool readsUnitBuffers = false;
+    uint32_t readElements = UINT32_MAX;
     std::thread::id mainThread = std::this_thread::get_id();
 };
 

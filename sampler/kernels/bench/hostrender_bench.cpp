@@ -96,6 +96,11 @@ struct HostRenderRig
         // As a player plays the instrument (the plug-in writes into the
         // player's buffers): no buffers filled before each block, none copied.
         host->setReadsUnitBuffers(true);
+        // The first pair of outputs read, the only one the benchmark reads:
+        // a call for each of the other eight elements goes through the kit's
+        // dispatch for nothing (2 % of a light row's instructions, timed as
+        // the engine's); the player's host has no such calls.
+        host->setReadElements(1);
         VstSamplerEdit* sampler = plugintest::instrumentOf(*host);
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         const std::string file = bundle.home.path() + "/sine.wav";
