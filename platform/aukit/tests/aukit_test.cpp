@@ -201,6 +201,23 @@ TEST(AukitRender, AHostWithoutBuffersReadsTheUnitsOwn)
     }
 }
 
+// A host that plays only the first element reads only that one: the unit
+// still renders once a block, and the others keep their last frames.
+TEST(AukitRender, AHostReadingTheFirstElementLeavesTheOthersAsTheyWere)
+{
+    aukit::TestHost host(&rampUnitEntry, rampUnitDescription());
+    ASSERT_EQ(host.open(), aukit::kNoErr);
+    ASSERT_EQ(host.initialize(), aukit::kNoErr);
+    ASSERT_EQ(host.render(32), aukit::kNoErr);
+    host.setReadElements(1);
+    ASSERT_EQ(host.render(32), aukit::kNoErr);
+    EXPECT_EQ(rampOf(host)->renders, 2);
+    for (uint32_t c = 0; c < host.outputChannels(0); ++c)
+        EXPECT_EQ(host.output(0, c)[5], 32.0f + 5 + 100.0f * c);
+    for (uint32_t c = 0; c < host.outputChannels(1); ++c)
+        EXPECT_EQ(host.output(1, c)[5], 5 + 1000.0f + 100.0f * c);
+}
+
 // The idle call is the host's main thread between renders: the test host
 // gives it after a render on its own thread, not after one on another.
 TEST(AukitRender, TheIdleCallFollowsRendersOnTheHostsThreadOnly)
