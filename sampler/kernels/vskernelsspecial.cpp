@@ -1037,9 +1037,10 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* given, float** const* outputs, 
 // A run of voices of one kind in groups: eight in one wide loop where the
 // processor has it, four in one vector, the rest (fewer than four, or a
 // group the loops do not take) pairs of the filtered kind or single voices.
-// Voices left over, five to seven or three, fill a group of eight or four
-// with empty lanes. The first four render before the rest, which gives each
-// output sample its voices in order.
+// Voices left over, three to seven (unfiltered: five to seven, or two or
+// three), fill a group of eight (or four) with empty lanes. The first four
+// render before the rest, which gives each output sample its voices in
+// order.
 template <bool Unfiltered>
 void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
@@ -1056,6 +1057,11 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
         vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
         return;
     }
+    // Three or four filtered voices take the eight-lane loop, empty lanes
+    // and all, where the processor runs it: the four-lane loop, without the
+    // eight-lane one's run, costs more.
+    if (!Unfiltered && count >= 3 && group(std::integral_constant<int32_t, 8>()))
+        return;
     if (count >= (Unfiltered ? 2 : 3) && group(std::integral_constant<int32_t, 4>()))
         return;
     if constexpr (Unfiltered) {

@@ -870,9 +870,14 @@ TEST(VoiceEnginePairs, GroupsWithEmptyLanesPlayAsOneByOne)
             EnginePairScenario::Result grouped = EnginePairScenario().play(
                 c.quality, false, true, c.pan, c.rampedFilter, c.root, c.unfilteredFrom, c.releaseAllAt);
             int32_t partial = 0;
-            for (const EngineGroupCall& call : gEngineGroupCalls)
+            int32_t threeOrFour = 0;
+            for (const EngineGroupCall& call : gEngineGroupCalls) {
                 partial += call.size == 2 || call.size == 3 || (call.size > 4 && call.size < 8) ? 1 : 0;
+                threeOrFour += call.size == 3 || call.size == 4 ? 1 : 0;
+            }
             EXPECT_GT(partial, 2);
+            // Wide, these take the eight-lane loop with empty lanes.
+            EXPECT_GT(threeOrFour, 0);
             engineExpectSamePlay(grouped, alone);
         }
         allowWideVoiceGroups(true);
