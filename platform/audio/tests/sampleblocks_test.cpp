@@ -177,9 +177,6 @@ TEST(SampleBlocks, ACopyAddingPositiveZeroEqualsACopyAndThenTheZero)
     }
 }
 
-#if defined(SAMPLEBLOCKS_TEST_ASAN)
-// The ranges are checked once a block instead of at each sample: a block one
-// sample too long must still fail as the plain loop would.
 // The streaming copy takes whole 64-byte steps only to an aligned
 // destination; from any source offset, before and after a tail, and
 // unaligned destinations through the plain copy: each equals memcpy and
@@ -208,6 +205,9 @@ TEST(SampleBlocks, ACopyPastTheCachesEqualsAPlainCopy)
     }
 }
 
+#if defined(SAMPLEBLOCKS_TEST_ASAN)
+// The ranges are checked once a block instead of at each sample: a block one
+// sample too long must still fail as the plain loop would.
 TEST(SampleBlocksDeathTest, ABlockPastItsBufferIsStillReported)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
