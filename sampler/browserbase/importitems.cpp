@@ -95,8 +95,10 @@ bool ImportOptions::post(CmObject* target, const ImportOptions& options)
     FMessenger* messenger = gMessenger;
     if (messenger == nullptr || target == nullptr)
         return false;
-    target->incRef();
+    // The message holds the items: one that is never delivered (cancelled,
+    // or still waiting at the quit) lets go of them with it.
     auto* message = new FMessage("import");
+    message->setObject("items", target, 2);
     message->setObject("options", new ImportOptions(options), 1);
     messenger->post(target, message, false);
     messenger->skipNextDelivery();
@@ -275,7 +277,6 @@ int32_t ImportItems::receiveMessage(FMessage* message)
         return 0;
     if (ImportOptions* options = cmCast<ImportOptions>(message->getObject("options")))
         runImport(*options);
-    decRef();
     return 1;
 }
 

@@ -47,7 +47,8 @@ public:
     ImportOptions* clone() const override { return new ImportOptions(*this); }
 
     // Posts "import" with a copy of the options to the target, delivered no
-    // earlier than the second delivery pass; false without a messenger.
+    // earlier than the second delivery pass; false without a messenger. The
+    // message holds a reference to the target until it is released.
     static bool post(CmObject* target, const ImportOptions& options);
     // The set target, else the sampler's current program.
     VstSamplerPatch* getTargetPatch() const;
@@ -90,8 +91,7 @@ public:
     // Every entry of the package as import items; null when none.
     static ImportItems* fromDataPackage(UDataPackage& package, VstSampler* sampler);
     bool runImport(ImportOptions& options);
-    // "import": runs with the message's options, then drops the reference
-    // that post took.
+    // "import": runs with the message's options.
     int32_t receiveMessage(FMessage* message) override;
 
     // The sampler that XML text dropped on the editor is read into.

@@ -137,6 +137,30 @@ TEST(ImportOptions, PostWithoutMessengerHoldsNothing)
     list->decRef();
 }
 
+// An import that is never delivered (a drop just before the quit, or one
+// cancelled) lets go of its items with its message.
+TEST(ImportOptions, AnUndeliveredImportReleasesItsItems)
+{
+    for (const bool cancelled : { false, true }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "messenger gone");
+        auto* list = new ImportItems;
+        auto* own = new FMessenger();
+        FMessenger* saved = gMessenger;
+        gMessenger = own;
+        EXPECT_TRUE(ImportOptions::post(list, ImportOptions()));
+        gMessenger = saved;
+        EXPECT_EQ(list->getRefCount(), 2);
+        if (cancelled)
+            own->cancelPosted(list, nullptr);
+        else
+            own->release();
+        EXPECT_EQ(list->getRefCount(), 1);
+        if (cancelled)
+            own->release();
+        list->decRef();
+    }
+}
+
 TEST(ImportOptions, DescriptionNamesKeyAndMapping)
 {
     struct Case { int32_t mode; int32_t keys; const char* text; };
