@@ -446,94 +446,131 @@ __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     return j;
 }
 
-// Frames i..end - 1 of a run of one table entry's `term`, eight at a time:
-// mpeTermAt's sums. Returns the first frame not written.
-__attribute__((target("avx2"))) int32_t mpeTermFramesWide(float* out, int32_t i, int32_t end, double level,
-    double delta, double term, double rest, double elapsed, double perFrame)
+// One entry's frames from..end - 1 (one or more) at `v`, eight a store: the
+// frames up to seven past `end` are written too.
+__attribute__((target("avx2"))) inline void mpeFillEightsWide(float* out, int32_t from, int32_t end, __m256 v)
 {
-    const __m256d from = _mm256_set1_pd(elapsed);
-    const __m256d step = _mm256_set1_pd(perFrame);
-    const __m256d terms = _mm256_set1_pd(term);
-    const __m256d rests = _mm256_set1_pd(rest);
+    do {
+        _mm256_storeu_ps(out + from, v);
+        from += 8;
+    } while (from < end);
+}
+
+// The last eight frames of a run at full strength, each frame's entry found
+// anew: mpeCurveAt's index and sums.
+__attribute__((target("avx2"))) inline void mpeFullStrengthLastEight(float* out, int32_t count, double level,
+    double delta, double c, const float* table, double elapsed, double entryStep)
+{
+    MpeEightAt at = mpeEightAt(count - 8);
+    __m256d x0;
+    __m256d x1;
+    mpeEightXs(_mm256_set1_pd(elapsed), _mm256_set1_pd(entryStep), at, x0, x1);
+    const __m256i k = _mm256_min_epi32(_mm256_set1_epi32(MultiPointEnvelope::kTableSize - 1),
+        _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0)));
+    const __m256 t = _mm256_i32gather_ps(table, k, 4);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
-    MpeEightAt at = mpeEightAt(i);
-    for (; i + 8 <= end; i += 8) {
-        __m256d x0;
-        __m256d x1;
-        mpeEightXs(from, step, at, x0, x1);
-        const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x0))));
-        const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x1))));
-        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v0));
-        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(v1));
-    }
-    return i;
+    const __m256d cs = _mm256_set1_pd(c);
+    _mm256_storeu_ps(out + count - 8,
+        _mm256_set_m128(mpeEntryValuesWide(_mm256_extractf128_ps(t, 1), levels, deltas, cs),
+            mpeEntryValuesWide(_mm256_castps256_ps128(t), levels, deltas, cs)));
 }
 
-// One entry's frames from..end - 1 at `four`'s value: eight or fewer by one
-// store, its frames past `end` written over by the entries after it.
-__attribute__((target("avx2"))) inline void mpeFillEntryWide(
-    float* out, int32_t count, int32_t from, int32_t end, __m128 four)
+// A curved segment at full strength of three frames an entry or more, eight
+// frames or more, x in [0, 1] throughout: the one-entry loop's ends and
+// values, four entries at once where their ends lie apart from whole frames,
+// each entry's frames written eight at a time. The entries stop eight frames
+// before the run's end, so that no store passes it; the last eight frames
+// are taken frame by frame.
+__attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t count, double level, double delta,
+    double c, const float* table, double elapsed, double perFrame, double length)
 {
-    if (end - from <= 8 && from + 8 <= count) {
-        _mm256_storeu_ps(out + from, _mm256_broadcastss_ps(four));
-        return;
-    }
-    const float v = _mm_cvtss_f32(four);
-    if (end + kMpeOver <= count)
-        mpeFillOver(out + from, end - from, v);
-    else
-        mpeFillValue(out + from, end - from, v);
-}
-
-// Table entries at full strength four at a time, while each one's next
-// starts inside the run (below `before`) away from a whole frame by more
-// than `margin`: the ends and values of the one-entry loop, lane for lane.
-__attribute__((target("avx2"))) void mpeFullStrengthWide(float* out, int32_t count, MpeEntries& at,
-    double framesPerEntry, double elapsed, double margin, double before, double level, double delta, double c,
-    const float* table)
-{
+    const double entryStep = perFrame * 4096.0;
+    const double framesPerEntry = length / 4096.0;
+    auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
+    // Far above what the index's rounding can move, in frames.
+    const double margin = 1e-6 + length * 1e-13;
+    const double upper = 1.0 - margin;
+    const double before = double(count - 8);
+    int32_t k = indexAt(0);
+    int32_t j = 0;
+    double nextEntry = double(k + 1);
+    double from = 0.0;
     const __m256d span = _mm256_set1_pd(framesPerEntry);
     const __m256d start = _mm256_set1_pd(elapsed);
     const __m256d margins = _mm256_set1_pd(margin);
-    const __m256d uppers = _mm256_set1_pd(1.0 - margin);
+    const __m256d uppers = _mm256_set1_pd(upper);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d cs = _mm256_set1_pd(c);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     const __m128i ones = _mm_set1_epi32(1);
-    while (at.k + 4 < MultiPointEnvelope::kTableSize) {
-        const __m256d guess = _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(at.nextEntry), lanes), span), start);
+    while (k + 4 < MultiPointEnvelope::kTableSize) {
+        const __m256d guess =
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(nextEntry), lanes), span), start);
         // The guesses only grow: the first and the last bound them.
-        if (!(_mm256_cvtsd_f64(guess) > at.from && _mm256_cvtsd_f64(_mm256_permute4x64_pd(guess, 3)) < before))
+        if (!(_mm256_cvtsd_f64(guess) > from && _mm256_cvtsd_f64(_mm256_permute4x64_pd(guess, 3)) < before))
             break;
         const __m128i last = _mm256_cvttpd_epi32(guess);
         const __m256d whole = _mm256_cvtepi32_pd(last);
         const __m256d part = _mm256_sub_pd(guess, whole);
         // Each guess above the end before it: the first's the run's frame.
-        const __m256d froms = _mm256_blend_pd(
-            _mm256_permute4x64_pd(_mm256_add_pd(whole, one), 0x90), _mm256_set1_pd(at.from), 1);
+        const __m256d froms =
+            _mm256_blend_pd(_mm256_permute4x64_pd(_mm256_add_pd(whole, one), 0x90), _mm256_set1_pd(from), 1);
         const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, froms, _CMP_GT_OQ),
             _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
         if (_mm256_movemask_pd(ok) != 15)
             break;
-        const __m128 v = _mm256_cvtpd_ps(
-            _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(cs, _mm256_cvtps_pd(_mm_loadu_ps(table + at.k))))));
+        const __m128 v = mpeEntryValuesWide(_mm_loadu_ps(table + k), levels, deltas, cs);
         const __m128i end = _mm_add_epi32(last, ones);
         const int32_t end0 = _mm_cvtsi128_si32(end);
         const int32_t end1 = _mm_extract_epi32(end, 1);
         const int32_t end2 = _mm_extract_epi32(end, 2);
         const int32_t end3 = _mm_extract_epi32(end, 3);
-        mpeFillEntryWide(out, count, at.j, end0, v);
-        mpeFillEntryWide(out, count, end0, end1, _mm_shuffle_ps(v, v, 0x55));
-        mpeFillEntryWide(out, count, end1, end2, _mm_shuffle_ps(v, v, 0xaa));
-        mpeFillEntryWide(out, count, end2, end3, _mm_shuffle_ps(v, v, 0xff));
-        at.j = end3;
-        at.from = double(end3);
-        at.nextEntry += 4.0;
-        at.k += 4;
+        const __m256 v8 = _mm256_set_m128(v, v);
+        mpeFillEightsWide(out, j, end0, _mm256_permute_ps(v8, 0x00));
+        mpeFillEightsWide(out, end0, end1, _mm256_permute_ps(v8, 0x55));
+        mpeFillEightsWide(out, end1, end2, _mm256_permute_ps(v8, 0xaa));
+        mpeFillEightsWide(out, end2, end3, _mm256_permute_ps(v8, 0xff));
+        j = end3;
+        from = double(end3);
+        nextEntry += 4.0;
+        k += 4;
     }
+    while (k < MultiPointEnvelope::kTableSize - 1) {
+        const double guess = nextEntry * framesPerEntry - elapsed;
+        if (!(guess < before))
+            break;
+        int32_t end;
+        if (guess > from) {
+            const int32_t last = int32_t(guess);
+            const double part = guess - double(last);
+            end = last + 1;
+            if (!(part > margin && part < upper)) {
+                const int32_t near = part <= margin ? last : last + 1;
+                end = indexAt(near) > k ? near : near + 1;
+            }
+        } else {
+            // The run's first entry ends at once (its next one starts close
+            // to the run's first frame): where its index says.
+            end = j + 1;
+            while (end < count && indexAt(end) <= k)
+                ++end;
+            if (end + 7 > count)
+                break;
+        }
+        mpeFillEightsWide(out, j, end, _mm256_set1_ps(float(level + delta * (c * table[k]))));
+        j = end;
+        from = double(end);
+        nextEntry += 1.0;
+        ++k;
+    }
+    // The entry the loops stopped at up to the last eight frames (and over
+    // the next entries' first frames there), then those eight as they are.
+    if (j + 8 <= count)
+        mpeFillEightsWide(out, j, count - 7, _mm256_set1_ps(float(level + delta * (c * table[k]))));
+    mpeFullStrengthLastEight(out, count, level, delta, c, table, elapsed, entryStep);
 }
 #endif
 
@@ -719,12 +756,39 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     if (inside) {
         // x lies in [0, 1].
         auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
+#if MPE_WIDE_RUNS
+        // With the wider instruction set a curve at full strength of a few
+        // frames an entry plays frame by frame, each frame's entry found
+        // anew, and a longer one an entry at a time; the others frame by
+        // frame, their entries taken eight at once, which costs less than
+        // runs of entries at any length.
+        if (mpeWide()) {
+            const double framesPerEntry = length / 4096.0;
+            if (rest == 0.0 && length >= kMpeRunsFrom && framesPerEntry < kMpeFramesBelow) {
+                int32_t j =
+                    mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+                for (; j < count; ++j)
+                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+                return;
+            }
+            if (rest == 0.0 && length >= kMpeRunsFrom) {
+                if (count >= 8) {
+                    mpeFullStrengthRunWide(out, count, level, delta, c, table, elapsed, perFrame, length);
+                    return;
+                }
+            } else {
+                int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
+                for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
+                     j += 4) {
+                }
+                for (; j < count; ++j)
+                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+                return;
+            }
+        }
+#endif
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
             int32_t j = 0;
-#if MPE_WIDE_RUNS
-            if (mpeWide())
-                j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
-#endif
             for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
                  j += 4) {
             }
@@ -746,18 +810,6 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // stores each away from the run's end. The next entry and the frame
         // go along as doubles (whole numbers, exact). Close to a whole frame
         // the next entry starts there or a frame later, as its index says.
-        [[maybe_unused]] const bool wide = mpeWide();
-#if MPE_WIDE_RUNS
-        // At full strength and a few frames an entry: frame by frame, each
-        // frame's entry found anew.
-        if (wide && rest == 0.0 && framesPerEntry < kMpeFramesBelow) {
-            int32_t j =
-                mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
-            for (; j < count; ++j)
-                out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-            return;
-        }
-#endif
         // Four entries at once where a block holds them.
         const bool fours = 4.0 * framesPerEntry < double(count);
         auto fullStrength = [&](int32_t& j) {
@@ -769,13 +821,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             while (at.k < MultiPointEnvelope::kTableSize - 1) {
                 if (fours) {
                     MpeEntries moved = at;
-#if MPE_WIDE_RUNS
-                    if (wide)
-                        mpeFullStrengthWide(
-                            out, count, moved, framesPerEntry, elapsed, margin, before, level, delta, c, table);
-                    else
-#endif
-                        mpeFullStrengthFour(
+                    mpeFullStrengthFour(
                             out, count, moved, framesPerEntry, elapsed, margin, before, level, delta, c, table);
                     at = moved;
                     if (at.k >= MultiPointEnvelope::kTableSize - 1)
@@ -844,10 +890,6 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                     mpeFillValue(out + j, end - j, v);
             } else {
                 int32_t i = j;
-#if MPE_WIDE_RUNS
-                if (wide)
-                    i = mpeTermFramesWide(out, i, end, level, delta, term, rest, elapsed, perFrame);
-#endif
                 for (; i + 4 <= end; i += 4)
                     mpeStoreTermFour(out + i, level, delta, term, rest, elapsed, perFrame, i);
                 for (; i < end; ++i)
