@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -68,6 +69,10 @@ constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 // entry than this plays frame by frame all the same, its entries' values
 // taken eight at once: about where the entries' runs start to cost less.
 constexpr double kMpeFramesBelow = 10.0;
+// From this length on a curve at full strength's eight frames reach eight
+// entries at most: a frame is 4096 / length < 1 - 1/4097 entries, seven frames
+// less than seven however the positions round.
+constexpr double kMpeEightEntriesFrom = MultiPointEnvelope::kTableSize + 1.0;
 
 // The frame loops below store four frames at once: under AddressSanitizer
 // one check of the four floats instead of one a float. Each frame's value
@@ -358,6 +363,51 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
     return j;
 }
 
+// As mpeCurveFramesWide for a run that the loop's tests cannot stop: eight
+// frames reach eight entries at most (kMpeEightEntriesFrom), the last
+// frame's entry is more than eight below the table's end (so x < 1 all
+// through), and the positions elapsed + j lie in one binade from 8 on, where
+// adding 8 to one gives the one eight frames on exactly. False, nothing
+// written, for another run.
+__attribute__((target("avx2"))) bool mpeCurveFramesSteadyWide(float* out, int32_t count, double level,
+    double delta, double c, double rest, const float* table, double elapsed, double perFrame, double length)
+{
+    const double end = elapsed + double(count);
+    if (!(length >= kMpeEightEntriesFrom && elapsed >= 8.0 && count >= 8 &&
+            std::bit_cast<uint64_t>(elapsed) >> 52 == std::bit_cast<uint64_t>(end) >> 52 &&
+            mpeTableIndex((elapsed + double(count - 1)) * perFrame) < MultiPointEnvelope::kTableSize - 8))
+        return false;
+    const __m256d step = _mm256_set1_pd(perFrame);
+    const __m256d scale = _mm256_set1_pd(4096.0);
+    const __m256d cs = _mm256_set1_pd(c);
+    const __m256d rests = _mm256_set1_pd(rest);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256d eight = _mm256_set1_pd(8.0);
+    __m256d at0 = _mm256_add_pd(_mm256_set1_pd(elapsed), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
+    __m256d at1 = _mm256_add_pd(_mm256_set1_pd(elapsed), _mm256_set_pd(7.0, 6.0, 5.0, 4.0));
+    int32_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256d x0 = _mm256_mul_pd(at0, step);
+        const __m256d x1 = _mm256_mul_pd(at1, step);
+        at0 = _mm256_add_pd(at0, eight);
+        at1 = _mm256_add_pd(at1, eight);
+        const __m128i k0 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0));
+        const __m128i k1 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1));
+        const int32_t first = _mm_cvtsi128_si32(k0);
+        const __m256 t = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + first),
+            _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(first)));
+        const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas,
+            _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(_mm256_castps256_ps128(t))), _mm256_mul_pd(rests, x0))));
+        const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas,
+            _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(_mm256_extractf128_ps(t, 1))), _mm256_mul_pd(rests, x1))));
+        _mm256_storeu_ps(out + j, _mm256_set_m128(_mm256_cvtpd_ps(v1), _mm256_cvtpd_ps(v0)));
+    }
+    for (; j < count; ++j)
+        out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+    return true;
+}
+
 // Four table entries' values at full strength, as mpeCurveAt sums them.
 __attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
     __m128 entries, const __m256d& levels, const __m256d& deltas, const __m256d& cs)
@@ -369,8 +419,9 @@ __attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
 // at a time, x at or above 0 and at most 1: each frame's table entry as
 // mpeTableIndex takes it, its value that of the entry (mpeCurveAt's sums,
 // nothing of x added). The values of the entries a piece of frames reaches
-// are taken first, eight at once: at three frames or more an entry, eight
-// frames reach four entries at most, and n frames n / framesPerEntry + 2.
+// are taken first, eight at once: at more than a frame an entry by a margin
+// far above the rounding (kMpeEightEntriesFrom), eight frames reach eight
+// entries at most, and n frames n / framesPerEntry + 2.
 // The entry is x times 4096 with 4096 taken into the step: a product scaled
 // by a power of two is the scaled product, but for one below the smallest
 // normal double, which is entry 0 either way. Returns the first frame not
@@ -390,7 +441,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
     // frames can reach: what each eight frames' load reads. Past the table's
     // end they are its last entry's, which no frame past it takes.
     constexpr int32_t kLast = MultiPointEnvelope::kTableSize - 8;
-    constexpr int32_t kReach = (kMpePiece / 3 + 2 + 8 + 7) / 8 * 8;
+    constexpr int32_t kReach = (kMpePiece + 2 + 8 + 7) / 8 * 8;
     alignas(32) float values[kReach];
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t j = 0;
@@ -764,7 +815,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // runs of entries at any length.
         if (mpeWide()) {
             const double framesPerEntry = length / 4096.0;
-            if (rest == 0.0 && length >= kMpeRunsFrom && framesPerEntry < kMpeFramesBelow) {
+            if (rest == 0.0 && length >= kMpeEightEntriesFrom && framesPerEntry < kMpeFramesBelow) {
                 int32_t j =
                     mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
                 for (; j < count; ++j)
@@ -777,6 +828,8 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                     return;
                 }
             } else {
+                if (mpeCurveFramesSteadyWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length))
+                    return;
                 int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
                 for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
                      j += 4) {

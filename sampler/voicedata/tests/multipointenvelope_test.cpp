@@ -734,7 +734,8 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
         ~WideAgain() { MPEProcessor::allowWideRuns(true); }
     } wideAgain;
     for (const bool wide : {true, false}) {
-        for (const double perEntry : {1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
+        for (const double perEntry :
+            {0.99, 1.0, 1.01, 1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
             for (const double curve : {-1.0, 1.0, 0.6, -0.25, -0.9, 0.0}) {
                 for (const double startFrames : {44.1, 100.0}) {
                     MPEProcessor::allowWideRuns(wide);
