@@ -315,6 +315,43 @@ __attribute__((target("avx2"))) inline void mpeEightXs(
     at.high = _mm256_add_pd(at.high, eight);
 }
 
+// Whether the positions elapsed + j of a run of `count` frames lie in one
+// binade from 8 on: there adding 8 to one gives the one eight frames on
+// exactly, as the frame-by-frame sums take it.
+inline bool mpeSteadyPositions(double elapsed, int32_t count)
+{
+    return elapsed >= 8.0 &&
+           std::bit_cast<uint64_t>(elapsed) >> 52 == std::bit_cast<uint64_t>(elapsed + double(count)) >> 52;
+}
+
+// As mpeEightAt and mpeEightXs, `at` holding the positions elapsed + j + i
+// themselves where they are steady: one addition fewer for each four.
+template <bool Steady>
+__attribute__((target("avx2"))) inline MpeEightAt mpeEightFrom(const __m256d& from, int32_t j)
+{
+    MpeEightAt at = mpeEightAt(j);
+    if constexpr (Steady) {
+        at.low = _mm256_add_pd(from, at.low);
+        at.high = _mm256_add_pd(from, at.high);
+    }
+    return at;
+}
+
+template <bool Steady>
+__attribute__((target("avx2"))) inline void mpeEightXsFrom(
+    const __m256d& from, const __m256d& step, MpeEightAt& at, __m256d& x0, __m256d& x1)
+{
+    if constexpr (Steady) {
+        x0 = _mm256_mul_pd(at.low, step);
+        x1 = _mm256_mul_pd(at.high, step);
+        const __m256d eight = _mm256_set1_pd(8.0);
+        at.low = _mm256_add_pd(at.low, eight);
+        at.high = _mm256_add_pd(at.high, eight);
+    } else {
+        mpeEightXs(from, step, at, x0, x1);
+    }
+}
+
 // Frames of a curved segment from the first on, eight at a time while the
 // last one's x is below 1 (x at or above 0): mpeCurveAt's sums. Returns the
 // first frame not written.
@@ -372,9 +409,7 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
 __attribute__((target("avx2"))) bool mpeCurveFramesSteadyWide(float* out, int32_t count, double level,
     double delta, double c, double rest, const float* table, double elapsed, double perFrame, double length)
 {
-    const double end = elapsed + double(count);
-    if (!(length >= kMpeEightEntriesFrom && elapsed >= 8.0 && count >= 8 &&
-            std::bit_cast<uint64_t>(elapsed) >> 52 == std::bit_cast<uint64_t>(end) >> 52 &&
+    if (!(length >= kMpeEightEntriesFrom && count >= 8 && mpeSteadyPositions(elapsed, count) &&
             mpeTableIndex((elapsed + double(count - 1)) * perFrame) < MultiPointEnvelope::kTableSize - 8))
         return false;
     const __m256d step = _mm256_set1_pd(perFrame);
@@ -428,6 +463,7 @@ __attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
 // written.
 constexpr int32_t kMpePiece = 256;
 
+template <bool Steady>
 __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, int32_t count, double level,
     double delta, double c, const float* table, double elapsed, double perFrame, double framesPerEntry)
 {
@@ -445,7 +481,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
     alignas(32) float values[kReach];
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t j = 0;
-    MpeEightAt frames = mpeEightAt(0);
+    MpeEightAt frames = mpeEightFrom<Steady>(from, 0);
     while (j + 8 <= count) {
         const int32_t end = std::min(count, j + kMpePiece);
         const int32_t base = mpeTableIndex((elapsed + double(j)) * perFrame);
@@ -464,7 +500,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
         for (; j + 8 <= end; j += 8) {
             __m256d x0;
             __m256d x1;
-            mpeEightXs(from, entryStep, frames, x0, x1);
+            mpeEightXsFrom<Steady>(from, entryStep, frames, x0, x1);
             const __m256i k = _mm256_sub_epi32(
                 _mm256_min_epi32(lastEntry, _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0))),
                 bases);
@@ -478,6 +514,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
 
 // Frames of a line from the first on, eight at a time: mpeLineAt's sums.
 // Returns the first frame not written.
+template <bool Steady>
 __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     float* out, int32_t count, double level, double delta, double elapsed, double perFrame)
 {
@@ -486,11 +523,29 @@ __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     int32_t j = 0;
-    MpeEightAt at = mpeEightAt(0);
+    MpeEightAt at = mpeEightFrom<Steady>(from, 0);
+    if constexpr (Steady) {
+        // Sixteen frames a step: the positions eight on are the next ones'.
+        const __m256d eight = _mm256_set1_pd(8.0);
+        const __m256d sixteen = _mm256_set1_pd(16.0);
+        MpeEightAt on {_mm256_add_pd(at.low, eight), _mm256_add_pd(at.high, eight)};
+        for (; j + 16 <= count; j += 16) {
+            const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(at.low, step)));
+            const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(at.high, step)));
+            const __m256d v2 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(on.low, step)));
+            const __m256d v3 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(on.high, step)));
+            at.low = _mm256_add_pd(at.low, sixteen);
+            at.high = _mm256_add_pd(at.high, sixteen);
+            on.low = _mm256_add_pd(on.low, sixteen);
+            on.high = _mm256_add_pd(on.high, sixteen);
+            _mm256_storeu_ps(out + j, _mm256_set_m128(_mm256_cvtpd_ps(v1), _mm256_cvtpd_ps(v0)));
+            _mm256_storeu_ps(out + j + 8, _mm256_set_m128(_mm256_cvtpd_ps(v3), _mm256_cvtpd_ps(v2)));
+        }
+    }
     for (; j + 8 <= count; j += 8) {
         __m256d x0;
         __m256d x1;
-        mpeEightXs(from, step, at, x0, x1);
+        mpeEightXsFrom<Steady>(from, step, at, x0, x1);
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x0))));
         _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x1))));
     }
@@ -782,7 +837,9 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             int32_t j = 0;
 #if MPE_WIDE_RUNS
             if (mpeWide())
-                j = mpeLineFramesWide(out, count, level, delta, elapsed, perFrame);
+                j = mpeSteadyPositions(elapsed, count)
+                        ? mpeLineFramesWide<true>(out, count, level, delta, elapsed, perFrame)
+                        : mpeLineFramesWide<false>(out, count, level, delta, elapsed, perFrame);
 #endif
             MpeTwo at01 {double(j), double(j) + 1.0};
             MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
@@ -816,8 +873,11 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         if (mpeWide()) {
             const double framesPerEntry = length / 4096.0;
             if (rest == 0.0 && length >= kMpeEightEntriesFrom && framesPerEntry < kMpeFramesBelow) {
-                int32_t j =
-                    mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+                int32_t j = mpeSteadyPositions(elapsed, count)
+                                ? mpeFullStrengthFramesWide<true>(
+                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry)
+                                : mpeFullStrengthFramesWide<false>(
+                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
                 for (; j < count; ++j)
                     out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
                 return;
