@@ -285,7 +285,8 @@ std::atomic<bool> mpeWideAllowed {true};
 
 bool mpeWide()
 {
-    return MPE_WIDE_RUNS && platform::sys::wideVectorsAvailable() && mpeWideAllowed.load(std::memory_order_relaxed);
+    static const bool available = MPE_WIDE_RUNS && platform::sys::wideVectorsAvailable();
+    return available && mpeWideAllowed.load(std::memory_order_relaxed);
 }
 
 #if MPE_WIDE_RUNS
@@ -496,17 +497,16 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
                 _mm256_set_m128(mpeEntryValuesWide(_mm256_extractf128_ps(t, 1), levels, deltas, cs),
                     mpeEntryValuesWide(_mm256_castps256_ps128(t), levels, deltas, cs)));
         }
-        const __m256i bases = _mm256_set1_epi32(base);
+        // Each eight frames' values from their first frame's entry on.
         for (; j + 8 <= end; j += 8) {
             __m256d x0;
             __m256d x1;
             mpeEightXsFrom<Steady>(from, entryStep, frames, x0, x1);
-            const __m256i k = _mm256_sub_epi32(
-                _mm256_min_epi32(lastEntry, _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0))),
-                bases);
-            const int32_t at = _mm256_cvtsi256_si32(k);
-            _mm256_storeu_ps(out + j,
-                _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + at), _mm256_sub_epi32(k, _mm256_set1_epi32(at))));
+            const __m256i k =
+                _mm256_min_epi32(lastEntry, _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0)));
+            const __m128i k0 = _mm256_castsi256_si128(k);
+            _mm256_storeu_ps(out + j, _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + (_mm_cvtsi128_si32(k0) - base)),
+                                          _mm256_sub_epi32(k, _mm256_broadcastd_epi32(k0))));
         }
     }
     return j;
