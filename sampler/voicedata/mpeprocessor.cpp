@@ -68,7 +68,7 @@ constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 // With the wider instruction set, a curve at full strength of fewer frames an
 // entry than this plays frame by frame all the same, its entries' values
 // taken eight at once: about where the entries' runs start to cost less.
-constexpr double kMpeFramesBelow = 10.0;
+constexpr double kMpeFramesBelow = 7.0;
 // From this length on a curve at full strength's eight frames reach eight
 // entries at most: a frame is 4096 / length < 1 - 1/4097 entries, seven frames
 // less than seven however the positions round.
@@ -430,9 +430,8 @@ __attribute__((target("avx2"))) bool mpeCurveFramesSteadyWide(float* out, int32_
         at1 = _mm256_add_pd(at1, eight);
         const __m128i k0 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0));
         const __m128i k1 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1));
-        const int32_t first = _mm_cvtsi128_si32(k0);
-        const __m256 t = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + first),
-            _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(first)));
+        const __m256 t = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + _mm_cvtsi128_si32(k0)),
+            _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_broadcastd_epi32(k0)));
         const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas,
             _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(_mm256_castps256_ps128(t))), _mm256_mul_pd(rests, x0))));
         const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas,
@@ -606,7 +605,6 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     const __m256d start = _mm256_set1_pd(elapsed);
     const __m256d margins = _mm256_set1_pd(margin);
     const __m256d uppers = _mm256_set1_pd(upper);
-    const __m256d one = _mm256_set1_pd(1.0);
     const __m256d cs = _mm256_set1_pd(c);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
@@ -621,11 +619,10 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
         const __m128i last = _mm256_cvttpd_epi32(guess);
         const __m256d whole = _mm256_cvtepi32_pd(last);
         const __m256d part = _mm256_sub_pd(guess, whole);
-        // Each guess above the end before it: the first's the run's frame.
-        const __m256d froms =
-            _mm256_blend_pd(_mm256_permute4x64_pd(_mm256_add_pd(whole, one), 0x90), _mm256_set1_pd(from), 1);
-        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, froms, _CMP_GT_OQ),
-            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
+        // Three frames an entry or more: each guess lies above the end
+        // before it (the first above the run's frame, as tested).
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ));
         if (_mm256_movemask_pd(ok) != 15)
             break;
         const __m128 v = mpeEntryValuesWide(_mm_loadu_ps(table + k), levels, deltas, cs);
