@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -67,7 +68,11 @@ constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 // With the wider instruction set, a curve at full strength of fewer frames an
 // entry than this plays frame by frame all the same, its entries' values
 // taken eight at once: about where the entries' runs start to cost less.
-constexpr double kMpeFramesBelow = 10.0;
+constexpr double kMpeFramesBelow = 7.0;
+// From this length on a curve at full strength's eight frames reach eight
+// entries at most: a frame is 4096 / length < 1 - 1/4097 entries, seven frames
+// less than seven however the positions round.
+constexpr double kMpeEightEntriesFrom = MultiPointEnvelope::kTableSize + 1.0;
 
 // The frame loops below store four frames at once: under AddressSanitizer
 // one check of the four floats instead of one a float. Each frame's value
@@ -280,7 +285,8 @@ std::atomic<bool> mpeWideAllowed {true};
 
 bool mpeWide()
 {
-    return MPE_WIDE_RUNS && platform::sys::wideVectorsAvailable() && mpeWideAllowed.load(std::memory_order_relaxed);
+    static const bool available = MPE_WIDE_RUNS && platform::sys::wideVectorsAvailable();
+    return available && mpeWideAllowed.load(std::memory_order_relaxed);
 }
 
 #if MPE_WIDE_RUNS
@@ -308,6 +314,43 @@ __attribute__((target("avx2"))) inline void mpeEightXs(
     const __m256d eight = _mm256_set1_pd(8.0);
     at.low = _mm256_add_pd(at.low, eight);
     at.high = _mm256_add_pd(at.high, eight);
+}
+
+// Whether the positions elapsed + j of a run of `count` frames lie in one
+// binade from 8 on: there adding 8 to one gives the one eight frames on
+// exactly, as the frame-by-frame sums take it.
+inline bool mpeSteadyPositions(double elapsed, int32_t count)
+{
+    return elapsed >= 8.0 &&
+           std::bit_cast<uint64_t>(elapsed) >> 52 == std::bit_cast<uint64_t>(elapsed + double(count)) >> 52;
+}
+
+// As mpeEightAt and mpeEightXs, `at` holding the positions elapsed + j + i
+// themselves where they are steady: one addition fewer for each four.
+template <bool Steady>
+__attribute__((target("avx2"))) inline MpeEightAt mpeEightFrom(const __m256d& from, int32_t j)
+{
+    MpeEightAt at = mpeEightAt(j);
+    if constexpr (Steady) {
+        at.low = _mm256_add_pd(from, at.low);
+        at.high = _mm256_add_pd(from, at.high);
+    }
+    return at;
+}
+
+template <bool Steady>
+__attribute__((target("avx2"))) inline void mpeEightXsFrom(
+    const __m256d& from, const __m256d& step, MpeEightAt& at, __m256d& x0, __m256d& x1)
+{
+    if constexpr (Steady) {
+        x0 = _mm256_mul_pd(at.low, step);
+        x1 = _mm256_mul_pd(at.high, step);
+        const __m256d eight = _mm256_set1_pd(8.0);
+        at.low = _mm256_add_pd(at.low, eight);
+        at.high = _mm256_add_pd(at.high, eight);
+    } else {
+        mpeEightXs(from, step, at, x0, x1);
+    }
 }
 
 // Frames of a curved segment from the first on, eight at a time while the
@@ -358,6 +401,48 @@ __attribute__((target("avx2"))) int32_t mpeCurveFramesWide(float* out, int32_t c
     return j;
 }
 
+// As mpeCurveFramesWide for a run that the loop's tests cannot stop: eight
+// frames reach eight entries at most (kMpeEightEntriesFrom), the last
+// frame's entry is more than eight below the table's end (so x < 1 all
+// through), and the positions elapsed + j lie in one binade from 8 on, where
+// adding 8 to one gives the one eight frames on exactly. False, nothing
+// written, for another run.
+__attribute__((target("avx2"))) bool mpeCurveFramesSteadyWide(float* out, int32_t count, double level,
+    double delta, double c, double rest, const float* table, double elapsed, double perFrame, double length)
+{
+    if (!(length >= kMpeEightEntriesFrom && count >= 8 && mpeSteadyPositions(elapsed, count) &&
+            mpeTableIndex((elapsed + double(count - 1)) * perFrame) < MultiPointEnvelope::kTableSize - 8))
+        return false;
+    const __m256d step = _mm256_set1_pd(perFrame);
+    const __m256d scale = _mm256_set1_pd(4096.0);
+    const __m256d cs = _mm256_set1_pd(c);
+    const __m256d rests = _mm256_set1_pd(rest);
+    const __m256d levels = _mm256_set1_pd(level);
+    const __m256d deltas = _mm256_set1_pd(delta);
+    const __m256d eight = _mm256_set1_pd(8.0);
+    __m256d at0 = _mm256_add_pd(_mm256_set1_pd(elapsed), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
+    __m256d at1 = _mm256_add_pd(_mm256_set1_pd(elapsed), _mm256_set_pd(7.0, 6.0, 5.0, 4.0));
+    int32_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256d x0 = _mm256_mul_pd(at0, step);
+        const __m256d x1 = _mm256_mul_pd(at1, step);
+        at0 = _mm256_add_pd(at0, eight);
+        at1 = _mm256_add_pd(at1, eight);
+        const __m128i k0 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x0));
+        const __m128i k1 = _mm256_cvttpd_epi32(_mm256_mul_pd(scale, x1));
+        const __m256 t = _mm256_permutevar8x32_ps(_mm256_loadu_ps(table + _mm_cvtsi128_si32(k0)),
+            _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_broadcastd_epi32(k0)));
+        const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas,
+            _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(_mm256_castps256_ps128(t))), _mm256_mul_pd(rests, x0))));
+        const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas,
+            _mm256_add_pd(_mm256_mul_pd(cs, _mm256_cvtps_pd(_mm256_extractf128_ps(t, 1))), _mm256_mul_pd(rests, x1))));
+        _mm256_storeu_ps(out + j, _mm256_set_m128(_mm256_cvtpd_ps(v1), _mm256_cvtpd_ps(v0)));
+    }
+    for (; j < count; ++j)
+        out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+    return true;
+}
+
 // Four table entries' values at full strength, as mpeCurveAt sums them.
 __attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
     __m128 entries, const __m256d& levels, const __m256d& deltas, const __m256d& cs)
@@ -369,14 +454,16 @@ __attribute__((target("avx2"))) inline __m128 mpeEntryValuesWide(
 // at a time, x at or above 0 and at most 1: each frame's table entry as
 // mpeTableIndex takes it, its value that of the entry (mpeCurveAt's sums,
 // nothing of x added). The values of the entries a piece of frames reaches
-// are taken first, eight at once: at three frames or more an entry, eight
-// frames reach four entries at most, and n frames n / framesPerEntry + 2.
+// are taken first, eight at once: at more than a frame an entry by a margin
+// far above the rounding (kMpeEightEntriesFrom), eight frames reach eight
+// entries at most, and n frames n / framesPerEntry + 2.
 // The entry is x times 4096 with 4096 taken into the step: a product scaled
 // by a power of two is the scaled product, but for one below the smallest
 // normal double, which is entry 0 either way. Returns the first frame not
 // written.
 constexpr int32_t kMpePiece = 256;
 
+template <bool Steady>
 __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, int32_t count, double level,
     double delta, double c, const float* table, double elapsed, double perFrame, double framesPerEntry)
 {
@@ -390,11 +477,11 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
     // frames can reach: what each eight frames' load reads. Past the table's
     // end they are its last entry's, which no frame past it takes.
     constexpr int32_t kLast = MultiPointEnvelope::kTableSize - 8;
-    constexpr int32_t kReach = (kMpePiece / 3 + 2 + 8 + 7) / 8 * 8;
+    constexpr int32_t kReach = (kMpePiece + 2 + 8 + 7) / 8 * 8;
     alignas(32) float values[kReach];
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int32_t j = 0;
-    MpeEightAt frames = mpeEightAt(0);
+    MpeEightAt frames = mpeEightFrom<Steady>(from, 0);
     while (j + 8 <= count) {
         const int32_t end = std::min(count, j + kMpePiece);
         const int32_t base = mpeTableIndex((elapsed + double(j)) * perFrame);
@@ -409,17 +496,16 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
                 _mm256_set_m128(mpeEntryValuesWide(_mm256_extractf128_ps(t, 1), levels, deltas, cs),
                     mpeEntryValuesWide(_mm256_castps256_ps128(t), levels, deltas, cs)));
         }
-        const __m256i bases = _mm256_set1_epi32(base);
+        // Each eight frames' values from their first frame's entry on.
         for (; j + 8 <= end; j += 8) {
             __m256d x0;
             __m256d x1;
-            mpeEightXs(from, entryStep, frames, x0, x1);
-            const __m256i k = _mm256_sub_epi32(
-                _mm256_min_epi32(lastEntry, _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0))),
-                bases);
-            const int32_t at = _mm256_cvtsi256_si32(k);
-            _mm256_storeu_ps(out + j,
-                _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + at), _mm256_sub_epi32(k, _mm256_set1_epi32(at))));
+            mpeEightXsFrom<Steady>(from, entryStep, frames, x0, x1);
+            const __m256i k =
+                _mm256_min_epi32(lastEntry, _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0)));
+            const __m128i k0 = _mm256_castsi256_si128(k);
+            _mm256_storeu_ps(out + j, _mm256_permutevar8x32_ps(_mm256_loadu_ps(values + (_mm_cvtsi128_si32(k0) - base)),
+                                          _mm256_sub_epi32(k, _mm256_broadcastd_epi32(k0))));
         }
     }
     return j;
@@ -427,6 +513,7 @@ __attribute__((target("avx2"))) int32_t mpeFullStrengthFramesWide(float* out, in
 
 // Frames of a line from the first on, eight at a time: mpeLineAt's sums.
 // Returns the first frame not written.
+template <bool Steady>
 __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     float* out, int32_t count, double level, double delta, double elapsed, double perFrame)
 {
@@ -435,105 +522,158 @@ __attribute__((target("avx2"))) int32_t mpeLineFramesWide(
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     int32_t j = 0;
-    MpeEightAt at = mpeEightAt(0);
+    MpeEightAt at = mpeEightFrom<Steady>(from, 0);
+    if constexpr (Steady) {
+        // Sixteen frames a step: the positions eight on are the next ones'.
+        const __m256d eight = _mm256_set1_pd(8.0);
+        const __m256d sixteen = _mm256_set1_pd(16.0);
+        MpeEightAt on {_mm256_add_pd(at.low, eight), _mm256_add_pd(at.high, eight)};
+        for (; j + 16 <= count; j += 16) {
+            const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(at.low, step)));
+            const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(at.high, step)));
+            const __m256d v2 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(on.low, step)));
+            const __m256d v3 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(on.high, step)));
+            at.low = _mm256_add_pd(at.low, sixteen);
+            at.high = _mm256_add_pd(at.high, sixteen);
+            on.low = _mm256_add_pd(on.low, sixteen);
+            on.high = _mm256_add_pd(on.high, sixteen);
+            _mm256_storeu_ps(out + j, _mm256_set_m128(_mm256_cvtpd_ps(v1), _mm256_cvtpd_ps(v0)));
+            _mm256_storeu_ps(out + j + 8, _mm256_set_m128(_mm256_cvtpd_ps(v3), _mm256_cvtpd_ps(v2)));
+        }
+    }
     for (; j + 8 <= count; j += 8) {
         __m256d x0;
         __m256d x1;
-        mpeEightXs(from, step, at, x0, x1);
+        mpeEightXsFrom<Steady>(from, step, at, x0, x1);
         _mm_storeu_ps(out + j, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x0))));
         _mm_storeu_ps(out + j + 4, _mm256_cvtpd_ps(_mm256_add_pd(levels, _mm256_mul_pd(deltas, x1))));
     }
     return j;
 }
 
-// Frames i..end - 1 of a run of one table entry's `term`, eight at a time:
-// mpeTermAt's sums. Returns the first frame not written.
-__attribute__((target("avx2"))) int32_t mpeTermFramesWide(float* out, int32_t i, int32_t end, double level,
-    double delta, double term, double rest, double elapsed, double perFrame)
+// One entry's frames from..end - 1 (one or more) at `v`, eight a store: the
+// frames up to seven past `end` are written too.
+__attribute__((target("avx2"))) inline void mpeFillEightsWide(float* out, int32_t from, int32_t end, __m256 v)
 {
-    const __m256d from = _mm256_set1_pd(elapsed);
-    const __m256d step = _mm256_set1_pd(perFrame);
-    const __m256d terms = _mm256_set1_pd(term);
-    const __m256d rests = _mm256_set1_pd(rest);
+    do {
+        _mm256_storeu_ps(out + from, v);
+        from += 8;
+    } while (from < end);
+}
+
+// The last eight frames of a run at full strength, each frame's entry found
+// anew: mpeCurveAt's index and sums.
+__attribute__((target("avx2"))) inline void mpeFullStrengthLastEight(float* out, int32_t count, double level,
+    double delta, double c, const float* table, double elapsed, double entryStep)
+{
+    MpeEightAt at = mpeEightAt(count - 8);
+    __m256d x0;
+    __m256d x1;
+    mpeEightXs(_mm256_set1_pd(elapsed), _mm256_set1_pd(entryStep), at, x0, x1);
+    const __m256i k = _mm256_min_epi32(_mm256_set1_epi32(MultiPointEnvelope::kTableSize - 1),
+        _mm256_set_m128i(_mm256_cvttpd_epi32(x1), _mm256_cvttpd_epi32(x0)));
+    const __m256 t = _mm256_i32gather_ps(table, k, 4);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
-    MpeEightAt at = mpeEightAt(i);
-    for (; i + 8 <= end; i += 8) {
-        __m256d x0;
-        __m256d x1;
-        mpeEightXs(from, step, at, x0, x1);
-        const __m256d v0 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x0))));
-        const __m256d v1 = _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_add_pd(terms, _mm256_mul_pd(rests, x1))));
-        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(v0));
-        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(v1));
-    }
-    return i;
+    const __m256d cs = _mm256_set1_pd(c);
+    _mm256_storeu_ps(out + count - 8,
+        _mm256_set_m128(mpeEntryValuesWide(_mm256_extractf128_ps(t, 1), levels, deltas, cs),
+            mpeEntryValuesWide(_mm256_castps256_ps128(t), levels, deltas, cs)));
 }
 
-// One entry's frames from..end - 1 at `four`'s value: eight or fewer by one
-// store, its frames past `end` written over by the entries after it.
-__attribute__((target("avx2"))) inline void mpeFillEntryWide(
-    float* out, int32_t count, int32_t from, int32_t end, __m128 four)
+// A curved segment at full strength of three frames an entry or more, eight
+// frames or more, x in [0, 1] throughout: the one-entry loop's ends and
+// values, four entries at once where their ends lie apart from whole frames,
+// each entry's frames written eight at a time. The entries stop eight frames
+// before the run's end, so that no store passes it; the last eight frames
+// are taken frame by frame.
+__attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t count, double level, double delta,
+    double c, const float* table, double elapsed, double perFrame, double length)
 {
-    if (end - from <= 8 && from + 8 <= count) {
-        _mm256_storeu_ps(out + from, _mm256_broadcastss_ps(four));
-        return;
-    }
-    const float v = _mm_cvtss_f32(four);
-    if (end + kMpeOver <= count)
-        mpeFillOver(out + from, end - from, v);
-    else
-        mpeFillValue(out + from, end - from, v);
-}
-
-// Table entries at full strength four at a time, while each one's next
-// starts inside the run (below `before`) away from a whole frame by more
-// than `margin`: the ends and values of the one-entry loop, lane for lane.
-__attribute__((target("avx2"))) void mpeFullStrengthWide(float* out, int32_t count, MpeEntries& at,
-    double framesPerEntry, double elapsed, double margin, double before, double level, double delta, double c,
-    const float* table)
-{
+    const double entryStep = perFrame * 4096.0;
+    const double framesPerEntry = length / 4096.0;
+    auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
+    // Far above what the index's rounding can move, in frames.
+    const double margin = 1e-6 + length * 1e-13;
+    const double upper = 1.0 - margin;
+    const double before = double(count - 8);
+    int32_t k = indexAt(0);
+    int32_t j = 0;
+    double nextEntry = double(k + 1);
+    double from = 0.0;
     const __m256d span = _mm256_set1_pd(framesPerEntry);
     const __m256d start = _mm256_set1_pd(elapsed);
     const __m256d margins = _mm256_set1_pd(margin);
-    const __m256d uppers = _mm256_set1_pd(1.0 - margin);
-    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d uppers = _mm256_set1_pd(upper);
     const __m256d cs = _mm256_set1_pd(c);
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     const __m128i ones = _mm_set1_epi32(1);
-    while (at.k + 4 < MultiPointEnvelope::kTableSize) {
-        const __m256d guess = _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(at.nextEntry), lanes), span), start);
+    while (k + 4 < MultiPointEnvelope::kTableSize) {
+        const __m256d guess =
+            _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(nextEntry), lanes), span), start);
         // The guesses only grow: the first and the last bound them.
-        if (!(_mm256_cvtsd_f64(guess) > at.from && _mm256_cvtsd_f64(_mm256_permute4x64_pd(guess, 3)) < before))
+        if (!(_mm256_cvtsd_f64(guess) > from && _mm256_cvtsd_f64(_mm256_permute4x64_pd(guess, 3)) < before))
             break;
         const __m128i last = _mm256_cvttpd_epi32(guess);
         const __m256d whole = _mm256_cvtepi32_pd(last);
         const __m256d part = _mm256_sub_pd(guess, whole);
-        // Each guess above the end before it: the first's the run's frame.
-        const __m256d froms = _mm256_blend_pd(
-            _mm256_permute4x64_pd(_mm256_add_pd(whole, one), 0x90), _mm256_set1_pd(at.from), 1);
-        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, froms, _CMP_GT_OQ),
-            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
+        // Three frames an entry or more: each guess lies above the end
+        // before it (the first above the run's frame, as tested).
+        const __m256d ok =
+            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ));
         if (_mm256_movemask_pd(ok) != 15)
             break;
-        const __m128 v = _mm256_cvtpd_ps(
-            _mm256_add_pd(levels, _mm256_mul_pd(deltas, _mm256_mul_pd(cs, _mm256_cvtps_pd(_mm_loadu_ps(table + at.k))))));
+        const __m128 v = mpeEntryValuesWide(_mm_loadu_ps(table + k), levels, deltas, cs);
         const __m128i end = _mm_add_epi32(last, ones);
         const int32_t end0 = _mm_cvtsi128_si32(end);
         const int32_t end1 = _mm_extract_epi32(end, 1);
         const int32_t end2 = _mm_extract_epi32(end, 2);
         const int32_t end3 = _mm_extract_epi32(end, 3);
-        mpeFillEntryWide(out, count, at.j, end0, v);
-        mpeFillEntryWide(out, count, end0, end1, _mm_shuffle_ps(v, v, 0x55));
-        mpeFillEntryWide(out, count, end1, end2, _mm_shuffle_ps(v, v, 0xaa));
-        mpeFillEntryWide(out, count, end2, end3, _mm_shuffle_ps(v, v, 0xff));
-        at.j = end3;
-        at.from = double(end3);
-        at.nextEntry += 4.0;
-        at.k += 4;
+        const __m256 v8 = _mm256_set_m128(v, v);
+        mpeFillEightsWide(out, j, end0, _mm256_permute_ps(v8, 0x00));
+        mpeFillEightsWide(out, end0, end1, _mm256_permute_ps(v8, 0x55));
+        mpeFillEightsWide(out, end1, end2, _mm256_permute_ps(v8, 0xaa));
+        mpeFillEightsWide(out, end2, end3, _mm256_permute_ps(v8, 0xff));
+        j = end3;
+        from = double(end3);
+        nextEntry += 4.0;
+        k += 4;
     }
+    while (k < MultiPointEnvelope::kTableSize - 1) {
+        const double guess = nextEntry * framesPerEntry - elapsed;
+        if (!(guess < before))
+            break;
+        int32_t end;
+        if (guess > from) {
+            const int32_t last = int32_t(guess);
+            const double part = guess - double(last);
+            end = last + 1;
+            if (!(part > margin && part < upper)) {
+                const int32_t near = part <= margin ? last : last + 1;
+                end = indexAt(near) > k ? near : near + 1;
+            }
+        } else {
+            // The run's first entry ends at once (its next one starts close
+            // to the run's first frame): where its index says.
+            end = j + 1;
+            while (end < count && indexAt(end) <= k)
+                ++end;
+            if (end + 7 > count)
+                break;
+        }
+        mpeFillEightsWide(out, j, end, _mm256_set1_ps(float(level + delta * (c * table[k]))));
+        j = end;
+        from = double(end);
+        nextEntry += 1.0;
+        ++k;
+    }
+    // The entry the loops stopped at up to the last eight frames (and over
+    // the next entries' first frames there), then those eight as they are.
+    if (j + 8 <= count)
+        mpeFillEightsWide(out, j, count - 7, _mm256_set1_ps(float(level + delta * (c * table[k]))));
+    mpeFullStrengthLastEight(out, count, level, delta, c, table, elapsed, entryStep);
 }
 #endif
 
@@ -694,7 +834,9 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             int32_t j = 0;
 #if MPE_WIDE_RUNS
             if (mpeWide())
-                j = mpeLineFramesWide(out, count, level, delta, elapsed, perFrame);
+                j = mpeSteadyPositions(elapsed, count)
+                        ? mpeLineFramesWide<true>(out, count, level, delta, elapsed, perFrame)
+                        : mpeLineFramesWide<false>(out, count, level, delta, elapsed, perFrame);
 #endif
             MpeTwo at01 {double(j), double(j) + 1.0};
             MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
@@ -719,12 +861,44 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
     if (inside) {
         // x lies in [0, 1].
         auto indexAt = [&](int32_t j) { return mpeTableIndex((elapsed + double(j)) * perFrame); };
+#if MPE_WIDE_RUNS
+        // With the wider instruction set a curve at full strength of a few
+        // frames an entry plays frame by frame, each frame's entry found
+        // anew, and a longer one an entry at a time; the others frame by
+        // frame, their entries taken eight at once, which costs less than
+        // runs of entries at any length.
+        if (mpeWide()) {
+            const double framesPerEntry = length / 4096.0;
+            if (rest == 0.0 && length >= kMpeEightEntriesFrom && framesPerEntry < kMpeFramesBelow) {
+                int32_t j = mpeSteadyPositions(elapsed, count)
+                                ? mpeFullStrengthFramesWide<true>(
+                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry)
+                                : mpeFullStrengthFramesWide<false>(
+                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+                for (; j < count; ++j)
+                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+                return;
+            }
+            if (rest == 0.0 && length >= kMpeRunsFrom) {
+                if (count >= 8) {
+                    mpeFullStrengthRunWide(out, count, level, delta, c, table, elapsed, perFrame, length);
+                    return;
+                }
+            } else {
+                if (mpeCurveFramesSteadyWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length))
+                    return;
+                int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
+                for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
+                     j += 4) {
+                }
+                for (; j < count; ++j)
+                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+                return;
+            }
+        }
+#endif
         if (length < (rest == 0.0 ? kMpeRunsFrom : kMpePartRunsFrom)) {
             int32_t j = 0;
-#if MPE_WIDE_RUNS
-            if (mpeWide())
-                j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
-#endif
             for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
                  j += 4) {
             }
@@ -746,18 +920,6 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // stores each away from the run's end. The next entry and the frame
         // go along as doubles (whole numbers, exact). Close to a whole frame
         // the next entry starts there or a frame later, as its index says.
-        [[maybe_unused]] const bool wide = mpeWide();
-#if MPE_WIDE_RUNS
-        // At full strength and a few frames an entry: frame by frame, each
-        // frame's entry found anew.
-        if (wide && rest == 0.0 && framesPerEntry < kMpeFramesBelow) {
-            int32_t j =
-                mpeFullStrengthFramesWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
-            for (; j < count; ++j)
-                out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-            return;
-        }
-#endif
         // Four entries at once where a block holds them.
         const bool fours = 4.0 * framesPerEntry < double(count);
         auto fullStrength = [&](int32_t& j) {
@@ -769,13 +931,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             while (at.k < MultiPointEnvelope::kTableSize - 1) {
                 if (fours) {
                     MpeEntries moved = at;
-#if MPE_WIDE_RUNS
-                    if (wide)
-                        mpeFullStrengthWide(
-                            out, count, moved, framesPerEntry, elapsed, margin, before, level, delta, c, table);
-                    else
-#endif
-                        mpeFullStrengthFour(
+                    mpeFullStrengthFour(
                             out, count, moved, framesPerEntry, elapsed, margin, before, level, delta, c, table);
                     at = moved;
                     if (at.k >= MultiPointEnvelope::kTableSize - 1)
@@ -844,10 +1000,6 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
                     mpeFillValue(out + j, end - j, v);
             } else {
                 int32_t i = j;
-#if MPE_WIDE_RUNS
-                if (wide)
-                    i = mpeTermFramesWide(out, i, end, level, delta, term, rest, elapsed, perFrame);
-#endif
                 for (; i + 4 <= end; i += 4)
                     mpeStoreTermFour(out + i, level, delta, term, rest, elapsed, perFrame, i);
                 for (; i < end; ++i)
@@ -1055,11 +1207,6 @@ bool MPEProcessor::flatSegment(int32_t frames, float& level)
 bool MPEProcessor::process(float* out, int32_t frames)
 {
     return run(out, frames, 0, 1);
-}
-
-bool MPEProcessor::processEvery(float* out, int32_t frames, int32_t first, int32_t every)
-{
-    return run(out, frames, std::max(first, 0), std::max(every, 1));
 }
 
 bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)

@@ -32,7 +32,21 @@ public:
     // As process, but only the first and last frames and every `every`th
     // from `first` on are written; the others keep what they held. For a
     // reader that follows the envelope on a grid.
-    bool processEvery(float* output, int32_t frames, int32_t first, int32_t every);
+    bool processEvery(float* output, int32_t frames, int32_t first, int32_t every)
+    {
+        if (first < 0)
+            first = 0;
+        // An envelope that has ended (a filter envelope after its release,
+        // most blocks of a long note) writes its zeros without a call.
+        if (segment < 0 && frames > 0 && every > 1) {
+            output[0] = 0.0f;
+            output[frames - 1] = 0.0f;
+            for (int32_t j = first; j < frames; j += every)
+                output[j] = 0.0f;
+            return false;
+        }
+        return run(output, frames, first, every > 1 ? every : 1);
+    }
     // As process for a block that holds one value all through (a sustain,
     // or a held flat segment the block does not leave): the player moves on
     // as process moves it, nothing is written, and `level` gets the value.

@@ -734,7 +734,8 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
         ~WideAgain() { MPEProcessor::allowWideRuns(true); }
     } wideAgain;
     for (const bool wide : {true, false}) {
-        for (const double perEntry : {1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
+        for (const double perEntry :
+            {0.99, 1.0, 1.01, 1.7, 2.0, 2.99, 3.0, 3.2, 6.99, 7.0, 8.0, 11.0, 11.3, 16.0, 16.5, 25.0, 40.7}) {
             for (const double curve : {-1.0, 1.0, 0.6, -0.25, -0.9, 0.0}) {
                 for (const double startFrames : {44.1, 100.0}) {
                     MPEProcessor::allowWideRuns(wide);
@@ -762,6 +763,45 @@ TEST(MultiPointEnvelope, CurvedSegmentsOfEveryFramesPerEntryPlayAsFrameByFrame)
                     }
                     EXPECT_TRUE(released);
                     EXPECT_TRUE(ways.even.isOff());
+                }
+            }
+        }
+    }
+}
+
+// Curves at full strength of ten frames an entry and more, which the wider
+// instruction set writes an entry at a time up to a block's last eight
+// frames: blocks of eight frames and more, entered at many fractional frames
+// (an entry may end on a block's first frames or its last eight), play every
+// frame as the frame-by-frame grids give it.
+TEST(MultiPointEnvelope, FullStrengthCurvesOfManyFramesAnEntryPlayEveryBlockAsFrameByFrame)
+{
+    constexpr double kFramesPerUnit = kMpeRate * 10.0;
+    static constexpr int32_t kSizes[] = {8, 9, 256, 15, 16, 248, 23, 255, 64, 8};
+    for (const double perEntry : {10.0, 13.7, 16.0, 29.9, 86.1}) {
+        for (const double curve : {-1.0, 1.0}) {
+            for (const double startFrames : {44.1, 57.37, 100.0, 161.93}) {
+                SCOPED_TRACE(testing::Message()
+                    << "frames per entry " << perEntry << " curve " << curve << " start " << startFrames);
+                const double length = perEntry * MultiPointEnvelope::kTableSize / kFramesPerUnit;
+                MultiPointEnvelope env;
+                MpePoint a {startFrames / kFramesPerUnit, 0.1, 0, 0.0}, b {length, 0.9, 0, curve},
+                    c {length / 5, 0.3, 0, -curve};
+                mpeSustainedAtThird(env, a, b, c);
+                MpeThreeWays ways(env);
+                const int32_t attack = int32_t(perEntry * MultiPointEnvelope::kTableSize) / 2;
+                bool released = false;
+                int32_t played = 0;
+                for (int32_t round = 0; !ways.full.isOff(); ++round) {
+                    ASSERT_LT(round, 200000);
+                    const int32_t n = kSizes[round % 10];
+                    if (!released && played >= attack) {
+                        ways.release();
+                        released = true;
+                    }
+                    std::vector<float> wanted(size_t(n), 0.0f);
+                    ASSERT_NO_FATAL_FAILURE(ways.playAndCompare(wanted.data(), n, round));
+                    played += n;
                 }
             }
         }
