@@ -316,9 +316,9 @@ struct VstSample::ChunkFields
     }
     template <auto Envelope> static Field envelope()
     {
-        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.object(*(z.*Envelope)); },
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.object(z.*Envelope); },
             [](ZoneChunkReader& r, VstSample& z) {
-                r.object(*(z.*Envelope));
+                r.object(z.*Envelope);
                 return true;
             } };
     }
@@ -1051,7 +1051,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     }
     for (int32_t source : kZoneChunkShaping)
         shapingFunction[source] = r.low(shapingFunction[source]);
-    for (MultiPointEnvelope* env : { filterEnvelope.get(), ampEnvelope.get() }) {
+    for (MultiPointEnvelope* env : { &filterEnvelope, &ampEnvelope }) {
         for (int32_t p = 0; p < 8; ++p) {
             const double curve = r.f64(env->getPoints()[p].curve);
             if (r.ok()) env->setCurve(p, std::clamp(curve, -1.0, 1.0));
