@@ -63,6 +63,16 @@ public:
     // chunk in memory is read where it lies). Null when the stream holds
     // fewer bytes or spare cannot grow.
     static const uint8_t* takeBytes(VstFileStream& stream, int64_t count, std::unique_ptr<uint8_t[]>& spare);
+    // The next count bytes where they lie, the stream moving past them; null,
+    // with nothing taken, when the block does not hold them all.
+    const uint8_t* takeInPlace(int64_t count)
+    {
+        if (failed || !data || count <= 0 || position < 0 || position > size - count)
+            return nullptr;
+        const uint8_t* at = data + position;
+        position += count;
+        return at;
+    }
     int64_t getCapacity() const { return capacity; }
     bool hasFailed() const { return failed; }
 
@@ -122,14 +132,7 @@ public:
     // The next count bytes where they lie, taken at once when the stream is
     // a block in memory that holds them all; otherwise null, nothing is
     // taken and the values are read one by one.
-    const uint8_t* block(int64_t count)
-    {
-        if (!memory || count <= 0 || memory->hasFailed() || !memory->getData() || memory->tell() < 0
-            || memory->getSize() - memory->tell() < count)
-            return nullptr;
-        std::unique_ptr<uint8_t[]> unused;
-        return VstMemoryStream::takeBytes(*memory, count, unused);
-    }
+    const uint8_t* block(int64_t count) { return memory ? memory->takeInPlace(count) : nullptr; }
     bool isBigEndian() const { return stream.isBigEndian(); }
 
 private:

@@ -156,10 +156,8 @@ public:
     // all; otherwise nothing is taken and the fields are read one by one.
     bool block(int64_t bytes, const uint8_t*& at)
     {
-        if (!good || !memory || bytes <= 0 || memory->hasFailed() || memory->getSize() - memory->tell() < bytes)
-            return false;
-        std::unique_ptr<uint8_t[]> unused;
-        at = VstMemoryStream::takeBytes(*memory, bytes, unused);
+        if (!good || !memory) return false;
+        at = memory->takeInPlace(bytes);
         return at != nullptr;
     }
     ZoneChunkBlock blockAt(const uint8_t* at) const { return ZoneChunkBlock(at, stream.isBigEndian()); }
