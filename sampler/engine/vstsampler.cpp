@@ -395,7 +395,7 @@ void VstSampler::closeEngine()
 void VstSampler::setSampleRate(float rate)
 {
     CPlugIn::setSampleRate(rate);
-    if (voices)
+    if (voices && !settingRenderSettings)
         voices->setSampleRate(rate, getBlockSize());
     if (samplePool)
         samplePool->setSampleRate(rate);
@@ -412,6 +412,16 @@ void VstSampler::setBlockSize(int32_t frames)
     if (samplePool)
         samplePool->setBlockSize(frames);
     setEffectSampleRate(getStoredSampleRate());
+}
+
+void VstSampler::RenderSettingsChanged(double rate, uint32_t maxFrames)
+{
+    // The base sets the rate, then the frames, and both would make the
+    // voices' buffers for this rate and these frames (the block size is the
+    // device's frames already): setBlockSize alone makes them.
+    settingRenderSettings = true;
+    CPlugIn::RenderSettingsChanged(rate, maxFrames);
+    settingRenderSettings = false;
 }
 
 void VstSampler::setEffectSampleRate(float rate)

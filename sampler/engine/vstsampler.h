@@ -129,6 +129,7 @@ public:
     void setProgram(int32_t program) override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
+    void RenderSettingsChanged(double sampleRate, uint32_t maxFrames) override;
     const char* getDirectory() override;
     int32_t getCurrentProcessLevel() override { return processLevel; }
     bool getProductString(char* text) override;
@@ -526,6 +527,9 @@ private:
     bool loadedProgramsHold = false;
     bool programChunkFlag = false;
     bool outputsChangedByUser = false;
+    // While the rate and the frames are set together: the voices' buffers
+    // are made once, when the frames are set.
+    bool settingRenderSettings = false;
     volatile uint8_t sampleSearchCancel = 0;
 
     // Automation and group edits.

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -33,6 +34,8 @@ constexpr int32_t kFilesAFxP = int32_t(fourCharCode("AFxP"));
 constexpr int32_t kFilesAFxB = int32_t(fourCharCode("AFxB"));
 constexpr int32_t kFilesCreator = int32_t(fourCharCode("kvCA"));
 constexpr int64_t kFilesChunkReserve = 1048576;
+// Banks up to this size are read whole into memory (a zone takes some 2 KB).
+constexpr int64_t kFilesWholeBankLimit = int64_t(64) << 20;
 
 // Holds the streaming's load count while programs are read.
 class FilesLoadGuard
@@ -513,9 +516,25 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
         s.close();
         return false;
     }
-    // Unlike a refused chunk, a bank that was read is applied whole.
-    const bool read = readBankChunk(s, targetFolder);
-    s.close();
+    // Unlike a refused chunk, a bank that was read is applied whole. It is
+    // read from one copy of the file, at the file's offsets: the programs'
+    // chunks are then parsed where they lie instead of each being copied out
+    // of the read buffer.
+    const int64_t at = s.tell(), size = s.getSize();
+    std::unique_ptr<uint8_t[]> whole;
+    if (at >= 0 && size <= kFilesWholeBankLimit)
+        whole.reset(new (std::nothrow) uint8_t[size_t(size)]);
+    bool read;
+    if (whole && s.seek(0, 0) == 0 && s.read(whole.get(), size) == size) {
+        s.close();
+        VstMemoryStream memory(static_cast<const void*>(whole.get()), size);
+        memory.setBigEndian(true);
+        memory.seek(at, 0);
+        read = readBankChunk(memory, targetFolder);
+    } else {
+        read = s.seek(at, 0) == at && readBankChunk(s, targetFolder);
+        s.close();
+    }
     if (!read)
         return false;
     if (targetFolder) {

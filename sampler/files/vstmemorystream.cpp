@@ -33,12 +33,9 @@ const uint8_t* VstMemoryStream::takeBytes(VstFileStream& stream, int64_t count, 
         return nullptr;
     if (count == 0)
         return &none;
-    if (auto* memory = cmCast<VstMemoryStream>(&stream);
-        memory && !memory->failed && memory->data && memory->position >= 0 && memory->position <= memory->size - count) {
-        const uint8_t* at = memory->data + memory->position;
-        memory->position += count;
-        return at;
-    }
+    if (auto* memory = cmCast<VstMemoryStream>(&stream))
+        if (const uint8_t* at = memory->takeInPlace(count))
+            return at;
     // Not cleared first: the read fills it.
     spare.reset(new (std::nothrow) uint8_t[size_t(count)]);
     if (!spare || stream.read(spare.get(), count) != count)

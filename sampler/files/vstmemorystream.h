@@ -63,6 +63,16 @@ public:
     // chunk in memory is read where it lies). Null when the stream holds
     // fewer bytes or spare cannot grow.
     static const uint8_t* takeBytes(VstFileStream& stream, int64_t count, std::unique_ptr<uint8_t[]>& spare);
+    // The next count bytes where they lie, the stream moving past them; null,
+    // with nothing taken, when the block does not hold them all.
+    const uint8_t* takeInPlace(int64_t count)
+    {
+        if (failed || !data || count <= 0 || position < 0 || position > size - count)
+            return nullptr;
+        const uint8_t* at = data + position;
+        position += count;
+        return at;
+    }
     int64_t getCapacity() const { return capacity; }
     bool hasFailed() const { return failed; }
 
@@ -119,8 +129,49 @@ public:
     bool operator()(float& v) { return memory ? memory->get(v) : stream.readFloat(v); }
     bool operator()(int32_t& v) { return memory ? memory->get(v) : stream.readInt32(v); }
     bool operator()(int16_t& v) { return memory ? memory->get(v) : stream.readInt16(v); }
+    // The next count bytes where they lie, taken at once when the stream is
+    // a block in memory that holds them all; otherwise null, nothing is
+    // taken and the values are read one by one.
+    const uint8_t* block(int64_t count) { return memory ? memory->takeInPlace(count) : nullptr; }
+    bool isBigEndian() const { return stream.isBigEndian(); }
 
 private:
     VstFileStream& stream;
     VstMemoryStream* memory;
+};
+
+// Values decoded one after another from a block that VstTypedReader::block
+// took, in the stream's byte order, as its typed reads decode them.
+class VstBlockValues
+{
+public:
+    VstBlockValues(const uint8_t* bytes, bool bigEndian)
+        : at(bytes)
+        , swap(bigEndian)
+    {
+    }
+    template <typename T> T next()
+    {
+        constexpr size_t n = sizeof(T);
+        using Bits = std::conditional_t<n == 8, uint64_t, std::conditional_t<n == 4, uint32_t, uint16_t>>;
+        static_assert(n == 8 || n == 4 || n == 2);
+        Bits bits;
+        std::memcpy(&bits, at, n);
+        at += n;
+        if (swap) {
+            if constexpr (n == 8)
+                bits = __builtin_bswap64(bits);
+            else if constexpr (n == 4)
+                bits = __builtin_bswap32(bits);
+            else
+                bits = __builtin_bswap16(bits);
+        }
+        T value;
+        std::memcpy(&value, &bits, n);
+        return value;
+    }
+
+private:
+    const uint8_t* at;
+    bool swap;
 };

@@ -6,6 +6,7 @@
 #include "sampler/files/vstfilestream.h"
 #include "sampler/files/vstfilesystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +137,14 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
         text = nullptr;
         return;
     }
+    const int32_t kind = getKind(bytes);
+    if (kind != kKindWindows && kind != kKindRecord) {
+        // Stored as it is: a bank's zones name thousands of these.
+        storeBytes(bytes, std::min(strnlen(bytes, available), size_t(kMaxText) - 1));
+        return;
+    }
     char converted[kMaxText] = {};
-    switch (getKind(bytes)) {
+    switch (kind) {
     case kKindWindows: {
         // The drive letter and its colon (or the two backslashes of a network
         // path) go; the rest becomes a POSIX text.
@@ -164,9 +171,6 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
         }
         break;
     }
-    default:
-        vstPathCopyOut(converted, bytes, strnlen(bytes, available));
-        break;
     }
     storeBytes(converted, strnlen(converted, kMaxText - 1));
 }
@@ -332,13 +336,15 @@ bool VstPath::writeTo(VstFileStream& stream)
 bool VstPath::readFrom(VstFileStream& stream)
 {
     int64_t start = stream.tell();
-    // One byte more than is read, so that the kind test always finds an end.
-    char buffer[kMaxText + 1] = {};
+    // One byte more than is read, so that the kind test always finds an end;
+    // only what the read left is cleared.
+    char buffer[kMaxText + 1];
     int64_t got = stream.read(buffer, kMaxText);
     if (got <= 0 || start < 0) {
         setPath(nullptr);
         return false;
     }
+    memset(buffer + got, 0, sizeof buffer - size_t(got));
     setPathBytes(buffer, size_t(got));
     int64_t consumed;
     bool complete = true;

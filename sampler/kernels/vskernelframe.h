@@ -438,9 +438,9 @@ inline void vsKernelOutputs(const VstSamplerVoice& v, float** outputs, int32_t c
 }
 
 // The voice sends when its rows ask for it and every send bus is bound.
-inline bool vsKernelSendsReady(const VstSamplerVoice& v, const VstSample& z)
+inline bool vsKernelSendsReady(const VstSamplerVoice& v)
 {
-    if (!(v.modUsage & VstSample::kModSends) || !z.sends)
+    if (!(v.modUsage & VstSample::kModSends))
         return false;
     for (int32_t k = 0; k < 8; ++k)
         if (!v.sendOut[k])
@@ -599,7 +599,7 @@ inline bool vsKernelShaperOn(VstSample& z, float fatness)
 inline bool vsKernelPlainMonoTakes(VstSamplerVoice& v, int32_t frames)
 {
     VstSample& z = *v.zone;
-    return frames > 0 && !vsKernelShaperOn(z, vsKernelRelaxed(z.fatness)) && !vsKernelSendsReady(v, z) &&
+    return frames > 0 && !vsKernelShaperOn(z, vsKernelRelaxed(z.fatness)) && !vsKernelSendsReady(v) &&
            v.glideStep == 0.0f;
 }
 
@@ -703,7 +703,7 @@ void vsRenderKernelBlock(VstSamplerVoice& v, float** outputs, int32_t frames,
         vsKernelEnvelopeRun(*v.stepEnvelope, tempo, renderRate, stepRun, n);
     // The short loop below reads the filter envelope's run at the block's
     // first and last frames only (a source no row and no filter reads).
-    const bool sendsReady = vsKernelSendsReady(v, z);
+    const bool sendsReady = vsKernelSendsReady(v);
     constexpr bool kPlainLayout = Layout == VsKernelLayout::mono && Filter == VsKernelFilter::none && Rows == 0;
     const bool plainLoop =
         kPlainLayout && (Defer || (!b.shaperOn && !sendsReady && v.glideStep == 0.0f && n > 0));

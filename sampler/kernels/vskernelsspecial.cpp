@@ -120,7 +120,7 @@ void vsSpecialPlain(VstSamplerVoice& v, float** outputs, int32_t frames)
 
     float* out[VstSamplerVoice::kMaxChannels] = {};
     vsKernelOutputs<Layout>(v, outputs, channels, out);
-    const bool sends = Sends && vsKernelSendsReady(v, z);
+    const bool sends = Sends && vsKernelSendsReady(v);
     const float* levels = z.sends;
     const int32_t quality = e.quality;
     const float guard = v.antiDenormal;
@@ -578,7 +578,7 @@ void vsSpecialFast(VstSamplerVoice& v, float** outputs, int32_t frames, VsSpecia
         vsKernelFilterControls<Filter>(v, b, stages, true);
     }
 
-    const bool sends = Sends && vsKernelSendsReady(v, z);
+    const bool sends = Sends && vsKernelSendsReady(v);
     const float* levels = z.sends;
     const int32_t quality = e.quality;
     const float guard = v.antiDenormal;

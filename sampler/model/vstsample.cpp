@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace {
@@ -30,7 +29,6 @@ namespace {
 // The two wave-shaper base curves every zone's shaper table is made from.
 float gVstSampleShaperA[2048];
 float gVstSampleShaperB[2048];
-std::once_flag gVstSampleShaperOnce;
 
 int32_t vstSampleToInt127(float value)
 {
@@ -43,14 +41,18 @@ int32_t vstSampleToInt127(float value)
 
 void VstSample::fillShaperBase()
 {
-    std::call_once(gVstSampleShaperOnce, [] {
+    // A static's guard: every zone passes here, and call_once costs hundreds
+    // of instructions a call even once done.
+    static const bool filled = [] {
         for (int32_t i = 0; i < 2048; ++i) {
             double a = double(2048 - i) / 2048.0;
             double b = a < 0.001 ? 0.0 : std::pow(10.0, std::log(a) + 1.0) * a * 0.1;
             gVstSampleShaperA[i] = float(1.0 - b);
             gVstSampleShaperB[i] = float(0.5 * (1.0 - b + double(i) / 2048.0));
         }
-    });
+        return true;
+    }();
+    (void)filled;
 }
 
 VstSample::VstSample(VstSamplesPool* owner, double rate, int32_t frames)
@@ -59,10 +61,6 @@ VstSample::VstSample(VstSamplesPool* owner, double rate, int32_t frames)
     , pool(owner)
 {
     setDefaults();
-    filterEnvelope = std::make_unique<MultiPointEnvelope>(MultiPointEnvelope::kMaxPoints);
-    ampEnvelope = std::make_unique<MultiPointEnvelope>(MultiPointEnvelope::kMaxPoints);
-    stepEnvelope = std::make_unique<StepEnvelope>(16, StepEnvelope::kUnipolar | StepEnvelope::kSync);
-    sends = new float[kSends]();
     rateRatio = 1.0;
     fillShaperBase();
     rebuildActiveRows();
@@ -77,7 +75,6 @@ VstSample::~VstSample()
             stream->release();
         stream = nullptr;
     }
-    delete[] sends;
     gSampleMemory->freeFloats(shaperTable);
     shaperTable = nullptr;
     if (samplePath) {
@@ -658,7 +655,7 @@ MultiPointEnvelope* VstSample::getEditEnvelope()
 
 void VstSample::selectEditEnvelope(bool amp)
 {
-    getEditEnvelope()->assign(amp ? *ampEnvelope : *filterEnvelope);
+    getEditEnvelope()->assign(amp ? ampEnvelope : filterEnvelope);
     editEnvelopeIsAmp = amp ? 1 : 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "sampler/files/chunkversions.h"
 #include "sampler/model/vstsampleparameters.h"
+#include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/stepenvelope.h"
 
 #include <atomic>
 #include <cstdint>
@@ -8,9 +10,7 @@
 
 class AudioFile;
 class FString;
-class MultiPointEnvelope;
 class SampleAudioFileNewDs;
-class StepEnvelope;
 class VoiceGroup;
 class VstFileStream;
 class VstPath;
@@ -157,9 +157,10 @@ public:
     float getSend(int32_t index) const { return index >= 0 && index < kSends ? sends[index] : 0.0f; }
 
     // Envelopes and groups.
-    MultiPointEnvelope* getFilterEnvelope() const { return filterEnvelope.get(); }
-    MultiPointEnvelope* getAmpEnvelope() const { return ampEnvelope.get(); }
-    StepEnvelope* getStepEnvelope() const { return stepEnvelope.get(); }
+    // Editable through a const zone, as its parameters are.
+    MultiPointEnvelope* getFilterEnvelope() const { return const_cast<MultiPointEnvelope*>(&filterEnvelope); }
+    MultiPointEnvelope* getAmpEnvelope() const { return const_cast<MultiPointEnvelope*>(&ampEnvelope); }
+    StepEnvelope* getStepEnvelope() const { return const_cast<StepEnvelope*>(&stepEnvelope); }
     MultiPointEnvelope* getEditEnvelope();
     void selectEditEnvelope(bool amp);
     VoiceGroup* getVoiceGroupRecord() const;
@@ -216,12 +217,13 @@ public:
     double hostSampleRate = 44100.0;
     double rateRatio = 1.0;
     int32_t reserved = 0;
-    float* sends = nullptr;
+    // In the zone itself: a bank makes thousands of zones.
+    float sends[kSends] = {};
     VstPath* samplePath = nullptr;
     SampleAudioFileNewDs* stream = nullptr;
-    std::unique_ptr<MultiPointEnvelope> filterEnvelope;
-    std::unique_ptr<MultiPointEnvelope> ampEnvelope;
-    std::unique_ptr<StepEnvelope> stepEnvelope;
+    MultiPointEnvelope filterEnvelope { MultiPointEnvelope::kMaxPoints };
+    MultiPointEnvelope ampEnvelope { MultiPointEnvelope::kMaxPoints };
+    StepEnvelope stepEnvelope { 16, StepEnvelope::kUnipolar | StepEnvelope::kSync };
     std::unique_ptr<MultiPointEnvelope> editEnvelope;
     VstSamplerPatch* patch = nullptr;
     float* shaperTable = nullptr;

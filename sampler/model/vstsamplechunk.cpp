@@ -156,10 +156,8 @@ public:
     // all; otherwise nothing is taken and the fields are read one by one.
     bool block(int64_t bytes, const uint8_t*& at)
     {
-        if (!good || !memory || bytes <= 0 || memory->hasFailed() || memory->getSize() - memory->tell() < bytes)
-            return false;
-        std::unique_ptr<uint8_t[]> unused;
-        at = VstMemoryStream::takeBytes(*memory, bytes, unused);
+        if (!good || !memory) return false;
+        at = memory->takeInPlace(bytes);
         return at != nullptr;
     }
     ZoneChunkBlock blockAt(const uint8_t* at) const { return ZoneChunkBlock(at, stream.isBigEndian()); }
@@ -316,9 +314,9 @@ struct VstSample::ChunkFields
     }
     template <auto Envelope> static Field envelope()
     {
-        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.object(*(z.*Envelope)); },
+        return { 0, [](ZoneChunkWriter& w, VstSample& z) { w.object(z.*Envelope); },
             [](ZoneChunkReader& r, VstSample& z) {
-                r.object(*(z.*Envelope));
+                r.object(z.*Envelope);
                 return true;
             } };
     }
@@ -1051,7 +1049,7 @@ bool VstSample::readOld(VstFileStream& s, bool parametersOnly)
     }
     for (int32_t source : kZoneChunkShaping)
         shapingFunction[source] = r.low(shapingFunction[source]);
-    for (MultiPointEnvelope* env : { filterEnvelope.get(), ampEnvelope.get() }) {
+    for (MultiPointEnvelope* env : { &filterEnvelope, &ampEnvelope }) {
         for (int32_t p = 0; p < 8; ++p) {
             const double curve = r.f64(env->getPoints()[p].curve);
             if (r.ok()) env->setCurve(p, std::clamp(curve, -1.0, 1.0));

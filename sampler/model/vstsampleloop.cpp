@@ -15,10 +15,19 @@ bool VstSampleLoop::read(VstFileStream* stream)
     VstTypedReader in(*stream);
     double values[4] = {};
     int32_t ints[4] = {};
-    for (double& v : values)
-        if (!in(v)) return false;
-    for (int32_t& v : ints)
-        if (!in(v)) return false;
+    // A bank's zones read four loops each: from a block in memory at once.
+    if (const uint8_t* at = in.block(4 * 8 + 4 * 4)) {
+        VstBlockValues b(at, in.isBigEndian());
+        for (double& v : values)
+            v = b.next<double>();
+        for (int32_t& v : ints)
+            v = b.next<int32_t>();
+    } else {
+        for (double& v : values)
+            if (!in(v)) return false;
+        for (int32_t& v : ints)
+            if (!in(v)) return false;
+    }
     // A NaN is no frame position either.
     auto nonNegative = [](double v) { return v >= 0 ? v : 0.0; };
     start = nonNegative(values[0]);

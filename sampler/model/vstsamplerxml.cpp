@@ -446,7 +446,7 @@ void VstSamplerXMLParser::applyRegion(VstSample* zone)
         zone->setParameter(226, vstXmlToNorm(r.combination[1], 0, 2));
         zone->setParameter(230, vstXmlToNorm(r.combination[2], 0, 2));
         const bool gate = r.conditionValue[0] == 2 || r.conditionValue[1] == 2 || r.conditionValue[2] == 2;
-        if (gate && zone->ampEnvelope) {
+        if (gate) {
             MultiPointEnvelope* env = zone->getAmpEnvelope();
             const int32_t at = std::max<int32_t>(env->getLoopStart(), 0);
             if (at + 1 < env->getCount()) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,11 +29,16 @@ bool vstPoolCancelled(const volatile uint8_t* cancel, IProgressHook* progress)
 }
 
 // The folder part of a path text, with its trailing '/'.
+std::string_view vstPoolFolderView(const char* text)
+{
+    const std::string_view s = text ? text : "";
+    const size_t slash = s.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : s.substr(0, slash + 1);
+}
+
 std::string vstPoolFolderOf(const char* text)
 {
-    std::string s = text ? text : "";
-    size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash + 1);
+    return std::string(vstPoolFolderView(text));
 }
 
 std::vector<std::string> vstPoolSplit(const std::string& folder)
@@ -446,10 +452,13 @@ bool VstSamplesPool::relocateSamples(const VstPath* oldPath, const VstPath* newP
             text = newFolder + name;
             return true;
         }
-        const std::string folder = vstPoolFolderOf(own.getCString());
+        // Composed in one block: a bank places hundreds of paths.
+        const std::string_view folder = vstPoolFolderView(own.getCString());
         const size_t at = folder.find(oldHead);
-        if (at == std::string::npos) return false;
-        text = newHead + folder.substr(at + oldHead.size()) + name;
+        if (at == std::string_view::npos) return false;
+        const std::string_view rest = folder.substr(at + oldHead.size());
+        text.reserve(newHead.size() + rest.size() + std::strlen(name));
+        text.assign(newHead).append(rest).append(name);
         return true;
     });
 }

@@ -188,9 +188,17 @@ bool vstEffectProgramKeys(VstSampler* in, int32_t slot, uint8_t* keys)
         return false;
     std::memset(keys, 0, 16);
     VstPatchSampleIterator zones(program);
-    while (VstSample* zone = zones.next())
-        for (int32_t k = std::max(zone->keyLow, 0); k <= std::min(zone->keyHigh, 127); ++k)
+    while (VstSample* zone = zones.next()) {
+        // A zone's keys a byte of eight at a time where they fill one.
+        int32_t k = std::max(zone->keyLow, 0);
+        const int32_t last = std::min(zone->keyHigh, 127);
+        for (; k <= last && (k & 7) != 0; ++k)
             keys[k >> 3] = uint8_t(keys[k >> 3] | (1 << (k & 7)));
+        for (; k + 7 <= last; k += 8)
+            keys[k >> 3] = 0xFF;
+        for (; k <= last; ++k)
+            keys[k >> 3] = uint8_t(keys[k >> 3] | (1 << (k & 7)));
+    }
     return true;
 }
 

@@ -295,19 +295,37 @@ bool MultiPointEnvelope::read(VstFileStream& stream)
     // Duration, level and curve of each point kept; written before read.
     double read[3 * kMaxPoints];
     const int32_t kept = std::min(n, capacity);
-    for (int32_t i = 0; i < n; ++i) {
-        double d = 0, l = 0, c = 0;
-        if (!in(d) || !in(l) || !in(c)) return false;
+    auto keep = [&](int32_t i, double d, double l, double c) {
         if (i < kept) {
             read[3 * i] = std::isfinite(d) ? d : 0.0;
             read[3 * i + 1] = std::isfinite(l) ? l : 0.0;
             read[3 * i + 2] = std::isfinite(c) ? mpeClamp(c, -1.0, 1.0) : 0.0;
         }
-    }
+    };
     int32_t sustain = 0, m = 0, end = 0;
     int16_t ls = 0, le = 0;
-    if (!in(sustain) || !in(m) || !in(ls) || !in(le) || !in(end))
-        return false;
+    // The points and the fields after them from a block in memory at once
+    // (a bank's zones read two envelopes each), else one by one.
+    if (const uint8_t* at = in.block(int64_t(n) * 24 + 16)) {
+        VstBlockValues b(at, in.isBigEndian());
+        for (int32_t i = 0; i < n; ++i) {
+            const double d = b.next<double>(), l = b.next<double>(), c = b.next<double>();
+            keep(i, d, l, c);
+        }
+        sustain = b.next<int32_t>();
+        m = b.next<int32_t>();
+        ls = b.next<int16_t>();
+        le = b.next<int16_t>();
+        end = b.next<int32_t>();
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            double d = 0, l = 0, c = 0;
+            if (!in(d) || !in(l) || !in(c)) return false;
+            keep(i, d, l, c);
+        }
+        if (!in(sustain) || !in(m) || !in(ls) || !in(le) || !in(end))
+            return false;
+    }
     // Read to its end, but an envelope keeps at least one point, as its
     // own point removal does.
     if (n < 1) return false;

@@ -105,12 +105,23 @@ bool StepEnvelope::read(VstFileStream& stream)
     if (n < 0 || int64_t(n) * 8 > vsBytesLeft(stream)) return false;
     double values[kMaxSteps];
     std::copy(std::begin(steps), std::end(steps), std::begin(values));
-    for (int32_t i = 0; i < n; ++i) {
-        double v = 0.0;
-        if (!in(v)) return false;
-        if (i < kMaxSteps) values[i] = std::isfinite(v) ? v : 0.5;
+    // The steps and the end mark from a block in memory at once (a bank's
+    // zones read one envelope each), else one by one.
+    if (const uint8_t* at = in.block(int64_t(n) * 8 + 4)) {
+        VstBlockValues b(at, in.isBigEndian());
+        for (int32_t i = 0; i < n; ++i) {
+            const double v = b.next<double>();
+            if (i < kMaxSteps) values[i] = std::isfinite(v) ? v : 0.5;
+        }
+        end = b.next<int32_t>();
+    } else {
+        for (int32_t i = 0; i < n; ++i) {
+            double v = 0.0;
+            if (!in(v)) return false;
+            if (i < kMaxSteps) values[i] = std::isfinite(v) ? v : 0.5;
+        }
+        if (!in(end)) return false;
     }
-    if (!in(end)) return false;
     mode = m;
     denominator = d <= 0 ? 1 : d;
     frequency = std::isfinite(f) ? f : 0.0;

@@ -154,6 +154,23 @@ TEST(VstMemoryStream, CallersBlocksNeverGrow)
     EXPECT_EQ(r.read(got, 3), 0);
 }
 
+TEST(VstMemoryStream, BytesAreTakenWhereTheyLieOrNotAtAll)
+{
+    const uint8_t block[6] = { 1, 2, 3, 4, 5, 6 };
+    VstMemoryStream s(static_cast<const void*>(block), 6);
+    EXPECT_EQ(s.takeInPlace(4), block);
+    EXPECT_EQ(s.tell(), 4);
+    for (int64_t count : { int64_t(3), int64_t(0), int64_t(-1) }) {
+        EXPECT_EQ(s.takeInPlace(count), nullptr) << count;
+        EXPECT_EQ(s.tell(), 4) << count;
+    }
+    EXPECT_EQ(s.takeInPlace(2), block + 4);
+    EXPECT_EQ(s.takeInPlace(1), nullptr);
+    EXPECT_EQ(s.seek(9, 0), 9);
+    EXPECT_EQ(s.takeInPlace(1), nullptr);
+    EXPECT_EQ(s.tell(), 9);
+}
+
 TEST(VstMemoryStream, FailedGrowthFailsTheStreamForGood)
 {
     VstMemoryStream s;

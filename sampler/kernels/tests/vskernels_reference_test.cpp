@@ -325,7 +325,7 @@ void vsReferenceKernel(VstSamplerVoice& v, float** outputs, int32_t frames)
             }
         }
     }
-    const bool sends = (usage & VstSample::kModSends) && z.sends;
+    const bool sends = (usage & VstSample::kModSends) != 0;
     for (int32_t j = 0; j < n; ++j) {
         if (pos >= 128.0f) {
             const int32_t margin = std::min(3, std::max(0, e.margin));

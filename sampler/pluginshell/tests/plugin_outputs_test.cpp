@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace plugintest {
 
@@ -176,6 +177,35 @@ TEST(PluginRender, ClearedOutputOfTheRightShapeAtEveryRateAndBlockSize)
         ASSERT_FALSE(sets.empty());
         EXPECT_EQ(sets.back().value, rate);
         EXPECT_EQ(recordsOf(voicesOf(host), { Call::process }).size(), std::size(blocks));
+    }
+}
+
+// A change of the rate, of the frames or an initialisation sets the voices
+// up once, for the device's rate and frames as they are then.
+TEST(PluginRender, EachRenderSettingsChangeSetsTheVoicesUpOnce)
+{
+    Bundle bundle;
+    aukit::TestHost host(&VstSamplerEditEntry, description());
+    ASSERT_EQ(host.open(), 0);
+    struct Step
+    {
+        const char* what;
+        std::function<aukit::Status()> change;
+        double rate;
+        int32_t frames;
+    };
+    const Step steps[] = {
+        { "frames", [&] { return host.setMaxFrames(333); }, 44100.0, 333 },
+        { "rate", [&] { return host.setSampleRate(48000.0); }, 48000.0, 333 },
+        { "initialisation", [&] { return host.initialize(); }, 48000.0, 333 },
+    };
+    for (const Step& step : steps) {
+        voicesOf(host).clearRecords();
+        ASSERT_EQ(step.change(), 0) << step.what;
+        const auto sets = recordsOf(voicesOf(host), { Call::sampleRate });
+        ASSERT_EQ(sets.size(), 1u) << step.what;
+        EXPECT_EQ(sets[0].value, step.rate) << step.what;
+        EXPECT_EQ(sets[0].data1, step.frames) << step.what;
     }
 }
 

@@ -169,6 +169,31 @@ TEST_F(VstEffectEntry, VendorRequestsForTheDefaultBankHelpAndAbout)
     platform::bundle::setContentsFolderOverride("");
 }
 
+// The keys of a program the host asks for are those under its zones' ranges,
+// however they fall on the bytes of the answer.
+TEST_F(VstEffectEntry, AProgramsKeysAreTheKeysUnderItsZones)
+{
+    VstSamplerPatch* program = instrument->getProgramSlot(3);
+    ASSERT_NE(program, nullptr);
+    const int32_t ranges[][2] = { { -4, 2 }, { 5, 5 }, { 9, 30 }, { 40, 47 }, { 44, 50 }, { 63, 64 }, { 100, 140 } };
+    for (const auto& r : ranges) {
+        VstSample* zone = instrument->getSamplePool()->newSample(program);
+        zone->position = program->getSampleCount();
+        zone->keyLow = r[0];
+        zone->keyHigh = r[1];
+        program->addSample(zone);
+    }
+    uint8_t keys[16];
+    std::memset(keys, 0xAA, sizeof keys);
+    ASSERT_EQ(dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Keys"), keys, 3), 1);
+    for (int32_t k = 0; k < 128; ++k) {
+        bool under = false;
+        for (const auto& r : ranges)
+            under = under || (k >= r[0] && k <= r[1]);
+        EXPECT_EQ(((keys[k >> 3] >> (k & 7)) & 1) != 0, under) << "key " << k;
+    }
+}
+
 // The editor in a host window: a change of its size reaches the host at the
 // next editor idle, once.
 TEST_F(VstEffectEntry, TheEditorTellsTheHostOfItsNewSize)

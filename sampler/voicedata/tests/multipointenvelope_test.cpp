@@ -234,6 +234,35 @@ TEST(MultiPointEnvelope, BinaryRecordRoundTripsAndReadsVersionOne)
     EXPECT_DOUBLE_EQ(old.getPoint(2).level, 0.7);
 }
 
+// A record is taken whole or not at all: cut short anywhere it is refused
+// and the envelope stays as it was, in either byte order.
+TEST(MultiPointEnvelope, RecordCutShortAnywhereLeavesTheEnvelopeAsItWas)
+{
+    MultiPointEnvelope model;
+    model.insertPoint(2);
+    MpePoint p { 0.3, 0.7, 0, -0.25 };
+    model.setPoint(2, &p);
+    model.setMode(MultiPointEnvelope::kLoop);
+    for (bool big : { true, false }) {
+        auto form = [big](const MultiPointEnvelope& env) {
+            VstMemoryStream s;
+            s.setBigEndian(big);
+            EXPECT_TRUE(env.write(s));
+            return streamBytes(s);
+        };
+        const std::vector<uint8_t> bytes = form(model);
+        const std::vector<uint8_t> untouched = form(MultiPointEnvelope());
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            VstMemoryStream in(static_cast<const void*>(bytes.data()), int64_t(cut));
+            in.setBigEndian(big);
+            MultiPointEnvelope env;
+            const bool whole = cut == bytes.size();
+            EXPECT_EQ(env.read(in), whole) << "cut at " << cut << ", big-endian " << big;
+            EXPECT_EQ(form(env), whole ? bytes : untouched) << "cut at " << cut << ", big-endian " << big;
+        }
+    }
+}
+
 TEST(MultiPointEnvelope, RecordIndexesOutsideThePointsAreClamped)
 {
     struct Case

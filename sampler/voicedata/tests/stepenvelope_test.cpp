@@ -109,6 +109,34 @@ TEST(StepEnvelope, BinaryAndTextFormsRoundTrip)
     for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(*text.getStep(i), *model.getStep(i), 1e-6);
 }
 
+// A record is taken whole or not at all: cut short anywhere it is refused
+// and the envelope stays as it was, in either byte order.
+TEST(StepEnvelope, RecordCutShortAnywhereLeavesTheEnvelopeAsItWas)
+{
+    StepEnvelope model(5, StepEnvelope::kSync | StepEnvelope::kTriplet);
+    model.setDenominator(8);
+    model.setFrequency(0.375);
+    for (int32_t i = 0; i < 5; ++i) *model.getStep(i) = 0.1 * i + 0.012345;
+    for (bool big : { true, false }) {
+        auto form = [big](const StepEnvelope& env) {
+            VstMemoryStream s;
+            s.setBigEndian(big);
+            EXPECT_TRUE(env.write(s));
+            return streamBytes(s);
+        };
+        const std::vector<uint8_t> bytes = form(model);
+        const std::vector<uint8_t> untouched = form(StepEnvelope());
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            VstMemoryStream in(static_cast<const void*>(bytes.data()), int64_t(cut));
+            in.setBigEndian(big);
+            StepEnvelope env;
+            const bool whole = cut == bytes.size();
+            EXPECT_EQ(env.read(in), whole) << "cut at " << cut << ", big-endian " << big;
+            EXPECT_EQ(form(env), whole ? bytes : untouched) << "cut at " << cut << ", big-endian " << big;
+        }
+    }
+}
+
 TEST(StepEnvelope, RecordsAndPresetsBeyondThirtyTwoSteps)
 {
     std::unique_ptr<VstMemoryStream> s(bigEndianStream());
