@@ -366,7 +366,7 @@ struct VsSpecialRun
 // Its state by value from the start, given back at the end, and the windows'
 // and runs' addresses taken once (the windows' again after a refill):
 // nothing of it goes through memory in between. The filtered samples are
-// mixed up to 64 at a time after their filters ran. The same sums in the
+// mixed up to 256 at a time after their filters ran. The same sums in the
 // same order as the loop's own way through these samples.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
     class Follow, class Cross, int32_t... L>
@@ -393,8 +393,9 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     // The filtered samples of up to kChunk fours wait here for their mix:
     // the mix's sums and stores then no longer lie between one four's filter
     // chain and the next, whose frames and filters the processor can then
-    // take up while the chain before still runs.
-    constexpr int32_t kChunk = 16;
+    // take up while the chain before still runs. A usual block's fours all
+    // wait (8 KB at eight lanes): one call of the mix a run.
+    constexpr int32_t kChunk = 64;
     // The fours waiting are those just before j.
     F filtered[kChunk][4];
     int32_t filteredCount = 0;
