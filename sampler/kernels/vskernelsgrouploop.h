@@ -792,8 +792,10 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         toFrequency = f;
     };
     // Voices past their window's end inside the run's four samples: as the
-    // loop's own way below; the group's grid given back.
-    auto cross = [&](uint32_t inside, const F (&at)[4], F (&in)[4], F& next) __attribute__((always_inline)) {
+    // loop's own way below; the group's grid given back. Out of line: inlined,
+    // it crowds the run's registers (a filtered run's states then wait in
+    // memory).
+    auto cross = [&](uint32_t inside, const F (&at)[4], F (&in)[4], F& next) __attribute__((noinline)) {
         vsSpecialPastWindows(lanes, inside, at, length, in, next);
         windows();
         return grid;
