@@ -360,19 +360,22 @@ struct VsSpecialRun
 // where they tick, so that voices of any phases share the run. Plain: every
 // voice reads the file's frames where they lie instead (`plain`,
 // `plainOffset` frames on), and reads on past its window's end into the next
-// one there, its position counted in it. Its state by value from the start,
-// given back at the end, and the windows' and runs' addresses taken once:
+// one there, its position counted in it. Else a voice that reaches its
+// window's end takes its refill and the samples after it from `cross`,
+// which gives back the group's grid: the run goes on unless that changed.
+// Its state by value from the start, given back at the end, and the windows'
+// and runs' addresses taken once (the windows' again after a refill):
 // nothing of it goes through memory in between. The filtered samples are
-// mixed up to 64 at a time after their filters ran. The same sums in the
+// mixed up to 256 at a time after their filters ran. The same sums in the
 // same order as the loop's own way through these samples.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered, bool Grid, bool Plain, class F, class I,
-    class Follow, int32_t... L>
+    class Follow, class Cross, int32_t... L>
 __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::integer_sequence<int32_t, L...>,
     bool equal, F pos, F notch, F high, F band, F low, VsSpecialFour<F>& levels, int32_t j, int32_t n, I ticks,
     int32_t due, F steps, F length, F half, F threeHalves, F guard, F damping, F frequency,
     const VsSpecialFour<F>& gainLeft, const VsSpecialFour<F>& gainRight,
     float* outLeft, float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
-    I plainOffset, I plainWindows, F plainScale, const Follow& follow, const bool& quiet)
+    I plainOffset, I plainWindows, F plainScale, const Follow& follow, const Cross& cross, const bool& quiet)
 {
     typedef VsSpecialSchedule<Lanes> S;
     constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
@@ -384,14 +387,15 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     {
         const int16_t* at[Lanes::kCount];
     };
-    const Addresses w {{(Plain ? nullptr : windows[L])...}};
+    Addresses w {{(Plain ? nullptr : windows[L])...}};
     const Frames p {{(Plain ? plain[L] : nullptr)...}};
     const Addresses r {{runs[L]...}};
     // The filtered samples of up to kChunk fours wait here for their mix:
     // the mix's sums and stores then no longer lie between one four's filter
     // chain and the next, whose frames and filters the processor can then
-    // take up while the chain before still runs.
-    constexpr int32_t kChunk = 16;
+    // take up while the chain before still runs. A usual block's fours all
+    // wait (8 KB at eight lanes): one call of the mix a run.
+    constexpr int32_t kChunk = 64;
     // The fours waiting are those just before j.
     F filtered[kChunk][4];
     int32_t filteredCount = 0;
@@ -421,9 +425,10 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         const F q1 = pos + steps;
         const F q2 = q1 + steps;
         const F q3 = q2 + steps;
-        const bool inside = Lanes::mask(q3 < length) == kAll;
-        if (!Plain && !inside)
-            break;
+        const int32_t insideLanes = Lanes::mask(q3 < length);
+        const bool inside = insideLanes == kAll;
+        // Whether the run goes on after this four.
+        bool onward = true;
         F x0;
         F x1;
         F x2;
@@ -451,6 +456,20 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
             plainOffset += c.moved & VstSamplerVoice::kWindowLength;
             plainWindows -= c.moved;
             next = c.next;
+        } else if (!inside) [[unlikely]] {
+            // The samples before a window's end read their old window (the
+            // lanes past it read inside it and are replaced), the rest come
+            // from the refill.
+            const F zero {};
+            x0 = vsSpecialFrameOf<Lanes, Quality, Grid>(
+                pos < length ? pos : zero, half, threeHalves, guard, w.at[L]...);
+            x1 = vsSpecialFrameOf<Lanes, Quality, Grid>(q1 < length ? q1 : zero, half, threeHalves, guard, w.at[L]...);
+            x2 = vsSpecialFrameOf<Lanes, Quality, Grid>(q2 < length ? q2 : zero, half, threeHalves, guard, w.at[L]...);
+            x3 = vsSpecialFrameOf<Lanes, Quality, Grid>(q3 < length ? q3 : zero, half, threeHalves, guard, w.at[L]...);
+            F in[4] = {x0, x1, x2, x3};
+            onward = cross(uint32_t(insideLanes), {pos, q1, q2, q3}, in, next) == Grid || Quality != 2;
+            x0 = in[0], x1 = in[1], x2 = in[2], x3 = in[3];
+            w = {{windows[L]...}};
         } else {
             F at1 = q1;
             F at2 = q2;
@@ -492,6 +511,10 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         filtered[filteredCount][3] = f3.low;
         ++filteredCount;
         pos = next;
+        if (!onward) [[unlikely]] {
+            j += 4;
+            break;
+        }
     }
     mixFiltered();
     return {pos, {notch, high, band, low}, j, plainOffset, plainWindows, ticks, due, damping, frequency};
@@ -511,8 +534,10 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
 // and nothing of them is written back.
 //
 // The usual samples of the wide loop go through vsSpecialRunOf, whose state
-// lives in registers across them; the rest (windows' ends, filters following
-// their controls, outputs of their own) take the way below.
+// lives in registers across them, windows' ends and filters following their
+// controls included; the rest (outputs of their own, the four-lane loop, a
+// four after a refill that moved the group on or off the grid) take the way
+// below.
 template <class Lanes, int32_t Quality, bool Flat, bool Filtered>
 void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* deferred, int32_t real)
 {
@@ -766,6 +791,15 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
         toDamping = d;
         toFrequency = f;
     };
+    // Voices past their window's end inside the run's four samples: as the
+    // loop's own way below; the group's grid given back. Out of line: inlined,
+    // it crowds the run's registers (a filtered run's states then wait in
+    // memory).
+    auto cross = [&](uint32_t inside, const F (&at)[4], F (&in)[4], F& next) __attribute__((noinline)) {
+        vsSpecialPastWindows(lanes, inside, at, length, in, next);
+        windows();
+        return grid;
+    };
     const int32_t n = deferred[0].k.frames;
     // A still filter whose controls already are those its ticks would follow
     // (a block before ended on them) is settled from the block's start; one
@@ -807,7 +841,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                     std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low,
                     runLevels, j, n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping,
                     frequency, runLeft, runRight, outLeft, outRight, w, runs, plain, plainOffset, plainWindows,
-                    plainScale, follow, quiet);
+                    plainScale, follow, cross, quiet);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
             j = r.j;

@@ -1037,10 +1037,11 @@ bool vsSpecialPlainGroup(VstSamplerVoice* const* given, float** const* outputs, 
 // A run of voices of one kind in groups: eight in one wide loop where the
 // processor has it, four in one vector, the rest (fewer than four, or a
 // group the loops do not take) pairs of the filtered kind or single voices.
-// Voices left over, three to seven (unfiltered: five to seven, or two or
-// three), fill a group of eight (or four) with empty lanes. The first four
-// render before the rest, which gives each output sample its voices in
-// order.
+// Voices left over, three to seven (unfiltered: five to seven, or three),
+// fill a group of eight (or four) with empty lanes; two unfiltered voices
+// play one after the other, which costs less than four lanes half empty.
+// The first four render before the rest, which gives each output sample its
+// voices in order.
 template <bool Unfiltered>
 void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
@@ -1062,7 +1063,7 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
     // eight-lane one's run, costs more.
     if (!Unfiltered && count >= 3 && group(std::integral_constant<int32_t, 8>()))
         return;
-    if (count >= (Unfiltered ? 2 : 3) && group(std::integral_constant<int32_t, 4>()))
+    if (count >= 3 && group(std::integral_constant<int32_t, 4>()))
         return;
     if constexpr (Unfiltered) {
         for (int32_t i = 0; i < count; ++i)

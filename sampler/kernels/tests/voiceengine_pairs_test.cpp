@@ -834,11 +834,11 @@ TEST(VoiceEnginePairs, UnfilteredGroupsWhoseAmplitudesMoveInSomeVoicesPlayAsOneB
 }
 
 // Three voices, or five to seven, fill a group of four or eight whose other
-// lanes are empty, and so do two unfiltered voices a group of four: the bits
-// and states of rendering the voices one by one, wide and four lanes wide,
-// filtered, unfiltered and both, at every quality and pan, with the filter
-// entering a hold, steps past a quarter window, reads where the file's
-// frames lie and every note released at once (the amplitudes move).
+// lanes are empty, and two unfiltered voices play one after the other: the
+// bits and states of rendering the voices one by one, wide and four lanes
+// wide, filtered, unfiltered and both, at every quality and pan, with the
+// filter entering a hold, steps past a quarter window, reads where the
+// file's frames lie and every note released at once (the amplitudes move).
 TEST(VoiceEnginePairs, GroupsWithEmptyLanesPlayAsOneByOne)
 {
     struct Case
