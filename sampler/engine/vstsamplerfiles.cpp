@@ -522,7 +522,7 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     // of the read buffer.
     const int64_t at = s.tell(), size = s.getSize();
     std::unique_ptr<uint8_t[]> whole;
-    if (at >= 0 && size <= kFilesWholeBankLimit)
+    if (at >= 0 && size > 0 && size <= kFilesWholeBankLimit)
         whole.reset(new (std::nothrow) uint8_t[size_t(size)]);
     bool read;
     if (whole && s.seek(0, 0) == 0 && s.read(whole.get(), size) == size) {
