@@ -1209,11 +1209,6 @@ bool MPEProcessor::process(float* out, int32_t frames)
     return run(out, frames, 0, 1);
 }
 
-bool MPEProcessor::processEvery(float* out, int32_t frames, int32_t first, int32_t every)
-{
-    return run(out, frames, std::max(first, 0), std::max(every, 1));
-}
-
 bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
 {
     const Shape& e = envelope;

@@ -32,7 +32,27 @@ public:
     // As process, but only the first and last frames and every `every`th
     // from `first` on are written; the others keep what they held. For a
     // reader that follows the envelope on a grid.
-    bool processEvery(float* output, int32_t frames, int32_t first, int32_t every);
+    bool processEvery(float* output, int32_t frames, int32_t first, int32_t every)
+    {
+        if (first < 0)
+            first = 0;
+        // An envelope that has ended (a filter envelope after its release,
+        // most blocks of a long note) writes its zeros without a call into
+        // the block loop, and one that holds a value all through the block
+        // that value.
+        if (frames > 0 && every > 1) {
+            float level = 0.0f;
+            const bool running = segment >= 0;
+            if (running && !(segment < envelope.count && processFlat(level, frames)))
+                return run(output, frames, first, every);
+            output[0] = level;
+            output[frames - 1] = level;
+            for (int32_t j = first; j < frames; j += every)
+                output[j] = level;
+            return running;
+        }
+        return run(output, frames, first, every > 1 ? every : 1);
+    }
     // As process for a block that holds one value all through (a sustain,
     // or a held flat segment the block does not leave): the player moves on
     // as process moves it, nothing is written, and `level` gets the value.
