@@ -70,8 +70,8 @@ constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 // taken eight at once: about where the entries' runs start to cost less.
 constexpr double kMpeFramesBelow = 7.0;
 // From this length on a curve at full strength's eight frames reach eight
-// entries at most: a frame is 4096 / length < 1 - 1/4097 entries, seven frames
-// less than seven however the positions round.
+// entries at most: a frame is 4096 / length, at most 1 - 1/4097 entries, and
+// seven frames stay below seven however the positions round.
 constexpr double kMpeEightEntriesFrom = MultiPointEnvelope::kTableSize + 1.0;
 
 // The frame loops below store four frames at once: under AddressSanitizer
