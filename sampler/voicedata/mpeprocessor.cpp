@@ -70,8 +70,8 @@ constexpr double kMpePartRunsFrom = 7.0 * MultiPointEnvelope::kTableSize;
 // taken eight at once: about where the entries' runs start to cost less.
 constexpr double kMpeFramesBelow = 7.0;
 // From this length on a curve at full strength's eight frames reach eight
-// entries at most: a frame is 4096 / length < 1 - 1/4097 entries, seven frames
-// less than seven however the positions round.
+// entries at most: a frame is 4096 / length, at most 1 - 1/4097 entries, and
+// seven frames stay below seven however the positions round.
 constexpr double kMpeEightEntriesFrom = MultiPointEnvelope::kTableSize + 1.0;
 
 // The frame loops below store four frames at once: under AddressSanitizer
@@ -609,21 +609,23 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     const __m256d levels = _mm256_set1_pd(level);
     const __m256d deltas = _mm256_set1_pd(delta);
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    const __m256d befores = _mm256_set1_pd(before);
     const __m128i ones = _mm_set1_epi32(1);
     while (k + 4 < MultiPointEnvelope::kTableSize) {
         const __m256d guess =
             _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(nextEntry), lanes), span), start);
-        // The guesses only grow: the first and the last bound them.
-        if (!(_mm256_cvtsd_f64(guess) > from && _mm256_cvtsd_f64(_mm256_permute4x64_pd(guess, 3)) < before))
+        // The guesses only grow: the first one bounds them from below.
+        if (!(_mm256_cvtsd_f64(guess) > from))
             break;
         const __m128i last = _mm256_cvttpd_epi32(guess);
         const __m256d whole = _mm256_cvtepi32_pd(last);
         const __m256d part = _mm256_sub_pd(guess, whole);
         // Three frames an entry or more: each guess lies above the end
         // before it (the first above the run's frame, as tested).
-        const __m256d ok =
-            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ));
-        if (_mm256_movemask_pd(ok) != 15)
+        const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, befores, _CMP_LT_OQ),
+            _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
+        const uint32_t okLanes = uint32_t(_mm256_movemask_pd(ok));
+        if (!(okLanes & 1))
             break;
         const __m128 v = mpeEntryValuesWide(_mm_loadu_ps(table + k), levels, deltas, cs);
         const __m128i end = _mm_add_epi32(last, ones);
@@ -633,6 +635,20 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
         const int32_t end3 = _mm_extract_epi32(end, 3);
         const __m256 v8 = _mm256_set_m128(v, v);
         mpeFillEightsWide(out, j, end0, _mm256_permute_ps(v8, 0x00));
+        if (okLanes != 15) {
+            // The entries up to the first whose end lies near the run's end
+            // or a whole frame, which the one-entry loop takes.
+            const int32_t n = std::countr_one(okLanes);
+            if (n >= 2)
+                mpeFillEightsWide(out, end0, end1, _mm256_permute_ps(v8, 0x55));
+            if (n >= 3)
+                mpeFillEightsWide(out, end1, end2, _mm256_permute_ps(v8, 0xaa));
+            j = n == 1 ? end0 : (n == 2 ? end1 : end2);
+            from = double(j);
+            nextEntry += double(n);
+            k += n;
+            break;
+        }
         mpeFillEightsWide(out, end0, end1, _mm256_permute_ps(v8, 0x55));
         mpeFillEightsWide(out, end1, end2, _mm256_permute_ps(v8, 0xaa));
         mpeFillEightsWide(out, end2, end3, _mm256_permute_ps(v8, 0xff));

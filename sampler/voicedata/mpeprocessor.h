@@ -37,13 +37,19 @@ public:
         if (first < 0)
             first = 0;
         // An envelope that has ended (a filter envelope after its release,
-        // most blocks of a long note) writes its zeros without a call.
-        if (segment < 0 && frames > 0 && every > 1) {
-            output[0] = 0.0f;
-            output[frames - 1] = 0.0f;
+        // most blocks of a long note) writes its zeros without a call into
+        // the block loop, and one that holds a value all through the block
+        // that value.
+        if (frames > 0 && every > 1) {
+            float level = 0.0f;
+            const bool running = segment >= 0;
+            if (running && !(segment < envelope.count && processFlat(level, frames)))
+                return run(output, frames, first, every);
+            output[0] = level;
+            output[frames - 1] = level;
             for (int32_t j = first; j < frames; j += every)
-                output[j] = 0.0f;
-            return false;
+                output[j] = level;
+            return running;
         }
         return run(output, frames, first, every > 1 ? every : 1);
     }
