@@ -7,6 +7,7 @@
 #include "framework/xml/fattributes.h"
 #include "framework/xml/fxmlobject.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,10 +136,15 @@ bool FXmlArchive::writeLine(FXmlArchiveLine& line, int32_t level)
 {
     if (!stream || line.tooLong)
         return false;
-    static const char kIndent[] = "   ";
-    for (int32_t i = 0; i < level; ++i)
-        if (stream->writeRaw(kIndent, 3) != 3)
+    // Three spaces a level, in one write for the usual depths.
+    static const char kIndent[] = "                                                ";
+    constexpr int64_t kIndentChars = int64_t(sizeof kIndent) - 1;
+    for (int64_t left = 3 * int64_t(std::max(level, 0)); left > 0;) {
+        const int64_t n = std::min(left, kIndentChars);
+        if (stream->writeRaw(kIndent, n) != n)
             return false;
+        left -= n;
+    }
     int64_t n = line.buffer.getFillSize();
     if (n > 0 && stream->writeRaw(line.buffer.getData(), n) != n)
         return false;

@@ -867,18 +867,25 @@ void FXmlParser::appendEscaped(CmBuffer& buffer, const char* text)
     if (!text)
         return;
     for (const char* p = text; *p; ++p) {
+        // What needs no escape is taken a run at a time.
+        const char* run = p;
+        while (*p && uint8_t(*p) < 0x80 && kEscapes.row[uint8_t(*p)] < 0)
+            ++p;
+        if (p > run)
+            buffer.put(run, uint32_t(p - run));
+        if (!*p)
+            break;
+        // A character with an entity, else a byte past ASCII.
         uint8_t b = uint8_t(*p);
         int16_t row = kEscapes.row[b];
         if (row >= 0) {
             buffer.putChar('&');
             buffer.putText(kEntities[row].name);
             buffer.putChar(';');
-        } else if (b >= 0x80) {
+        } else {
             char numeric[8];
             snprintf(numeric, sizeof numeric, "&#x%x;", b);
             buffer.putText(numeric);
-        } else {
-            buffer.putChar(b);
         }
     }
 }

@@ -217,6 +217,26 @@ TEST(FXmlArchive, DeepObjectsAreDefinedAfterTheMembers)
     o->decRef();
 }
 
+TEST(FXmlArchive, EveryLevelIndentsThreeSpacesHoweverDeep)
+{
+    Held l;
+    constexpr int kDepth = 20;
+    FAttributes* level = l.list;
+    for (int i = 0; i < kDepth; ++i) {
+        auto* nested = new FAttributes;
+        level->setObject("n", nested, FAttributes::kOwned);
+        level = nested;
+    }
+    level->setIntAttribute("a", 1);
+    std::vector<std::string> lines = linesOf(writeXml(*l));
+    ASSERT_EQ(lines.size(), size_t(2 * kDepth + 3));
+    for (int i = 1; i <= kDepth; ++i) {
+        EXPECT_EQ(lines[size_t(i)], std::string(size_t(3 * i), ' ') + "<member name=\"n\">") << i;
+        EXPECT_EQ(lines[size_t(2 * kDepth + 2 - i)], std::string(size_t(3 * i), ' ') + "</member>") << i;
+    }
+    EXPECT_EQ(lines[kDepth + 1], std::string(3 * (kDepth + 1), ' ') + "<int name=\"a\" value=\"1\"/>");
+}
+
 TEST(FXmlArchive, BinaryDataInHexLines)
 {
     Held l;

@@ -236,6 +236,7 @@ TEST(FXmlParser, EscapingUsesTheFirstWrittenRow)
         { "\xFF", "&nbsp;" },
         { "\x80", "&Auml;" },
         { "a\tb'!", "a\tb'!" },
+        { "ab<cd\xE9" "ef\xD0", "ab&lt;cd&Egrave;ef&#xd0;" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(escaped(c.in), c.out) << c.in;
