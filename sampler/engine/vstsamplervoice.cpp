@@ -80,6 +80,35 @@ const VsvCurveTables& vsvCurveTables()
     return curves;
 }
 
+// A shaping curve's value: through the row's own table where the zone has
+// one, else the function's. Inline, with the tables fetched once, for a
+// note's start, which reads twelve of them.
+[[gnu::always_inline]] inline float vsvModCurve(
+    const VsvCurveTables& curves, float x, int32_t func, float offset, float range, const uint16_t* table)
+{
+    if (table) {
+        const float y = float(range * table[int32_t(x * 127.0f) & 127] * 1.5259021896696422e-05);
+        return y + 2.0f * offset - 1.0f;
+    }
+    const float* t = curves.tables[func & 15];
+    const float a = x * range;
+    float v;
+    if (a >= 0)
+        v = a >= 1.0f ? range : t[int32_t(a * 4096.0f) & 4095];
+    else
+        v = a <= -1.0f ? -range : -t[int32_t(-a * 4096.0f) & 4095];
+    return v + 2.0f * offset - 1.0f;
+}
+
+// Shaping row `row` (0..8) of the zone at x.
+template <int32_t row>
+[[gnu::always_inline]] inline float vsvCurveInput(const VsvCurveTables& curves, const VstSample& zone, float x)
+{
+    static_assert(row >= 0 && row < VstSampleParameters::kShapingSources);
+    return vsvModCurve(curves, x, zone.shapingFunction[row], zone.shaping[row].offset, zone.shaping[row].range,
+        zone.getCurveTable(row));
+}
+
 } // namespace
 
 VstSamplerVoice::VstSamplerVoice(VstSamplerVoiceEngine* owningEngine, SampleAudioStream::ISampleAudioStream* s)
@@ -203,18 +232,7 @@ void VstSamplerVoice::useWindows(float* narrow, float* wide)
 
 float VstSamplerVoice::modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const
 {
-    if (table) {
-        const float y = float(range * table[int32_t(x * 127.0f) & 127] * 1.5259021896696422e-05);
-        return y + 2.0f * offset - 1.0f;
-    }
-    const float* t = vsvCurveTables().tables[func & 15];
-    const float a = x * range;
-    float v;
-    if (a >= 0)
-        v = a >= 1.0f ? range : t[int32_t(a * 4096.0f) & 4095];
-    else
-        v = a <= -1.0f ? -range : -t[int32_t(-a * 4096.0f) & 4095];
-    return v + 2.0f * offset - 1.0f;
+    return vsvModCurve(vsvCurveTables(), x, func, offset, range, table);
 }
 
 float VstSamplerVoice::curveInput(int32_t shaping, float x) const
@@ -444,9 +462,10 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
             rowCount = 0;
             modUsage &= ~uint32_t(VstSample::kModPitch);
         }
+        const VsvCurveTables& curves = vsvCurveTables();
         for (int32_t j = 0; j < 4; ++j) {
             const float x = engine->controllers[ch][zone->controllers[j] & 127] / 128.0f;
-            mod.source(VsVoiceModMatrix::kSourceController1 + j) = modCurve(x, zone->ctrlShapingFunction[j],
+            mod.source(VsVoiceModMatrix::kSourceController1 + j) = vsvModCurve(curves, x, zone->ctrlShapingFunction[j],
                 zone->ctrlShapingOffset[j], zone->ctrlShapingRange[j], zone->getCurveTable(kVsvCurveRowCtrl1 + j));
         }
         if (b & kVoiceFilterOn) {
@@ -476,14 +495,16 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         mod.target(VsVoiceModMatrix::kTargetPitch) = 0;
         mod.source(VsVoiceModMatrix::kSourceNoteOffVelocity) = float(releaseVelocity);
         const float k = float(key) / 128.0f;
-        mod.source(VsVoiceModMatrix::kSourceNoteOn) = curveInput(kVsvShapeNote, k);
-        mod.source(VsVoiceModMatrix::kSourceNoteOn2) = curveInput(kVsvShapeNote2, k);
-        mod.source(VsVoiceModMatrix::kSourceVelocity) = curveInput(kVsvShapeVelo, float(newVelocity));
-        mod.source(VsVoiceModMatrix::kSourceVelocity2) = curveInput(kVsvShapeVelo2, velocity4);
-        mod.source(VsVoiceModMatrix::kSourcePitchWheel) = curveInput(kVsvShapePitch, float(pitchBend));
-        mod.source(VsVoiceModMatrix::kSourcePitchWheel2) = curveInput(kVsvShapePitch2, float(pitchBend));
-        mod.source(VsVoiceModMatrix::kSourceModWheel) = curveInput(kVsvShapeMod, float(modWheel));
-        mod.source(VsVoiceModMatrix::kSourceModWheel2) = curveInput(kVsvShapeMod2, float(modWheel));
+        const VstSample& z = *zone;
+        mod.source(VsVoiceModMatrix::kSourceNoteOn) = vsvCurveInput<kVsvShapeNote>(curves, z, k);
+        mod.source(VsVoiceModMatrix::kSourceNoteOn2) = vsvCurveInput<kVsvShapeNote2>(curves, z, k);
+        mod.source(VsVoiceModMatrix::kSourceVelocity) = vsvCurveInput<kVsvShapeVelo>(curves, z, float(newVelocity));
+        mod.source(VsVoiceModMatrix::kSourceVelocity2) = vsvCurveInput<kVsvShapeVelo2>(curves, z, velocity4);
+        mod.source(VsVoiceModMatrix::kSourcePitchWheel) = vsvCurveInput<kVsvShapePitch>(curves, z, float(pitchBend));
+        mod.source(VsVoiceModMatrix::kSourcePitchWheel2) =
+            vsvCurveInput<kVsvShapePitch2>(curves, z, float(pitchBend));
+        mod.source(VsVoiceModMatrix::kSourceModWheel) = vsvCurveInput<kVsvShapeMod>(curves, z, float(modWheel));
+        mod.source(VsVoiceModMatrix::kSourceModWheel2) = vsvCurveInput<kVsvShapeMod2>(curves, z, float(modWheel));
 
         mod.source(VsVoiceModMatrix::kSourceGlide) = 0;
         glideDirection = 0;
