@@ -57,6 +57,13 @@ bool vsCheckTriggerRule(const VsTriggerRule& rule, const VsTriggerSlotState& slo
 {
     retrigger = false;
     if (rule.muted) return false;
+    // Nearly every zone's rule: plays at a note-on, its other play-ifs off
+    // and joined by AND, which leaves the note-on alone to decide.
+    if (rule.playIf[0] == VsTriggerRule::kNoteOn && rule.playIf[1] == VsTriggerRule::kOff &&
+        rule.playIf[2] == VsTriggerRule::kOff && rule.playIf[3] == VsTriggerRule::kOff &&
+        rule.op[0] == VsTriggerRule::kAnd && rule.op[1] == VsTriggerRule::kAnd && rule.op[2] == VsTriggerRule::kAnd &&
+        rule.grouping == 0)
+        return trigger == VsTriggerRule::kTriggerNoteOn;
     const int32_t grouping = rule.grouping <= 4 ? rule.grouping : 0;
     const int32_t pedal = slot.controllerValues ? slot.controllerValues[64] : 0;
     bool c[4];
