@@ -664,25 +664,6 @@ void VstSamplerVoice::letGoPlainFrames()
         stream->letGoPlain();
 }
 
-bool VstSamplerVoice::isStreamOpen()
-{
-    return diskStream ? diskStream->isOpen() : stream && stream->isOpen();
-}
-
-double VstSamplerVoice::getStreamPitchOffset()
-{
-    if (!isStreamOpen())
-        return 0.0;
-    return diskStream ? diskStream->getLoopTune() : stream->getLoopTune();
-}
-
-bool VstSamplerVoice::isStreamAtEnd()
-{
-    if (diskStream)
-        return diskStream->isFinished();
-    return !stream || stream->isFinished();
-}
-
 bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames)
 {
     voiceBits.fetch_or(kVoiceRenderRunning, std::memory_order_seq_cst);

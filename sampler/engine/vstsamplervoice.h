@@ -9,6 +9,7 @@
 #include "sampler/engine/vsvoicefilter.h"
 #include "sampler/engine/vsvoicekernel.h"
 #include "sampler/engine/vsvoicemodmatrix.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,11 +20,6 @@ class VoiceGroup;
 struct VoiceGroupEntry;
 class VstSample;
 class VstSamplerRenderData;
-
-namespace SampleAudioStream {
-class ISampleAudioStream;
-class SampleAudioStreamNewDs;
-}
 
 // The zone a note starts and its crossfade gain.
 struct VsVoiceEntry
@@ -238,9 +234,16 @@ public:
     {
         windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
     }
-    bool isStreamOpen();
-    double getStreamPitchOffset();
-    bool isStreamAtEnd();
+    // Every block asks these, most voices of the disk stream, whose own
+    // calls then inline.
+    bool isStreamOpen() { return diskStream ? diskStream->isOpen() : stream && stream->isOpen(); }
+    double getStreamPitchOffset()
+    {
+        if (!isStreamOpen())
+            return 0.0;
+        return diskStream ? diskStream->getLoopTune() : stream->getLoopTune();
+    }
+    bool isStreamAtEnd() { return diskStream ? diskStream->isFinished() : !stream || stream->isFinished(); }
     void updateKeyPitch();
     void setupFilter();
     float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
