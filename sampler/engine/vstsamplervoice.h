@@ -415,6 +415,17 @@ private:
     // render (-1: none, for want of a kernel or the engine's buffers);
     // endRender follows.
     bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
+    // What beginRender reads of the engine, the same for each voice of a
+    // block's group: its interpolation margin, and the most frames it
+    // renders (-1: its buffers are not there).
+    struct EngineBlock
+    {
+        const VstSamplerVoiceEngine* engine;
+        int32_t margin;
+        int32_t frames;
+    };
+    static EngineBlock engineBlock(const VstSamplerVoiceEngine* engine);
+    bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames, const EngineBlock& e);
     void endRender(int32_t frames);
     // Ends the voice when its amplitude envelope is a zero that nothing can
     // raise any more.
