@@ -685,26 +685,25 @@ void VstSamplerVoice::letGoPlainFrames()
         stream->letGoPlain();
 }
 
-bool VstSamplerVoice::isStreamOpen()
+inline VstSamplerVoice::EngineBlock VstSamplerVoice::engineBlock(const VstSamplerVoiceEngine* engine)
 {
-    return diskStream ? diskStream->isOpen() : stream && stream->isOpen();
-}
-
-double VstSamplerVoice::getStreamPitchOffset()
-{
-    if (!isStreamOpen())
-        return 0.0;
-    return diskStream ? diskStream->getLoopTune() : stream->getLoopTune();
-}
-
-bool VstSamplerVoice::isStreamAtEnd()
-{
-    if (diskStream)
-        return diskStream->isFinished();
-    return !stream || stream->isFinished();
+    EngineBlock e {engine, 0, -1};
+    if (!engine)
+        return e;
+    e.margin = std::clamp(engine->margin, 0, 3);
+    const VstSamplerRenderData* data = engine->render;
+    if (data && data->getScratch(0) && data->getPitchUpTable())
+        e.frames = data->blockSize;
+    return e;
 }
 
 bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames)
+{
+    return beginRender(outputs, blockOffset, target, frames, engineBlock(engine));
+}
+
+inline bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames,
+    const EngineBlock& given)
 {
     voiceBits.fetch_or(kVoiceRenderRunning, std::memory_order_seq_cst);
     if (killing.load(std::memory_order_seq_cst)) {
@@ -715,8 +714,10 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
         endOfSample();
         return false;
     }
-    if (const int32_t margin = engine ? std::clamp(engine->margin, 0, 3) : 0; margin != windowMargin) [[unlikely]]
-        followMargin(margin);
+    // A group's voices share one engine, whose values the group read once.
+    const EngineBlock e = given.engine == engine ? given : engineBlock(engine);
+    if (e.margin != windowMargin) [[unlikely]]
+        followMargin(e.margin);
     // Only start and endOfSample clear the bit, never while a render runs:
     // once set it needs no second locked write each block.
     if (!(voiceBits.load(std::memory_order_relaxed) & kVoiceRendering))
@@ -736,13 +737,8 @@ bool VstSamplerVoice::beginRender(float** outputs, int32_t blockOffset, float**&
         busOut[1] = busRight + blockOffset;
         target = busOut;
     }
-    const VstSamplerRenderData* data = engine ? engine->render : nullptr;
-    if (renderKernel && data && data->getScratch(0) && data->getPitchUpTable()) {
-        // The engine's runs hold one block: a longer call is cut to it.
-        frames = std::clamp(frames, 0, data->blockSize);
-    } else {
-        frames = -1;
-    }
+    // The engine's runs hold one block: a longer call is cut to it.
+    frames = renderKernel && e.frames >= 0 ? std::clamp(frames, 0, e.frames) : -1;
     return true;
 }
 
@@ -852,9 +848,10 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
     float** playingTargets[kVsKernelGroup];
     int32_t played = 0;
     bool grouped = groupKernel() != nullptr;
+    const EngineBlock engine = engineBlock(count > 0 ? voices[0]->engine : nullptr);
     for (int32_t i = 0; i < count; ++i) {
         counts[i] = frames;
-        going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i]);
+        going[i] = voices[i]->beginRender(outputs, 0, targets[i], counts[i], engine);
         if (going[i] && counts[i] >= 0) {
             grouped = grouped && counts[i] == counts[0] && voices[i]->hasGroupedKernel();
             playing[played] = voices[i];

@@ -9,6 +9,7 @@
 #include "sampler/engine/vsvoicefilter.h"
 #include "sampler/engine/vsvoicekernel.h"
 #include "sampler/engine/vsvoicemodmatrix.h"
+#include "sampler/streaming/sampleaudiostream.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,11 +20,6 @@ class VoiceGroup;
 struct VoiceGroupEntry;
 class VstSample;
 class VstSamplerRenderData;
-
-namespace SampleAudioStream {
-class ISampleAudioStream;
-class SampleAudioStreamNewDs;
-}
 
 // The zone a note starts and its crossfade gain.
 struct VsVoiceEntry
@@ -238,9 +234,16 @@ public:
     {
         windowOnGrid = kept && fetchedOnGrid && frameChannels == 1;
     }
-    bool isStreamOpen();
-    double getStreamPitchOffset();
-    bool isStreamAtEnd();
+    // Every block asks these, most voices of the disk stream, whose own
+    // calls then inline.
+    bool isStreamOpen() { return diskStream ? diskStream->isOpen() : stream && stream->isOpen(); }
+    double getStreamPitchOffset()
+    {
+        if (!isStreamOpen())
+            return 0.0;
+        return diskStream ? diskStream->getLoopTune() : stream->getLoopTune();
+    }
+    bool isStreamAtEnd() { return diskStream ? diskStream->isFinished() : !stream || stream->isFinished(); }
     void updateKeyPitch();
     void setupFilter();
     float modCurve(float x, int32_t func, float offset, float range, const uint16_t* table) const;
@@ -412,6 +415,17 @@ private:
     // render (-1: none, for want of a kernel or the engine's buffers);
     // endRender follows.
     bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames);
+    // What beginRender reads of the engine, the same for each voice of a
+    // block's group: its interpolation margin, and the most frames it
+    // renders (-1: its buffers are not there).
+    struct EngineBlock
+    {
+        const VstSamplerVoiceEngine* engine;
+        int32_t margin;
+        int32_t frames;
+    };
+    static EngineBlock engineBlock(const VstSamplerVoiceEngine* engine);
+    bool beginRender(float** outputs, int32_t blockOffset, float**& target, int32_t& frames, const EngineBlock& e);
     void endRender(int32_t frames);
     // Ends the voice when its amplitude envelope is a zero that nothing can
     // raise any more.

@@ -287,7 +287,7 @@ inline void vsKernelRefreshAmounts(VstSamplerVoice& v, VstSample& z);
 // The rows the voice's start took out of the per-sample rows, summed as the
 // sample form sums rows into one destination: the first row's term, then
 // each next one's added. The constants are this block's.
-inline float vsKernelBlockPitchRows(VstSamplerVoice& v)
+__attribute__((always_inline)) inline float vsKernelBlockPitchRows(VstSamplerVoice& v)
 {
     vsKernelRefreshAmounts(v, *v.zone);
     const VsVoiceModMatrix& m = v.mod;
@@ -300,8 +300,8 @@ inline float vsKernelBlockPitchRows(VstSamplerVoice& v)
 // Pitch once per block; wheel adds the wheel's own term, for the kernels
 // without a pitch row. The step is the one the per-sample rows would take
 // on every sample of the block: the rows' pitch added to the base in single
-// precision, as they add it.
-inline void vsKernelBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& rd, const float* up, const float* down,
+// precision, as they add it. Inlined, as vsKernelAmpRun.
+__attribute__((always_inline)) inline void vsKernelBlockPitch(VstSamplerVoice& v, const VstSamplerRenderData& rd, const float* up, const float* down,
     bool wheel)
 {
     double p = (double(v.keyPitch) + rd.globalTune) + v.getStreamPitchOffset();
