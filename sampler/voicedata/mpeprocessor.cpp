@@ -611,6 +611,7 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     const __m256d befores = _mm256_set1_pd(before);
     const __m128i ones = _mm_set1_epi32(1);
+    bool ended = false;
     while (k + 4 < MultiPointEnvelope::kTableSize) {
         const __m256d guess =
             _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(nextEntry), lanes), span), start);
@@ -625,8 +626,12 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
         const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, befores, _CMP_LT_OQ),
             _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
         const uint32_t okLanes = uint32_t(_mm256_movemask_pd(ok));
-        if (!(okLanes & 1))
+        if (!(okLanes & 1)) {
+            // Most blocks end here: the next entry starts in the last eight
+            // frames, which the one-entry loop would not take either.
+            ended = !(_mm256_cvtsd_f64(guess) < before);
             break;
+        }
         const __m128 v = mpeEntryValuesWide(_mm_loadu_ps(table + k), levels, deltas, cs);
         const __m128i end = _mm_add_epi32(last, ones);
         const int32_t end0 = _mm_cvtsi128_si32(end);
@@ -657,7 +662,7 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
         nextEntry += 4.0;
         k += 4;
     }
-    while (k < MultiPointEnvelope::kTableSize - 1) {
+    while (!ended && k < MultiPointEnvelope::kTableSize - 1) {
         const double guess = nextEntry * framesPerEntry - elapsed;
         if (!(guess < before))
             break;
@@ -687,8 +692,16 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     }
     // The entry the loops stopped at up to the last eight frames (and over
     // the next entries' first frames there), then those eight as they are.
-    if (j + 8 <= count)
-        mpeFillEightsWide(out, j, count - 7, _mm256_set1_ps(float(level + delta * (c * table[k]))));
+    if (j + 8 <= count) {
+        const __m256 v = _mm256_set1_ps(float(level + delta * (c * table[k])));
+        mpeFillEightsWide(out, j, count - 7, v);
+        // The entries only grow with the frame: where the last frame's is
+        // this one, so are all eight's (most blocks of a long segment).
+        if (indexAt(count - 1) == k) {
+            _mm256_storeu_ps(out + count - 8, v);
+            return;
+        }
+    }
     mpeFullStrengthLastEight(out, count, level, delta, c, table, elapsed, entryStep);
 }
 #endif
