@@ -704,6 +704,82 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     }
     mpeFullStrengthLastEight(out, count, level, delta, c, table, elapsed, entryStep);
 }
+
+// A curve at full strength of a few frames an entry, inside the segment:
+// mpeFullStrengthFramesWide, the frames it leaves as mpeCurveAt sums them.
+inline void mpeFullStrengthFramesRunWide(float* out, int32_t count, double level, double delta, double c,
+    const float* table, double elapsed, double perFrame, double framesPerEntry)
+{
+    int32_t j = mpeSteadyPositions(elapsed, count)
+                    ? mpeFullStrengthFramesWide<true>(
+                          out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry)
+                    : mpeFullStrengthFramesWide<false>(
+                          out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+    for (; j < count; ++j)
+        out[j] = mpeCurveAt(level, delta, c, 0.0, table, elapsed, perFrame, j);
+}
+
+// Any other curve inside the segment, frame by frame.
+inline void mpeCurveRunWide(float* out, int32_t count, double level, double delta, double c, double rest,
+    const float* table, double elapsed, double perFrame, double length)
+{
+    if (mpeCurveFramesSteadyWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length))
+        return;
+    int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
+    for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j); j += 4) {
+    }
+    for (; j < count; ++j)
+        out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+}
+#endif
+
+// A line's frames from j on, inside the segment: mpeLineAt's sums, four at
+// once.
+inline void mpeLineFrom(
+    float* out, int32_t j, int32_t count, double level, double delta, double elapsed, double perFrame)
+{
+    MpeTwo at01 {double(j), double(j) + 1.0};
+    MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
+    for (; j + 4 <= count; j += 4) {
+        mpeStoreLineFour(out + j, level, delta, elapsed, perFrame, at01, at23);
+        at01 += 4.0;
+        at23 += 4.0;
+    }
+    for (; j < count; ++j)
+        out[j] = mpeLineAt(level, delta, elapsed, perFrame, j);
+}
+
+#if MPE_WIDE_RUNS
+// The runs a block takes at once from a plan (MPEProcessor::plannedRun).
+__attribute__((noinline)) void mpePlannedEntries(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    mpeFullStrengthRunWide(out, count, p.level, p.delta, std::fabs(p.curve), table, elapsed, perFrame, length);
+}
+
+__attribute__((noinline)) void mpePlannedFrames(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    mpeFullStrengthFramesRunWide(
+        out, count, p.level, p.delta, std::fabs(p.curve), table, elapsed, perFrame, length / 4096.0);
+}
+
+__attribute__((noinline)) void mpePlannedLine(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    (void)table, (void)length;
+    const int32_t j = mpeSteadyPositions(elapsed, count)
+                          ? mpeLineFramesWide<true>(out, count, p.level, p.delta, elapsed, perFrame)
+                          : mpeLineFramesWide<false>(out, count, p.level, p.delta, elapsed, perFrame);
+    mpeLineFrom(out, j, count, p.level, p.delta, elapsed, perFrame);
+}
+
+__attribute__((noinline)) void mpePlannedCurve(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    const double c = std::fabs(p.curve);
+    mpeCurveRunWide(out, count, p.level, p.delta, c, 1.0 - c, table, elapsed, perFrame, length);
+}
 #endif
 
 } // namespace
@@ -720,6 +796,7 @@ MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
 {
     static_assert(offsetof(MPEProcessor, envelope) == 64, "a block's fields fill the first line");
     static_assert(offsetof(MPEProcessor, releaseRecord) == 128, "and a segment's block the second");
+    static_assert(offsetof(MPEProcessor, own) == 192, "the plan fits the third line");
     if (!spill) {
         ownSpill = std::make_unique<MpePoint[]>(size_t(MultiPointEnvelope::kMaxPoints));
         spill = ownSpill.get();
@@ -843,7 +920,7 @@ double MPEProcessor::segmentValue(const MpePoint& p, double length, double elaps
 // constants taken once and the division by the length turned into one
 // multiplication: the values differ from segmentValue's by at most a unit
 // in the last place of the position, and the linear loop vectorises.
-void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
+int8_t MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
 {
     const double level = p.level;
     const double delta = p.delta;
@@ -856,33 +933,25 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // position is a zero of delta's sign, so every frame is the first.
         if (count > 0)
             mpeFillValue(out, count, segmentAt(p, length, elapsed, 0));
-        return;
+        return kPlanNone;
     }
     if (p.curve == 0.0) {
         if (inside) {
             int32_t j = 0;
 #if MPE_WIDE_RUNS
-            if (mpeWide())
+            if (mpeWide() && count >= 8)
                 j = mpeSteadyPositions(elapsed, count)
                         ? mpeLineFramesWide<true>(out, count, level, delta, elapsed, perFrame)
                         : mpeLineFramesWide<false>(out, count, level, delta, elapsed, perFrame);
 #endif
-            MpeTwo at01 {double(j), double(j) + 1.0};
-            MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
-            for (; j + 4 <= count; j += 4) {
-                mpeStoreLineFour(out + j, level, delta, elapsed, perFrame, at01, at23);
-                at01 += 4.0;
-                at23 += 4.0;
-            }
-            for (; j < count; ++j)
-                out[j] = mpeLineAt(level, delta, elapsed, perFrame, j);
-            return;
+            mpeLineFrom(out, j, count, level, delta, elapsed, perFrame);
+            return j > 0 ? kPlanLine : kPlanNone;
         }
         for (int32_t j = 0; j < count; ++j) {
             const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
             out[j] = float(level + delta * x);
         }
-        return;
+        return kPlanNone;
     }
     const float* table = multipoint::curveTable(p.curve);
     const double c = std::fabs(p.curve);
@@ -899,30 +968,17 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         if (mpeWide()) {
             const double framesPerEntry = length / 4096.0;
             if (rest == 0.0 && length >= kMpeEightEntriesFrom && framesPerEntry < kMpeFramesBelow) {
-                int32_t j = mpeSteadyPositions(elapsed, count)
-                                ? mpeFullStrengthFramesWide<true>(
-                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry)
-                                : mpeFullStrengthFramesWide<false>(
-                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
-                for (; j < count; ++j)
-                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-                return;
+                mpeFullStrengthFramesRunWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+                return kPlanFullFrames;
             }
             if (rest == 0.0 && length >= kMpeRunsFrom) {
                 if (count >= 8) {
                     mpeFullStrengthRunWide(out, count, level, delta, c, table, elapsed, perFrame, length);
-                    return;
+                    return kPlanFullEntries;
                 }
             } else {
-                if (mpeCurveFramesSteadyWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length))
-                    return;
-                int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
-                for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
-                     j += 4) {
-                }
-                for (; j < count; ++j)
-                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-                return;
+                mpeCurveRunWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length);
+                return kPlanCurve;
             }
         }
 #endif
@@ -933,7 +989,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             }
             for (; j < count; ++j)
                 out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-            return;
+            return kPlanNone;
         }
         // A long segment reads each table entry for several frames: the
         // frames of one entry take its term once, and at a curve of full
@@ -1037,13 +1093,61 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             j = end;
             k = next;
         }
-        return;
+        return kPlanNone;
     }
     for (int32_t j = 0; j < count; ++j) {
         const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
         const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
         out[j] = float(level + delta * (c * table[k] + rest * x));
     }
+    return kPlanNone;
+}
+
+// A block inside the segment the last one played, at its length, which
+// segmentRun played as `plan`: that run at once, as segmentRun would pick it
+// (the caller has checked that the block lies inside the segment and that
+// the wider instruction set is still allowed).
+void MPEProcessor::plannedRun(int8_t plan, const MpePoint& p, const float* table, double length, double perFrame,
+    double elapsed, float* out, int32_t count)
+{
+#if MPE_WIDE_RUNS
+    // Each kind in its own function, so that this one only passes its
+    // arguments on.
+    if (plan == kPlanFullEntries)
+        mpePlannedEntries(p, table, length, perFrame, elapsed, out, count);
+    else if (plan == kPlanFullFrames)
+        mpePlannedFrames(p, table, length, perFrame, elapsed, out, count);
+    else if (plan == kPlanLine)
+        mpePlannedLine(p, table, length, perFrame, elapsed, out, count);
+    else
+        mpePlannedCurve(p, table, length, perFrame, elapsed, out, count);
+#else
+    (void)plan, (void)p, (void)table, (void)length, (void)perFrame, (void)elapsed, (void)out, (void)count;
+#endif
+}
+
+// process's block where it lies inside the segment the last one played, at
+// its length, with a plan; false, nothing changed, for any other. A segment
+// with a plan moves (its delta is not a zero), so it is neither a sustain
+// nor the held segment.
+inline bool MPEProcessor::processPlanned(float* out, int32_t frames)
+{
+    if (!(frames >= 8 && segment >= 0 && segment < envelope.count && state != kSustaining))
+        return false;
+    const MpePoint& p = hasReleaseRecord ? releaseRecord : envelope.points[segment];
+    if (!(valueAt == &p && (hasReleaseRecord || segment != heldSegment)))
+        return false;
+    const double len = hasReleaseRecord ? releaseLength() : segmentLength(segment);
+    const double elapsed = position - segmentStart;
+    if (!(len == valueLength && double(frames) < len - elapsed && elapsed >= 0.0))
+        return false;
+    const double perFrame = 1.0 / len;
+    if (!((elapsed + double(frames - 1)) * perFrame <= 1.0 && mpeWideAllowed.load(std::memory_order_relaxed)))
+        return false;
+    valueElapsed = elapsed + double(frames);
+    position += double(frames);
+    plannedRun(plan, p, planTable, len, perFrame, elapsed, out, frames);
+    return true;
 }
 
 void MPEProcessor::seek(int32_t t)
@@ -1235,10 +1339,13 @@ bool MPEProcessor::flatSegment(int32_t frames, float& level)
 
 bool MPEProcessor::process(float* out, int32_t frames)
 {
+    // Most blocks lie inside the segment the last one played.
+    if (plan != kPlanNone && processPlanned(out, frames))
+        return true;
     return run(out, frames, 0, 1);
 }
 
-bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
+__attribute__((noinline)) bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
 {
     const Shape& e = envelope;
     if (frames <= 0) return segment >= 0;
@@ -1269,8 +1376,10 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         int32_t whole = int32_t(k);
         if (len > 0.0) {
             if (every == 1) {
-                segmentRun(p, len, elapsed, out + n, whole);
+                plan = segmentRun(p, len, elapsed, out + n, whole);
+                planTable = plan != kPlanNone && plan != kPlanLine ? multipoint::curveTable(p.curve) : nullptr;
             } else {
+                plan = kPlanNone;
                 const int32_t end = n + whole;
                 // A flat segment's frames are all its first (see segmentRun).
                 const bool flat = p.delta == 0.0;
