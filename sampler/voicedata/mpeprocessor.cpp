@@ -809,6 +809,7 @@ void MPEProcessor::loadPoints(const MpePoint* from, int32_t count, int32_t susta
 {
     Shape& e = envelope;
     heldSegment = -1;
+    plan = kPlanNone;
     e.count = std::clamp(count, 0, int32_t(MultiPointEnvelope::kMaxPoints));
     e.points = e.count <= kOwnPoints ? own : spill;
     std::copy(from, from + e.count, e.points);
@@ -873,6 +874,7 @@ void MPEProcessor::setAttackScale(float s)
 {
     attackScale = s < 0.0f ? s + 1.0f : s;
     heldSegment = -1;
+    plan = kPlanNone;
 }
 
 void MPEProcessor::setReleaseScale(float s)
@@ -880,6 +882,7 @@ void MPEProcessor::setReleaseScale(float s)
     if (s < 0.0f) s += 1.0f;
     releaseScale = s < 1e-7f ? 0.0f : s;
     heldSegment = -1;
+    plan = kPlanNone;
 }
 
 inline double MPEProcessor::samplesPerUnit() const
@@ -1137,9 +1140,10 @@ inline bool MPEProcessor::processPlanned(float* out, int32_t frames)
     const MpePoint& p = hasReleaseRecord ? releaseRecord : envelope.points[segment];
     if (!(valueAt == &p && (hasReleaseRecord || segment != heldSegment)))
         return false;
-    const double len = hasReleaseRecord ? releaseLength() : segmentLength(segment);
+    // Anything the length depends on drops the plan when it changes.
+    const double len = valueLength;
     const double elapsed = position - segmentStart;
-    if (!(len == valueLength && double(frames) < len - elapsed && elapsed >= 0.0))
+    if (!(double(frames) < len - elapsed && elapsed >= 0.0))
         return false;
     const double perFrame = 1.0 / len;
     if (!((elapsed + double(frames - 1)) * perFrame <= 1.0 && mpeWideAllowed.load(std::memory_order_relaxed)))

@@ -96,12 +96,14 @@ public:
     double getReleaseLength() const;
 
     // A block sets both: stored only when changed, so the line stays clean,
-    // and a change drops the held segment, whose length they give.
+    // and a change drops the held segment and the plan, whose lengths they
+    // give.
     void setSampleRate(double rate)
     {
         if (sampleRate != rate) {
             sampleRate = rate;
             heldSegment = -1;
+            plan = kPlanNone;
         }
     }
     void setTempo(double bpm)
@@ -109,6 +111,7 @@ public:
         if (tempo != bpm) {
             tempo = bpm;
             heldSegment = -1;
+            plan = kPlanNone;
         }
     }
     double getValue() const { return valueAt ? segmentValue(*valueAt, valueLength, valueElapsed) : value; }
@@ -189,7 +192,8 @@ private:
     // a release now starts the note first.
     bool awaitingStart = false;
     // The run the block at valueAt and valueLength took (kPlanNone when it
-    // took none of the planned ones), set with them.
+    // took none of the planned ones), set with them; dropped with the held
+    // segment by anything the length depends on.
     int8_t plan = kPlanNone;
     // Its curve's table, for a plan of a curve.
     const float* planTable = nullptr;
