@@ -652,6 +652,10 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
             from = double(j);
             nextEntry += double(n);
             k += n;
+            // Most often that entry's next starts in the last eight frames.
+            alignas(32) double guesses[4];
+            _mm256_store_pd(guesses, guess);
+            ended = !(guesses[n] < before);
             break;
         }
         mpeFillEightsWide(out, end0, end1, _mm256_permute_ps(v8, 0x55));
