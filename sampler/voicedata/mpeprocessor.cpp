@@ -738,10 +738,12 @@ inline void mpeCurveRunWide(float* out, int32_t count, double level, double delt
 #endif
 
 // A line's frames from j on, inside the segment: mpeLineAt's sums, four at
-// once.
+// once. The wide loops leave none of a block of whole eights.
 inline void mpeLineFrom(
     float* out, int32_t j, int32_t count, double level, double delta, double elapsed, double perFrame)
 {
+    if (j >= count)
+        return;
     MpeTwo at01 {double(j), double(j) + 1.0};
     MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
     for (; j + 4 <= count; j += 4) {
@@ -764,14 +766,31 @@ __attribute__((noinline)) void mpePlannedEntries(const MpePoint& p, const float*
 __attribute__((noinline)) void mpePlannedFrames(const MpePoint& p, const float* table, double length,
     double perFrame, double elapsed, float* out, int32_t count)
 {
-    mpeFullStrengthFramesRunWide(
-        out, count, p.level, p.delta, std::fabs(p.curve), table, elapsed, perFrame, length / 4096.0);
+    const double c = std::fabs(p.curve);
+    const double framesPerEntry = length / 4096.0;
+    // A block of whole eights (most) leaves no frame past the wide loop's.
+    if ((count & 7) == 0) {
+        if (mpeSteadyPositions(elapsed, count))
+            mpeFullStrengthFramesWide<true>(out, count, p.level, p.delta, c, table, elapsed, perFrame, framesPerEntry);
+        else
+            mpeFullStrengthFramesWide<false>(out, count, p.level, p.delta, c, table, elapsed, perFrame, framesPerEntry);
+        return;
+    }
+    mpeFullStrengthFramesRunWide(out, count, p.level, p.delta, c, table, elapsed, perFrame, framesPerEntry);
 }
 
 __attribute__((noinline)) void mpePlannedLine(const MpePoint& p, const float* table, double length,
     double perFrame, double elapsed, float* out, int32_t count)
 {
     (void)table, (void)length;
+    // As mpePlannedFrames.
+    if ((count & 7) == 0) {
+        if (mpeSteadyPositions(elapsed, count))
+            mpeLineFramesWide<true>(out, count, p.level, p.delta, elapsed, perFrame);
+        else
+            mpeLineFramesWide<false>(out, count, p.level, p.delta, elapsed, perFrame);
+        return;
+    }
     const int32_t j = mpeSteadyPositions(elapsed, count)
                           ? mpeLineFramesWide<true>(out, count, p.level, p.delta, elapsed, perFrame)
                           : mpeLineFramesWide<false>(out, count, p.level, p.delta, elapsed, perFrame);
