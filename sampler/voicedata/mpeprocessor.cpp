@@ -611,6 +611,7 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     const __m256d lanes = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     const __m256d befores = _mm256_set1_pd(before);
     const __m128i ones = _mm_set1_epi32(1);
+    bool ended = false;
     while (k + 4 < MultiPointEnvelope::kTableSize) {
         const __m256d guess =
             _mm256_sub_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_set1_pd(nextEntry), lanes), span), start);
@@ -625,8 +626,12 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
         const __m256d ok = _mm256_and_pd(_mm256_cmp_pd(guess, befores, _CMP_LT_OQ),
             _mm256_and_pd(_mm256_cmp_pd(part, margins, _CMP_GT_OQ), _mm256_cmp_pd(part, uppers, _CMP_LT_OQ)));
         const uint32_t okLanes = uint32_t(_mm256_movemask_pd(ok));
-        if (!(okLanes & 1))
+        if (!(okLanes & 1)) {
+            // Most blocks end here: the next entry starts in the last eight
+            // frames, which the one-entry loop would not take either.
+            ended = !(_mm256_cvtsd_f64(guess) < before);
             break;
+        }
         const __m128 v = mpeEntryValuesWide(_mm_loadu_ps(table + k), levels, deltas, cs);
         const __m128i end = _mm_add_epi32(last, ones);
         const int32_t end0 = _mm_cvtsi128_si32(end);
@@ -647,6 +652,10 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
             from = double(j);
             nextEntry += double(n);
             k += n;
+            // Most often that entry's next starts in the last eight frames.
+            alignas(32) double guesses[4];
+            _mm256_store_pd(guesses, guess);
+            ended = !(guesses[n] < before);
             break;
         }
         mpeFillEightsWide(out, end0, end1, _mm256_permute_ps(v8, 0x55));
@@ -657,7 +666,7 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
         nextEntry += 4.0;
         k += 4;
     }
-    while (k < MultiPointEnvelope::kTableSize - 1) {
+    while (!ended && k < MultiPointEnvelope::kTableSize - 1) {
         const double guess = nextEntry * framesPerEntry - elapsed;
         if (!(guess < before))
             break;
@@ -687,9 +696,112 @@ __attribute__((target("avx2"))) void mpeFullStrengthRunWide(float* out, int32_t 
     }
     // The entry the loops stopped at up to the last eight frames (and over
     // the next entries' first frames there), then those eight as they are.
-    if (j + 8 <= count)
-        mpeFillEightsWide(out, j, count - 7, _mm256_set1_ps(float(level + delta * (c * table[k]))));
+    if (j + 8 <= count) {
+        const __m256 v = _mm256_set1_ps(float(level + delta * (c * table[k])));
+        mpeFillEightsWide(out, j, count - 7, v);
+        // The entries only grow with the frame: where the last frame's is
+        // this one, so are all eight's (most blocks of a long segment).
+        if (indexAt(count - 1) == k) {
+            _mm256_storeu_ps(out + count - 8, v);
+            return;
+        }
+    }
     mpeFullStrengthLastEight(out, count, level, delta, c, table, elapsed, entryStep);
+}
+
+// A curve at full strength of a few frames an entry, inside the segment:
+// mpeFullStrengthFramesWide, the frames it leaves as mpeCurveAt sums them.
+inline void mpeFullStrengthFramesRunWide(float* out, int32_t count, double level, double delta, double c,
+    const float* table, double elapsed, double perFrame, double framesPerEntry)
+{
+    int32_t j = mpeSteadyPositions(elapsed, count)
+                    ? mpeFullStrengthFramesWide<true>(
+                          out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry)
+                    : mpeFullStrengthFramesWide<false>(
+                          out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+    for (; j < count; ++j)
+        out[j] = mpeCurveAt(level, delta, c, 0.0, table, elapsed, perFrame, j);
+}
+
+// Any other curve inside the segment, frame by frame.
+inline void mpeCurveRunWide(float* out, int32_t count, double level, double delta, double c, double rest,
+    const float* table, double elapsed, double perFrame, double length)
+{
+    if (mpeCurveFramesSteadyWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length))
+        return;
+    int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
+    for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j); j += 4) {
+    }
+    for (; j < count; ++j)
+        out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
+}
+#endif
+
+// A line's frames from j on, inside the segment: mpeLineAt's sums, four at
+// once. The wide loops leave none of a block of whole eights.
+inline void mpeLineFrom(
+    float* out, int32_t j, int32_t count, double level, double delta, double elapsed, double perFrame)
+{
+    if (j >= count)
+        return;
+    MpeTwo at01 {double(j), double(j) + 1.0};
+    MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
+    for (; j + 4 <= count; j += 4) {
+        mpeStoreLineFour(out + j, level, delta, elapsed, perFrame, at01, at23);
+        at01 += 4.0;
+        at23 += 4.0;
+    }
+    for (; j < count; ++j)
+        out[j] = mpeLineAt(level, delta, elapsed, perFrame, j);
+}
+
+#if MPE_WIDE_RUNS
+// The runs a block takes at once from a plan (MPEProcessor::plannedRun).
+__attribute__((noinline)) void mpePlannedEntries(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    mpeFullStrengthRunWide(out, count, p.level, p.delta, std::fabs(p.curve), table, elapsed, perFrame, length);
+}
+
+__attribute__((noinline)) void mpePlannedFrames(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    const double c = std::fabs(p.curve);
+    const double framesPerEntry = length / 4096.0;
+    // A block of whole eights (most) leaves no frame past the wide loop's.
+    if ((count & 7) == 0) {
+        if (mpeSteadyPositions(elapsed, count))
+            mpeFullStrengthFramesWide<true>(out, count, p.level, p.delta, c, table, elapsed, perFrame, framesPerEntry);
+        else
+            mpeFullStrengthFramesWide<false>(out, count, p.level, p.delta, c, table, elapsed, perFrame, framesPerEntry);
+        return;
+    }
+    mpeFullStrengthFramesRunWide(out, count, p.level, p.delta, c, table, elapsed, perFrame, framesPerEntry);
+}
+
+__attribute__((noinline)) void mpePlannedLine(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    (void)table, (void)length;
+    // As mpePlannedFrames.
+    if ((count & 7) == 0) {
+        if (mpeSteadyPositions(elapsed, count))
+            mpeLineFramesWide<true>(out, count, p.level, p.delta, elapsed, perFrame);
+        else
+            mpeLineFramesWide<false>(out, count, p.level, p.delta, elapsed, perFrame);
+        return;
+    }
+    const int32_t j = mpeSteadyPositions(elapsed, count)
+                          ? mpeLineFramesWide<true>(out, count, p.level, p.delta, elapsed, perFrame)
+                          : mpeLineFramesWide<false>(out, count, p.level, p.delta, elapsed, perFrame);
+    mpeLineFrom(out, j, count, p.level, p.delta, elapsed, perFrame);
+}
+
+__attribute__((noinline)) void mpePlannedCurve(const MpePoint& p, const float* table, double length,
+    double perFrame, double elapsed, float* out, int32_t count)
+{
+    const double c = std::fabs(p.curve);
+    mpeCurveRunWide(out, count, p.level, p.delta, c, 1.0 - c, table, elapsed, perFrame, length);
 }
 #endif
 
@@ -707,6 +819,7 @@ MPEProcessor::MPEProcessor(double rate, MpePoint* spillRoom)
 {
     static_assert(offsetof(MPEProcessor, envelope) == 64, "a block's fields fill the first line");
     static_assert(offsetof(MPEProcessor, releaseRecord) == 128, "and a segment's block the second");
+    static_assert(offsetof(MPEProcessor, own) == 192, "the plan fits the third line");
     if (!spill) {
         ownSpill = std::make_unique<MpePoint[]>(size_t(MultiPointEnvelope::kMaxPoints));
         spill = ownSpill.get();
@@ -719,6 +832,7 @@ void MPEProcessor::loadPoints(const MpePoint* from, int32_t count, int32_t susta
 {
     Shape& e = envelope;
     heldSegment = -1;
+    plan = kPlanNone;
     e.count = std::clamp(count, 0, int32_t(MultiPointEnvelope::kMaxPoints));
     e.points = e.count <= kOwnPoints ? own : spill;
     std::copy(from, from + e.count, e.points);
@@ -783,6 +897,7 @@ void MPEProcessor::setAttackScale(float s)
 {
     attackScale = s < 0.0f ? s + 1.0f : s;
     heldSegment = -1;
+    plan = kPlanNone;
 }
 
 void MPEProcessor::setReleaseScale(float s)
@@ -790,6 +905,7 @@ void MPEProcessor::setReleaseScale(float s)
     if (s < 0.0f) s += 1.0f;
     releaseScale = s < 1e-7f ? 0.0f : s;
     heldSegment = -1;
+    plan = kPlanNone;
 }
 
 inline double MPEProcessor::samplesPerUnit() const
@@ -830,7 +946,7 @@ double MPEProcessor::segmentValue(const MpePoint& p, double length, double elaps
 // constants taken once and the division by the length turned into one
 // multiplication: the values differ from segmentValue's by at most a unit
 // in the last place of the position, and the linear loop vectorises.
-void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
+int8_t MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count)
 {
     const double level = p.level;
     const double delta = p.delta;
@@ -843,33 +959,25 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         // position is a zero of delta's sign, so every frame is the first.
         if (count > 0)
             mpeFillValue(out, count, segmentAt(p, length, elapsed, 0));
-        return;
+        return kPlanNone;
     }
     if (p.curve == 0.0) {
         if (inside) {
             int32_t j = 0;
 #if MPE_WIDE_RUNS
-            if (mpeWide())
+            if (mpeWide() && count >= 8)
                 j = mpeSteadyPositions(elapsed, count)
                         ? mpeLineFramesWide<true>(out, count, level, delta, elapsed, perFrame)
                         : mpeLineFramesWide<false>(out, count, level, delta, elapsed, perFrame);
 #endif
-            MpeTwo at01 {double(j), double(j) + 1.0};
-            MpeTwo at23 {double(j) + 2.0, double(j) + 3.0};
-            for (; j + 4 <= count; j += 4) {
-                mpeStoreLineFour(out + j, level, delta, elapsed, perFrame, at01, at23);
-                at01 += 4.0;
-                at23 += 4.0;
-            }
-            for (; j < count; ++j)
-                out[j] = mpeLineAt(level, delta, elapsed, perFrame, j);
-            return;
+            mpeLineFrom(out, j, count, level, delta, elapsed, perFrame);
+            return j > 0 ? kPlanLine : kPlanNone;
         }
         for (int32_t j = 0; j < count; ++j) {
             const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
             out[j] = float(level + delta * x);
         }
-        return;
+        return kPlanNone;
     }
     const float* table = multipoint::curveTable(p.curve);
     const double c = std::fabs(p.curve);
@@ -886,30 +994,17 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
         if (mpeWide()) {
             const double framesPerEntry = length / 4096.0;
             if (rest == 0.0 && length >= kMpeEightEntriesFrom && framesPerEntry < kMpeFramesBelow) {
-                int32_t j = mpeSteadyPositions(elapsed, count)
-                                ? mpeFullStrengthFramesWide<true>(
-                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry)
-                                : mpeFullStrengthFramesWide<false>(
-                                      out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
-                for (; j < count; ++j)
-                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-                return;
+                mpeFullStrengthFramesRunWide(out, count, level, delta, c, table, elapsed, perFrame, framesPerEntry);
+                return kPlanFullFrames;
             }
             if (rest == 0.0 && length >= kMpeRunsFrom) {
                 if (count >= 8) {
                     mpeFullStrengthRunWide(out, count, level, delta, c, table, elapsed, perFrame, length);
-                    return;
+                    return kPlanFullEntries;
                 }
             } else {
-                if (mpeCurveFramesSteadyWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length))
-                    return;
-                int32_t j = mpeCurveFramesWide(out, count, level, delta, c, rest, table, elapsed, perFrame);
-                for (; j + 4 <= count && mpeStoreCurveFour(out + j, level, delta, c, rest, table, elapsed, perFrame, j);
-                     j += 4) {
-                }
-                for (; j < count; ++j)
-                    out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-                return;
+                mpeCurveRunWide(out, count, level, delta, c, rest, table, elapsed, perFrame, length);
+                return kPlanCurve;
             }
         }
 #endif
@@ -920,7 +1015,7 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             }
             for (; j < count; ++j)
                 out[j] = mpeCurveAt(level, delta, c, rest, table, elapsed, perFrame, j);
-            return;
+            return kPlanNone;
         }
         // A long segment reads each table entry for several frames: the
         // frames of one entry take its term once, and at a curve of full
@@ -1024,13 +1119,62 @@ void MPEProcessor::segmentRun(const MpePoint& p, double length, double elapsed, 
             j = end;
             k = next;
         }
-        return;
+        return kPlanNone;
     }
     for (int32_t j = 0; j < count; ++j) {
         const double x = std::min(std::max((elapsed + double(j)) * perFrame, 0.0), 1.0);
         const int32_t k = x >= 1.0 ? MultiPointEnvelope::kTableSize - 1 : int32_t(4096.0 * x);
         out[j] = float(level + delta * (c * table[k] + rest * x));
     }
+    return kPlanNone;
+}
+
+// A block inside the segment the last one played, at its length, which
+// segmentRun played as `plan`: that run at once, as segmentRun would pick it
+// (the caller has checked that the block lies inside the segment and that
+// the wider instruction set is still allowed).
+void MPEProcessor::plannedRun(int8_t plan, const MpePoint& p, const float* table, double length, double perFrame,
+    double elapsed, float* out, int32_t count)
+{
+#if MPE_WIDE_RUNS
+    // Each kind in its own function, so that this one only passes its
+    // arguments on.
+    if (plan == kPlanFullEntries)
+        mpePlannedEntries(p, table, length, perFrame, elapsed, out, count);
+    else if (plan == kPlanFullFrames)
+        mpePlannedFrames(p, table, length, perFrame, elapsed, out, count);
+    else if (plan == kPlanLine)
+        mpePlannedLine(p, table, length, perFrame, elapsed, out, count);
+    else
+        mpePlannedCurve(p, table, length, perFrame, elapsed, out, count);
+#else
+    (void)plan, (void)p, (void)table, (void)length, (void)perFrame, (void)elapsed, (void)out, (void)count;
+#endif
+}
+
+// process's block where it lies inside the segment the last one played, at
+// its length, with a plan; false, nothing changed, for any other. A segment
+// with a plan moves (its delta is not a zero), so it is neither a sustain
+// nor the held segment.
+inline bool MPEProcessor::processPlanned(float* out, int32_t frames)
+{
+    if (!(frames >= 8 && segment >= 0 && segment < envelope.count && state != kSustaining))
+        return false;
+    const MpePoint& p = hasReleaseRecord ? releaseRecord : envelope.points[segment];
+    if (!(valueAt == &p && (hasReleaseRecord || segment != heldSegment)))
+        return false;
+    // Anything the length depends on drops the plan when it changes.
+    const double len = valueLength;
+    const double elapsed = position - segmentStart;
+    if (!(double(frames) < len - elapsed && elapsed >= 0.0))
+        return false;
+    const double perFrame = 1.0 / len;
+    if (!((elapsed + double(frames - 1)) * perFrame <= 1.0 && mpeWideAllowed.load(std::memory_order_relaxed)))
+        return false;
+    valueElapsed = elapsed + double(frames);
+    position += double(frames);
+    plannedRun(plan, p, planTable, len, perFrame, elapsed, out, frames);
+    return true;
 }
 
 void MPEProcessor::seek(int32_t t)
@@ -1222,10 +1366,13 @@ bool MPEProcessor::flatSegment(int32_t frames, float& level)
 
 bool MPEProcessor::process(float* out, int32_t frames)
 {
+    // Most blocks lie inside the segment the last one played.
+    if (plan != kPlanNone && processPlanned(out, frames))
+        return true;
     return run(out, frames, 0, 1);
 }
 
-bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
+__attribute__((noinline)) bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
 {
     const Shape& e = envelope;
     if (frames <= 0) return segment >= 0;
@@ -1256,8 +1403,10 @@ bool MPEProcessor::run(float* out, int32_t frames, int32_t first, int32_t every)
         int32_t whole = int32_t(k);
         if (len > 0.0) {
             if (every == 1) {
-                segmentRun(p, len, elapsed, out + n, whole);
+                plan = segmentRun(p, len, elapsed, out + n, whole);
+                planTable = plan != kPlanNone && plan != kPlanLine ? multipoint::curveTable(p.curve) : nullptr;
             } else {
+                plan = kPlanNone;
                 const int32_t end = n + whole;
                 // A flat segment's frames are all its first (see segmentRun).
                 const bool flat = p.delta == 0.0;

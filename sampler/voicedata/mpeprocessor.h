@@ -96,12 +96,14 @@ public:
     double getReleaseLength() const;
 
     // A block sets both: stored only when changed, so the line stays clean,
-    // and a change drops the held segment, whose length they give.
+    // and a change drops the held segment and the plan, whose lengths they
+    // give.
     void setSampleRate(double rate)
     {
         if (sampleRate != rate) {
             sampleRate = rate;
             heldSegment = -1;
+            plan = kPlanNone;
         }
     }
     void setTempo(double bpm)
@@ -109,6 +111,7 @@ public:
         if (tempo != bpm) {
             tempo = bpm;
             heldSegment = -1;
+            plan = kPlanNone;
         }
     }
     double getValue() const { return valueAt ? segmentValue(*valueAt, valueLength, valueElapsed) : value; }
@@ -133,7 +136,14 @@ private:
     double segmentLength(int32_t index) const;
     double releaseLength() const;
     static double segmentValue(const MpePoint& p, double length, double elapsed);
-    static void segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
+    // The kinds of run segmentRun took that depend only on the point and
+    // the length (and the wider instruction set) and a next block of both
+    // may take at once.
+    enum : int8_t { kPlanNone = 0, kPlanLine, kPlanFullEntries, kPlanFullFrames, kPlanCurve };
+    static int8_t segmentRun(const MpePoint& p, double length, double elapsed, float* out, int32_t count);
+    static void plannedRun(int8_t plan, const MpePoint& p, const float* table, double length, double perFrame,
+        double elapsed, float* out, int32_t count);
+    bool processPlanned(float* out, int32_t frames);
     static float segmentAt(const MpePoint& p, double length, double elapsed, int32_t j);
     bool run(float* output, int32_t frames, int32_t first, int32_t every);
     void setValue(double v)
@@ -181,5 +191,11 @@ private:
     // Loaded for a note that nothing has started, positioned or played yet:
     // a release now starts the note first.
     bool awaitingStart = false;
+    // The run the block at valueAt and valueLength took (kPlanNone when it
+    // took none of the planned ones), set with them; dropped with the held
+    // segment by anything the length depends on.
+    int8_t plan = kPlanNone;
+    // Its curve's table, for a plan of a curve.
+    const float* planTable = nullptr;
     alignas(32) MpePoint own[kOwnPoints];
 };

@@ -837,6 +837,52 @@ TEST(MultiPointEnvelope, FullStrengthCurvesOfManyFramesAnEntryPlayEveryBlockAsFr
     }
 }
 
+// A block inside the segment the last one played takes the run that one
+// took: a change of the rate, the tempo (synced), the attack or the release
+// scale between two such blocks, inside a segment and inside the release,
+// plays at the new length, as the frame-by-frame grids give it, for each
+// kind of segment.
+TEST(MultiPointEnvelope, ALengthChangedInsideASegmentPlaysAtTheNewLength)
+{
+    constexpr double kFramesPerUnit = kMpeRate * 10.0;
+    struct Change
+    {
+        const char* name;
+        void (*apply)(MPEProcessor&, int32_t);
+    };
+    static const Change kChanges[] = {
+        {"rate", [](MPEProcessor& p, int32_t k) { p.setSampleRate(k == 0 ? 48000.0 : 40000.0); }},
+        {"tempo", [](MPEProcessor& p, int32_t k) { p.setTempo(k == 0 ? 100.0 : 140.0); }},
+        {"attack", [](MPEProcessor& p, int32_t k) { p.setAttackScale(k == 0 ? 0.5f : 0.7f); }},
+        {"release", [](MPEProcessor& p, int32_t k) { p.setReleaseScale(k == 0 ? 0.5f : 0.8f); }},
+    };
+    for (const Change& change : kChanges) {
+        for (const double perEntry : {16.3, 5.2}) {
+            for (const double curve : {-1.0, -0.9, 0.0}) {
+                SCOPED_TRACE(testing::Message()
+                    << change.name << " frames per entry " << perEntry << " curve " << curve);
+                const double length = perEntry * MultiPointEnvelope::kTableSize / kFramesPerUnit;
+                MultiPointEnvelope env;
+                env.setMode(MultiPointEnvelope::kSync);
+                MpePoint a {length, 0.1, 0, curve}, b {length, 0.9, 0, curve}, c {length, 0.3, 0, curve};
+                mpeSustainedAtThird(env, a, b, c);
+                MpeThreeWays ways(env);
+                const int32_t releaseAt = int32_t(perEntry * MultiPointEnvelope::kTableSize * 1.2) / 256;
+                for (int32_t round = 0; !ways.full.isOff(); ++round) {
+                    ASSERT_LT(round, 10000);
+                    if (round == 5 || round == releaseAt + 5)
+                        for (MPEProcessor* p : {&ways.full, &ways.even, &ways.odd})
+                            change.apply(*p, round == 5 ? 0 : 1);
+                    if (round == releaseAt)
+                        ways.release();
+                    std::vector<float> wanted(256, 0.0f);
+                    ASSERT_NO_FATAL_FAILURE(ways.playAndCompare(wanted.data(), 256, round));
+                }
+            }
+        }
+    }
+}
+
 // Blocks longer than a kernel's: curves at full strength of a few frames a
 // table entry play through the wider instruction set's loops as without
 // them, to the bit, and end alike.
