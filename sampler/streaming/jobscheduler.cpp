@@ -73,6 +73,7 @@ void JobSchedulerImp::dropAllJobs()
         delete r;
     }
     jobs.clear();
+    queuedJobs.store(0);
     byKey.clear();
     for (auto& q : queues)
         q.second.clear();
@@ -99,6 +100,7 @@ void JobSchedulerImp::addJobLocked(IJob* job, Priority priority)
     if (found == byKey.end()) {
         auto* r = new Record { priority, key, job->share() };
         jobs.push_front(r);
+        queuedJobs.store(int32_t(jobs.size()));
         // upper_bound: after the entries of equal order.
         Queue& q = queues[priority.classKey];
         q.insert(q.upper_bound(priority.order), { priority.order, r });
@@ -136,6 +138,7 @@ void JobSchedulerImp::eraseRecord(Record* r)
     }
     byKey.erase(r->key);
     jobs.remove(r);
+    queuedJobs.store(int32_t(jobs.size()));
 }
 
 void JobSchedulerImp::removeJob(IKey* key)
@@ -200,8 +203,7 @@ int32_t JobSchedulerImp::takeQueuePeak(int32_t priorityClass)
 
 int32_t JobSchedulerImp::getQueuedJobs()
 {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    return int32_t(jobs.size());
+    return queuedJobs.load();
 }
 
 void JobSchedulerImp::startExecuter(JobExecuter* e)

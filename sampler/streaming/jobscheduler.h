@@ -116,6 +116,7 @@ public:
     IJob* pickJob(int32_t begin, int32_t end);
     // The most urgent job of the lowest class key that has one.
     IJob* pickAnyJob();
+    // Without the lock: an offline render's thread asks every block.
     int32_t getQueuedJobs();
 
 protected:
@@ -144,6 +145,8 @@ private:
     std::recursive_mutex lock;
     std::vector<JobExecuter*> executers;
     std::list<Record*> jobs;
+    // jobs.size(), written under the lock.
+    std::atomic<int32_t> queuedJobs { 0 };
     std::map<IKey*, Record*, KeyLess> byKey;
     std::map<int32_t, int32_t> peaks;
     std::atomic<int32_t> runCount { 0 };
