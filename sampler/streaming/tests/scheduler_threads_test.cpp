@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,6 +72,27 @@ public:
     const int32_t key;
     SchedTestLog* log;
     int32_t delta;
+};
+
+// A job whose key is taken while the scheduler holds its lock (addJob asks
+// for it there): it waits until released, holding the lock all that time.
+class SchedHoldingJob : public SchedTestJob
+{
+public:
+    SchedHoldingJob(int32_t k, SchedTestLog* l)
+        : SchedTestJob(k, l)
+    {
+    }
+    synthcommon::IKey* getKey() override
+    {
+        entered.store(true);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return SchedTestJob::getKey();
+    }
+    std::atomic<bool> entered { false };
+    std::atomic<bool> released { false };
 };
 
 void schedAdd(synthcommon::Scheduler::JobSchedulerImp* s, int32_t key, SchedTestLog* log, int32_t cls, uint32_t order,
@@ -153,5 +177,27 @@ TEST(JobScheduler, ShutdownDropsJobsNoExecuterServes)
     s->shutdown();
     EXPECT_EQ(s->getQueuedJobs(), 0);
     EXPECT_TRUE(log.get().empty());
+    s->release();
+}
+
+// An offline render asks for the queue's length every block on its own
+// thread: the answer must not wait for a thread that holds the lock.
+TEST(JobScheduler, TheQueuedCountAnswersWhileAnotherThreadHoldsTheLock)
+{
+    SchedTestLog log;
+    auto* s = new synthcommon::Scheduler::JobSchedulerImp;
+    schedAdd(s, 1, &log, 0, 1);
+    auto* holding = new SchedHoldingJob(2, &log);
+    std::thread adder([&] { s->addJob(holding, { 0, 2 }); });
+    while (!holding->entered.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto asked = std::async(std::launch::async, [&] { return s->getQueuedJobs(); });
+    const bool answered = asked.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    holding->released.store(true);
+    adder.join();
+    EXPECT_TRUE(answered) << "the count waited for the scheduler's lock";
+    EXPECT_EQ(asked.get(), 1) << "the job being added is not counted before it is queued";
+    EXPECT_EQ(s->getQueuedJobs(), 2);
+    holding->release();
     s->release();
 }
