@@ -113,6 +113,9 @@ public:
     int32_t readFramesFromCache(int32_t page, float* buffer, int32_t capacity, int32_t offset);
     void updatePreload(bool onlyIfChanged);
     void unlockAllPages();
+    // The pages count as unlocked without a request each: for a cache that
+    // is going away with its locks.
+    void forgetLockedPages() { lockBits.assign(size_t(pageCount), false); }
     // Whether every page held for the preload has been read into the cache.
     bool arePreloadPagesCached();
     void unlockPagesOutside(int32_t first, int32_t last);

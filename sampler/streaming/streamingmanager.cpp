@@ -512,9 +512,11 @@ void DsMgrFile::Manager::stop()
     writeSetting("MaxCacheSizeInMb", int32_t(getCacheSizeMb()));
     writeSetting("MaxTotalMemoryInMb", int32_t(getTotalMemoryMb()));
     writeSetting("PageSizeInByte", getPageSizeInBytes());
+    // The cache and its locks go below: an unlock request for every locked
+    // page would only keep the streaming threads busy on the way out.
     for (auto& [number, record] : openFiles)
         for (SampleAudioFileNewDs* f : record.files)
-            f->unlockAllPages();
+            f->forgetLockedPages();
     scheduler->stop();
     c->setOverloadHandler(nullptr);
     cache.store(nullptr, std::memory_order_release);

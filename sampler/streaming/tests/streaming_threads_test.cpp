@@ -814,6 +814,42 @@ TEST_F(StreamingTest, AReadInPlaceAfterADirectFrameReadGivesItsOwnFrames)
     s->release();
 }
 
+// A stop lets the cache go with the pages locked in it: it queues no unlock
+// for each page, which the streaming threads would only work through on the
+// way out, and the restart locks the file's pages again.
+TEST_F(StreamingTest, AStopQueuesNoUnlocksAndTheRestartLocksThePagesAgain)
+{
+    const int32_t frames = 70000;
+    std::string path = streamTestWave(folder, "stopped.wav", frames);
+    openOn(path, frames);
+    DsManager& m = DsManager::instance();
+    const auto pages = uint32_t(zone.file->getPageCount());
+    const uint32_t locked = m.getCache()->getLockedPages();
+    ASSERT_GE(locked, 2u);
+    // Until the work of opening the file (and of the tests before) is done:
+    // a look at the queues takes their peaks since the last.
+    int32_t scale = 1;
+    m.getQueueLoad(scale, nullptr, 0);
+    for (int i = 0; i < 400; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (m.getQueueLoad(scale, nullptr, 0) == 0 && !m.getScheduler()->hasWaitingRequests())
+            break;
+    }
+    uint32_t total = m.getTotalMemoryMb();
+    uint32_t cacheMb = m.getCacheSizeMb();
+    const int32_t row = m.getPageSizeIndex();
+
+    m.stop();
+    EXPECT_EQ(m.getQueueLoad(scale, nullptr, 0), 0);
+
+    m.restart(total, cacheMb, row);
+    ASSERT_TRUE(m.isRunning());
+    ASSERT_TRUE(streamWaitForPages(zone.file, 0, int32_t(pages) - 1));
+    for (int i = 0; i < 200 && m.getCache()->getLockedPages() != locked; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(m.getCache()->getLockedPages(), locked);
+}
+
 // A page size changed while a stream plays restarts the cache with pages of
 // the new size: the stream's next fills find their frames in the new pages,
 // not at the offset the old page size gave, to larger pages and to smaller.
