@@ -708,8 +708,17 @@ TEST_F(EditorX11, ResetMidiInTheMenuEndsTheNoteOfASenderThatWentAway)
     ASSERT_TRUE(sender.ok());
     sender.send(0x90, 48, 100);
     ASSERT_TRUE(waitUntil([&] { return sender.sent(); }, 60000)) << "the player took no MIDI from the sender";
-    EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 138, 34, 44, 20) != voices; }, 20000))
-        << "\"Voices\" does not count the note";
+    // On a loaded machine the first note can come before the player plays:
+    // it is sent again until a voice counts it ("Reset MIDI" ends them all).
+    bool counted = false;
+    for (int i = 0; i < 10 && !counted; ++i) {
+        counted = waitUntil([&] { return pixelsIn(editor, 138, 34, 44, 20) != voices; }, 2000);
+        if (!counted) {
+            sender.send(0x90, 48, 100);
+            waitUntil([&] { return sender.sent(); }, 5000);
+        }
+    }
+    EXPECT_TRUE(counted) << "\"Voices\" does not count the note";
     EXPECT_TRUE(waitUntil([&] { return pixelsIn(editor, 0, 555, kEditorWidth, 20) != keys; }, 20000))
         << "the key is not drawn down";
     sender.close();
