@@ -42,6 +42,25 @@ bool wavWriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+bool wavWriteAllAt(int fd, const void* data, size_t size, uint64_t offset)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size) {
+        ssize_t n = ::pwrite(fd, p, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
 // Writes that skip the page cache: the file is read back rarely and right
 // after its fsync if at all, and copying it into the cache, writing the cache
 // back and evicting the file it replaces cost the render more than the write.
@@ -203,24 +222,29 @@ bool WavFileWriter::flushPending(uint64_t end)
 {
     auto* bytes = reinterpret_cast<uint8_t*>(pending.get());
     const auto out = size_t(end - fileOffset);
-    errno = 0;
-    bool ok = false;
-    // Whole aligned blocks at an aligned offset go out direct, through the
-    // aligned staging buffer; the rest (the header's first write, the last
-    // one) through the cache. A file system that takes no direct writes
-    // gets them all through the cache.
-    if (staging && fileOffset % kWavDirectAlign == 0 && out % kWavDirectAlign == 0 && out <= kWavWriteBytes
-        && wavSetDirect(fd, true)) {
-        copyPastCaches(staging.get(), bytes + pendingStart, out);
-        ok = wavWriteAll(fd, staging.get(), out);
-        if (!ok && errno == EINVAL) {
-            staging.reset();
-            ok = wavSetDirect(fd, false) && ::lseek(fd, off_t(fileOffset), SEEK_SET) == off_t(fileOffset)
-                && wavWriteAll(fd, bytes + pendingStart, out);
-        }
-    } else {
-        ok = wavSetDirect(fd, false) && wavWriteAll(fd, bytes + pendingStart, out);
+    std::unique_lock<std::mutex> hold(writeLock);
+    writeDone.wait(hold, [this] { return writeError != 0 || handed - taken < uint64_t(kBlocks); });
+    if (writeError != 0) {
+        errno = writeError;
+        return false;
     }
+    const auto at = size_t(handed % kBlocks);
+    hold.unlock();
+    // Whole aligned blocks at an aligned offset go out direct; the rest (the
+    // header's first write, the last one) through the cache.
+    Write& w = writes[at];
+    w.offset = fileOffset;
+    w.bytes = out;
+    w.direct = direct.load(std::memory_order_relaxed) && fileOffset % kWavDirectAlign == 0
+        && out % kWavDirectAlign == 0;
+    if (w.direct)
+        copyPastCaches(blocks[at].get(), bytes + pendingStart, out);
+    else
+        std::memcpy(blocks[at].get(), bytes + pendingStart, out);
+    hold.lock();
+    ++handed;
+    hold.unlock();
+    writeWanted.notify_one();
     fileOffset = end;
     // The rest goes to the front, ending where it ended on a float's place.
     const size_t rest = pendingBytes - out;
@@ -229,7 +253,67 @@ bool WavFileWriter::flushPending(uint64_t end)
         memmove(bytes + start, bytes + pendingStart + out, rest);
     pendingStart = start;
     pendingBytes = rest;
-    return ok;
+    return true;
+}
+
+bool WavFileWriter::writeBlock(uint64_t offset, const uint8_t* data, size_t bytes, bool past)
+{
+    if (past) {
+        if (wavSetDirect(fd, true) && wavWriteAllAt(fd, data, bytes, offset))
+            return true;
+        if (errno != EINVAL)
+            return false;
+        // A file system that takes no direct writes after all gets them all
+        // through the cache, this one again.
+        direct.store(false, std::memory_order_relaxed);
+    }
+    return wavSetDirect(fd, false) && wavWriteAllAt(fd, data, bytes, offset);
+}
+
+void WavFileWriter::writeLoop()
+{
+    std::unique_lock<std::mutex> hold(writeLock);
+    for (;;) {
+        writeWanted.wait(hold, [this] { return writerQuit || handed != taken; });
+        if (writerQuit)
+            return;
+        const auto at = size_t(taken % kBlocks);
+        const Write w = writes[at];
+        const bool skip = writeError != 0;
+        hold.unlock();
+        int error = 0;
+        errno = 0;
+        if (!skip && !writeBlock(w.offset, blocks[at].get(), w.bytes, w.direct))
+            error = errno ? errno : EIO;
+        hold.lock();
+        if (error && !writeError)
+            writeError = error;
+        ++taken;
+        writeDone.notify_all();
+    }
+}
+
+bool WavFileWriter::drainWrites()
+{
+    std::unique_lock<std::mutex> hold(writeLock);
+    writeDone.wait(hold, [this] { return writeError != 0 || taken == handed || !writer.joinable(); });
+    if (writeError != 0) {
+        errno = writeError;
+        return false;
+    }
+    return taken == handed;
+}
+
+void WavFileWriter::stopWriter()
+{
+    if (!writer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(writeLock);
+        writerQuit = true;
+    }
+    writeWanted.notify_all();
+    writer.join();
 }
 
 void WavFileWriter::fail(const char* what, int error)
@@ -300,9 +384,21 @@ bool WavFileWriter::open()
     pendingStart = 0;
     pendingBytes = 0;
     fileOffset = kWavHeaderSize;
-    staging.reset();
-    if (wavSetDirect(fd, true) && wavSetDirect(fd, false))
-        staging.reset(static_cast<uint8_t*>(std::aligned_alloc(kWavDirectAlign, kWavWriteBytes)));
+    const size_t held = kWavWriteBytes + size_t(kClockedMaxFrames) * outputChannels() * sizeof(float) + sizeof(float);
+    blockBytes = (held + kWavDirectAlign - 1) / kWavDirectAlign * kWavDirectAlign;
+    for (auto& block : blocks) {
+        block.reset(static_cast<uint8_t*>(std::aligned_alloc(kWavDirectAlign, blockBytes)));
+        if (!block) {
+            discard();
+            fail("cannot be written", ENOMEM);
+            return false;
+        }
+    }
+    direct.store(wavSetDirect(fd, true) && wavSetDirect(fd, false), std::memory_order_relaxed);
+    handed = 0;
+    taken = 0;
+    writeError = 0;
+    writerQuit = false;
     return true;
 }
 
@@ -310,6 +406,8 @@ int32_t WavFileWriter::startIO()
 {
     if (done.load() || !open())
         return done.load() ? kIllegalOperation : kDeviceFailed;
+    if (!writer.joinable())
+        writer = std::thread([this] { writeLoop(); });
     startThread();
     return kNoError;
 }
@@ -323,6 +421,7 @@ void WavFileWriter::stopIO()
 
 void WavFileWriter::discard()
 {
+    stopWriter();
     ::close(fd);
     fd = -1;
     ::unlink(temporary.c_str());
@@ -330,6 +429,15 @@ void WavFileWriter::discard()
 
 bool WavFileWriter::finish()
 {
+    errno = 0;
+    const bool drained = drainWrites();
+    const int failure = errno ? errno : EIO;
+    stopWriter();
+    if (!drained) {
+        discard();
+        fail("cannot be written", failure);
+        return false;
+    }
     uint8_t header[kWavHeaderSize];
     wavHeader(header, written.load(), outputChannels(), uint32_t(cycleRate()));
     errno = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform::audio {
@@ -71,8 +72,15 @@ protected:
 private:
     void loop() override;
     void runLoop();
-    // Writes the pending bytes up to the file offset `end` and keeps the rest.
+    // Hands the pending bytes up to the file offset `end` to the file's
+    // thread and keeps the rest; false once a write has failed.
     bool flushPending(uint64_t end);
+    // The file's thread: the writes in the order handed over.
+    void writeLoop();
+    bool writeBlock(uint64_t offset, const uint8_t* data, size_t bytes, bool direct);
+    // Waits until every write handed over is done; false when one failed.
+    bool drainWrites();
+    void stopWriter();
     void wakeWaiters();
     bool finish();
     void discard();
@@ -99,9 +107,34 @@ private:
     {
         void operator()(uint8_t* p) const { std::free(p); }
     };
-    // Aligned, for the writes that skip the page cache; none where the file
-    // system takes no such writes.
-    std::unique_ptr<uint8_t, FreeStaging> staging;
+    // The writes go out on a thread of their own, so that the cycles never
+    // wait for the disk: a cycle that waited would leave the processor idle,
+    // and an idle processor comes back slower (caches, clock). Each write's
+    // bytes wait in a block of their own, aligned for the writes that skip
+    // the page cache, until the thread has written them.
+    struct Write
+    {
+        uint64_t offset = 0;
+        size_t bytes = 0;
+        bool direct = false;
+    };
+    static constexpr int32_t kBlocks = 3;
+    std::unique_ptr<uint8_t, FreeStaging> blocks[kBlocks];
+    Write writes[kBlocks];
+    size_t blockBytes = 0;
+    // Under writeLock: writes handed over (next one at `handed`), done
+    // (`taken` of them), the first failure's errno, the stop.
+    std::mutex writeLock;
+    std::condition_variable writeWanted;
+    std::condition_variable writeDone;
+    uint64_t handed = 0;
+    uint64_t taken = 0;
+    int writeError = 0;
+    bool writerQuit = false;
+    // Whether the file system takes writes past its cache; cleared by the
+    // first that it refuses.
+    std::atomic<bool> direct { false };
+    std::thread writer;
     std::mutex endLock;
     std::condition_variable ended;
 };

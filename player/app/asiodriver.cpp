@@ -540,7 +540,10 @@ int32_t asioStart()
     // Started before the devices, so that their first cycle switches.
     d.started.store(true, std::memory_order_release);
     for (int32_t i = d.deviceCount - 1; i >= 0; --i) {
-        asioDriverWait(kAsioStartDelayMs);
+        // The pause lets hardware settle; a virtual device has none, and a
+        // render that idles the processor just before it starts runs colder.
+        if (d.devices[i]->getTransport() != platform::audio::kTransportVirtual)
+            asioDriverWait(kAsioStartDelayMs);
         if (!d.devices[i]->start()) {
             d.started.store(false);
             for (int32_t k = i + 1; k < d.deviceCount; ++k)
