@@ -37,11 +37,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -106,8 +104,10 @@ struct HostRenderRig
         const std::string file = bundle.home.path() + "/sine.wav";
         filesWriteBytes(file, audioWave(1, 1, uint32_t(sampleRate), 16, benchSineSample()));
         program->getVoiceGroup(0)->setLimit(1024);
-        benchAddSineZone(sampler->getSamplePool(), program, file);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Loaded before the first block, with no pause: a processor left idle
+        // just before the timed blocks may run them colder.
+        if (!benchAddSineZone(sampler->getSamplePool(), program, file)->isLoaded())
+            return false;
         sampler->getSamplePool()->waitForStreaming(2000);
         for (int32_t c = 0; c < channels; ++c)
             sampler->setChannelProgram(c, 0, true, false);
