@@ -431,11 +431,11 @@ bool WavFileWriter::finish()
 {
     errno = 0;
     const bool drained = drainWrites();
-    const int failure = errno ? errno : EIO;
+    const int error = errno ? errno : EIO;
     stopWriter();
     if (!drained) {
         discard();
-        fail("cannot be written", failure);
+        fail("cannot be written", error);
         return false;
     }
     uint8_t header[kWavHeaderSize];

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cinttypes>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -218,6 +220,77 @@ TEST_F(WavWriterFolder, TheFileHoldsEveryFrameInOrder)
             }
             EXPECT_EQ(wrong, 0u);
         }
+    }
+    if (!shm.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(shm, ignored);
+    }
+}
+
+namespace {
+
+// The write calls the calling thread has made so far, -1 where the system
+// does not count them.
+int64_t wavTestThreadWrites()
+{
+    FILE* f = std::fopen("/proc/thread-self/io", "r");
+    if (!f)
+        return -1;
+    char line[128];
+    int64_t writes = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "syscw: %" SCNd64, &writes) == 1)
+            break;
+    std::fclose(f);
+    return writes;
+}
+
+struct WavTestCycleWrites
+{
+    std::atomic<int64_t> most { -1 };
+};
+
+// Counts each cycle and the write calls its thread has made by then.
+int32_t wavTestWritesProc(Device& d, const TimeStamp& now, const BufferList* in, const TimeStamp* inTime,
+                          BufferList* output, const TimeStamp* outTime, void* client)
+{
+    auto* seen = static_cast<WavTestCycleWrites*>(client);
+    const int64_t writes = wavTestThreadWrites();
+    if (writes > seen->most.load())
+        seen->most.store(writes);
+    return wavTestCountingProc(d, now, in, inTime, output, outTime, nullptr);
+}
+
+} // namespace
+
+// The cycles never wait for the disk: their thread hands the bytes over and
+// writes nothing itself until the last frame is in (the file's thread takes
+// the writes), on a file system that takes direct writes as on one that
+// does not.
+TEST_F(WavWriterFolder, TheCyclesThreadMakesNoWriteUntilTheLastFrame)
+{
+    if (wavTestThreadWrites() < 0)
+        GTEST_SKIP() << "the system counts no write calls per thread";
+    std::vector<std::string> targets { folder + "/out.wav" };
+    char pattern[] = "/dev/shm/wavwriterXXXXXX";
+    std::string shm;
+    if (std::filesystem::is_directory("/dev/shm") && mkdtemp(pattern)) {
+        shm = pattern;
+        targets.push_back(shm + "/out.wav");
+    }
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        // Over four megabytes: many writes' worth.
+        WavFileWriter d(target, 600000);
+        WavTestCycleWrites seen;
+        d.addIOProc(&wavTestWritesProc, &seen);
+        ASSERT_EQ(d.start(), kNoError);
+        ASSERT_TRUE(d.waitFinished(20000));
+        d.stop();
+        EXPECT_EQ(seen.most.load(), 0);
+        struct stat st {};
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(uint64_t(st.st_size), 58u + 600000u * 8u);
     }
     if (!shm.empty()) {
         std::error_code ignored;
