@@ -256,9 +256,9 @@ bool WavFileWriter::flushPending(uint64_t end)
     return true;
 }
 
-bool WavFileWriter::writeBlock(uint64_t offset, const uint8_t* data, size_t bytes, bool past)
+bool WavFileWriter::writeBlock(uint64_t offset, const uint8_t* data, size_t bytes, bool pastCache)
 {
-    if (past) {
+    if (pastCache) {
         if (wavSetDirect(fd, true) && wavWriteAllAt(fd, data, bytes, offset))
             return true;
         if (errno != EINVAL)

@@ -77,7 +77,7 @@ private:
     bool flushPending(uint64_t end);
     // The file's thread: the writes in the order handed over.
     void writeLoop();
-    bool writeBlock(uint64_t offset, const uint8_t* data, size_t bytes, bool direct);
+    bool writeBlock(uint64_t offset, const uint8_t* data, size_t bytes, bool pastCache);
     // Waits until every write handed over is done; false when one failed.
     bool drainWrites();
     void stopWriter();
@@ -103,7 +103,7 @@ private:
     size_t pendingBytes = 0;
     // The file's offset of the first pending byte.
     uint64_t fileOffset = 0;
-    struct FreeStaging
+    struct FreeBlock
     {
         void operator()(uint8_t* p) const { std::free(p); }
     };
@@ -119,7 +119,7 @@ private:
         bool direct = false;
     };
     static constexpr int32_t kBlocks = 3;
-    std::unique_ptr<uint8_t, FreeStaging> blocks[kBlocks];
+    std::unique_ptr<uint8_t, FreeBlock> blocks[kBlocks];
     Write writes[kBlocks];
     size_t blockBytes = 0;
     // Under writeLock: writes handed over (next one at `handed`), done
