@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform::audio {
@@ -222,14 +223,17 @@ bool WavFileWriter::flushPending(uint64_t end)
 {
     auto* bytes = reinterpret_cast<uint8_t*>(pending.get());
     const auto out = size_t(end - fileOffset);
-    std::unique_lock<std::mutex> hold(writeLock);
-    writeDone.wait(hold, [this] { return writeError != 0 || handed - taken < uint64_t(kBlocks); });
-    if (writeError != 0) {
-        errno = writeError;
+    const uint64_t next = handed.load(std::memory_order_relaxed);
+    // Every block still waits for its write only when the disk is slower
+    // than the render: then the cycles wait for it, without a lock.
+    while (next - taken.load(std::memory_order_acquire) >= uint64_t(kBlocks)
+           && writeError.load(std::memory_order_acquire) == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (const int error = writeError.load(std::memory_order_acquire)) {
+        errno = error;
         return false;
     }
-    const auto at = size_t(handed % kBlocks);
-    hold.unlock();
+    const auto at = size_t(next % kBlocks);
     // Whole aligned blocks at an aligned offset go out direct; the rest (the
     // header's first write, the last one) through the cache.
     Write& w = writes[at];
@@ -241,10 +245,7 @@ bool WavFileWriter::flushPending(uint64_t end)
         copyPastCaches(blocks[at].get(), bytes + pendingStart, out);
     else
         std::memcpy(blocks[at].get(), bytes + pendingStart, out);
-    hold.lock();
-    ++handed;
-    hold.unlock();
-    writeWanted.notify_one();
+    handed.store(next + 1, std::memory_order_release);
     fileOffset = end;
     // The rest goes to the front, ending where it ended on a float's place.
     const size_t rest = pendingBytes - out;
@@ -272,36 +273,43 @@ bool WavFileWriter::writeBlock(uint64_t offset, const uint8_t* data, size_t byte
 
 void WavFileWriter::writeLoop()
 {
-    std::unique_lock<std::mutex> hold(writeLock);
     for (;;) {
-        writeWanted.wait(hold, [this] { return writerQuit || handed != taken; });
-        if (writerQuit)
-            return;
-        const auto at = size_t(taken % kBlocks);
+        const uint64_t next = taken.load(std::memory_order_relaxed);
+        if (handed.load(std::memory_order_acquire) == next) {
+            std::unique_lock<std::mutex> hold(writeLock);
+            writeWanted.wait_for(hold, std::chrono::milliseconds(1), [&] {
+                return writerQuit.load() || handed.load(std::memory_order_acquire) != next;
+            });
+            if (writerQuit.load())
+                return;
+            continue;
+        }
+        const auto at = size_t(next % kBlocks);
         const Write w = writes[at];
-        const bool skip = writeError != 0;
-        hold.unlock();
-        int error = 0;
         errno = 0;
-        if (!skip && !writeBlock(w.offset, blocks[at].get(), w.bytes, w.direct))
-            error = errno ? errno : EIO;
-        hold.lock();
-        if (error && !writeError)
-            writeError = error;
-        ++taken;
-        writeDone.notify_all();
+        if (writeError.load(std::memory_order_relaxed) == 0
+            && !writeBlock(w.offset, blocks[at].get(), w.bytes, w.direct))
+            writeError.store(errno ? errno : EIO, std::memory_order_release);
+        taken.store(next + 1, std::memory_order_release);
     }
 }
 
 bool WavFileWriter::drainWrites()
 {
-    std::unique_lock<std::mutex> hold(writeLock);
-    writeDone.wait(hold, [this] { return writeError != 0 || taken == handed || !writer.joinable(); });
-    if (writeError != 0) {
-        errno = writeError;
+    if (!writer.joinable())
+        return taken.load() == handed.load();
+    // The last writes go out at once, not at the thread's next look.
+    {
+        std::lock_guard<std::mutex> hold(writeLock);
+    }
+    writeWanted.notify_all();
+    while (taken.load(std::memory_order_acquire) != handed.load() && writeError.load() == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (const int error = writeError.load()) {
+        errno = error;
         return false;
     }
-    return taken == handed;
+    return true;
 }
 
 void WavFileWriter::stopWriter()
@@ -310,7 +318,7 @@ void WavFileWriter::stopWriter()
         return;
     {
         std::lock_guard<std::mutex> hold(writeLock);
-        writerQuit = true;
+        writerQuit.store(true);
     }
     writeWanted.notify_all();
     writer.join();
@@ -395,10 +403,10 @@ bool WavFileWriter::open()
         }
     }
     direct.store(wavSetDirect(fd, true) && wavSetDirect(fd, false), std::memory_order_relaxed);
-    handed = 0;
-    taken = 0;
-    writeError = 0;
-    writerQuit = false;
+    handed.store(0);
+    taken.store(0);
+    writeError.store(0);
+    writerQuit.store(false);
     return true;
 }
 

@@ -122,15 +122,17 @@ private:
     std::unique_ptr<uint8_t, FreeBlock> blocks[kBlocks];
     Write writes[kBlocks];
     size_t blockBytes = 0;
-    // Under writeLock: writes handed over (next one at `handed`), done
-    // (`taken` of them), the first failure's errno, the stop.
+    // Writes handed over (the next one at `handed`, set by the cycles only)
+    // and done (`taken` of them, set by the file's thread only), the first
+    // failure's errno, the stop. The cycles take no lock: the file's thread
+    // looks for new writes every millisecond, and is woken (under writeLock)
+    // only for the last ones and the stop.
+    std::atomic<uint64_t> handed { 0 };
+    std::atomic<uint64_t> taken { 0 };
+    std::atomic<int> writeError { 0 };
+    std::atomic<bool> writerQuit { false };
     std::mutex writeLock;
     std::condition_variable writeWanted;
-    std::condition_variable writeDone;
-    uint64_t handed = 0;
-    uint64_t taken = 0;
-    int writeError = 0;
-    bool writerQuit = false;
     // Whether the file system takes writes past its cache; cleared by the
     // first that it refuses.
     std::atomic<bool> direct { false };

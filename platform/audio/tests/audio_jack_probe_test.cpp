@@ -1,8 +1,10 @@
-// The JACK device's process callback allocates nothing and waits on no lock:
-// counted on JACK's process thread from one cycle's I/O callback to a later
-// one's, so the device's own work around the callback and JACK's between
-// the cycles are counted as well.
+// The JACK device's process callback and the WAV writer's cycles allocate
+// nothing and wait on no lock: counted on the cycles' thread from one cycle's
+// I/O callback to a later one's, so the device's own work around the
+// callback (JACK's between the cycles, the writer's hand-over of its writes)
+// is counted as well.
 #include "platform/audio/jackdevice.h"
+#include "platform/audio/nulldevice.h"
 #include "platform/sys/tests/jacktestserver.h"
 #include "platform/sys/tests/renderprobe.h"
 
@@ -10,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 using namespace platform::audio;
@@ -45,6 +49,27 @@ TEST(JackDeviceProbe, CyclesAllocateNothingAndTakeNoLock)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     device->stop();
     device->removeIOProc(&jackProbeProc, &probe);
+    ASSERT_TRUE(probe.counted()) << "the cycles ran";
+    EXPECT_EQ(probe.allocations.load(), 0);
+    EXPECT_EQ(probe.locks.load(), 0);
+}
+
+// Over 200 cycles of 512 frames, 800 kB: the cycles hand three writes over.
+TEST(WavFileWriterProbe, CyclesAllocateNothingAndTakeNoLock)
+{
+    char pattern[] = "/tmp/wavprobeXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string target = std::string(pattern) + "/out.wav";
+    RenderProbeCycles probe { 4, 200 };
+    {
+        WavFileWriter d(target, 300000);
+        ASSERT_EQ(d.addIOProc(&jackProbeProc, &probe), kNoError);
+        ASSERT_EQ(d.start(), kNoError);
+        EXPECT_TRUE(d.waitFinished(20000));
+        d.stop();
+    }
+    std::remove(target.c_str());
+    rmdir(pattern);
     ASSERT_TRUE(probe.counted()) << "the cycles ran";
     EXPECT_EQ(probe.allocations.load(), 0);
     EXPECT_EQ(probe.locks.load(), 0);
