@@ -28,21 +28,6 @@ constexpr uint32_t kClockedChannels = 2;
 constexpr int64_t kNullPollNanos = 1000000;
 constexpr size_t kWavWriteBytes = 256 * 1024;
 
-bool wavWriteAll(int fd, const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 bool wavWriteAllAt(int fd, const void* data, size_t size, uint64_t offset)
 {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -367,7 +352,7 @@ bool WavFileWriter::open()
     temporary = pattern;
     uint8_t header[kWavHeaderSize];
     wavHeader(header, 0, outputChannels(), uint32_t(cycleRate()));
-    if (!wavWriteAll(fd, header, sizeof header)) {
+    if (!wavWriteAllAt(fd, header, sizeof header, 0)) {
         const int error = errno ? errno : EIO;
         discard();
         fail("cannot be written", error);
@@ -393,7 +378,7 @@ bool WavFileWriter::open()
     pendingBytes = 0;
     fileOffset = kWavHeaderSize;
     const size_t held = kWavWriteBytes + size_t(kClockedMaxFrames) * outputChannels() * sizeof(float) + sizeof(float);
-    blockBytes = (held + kWavDirectAlign - 1) / kWavDirectAlign * kWavDirectAlign;
+    const size_t blockBytes = (held + kWavDirectAlign - 1) / kWavDirectAlign * kWavDirectAlign;
     for (auto& block : blocks) {
         block.reset(static_cast<uint8_t*>(std::aligned_alloc(kWavDirectAlign, blockBytes)));
         if (!block) {

@@ -121,7 +121,6 @@ private:
     static constexpr int32_t kBlocks = 3;
     std::unique_ptr<uint8_t, FreeBlock> blocks[kBlocks];
     Write writes[kBlocks];
-    size_t blockBytes = 0;
     // Writes handed over (the next one at `handed`, set by the cycles only)
     // and done (`taken` of them, set by the file's thread only), the first
     // failure's errno, the stop. The cycles take no lock: the file's thread
