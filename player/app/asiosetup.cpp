@@ -12,6 +12,7 @@
 namespace {
 
 AsioSetup* gAsioSetup = nullptr;
+int32_t gAsioSetupQuanta = 1;
 AsioDriverList* gAsioSetupDrivers = nullptr;
 AsioCallbacks gAsioSetupCallbacks = { &AsioSetup::onBufferSwitch, &AsioSetup::onSampleRateDidChange,
                                       &AsioSetup::onAsioMessage, &AsioSetup::onBufferSwitchTimeInfo };
@@ -111,6 +112,11 @@ AsioSetup::~AsioSetup()
         gAsioSetup = nullptr;
 }
 
+void AsioSetup::setBufferQuanta(int32_t quanta)
+{
+    gAsioSetupQuanta = std::max(quanta, 1);
+}
+
 AsioSetup* AsioSetup::getInstance()
 {
     return gAsioSetup;
@@ -189,7 +195,13 @@ bool AsioSetup::openDriver()
         inputCount = outputCount = 0;
         return false;
     }
+    quantum = preferred;
     bufferSize = preferred;
+    for (int32_t k = gAsioSetupQuanta; k > 1; --k)
+        if (int64_t(preferred) * k <= hi) {
+            bufferSize = preferred * k;
+            break;
+        }
     double rate = 0;
     asioGetSampleRate(&rate);
     if (rate == 0) {
@@ -212,7 +224,7 @@ void AsioSetup::closeDriver()
         driverOpen = false;
     }
     inputCount = outputCount = 0;
-    bufferSize = 0;
+    bufferSize = quantum = 0;
     resetRequested.store(false);
 }
 

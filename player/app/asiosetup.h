@@ -111,6 +111,13 @@ public:
     const char* getLostDriverName() const { return lostName; }
 
     int32_t getBufferSize() const { return bufferSize; }
+    // An offline render has no latency to keep: its buffers hold this many
+    // of the preferred size (as the driver's largest allows), and the
+    // processor places events as buffers of the preferred size would. Set
+    // before the driver opens; 1 otherwise.
+    static void setBufferQuanta(int32_t quanta);
+    // The preferred buffer size the buffer is made of.
+    int32_t getQuantum() const { return quantum; }
     double getSampleRate() const { return sampleRate; }
     int32_t getInputCount() const { return inputCount; }
     int32_t getOutputCount() const { return outputCount; }
@@ -139,6 +146,7 @@ private:
     uint8_t inputConverted[kMaxChannels] = {};
     IAsioSetupProcessor* processor;
     int32_t bufferSize = 0;
+    int32_t quantum = 0;
     int32_t clockSourceCount = 0;
     int32_t clockSourceIndex = 0;
     int32_t currentHalf = 0;

@@ -158,6 +158,22 @@ int32_t QuendrixBufferFrames::offsetOf(double seconds) const
     return int32_t(std::clamp<int64_t>(offset, 0, frames - 1));
 }
 
+int32_t quendrixRenderPart(QuendrixSong& song, const QuendrixBufferFrames& buffer, int32_t at, int32_t quantum)
+{
+    const int32_t left = buffer.frames - at;
+    if (quantum <= 0 || left <= quantum)
+        return std::max(left, 0);
+    int32_t frames = quantum;
+    while (frames < left) {
+        const QuendrixBufferFrames part { buffer.first + at, frames, buffer.sampleRate };
+        const QuendrixBufferFrames next { part.first + frames, std::min(quantum, left - frames), buffer.sampleRate };
+        if (song.nextEventAfter(part.lastDueNanos()) <= next.lastDueNanos())
+            break;
+        frames += next.frames;
+    }
+    return frames;
+}
+
 int64_t QuendrixBufferFrames::lastDueNanos() const
 {
     // Below the middle of the buffer's end frame: times there round into the buffer.
@@ -370,20 +386,50 @@ void QuendrixAudio::process()
     if (!plug || !setup)
         return;
     const int32_t n = std::min(setup->getBufferSize(), blockSize);
-    if (VstPlugHost* host = VstPlugHost::getInstance())
-        host->updateTimeInfo(setup->getSamplePosition(), setup->getSystemTime(), -1, false);
-    // A render's song plays on the device's frame clock: its events up to
-    // this buffer's end, each at its own frame inside the buffer. Live MIDI
-    // sounds from the buffer after the one its time falls in, at the frame
-    // it had there.
     QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire);
+    if (!song || sampleRate <= 0)
+        song = nullptr;
+    const int32_t quantum = song && numInputs <= kMaxPartChannels && numOutputs <= kMaxPartChannels
+        ? std::clamp(setup->getQuantum(), 1, std::max(n, 1))
+        : std::max(n, 1);
+    if (quantum >= n) {
+        renderPart(*setup, song, 0, n, n);
+    } else {
+        // A render's buffer holds several quanta, each the buffer a live
+        // player would have. The quanta that no event of the song falls in
+        // go with the one before them into one call: every event reaches the
+        // plug-in in the call and at the frame it would with buffers of a
+        // quantum, and the voices render longer blocks.
+        const int64_t first = std::max<int64_t>(0, int64_t(setup->getSamplePosition()) - n);
+        const QuendrixBufferFrames buffer { first, n, sampleRate };
+        for (int32_t at = 0; at < n;) {
+            const int32_t frames = quendrixRenderPart(*song, buffer, at, quantum);
+            renderPart(*setup, song, at, frames, n);
+            at += frames;
+        }
+    }
+    if (display)
+        display->process(setup->getSystemTime(), outputBuffers, n, numOutputs);
+    routeOutputs(*setup, n);
+}
+
+void QuendrixAudio::renderPart(AsioSetup& setup, QuendrixSong* song, int32_t at, int32_t n, int32_t bufferFrames)
+{
+    // The driver's sample position counts the frames up to the buffer's end.
+    const int64_t bufferFirst = std::max<int64_t>(0, int64_t(setup.getSamplePosition()) - bufferFrames);
+    const double systemTime = setup.getSystemTime() + (at > 0 && sampleRate > 0 ? at * 1e9 / sampleRate : 0);
+    if (VstPlugHost* host = VstPlugHost::getInstance())
+        host->updateTimeInfo(setup.getSamplePosition() - (bufferFrames - at - n), systemTime, -1, false);
+    // A render's song plays on the device's frame clock: its events up to
+    // this part's end, each at its own frame inside it. Live MIDI sounds
+    // from the buffer after the one its time falls in, at the frame it had
+    // there.
     QuendrixBufferFrames buffer;
-    // The driver's sample position counts the frames up to this buffer's end.
-    buffer.first = std::max<int64_t>(0, int64_t(setup->getSamplePosition()) - n);
+    buffer.first = bufferFirst + at;
     buffer.frames = n;
     buffer.sampleRate = sampleRate;
-    if (song && sampleRate > 0) {
-        // The buffer's program changes go first, at its start, and take
+    if (song) {
+        // The part's program changes go first, at its start, and take
         // effect before its notes (the plug-in's main thread applies them).
         uint8_t changes[16][2];
         if (const int32_t count = song->takeProgramChanges(buffer.lastDueNanos(), changes)) {
@@ -406,25 +452,34 @@ void QuendrixAudio::process()
         song->pumpUntil(buffer.lastDueNanos());
     }
     if (IQuendrixMidiDrain* drain = getQuendrixMidiDrain()) {
-        const double start = setup->getSystemTime() / 1e9;
+        const double start = systemTime / 1e9;
         const double span = sampleRate > 0 ? n / sampleRate : 0;
-        int32_t drained = song && sampleRate > 0 ? drain->drainEventsAt(vstEventRecords(events), kMaxEvents, buffer)
-                                                 : drain->drainEventsBefore(vstEventRecords(events), kMaxEvents, start, span, n);
+        int32_t drained = song ? drain->drainEventsAt(vstEventRecords(events), kMaxEvents, buffer)
+                               : drain->drainEventsBefore(vstEventRecords(events), kMaxEvents, start, span, n);
         if (drained > 0) {
             events->numEvents = drained;
             plug->dispatch(effProcessEvents, 0, 0, events);
         }
     }
+    float** inputs = inputBuffers;
+    float** outputs = outputBuffers;
+    float* inputsAt[kMaxPartChannels];
+    float* outputsAt[kMaxPartChannels];
+    if (at > 0) {
+        for (int32_t i = 0; i < numInputs; ++i)
+            inputsAt[i] = inputBuffers[i] + at;
+        for (int32_t i = 0; i < numOutputs; ++i)
+            outputsAt[i] = outputBuffers[i] + at;
+        inputs = inputsAt;
+        outputs = outputsAt;
+    }
     if (plug->canReplacing()) {
-        plug->processReplacing(inputBuffers, outputBuffers, n);
+        plug->processReplacing(inputs, outputs, n);
     } else {
         for (int32_t i = 0; i < numOutputs; ++i)
-            memset(outputBuffers[i], 0, size_t(n) * sizeof(float));
-        plug->process(inputBuffers, outputBuffers, n);
+            memset(outputs[i], 0, size_t(std::max(n, 0)) * sizeof(float));
+        plug->process(inputs, outputs, n);
     }
-    if (display)
-        display->process(setup->getSystemTime(), outputBuffers, n, numOutputs);
-    routeOutputs(*setup, n);
 }
 
 // What routing the outputs takes that changes only with the routes and the

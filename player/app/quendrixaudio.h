@@ -34,6 +34,13 @@ struct QuendrixBufferFrames
     int64_t lastDueNanos() const;
 };
 
+// The frames of a render's call from frame `at` of its buffer, in quanta of
+// the buffer a live player has: the first, and each next one that no event
+// of the song falls in. Every event then reaches the plug-in in the call and
+// at the frame it would with buffers of a quantum. Thread that drives the
+// clock, at increasing frames.
+int32_t quendrixRenderPart(QuendrixSong& song, const QuendrixBufferFrames& buffer, int32_t at, int32_t quantum);
+
 // The player's MIDI input as the audio side drains it once per buffer. The
 // MIDI input queue installs itself (setQuendrixMidiDrain); without one no
 // events reach the plug-in.
@@ -116,6 +123,9 @@ class QuendrixAudio : public CmObject, public IAsioSetupProcessor
     CM_DECLARE_IDENTITY(QuendrixAudio, CmObject)
 public:
     static constexpr int32_t kMaxEvents = 4096;
+    // A render splits its buffer into calls only for a plug-in of at most
+    // this many inputs and outputs each.
+    static constexpr int32_t kMaxPartChannels = 128;
     static constexpr const char* kGroup = "QuendrixAudio";
     static constexpr const char* kDriverKey = "ASIO Driver";
     // What the player says when its driver went and could not be opened again.
@@ -156,6 +166,10 @@ private:
     void freeBuffers();
     bool currentDriverName(char name[32]) const;
     // The plug-in's outputs onto the driver's (render path).
+    // The plug-in's render of frames [at, at + frames) of the buffer of n,
+    // with the time info and the events due in them (the song's, when a
+    // render plays one).
+    void renderPart(AsioSetup& setup, QuendrixSong* song, int32_t at, int32_t frames, int32_t n);
     void routeOutputs(AsioSetup& setup, int32_t frames);
     void planRoutes(AsioSetup& setup);
 

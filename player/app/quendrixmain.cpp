@@ -1,6 +1,7 @@
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ucontroller.h"
+#include "player/app/asiosetup.h"
 #include "player/app/quendrixapplication.h"
 #include "player/app/quendrixaudio.h"
 #include "player/app/quendrixhandover.h"
@@ -174,6 +175,9 @@ platform::launch::SecondStart* quendrixChannel = nullptr;
 constexpr int kQuendrixHandOverMs = platform::launch::SecondStart::Timing().answerMs;
 
 constexpr double kRenderRate = 44100;
+// A render's buffers hold four of the preferred size: the voices' work per
+// block is spread over more frames, and the events keep their places.
+constexpr int32_t kRenderQuanta = 4;
 // Below this the render counts as silent (-120 dBFS).
 constexpr float kSilentPeak = 1e-6f;
 
@@ -553,6 +557,7 @@ int quendrixMain(int argc, char** argv)
         if (!quendrixPrepareRender(job, argv[2], argv[3]))
             return 1;
         quendrixRenderMode = true;
+        AsioSetup::setBufferQuanta(kRenderQuanta);
         quendrixRender = &job;
         setQuendrixRenderSong(&job.song);
         const int result = quendrixRun(true);

@@ -4,6 +4,7 @@
 #include "platform/midi/virtualmidi.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -66,6 +67,7 @@ void QuendrixSong::start(int64_t clockNanos)
 {
     startTime = clockNanos;
     nextProgramChange = 0;
+    nextLooked = 0;
     if (source)
         source->start(clockNanos);
 }
@@ -106,6 +108,16 @@ int32_t QuendrixSong::takeProgramChanges(int64_t clockNanos, uint8_t (&changes)[
         count = std::max(count, at + 1);
     }
     return count;
+}
+
+int64_t QuendrixSong::nextEventAfter(int64_t clockNanos)
+{
+    const std::vector<platform::midi::SmfEvent>& events = song->events;
+    while (nextLooked < events.size()
+           && (events[nextLooked].kind == platform::midi::SmfEvent::kMeta
+               || startTime + events[nextLooked].time <= clockNanos))
+        ++nextLooked;
+    return nextLooked < events.size() ? startTime + events[nextLooked].time : std::numeric_limits<int64_t>::max();
 }
 
 void QuendrixSong::setProgramKeys(int32_t slot, const uint8_t keys[16])

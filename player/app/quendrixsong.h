@@ -54,6 +54,11 @@ public:
     // taken before, the last of each channel, as status and program bytes;
     // answers how many (at most 16). Thread that drives the clock.
     int32_t takeProgramChanges(int64_t clockNanos, uint8_t (&changes)[16][2]);
+    // The clock time of the song's first event after that time that the
+    // source plays (a program change among them), INT64_MAX after the last.
+    // Thread that drives the clock; each call asks for a time no earlier
+    // than the last.
+    int64_t nextEventAfter(int64_t clockNanos);
 
     // The keys on which a program slot has zones, a bit a key (key k in byte
     // k / 8, bit k % 8), as the instrument tells them.
@@ -75,6 +80,7 @@ private:
     platform::midi::MidiSystem* previous = nullptr;
     int64_t startTime = 0;
     size_t nextProgramChange = 0;
+    size_t nextLooked = 0;
     std::array<std::bitset<128>, 128> programKeys;
     std::array<std::array<int8_t, 128>, 16> programChoices {};
     std::bitset<16> programChoicesKnown;

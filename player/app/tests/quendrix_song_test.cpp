@@ -183,3 +183,73 @@ TEST(QuendrixSongFile, NotesCountAgainstTheProgramTheInstrumentSaysAChangePicks)
         EXPECT_EQ(counts.withoutZone[0], 1) << "channel 1 plays program 26";
     }
 }
+
+namespace {
+
+// A track of events at frames of 44100 a second: 22050 ticks a quarter at
+// 120 beats per minute make a tick a frame.
+SongBytes framedTrack(const std::vector<std::pair<int64_t, SongBytes>>& events)
+{
+    SongBytes track;
+    int64_t last = 0;
+    for (const auto& [frame, message] : events) {
+        uint64_t delta = uint64_t(frame - last);
+        last = frame;
+        uint8_t bytes[10];
+        int32_t n = 0;
+        do {
+            bytes[n++] = uint8_t(delta & 0x7F);
+            delta >>= 7;
+        } while (delta);
+        for (int32_t i = n - 1; i >= 0; --i)
+            track.push_back(uint8_t(bytes[i] | (i ? 0x80 : 0)));
+        track.insert(track.end(), message.begin(), message.end());
+    }
+    track.insert(track.end(), kSongEnd.begin(), kSongEnd.end());
+    return track;
+}
+
+} // namespace
+
+// A render's buffer of four quanta goes to the instrument in calls that
+// start at every quantum an event falls in, and join the quanta after it
+// that none does: on a quantum's first and last frame, of a note, a
+// controller or a program change.
+TEST(QuendrixSongFile, ARendersCallsJoinTheQuantaNoEventFallsIn)
+{
+    SongFiles files;
+    const SongBytes on = { 0x90, 0x3C, 0x64 };
+    const SongBytes off = { 0x80, 0x3C, 0x00 };
+    const SongBytes volume = { 0xB0, 0x07, 0x40 };
+    const SongBytes program = { 0xC0, 0x05 };
+    const std::string path = files.write("framed.mid", platform::midi::writeSmf(0, 22050,
+        { framedTrack({ { 0, on }, { 256, volume }, { 1023, off }, { 1024 + 255, on }, { 2048 + 512, program },
+            { 2048 + 768, off } }) }));
+    QuendrixSong song;
+    std::string line;
+    ASSERT_TRUE(song.load(path, line)) << line;
+    song.start(0);
+    constexpr int32_t kQuantum = 256;
+    constexpr int32_t kBuffer = 4 * kQuantum;
+    const std::vector<std::vector<int32_t>> expected = {
+        { 256, 512, 256 },
+        { 1024 },
+        { 512, 256, 256 },
+        { 1024 },
+    };
+    for (size_t b = 0; b < expected.size(); ++b) {
+        const QuendrixBufferFrames buffer { int64_t(b) * kBuffer, kBuffer, 44100 };
+        std::vector<int32_t> calls;
+        for (int32_t at = 0; at < kBuffer && calls.size() < 8;) {
+            const int32_t frames = quendrixRenderPart(song, buffer, at, kQuantum);
+            ASSERT_GT(frames, 0);
+            calls.push_back(frames);
+            at += frames;
+        }
+        EXPECT_EQ(calls, expected[b]) << "buffer " << b;
+    }
+    // A quantum of the whole buffer, or of none, is one call.
+    const QuendrixBufferFrames later { 8 * kBuffer, kBuffer, 44100 };
+    EXPECT_EQ(quendrixRenderPart(song, later, 0, kBuffer), kBuffer);
+    EXPECT_EQ(quendrixRenderPart(song, later, 0, 0), kBuffer);
+}
