@@ -389,17 +389,15 @@ void QuendrixAudio::process()
     QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire);
     if (!song || sampleRate <= 0)
         song = nullptr;
-    const int32_t quantum = song && numInputs <= kMaxPartChannels && numOutputs <= kMaxPartChannels
-        ? std::clamp(setup->getQuantum(), 1, std::max(n, 1))
-        : std::max(n, 1);
+    const int32_t quantum = song && setup->getQuantum() > 0 && numInputs <= kMaxPartChannels
+            && numOutputs <= kMaxPartChannels
+        ? std::min(setup->getQuantum(), n)
+        : n;
     if (quantum >= n) {
         renderPart(*setup, song, 0, n, n);
     } else {
-        // A render's buffer holds several quanta, each the buffer a live
-        // player would have. The quanta that no event of the song falls in
-        // go with the one before them into one call: every event reaches the
-        // plug-in in the call and at the frame it would with buffers of a
-        // quantum, and the voices render longer blocks.
+        // A render's buffer of several quanta goes in calls of whole quanta,
+        // as long as its events allow.
         const int64_t first = std::max<int64_t>(0, int64_t(setup->getSamplePosition()) - n);
         const QuendrixBufferFrames buffer { first, n, sampleRate };
         for (int32_t at = 0; at < n;) {

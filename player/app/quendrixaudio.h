@@ -166,10 +166,10 @@ private:
     void freeBuffers();
     bool currentDriverName(char name[32]) const;
     // The plug-in's outputs onto the driver's (render path).
-    // The plug-in's render of frames [at, at + frames) of the buffer of n,
-    // with the time info and the events due in them (the song's, when a
-    // render plays one).
-    void renderPart(AsioSetup& setup, QuendrixSong* song, int32_t at, int32_t frames, int32_t n);
+    // The plug-in's render of frames [at, at + n) of the buffer of
+    // bufferFrames, with the time info and the events due in them (the
+    // song's, when a render plays one).
+    void renderPart(AsioSetup& setup, QuendrixSong* song, int32_t at, int32_t n, int32_t bufferFrames);
     void routeOutputs(AsioSetup& setup, int32_t frames);
     void planRoutes(AsioSetup& setup);
 
