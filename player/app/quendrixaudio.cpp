@@ -255,6 +255,9 @@ void QuendrixAudio::setDisplay(IQuendrixDisplay* d)
 
 void QuendrixAudio::freeBuffers()
 {
+    if (pluginMarksSilence && plug)
+        plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Kept"), nullptr, 0.0f);
+    pluginMarksSilence = false;
     quendrixAudioFree(inputBuffers, numInputs);
     quendrixAudioFree(outputBuffers, numOutputs);
     numInputs = numOutputs = 0;
@@ -279,6 +282,10 @@ void QuendrixAudio::prepare(int32_t size, double rate)
             laterRuns.assign(size_t(std::max(numOutputs, 0)), {});
             feedCount = laterRunCount = 0;
             routesPlanned = false;
+            pluginMarksSilence = numOutputs > 0 && plug->canReplacing()
+                && plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Kept"), outputSilent.data(),
+                       float(numOutputs))
+                    == 1;
             plug->setBlockSize(blockSize);
         }
     }
@@ -386,6 +393,9 @@ void QuendrixAudio::process()
     if (!plug || !setup)
         return;
     const int32_t n = std::min(setup->getBufferSize(), blockSize);
+    // The plug-in clears the flags of the outputs it leaves anything but +0.
+    if (pluginMarksSilence)
+        std::fill(outputSilent.begin(), outputSilent.end(), uint8_t(1));
     QuendrixSong* song = gQuendrixRenderSong.load(std::memory_order_acquire);
     if (!song || sampleRate <= 0)
         song = nullptr;
@@ -558,7 +568,10 @@ void QuendrixAudio::routeOutputs(AsioSetup& setup, int32_t n)
     // buffers and are mostly +0 together: they are tested in one pass, one
     // by one only when that finds a set bit (in a sample or in the room
     // between two buffers, which a shorter buffer leaves as it was).
-    for (int32_t r = 0; r < laterRunCount; ++r) {
+    for (int32_t r = 0; r < laterRunCount && pluginMarksSilence; ++r)
+        for (int32_t i = laterRuns[size_t(r)].first; i < laterRuns[size_t(r)].second; ++i)
+            fed[outputFeeds[size_t(i)]].sounding = fed[outputFeeds[size_t(i)]].sounding || !outputSilent[size_t(i)];
+    for (int32_t r = 0; r < laterRunCount && !pluginMarksSilence; ++r) {
         const int32_t from = laterRuns[size_t(r)].first;
         const int32_t end = laterRuns[size_t(r)].second;
         const bool allSilent = end - from > 1

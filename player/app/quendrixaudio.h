@@ -184,6 +184,10 @@ private:
     std::vector<int32_t> outputRoutes;
     std::vector<int32_t> outputFeeds;
     std::vector<uint8_t> outputSilent;
+    // The plug-in took outputSilent to clear as it writes its outputs, and
+    // the buffers are left as it left them (its 'Kept' request): it need not
+    // clear them again, nor the routing test them.
+    bool pluginMarksSilence = false;
     // The routes the plan was made for, the channels fed with their first
     // output, and the runs [first, end) of neighbouring later outputs; room
     // for every output, made with the buffers.

@@ -394,6 +394,13 @@ public:
     // file, "FILE: K samples taken from FOLDER"; empty when nothing is to be
     // said.
     std::string describeMissingSamples();
+    // A host that leaves its output buffers as the instrument left them
+    // from one processReplacing to the next (until it asks again) spares
+    // the clearing of outputs still +0 from the call before; after each
+    // call the instrument clears silence[i] when output i holds anything
+    // but +0 over the call's frames, and sets no flag. No array ends it.
+    // Asked while the host does not process.
+    bool keepOutputs(uint8_t* silence, int32_t count);
     bool loadDefaultBank();
     // Ends the missing-sample search of loadDefaultBank, or skips it when it
     // has not begun yet; the next load searches again.
@@ -552,6 +559,24 @@ private:
     std::unique_ptr<LoadMeter> loadMeter;
     std::atomic<double> peakLoad { 0.0 };
     std::atomic<bool> loadWatched { false };
+
+    // The host's outputs it keeps as left (keepOutputs): per output, the
+    // bytes the render thread found +0 and did not write since, which the
+    // next call need not clear. A new request or a resume forgets them.
+    struct KeptOutput
+    {
+        uintptr_t zeroFrom = 0;
+        uintptr_t zeroTo = 0;
+    };
+    static constexpr int32_t kKeptOutputs = 64;
+    KeptOutput keptOutputs[kKeptOutputs] {};
+    std::atomic<uint8_t*> keptSilence { nullptr };
+    std::atomic<int32_t> keptSilenceCount { 0 };
+    std::atomic<uint32_t> keptGeneration { 0 };
+    uint32_t keptGenerationSeen = 0; // the render thread's
+    uint8_t* takeKeptOutputs(int32_t& count) noexcept;
+    bool outputKeptZero(int32_t i, const float* output, int32_t frames) const noexcept;
+    void markKeptOutputs(float** outputs, int32_t frames, uint8_t* silence, int32_t count) noexcept;
 
     // The editor's queue: one producer (the main thread), one consumer.
     CmTLockFreeQueue<VsQueuedEvent> eventQueue { kEventQueueSize + 1 };

@@ -83,6 +83,8 @@ void VstSampler::suspend()
 
 void VstSampler::resume()
 {
+    // What a host left in its buffers while stopped is looked at again.
+    keptGeneration.fetch_add(1, std::memory_order_release);
     if (voices) {
         voices->killAllVoices();
         voices->resetAll();

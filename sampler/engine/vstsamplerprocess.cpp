@@ -3,6 +3,9 @@
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstrenderguard.h"
 
+#include "platform/audio/sampleblocks.h"
+
+#include <algorithm>
 #include <cstring>
 
 // The render thread's side of the instrument: the block, from the host's
@@ -17,13 +20,85 @@ constexpr int32_t kVstSamplerTempoValidRequest = 1024;
 
 void VstSampler::processReplacing(float** inputs, float** outputs, int32_t frames) noexcept
 {
+    int32_t flagged = 0;
+    uint8_t* const silence = outputs && frames > 0 ? takeKeptOutputs(flagged) : nullptr;
     if (outputs && frames > 0) {
         const int32_t n = getNumOutputs();
         for (int32_t i = 0; i < n; ++i)
-            if (outputs[i])
+            if (outputs[i] && !(silence && outputKeptZero(i, outputs[i], frames)))
                 std::memset(outputs[i], 0, sizeof(float) * size_t(frames));
     }
     process(inputs, outputs, frames);
+    if (silence)
+        markKeptOutputs(outputs, frames, silence, flagged);
+}
+
+bool VstSampler::keepOutputs(uint8_t* silence, int32_t count)
+{
+    const bool taken = silence && count > 0;
+    keptSilenceCount.store(taken ? count : 0, std::memory_order_relaxed);
+    keptSilence.store(taken ? silence : nullptr, std::memory_order_relaxed);
+    keptGeneration.fetch_add(1, std::memory_order_release);
+    return taken;
+}
+
+uint8_t* VstSampler::takeKeptOutputs(int32_t& count) noexcept
+{
+    const uint32_t generation = keptGeneration.load(std::memory_order_acquire);
+    if (generation != keptGenerationSeen) {
+        keptGenerationSeen = generation;
+        std::fill(std::begin(keptOutputs), std::end(keptOutputs), KeptOutput {});
+    }
+    uint8_t* const silence = keptSilence.load(std::memory_order_relaxed);
+    count = silence ? keptSilenceCount.load(std::memory_order_relaxed) : 0;
+    return count > 0 ? silence : nullptr;
+}
+
+bool VstSampler::outputKeptZero(int32_t i, const float* output, int32_t frames) const noexcept
+{
+    if (i >= kKeptOutputs)
+        return false;
+    const KeptOutput& k = keptOutputs[size_t(i)];
+    const auto from = reinterpret_cast<uintptr_t>(output);
+    return from >= k.zeroFrom && from + sizeof(float) * size_t(frames) <= k.zeroTo;
+}
+
+// The call's frames are +0 or not, and the bytes known +0 grow or shrink
+// with them: a host renders its buffer in neighbouring parts.
+void VstSampler::markKeptOutputs(float** outputs, int32_t frames, uint8_t* silence, int32_t count) noexcept
+{
+    const int32_t n = std::min(getNumOutputs(), count);
+    for (int32_t i = 0; i < n; ++i) {
+        if (!outputs[i])
+            continue;
+        if (i >= kKeptOutputs) {
+            silence[i] = 0;
+            continue;
+        }
+        KeptOutput& k = keptOutputs[size_t(i)];
+        const auto from = reinterpret_cast<uintptr_t>(outputs[i]);
+        const uintptr_t to = from + sizeof(float) * size_t(frames);
+        const bool touches = from <= k.zeroTo && to >= k.zeroFrom && k.zeroFrom < k.zeroTo;
+        if (platform::audio::samplesArePositiveZero(outputs[i], size_t(frames))) {
+            if (touches) {
+                k.zeroFrom = std::min(k.zeroFrom, from);
+                k.zeroTo = std::max(k.zeroTo, to);
+            } else {
+                k.zeroFrom = from;
+                k.zeroTo = to;
+            }
+            continue;
+        }
+        silence[i] = 0;
+        if (!touches)
+            continue;
+        // What lies past the written frames on one side stays known; the
+        // other side is forgotten.
+        if (from <= k.zeroFrom)
+            k.zeroFrom = std::min(std::max(k.zeroFrom, to), k.zeroTo);
+        else
+            k.zeroTo = from;
+    }
 }
 
 // Pedal and queued events come before any voice renders, so an editor

@@ -231,6 +231,11 @@ intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option
         std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeMissingSamples().c_str());
         return 1;
     }
+    if (code == vstFourCC("Kept")) {
+        // The host's flags of `option` outputs (VstSampler::keepOutputs).
+        const int32_t count = option >= 1.0f ? int32_t(std::min(option, 4096.0f)) : 0;
+        return instrument->keepOutputs(static_cast<uint8_t*>(ptr), count) ? 1 : 0;
+    }
     if (code == vstFourCC("?ADB"))
         return 1;
     if (code == vstFourCC("SADB"))

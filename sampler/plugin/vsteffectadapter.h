@@ -71,8 +71,9 @@ public:
 
 protected:
     // The player's vendor requests ('kvCA'): the default bank, the keys a
-    // program slot plays here and the slots a channel's program changes
-    // pick; the other codes answer 0.
+    // program slot plays here, the slots a channel's program changes pick
+    // and the outputs it keeps as left between blocks; the other codes
+    // answer 0.
     virtual intptr_t vendorSpecific(intptr_t code, void* ptr, float option);
     // After the instrument is open, before the record is handed out.
     virtual void opened() {}

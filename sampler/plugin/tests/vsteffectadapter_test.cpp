@@ -427,6 +427,87 @@ TEST_F(VstAdapter, NotesSoundAndTheAccumulatingProcessAdds)
         ASSERT_NEAR(buffers[0][size_t(f)], replaced[size_t(f)] + 0.25f, 1e-5f) << f;
 }
 
+// A host that keeps its outputs as the instrument left them ('Kept') hears
+// the same blocks as one that does not; the outputs that stay +0 keep their
+// flags and are not cleared again, until the host asks again or resumes.
+TEST_F(VstAdapter, AHostThatKeepsItsOutputsHearsTheSameAndLearnsWhichStayedZero)
+{
+    host.processLevel = 4;
+    addZone();
+    const int32_t kvCA = vstFourCC("kvCA");
+    const int32_t outputs = effect->numOutputs;
+    ASSERT_GE(outputs, 4);
+    // Four blocks: the note starts in the first, ends in the third; the
+    // second is rendered in two neighbouring parts.
+    auto play = [&](std::vector<uint8_t>* flags) {
+        dispatch(12, 0, 0);
+        dispatch(12, 0, 1);
+        fill(0.25f);
+        std::vector<std::vector<float>> heard;
+        std::vector<float*> part(pointers.size());
+        for (int32_t block = 0; block < 4; ++block) {
+            if (block == 0)
+                send({ { 0x90, 60, 100, 100 } });
+            if (block == 2)
+                send({ { 0x80, 60, 0, 30 } });
+            if (flags)
+                std::fill(flags->begin(), flags->end(), uint8_t(1));
+            if (block == 1) {
+                effect->processReplacing(effect, nullptr, pointers.data(), 96);
+                for (size_t o = 0; o < pointers.size(); ++o)
+                    part[o] = pointers[o] + 96;
+                effect->processReplacing(effect, nullptr, part.data(), 160);
+            } else {
+                effect->processReplacing(effect, nullptr, pointers.data(), 256);
+            }
+            for (int32_t o = 0; o < outputs; ++o) {
+                heard.emplace_back(buffers[size_t(o)].begin(), buffers[size_t(o)].begin() + 256);
+                if (flags) {
+                    EXPECT_EQ((*flags)[size_t(o)], peak(o, 0, 256) == 0.0f ? 1 : 0) << "block " << block << " output " << o;
+                }
+            }
+        }
+        return heard;
+    };
+    const auto plain = play(nullptr);
+    std::vector<uint8_t> flags(size_t(outputs) + 1, 1);
+    ASSERT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), flags.data(), float(outputs)), 1);
+    const auto kept = play(&flags);
+    ASSERT_EQ(kept.size(), plain.size());
+    for (size_t b = 0; b < plain.size(); ++b)
+        for (size_t f = 0; f < 256; ++f)
+            ASSERT_NEAR(kept[b][f], plain[b][f], 1e-6f) << "block " << b / size_t(outputs) << " output "
+                                                        << b % size_t(outputs) << " frame " << f;
+    EXPECT_GT(peak(0, 0, 256), 0.0f) << "the release still sounds";
+    EXPECT_EQ(flags[size_t(outputs)], 1) << "no flag past the count";
+
+    // An output known +0 over the whole buffer (after two parts that
+    // neighbour) is not cleared: what a host broke there stays.
+    buffers[3][200] = 0.5f;
+    effect->processReplacing(effect, nullptr, pointers.data(), 256);
+    EXPECT_EQ(buffers[3][200], 0.5f);
+    EXPECT_EQ(flags[3], 0) << "and is told";
+    // Asked again, the instrument knows nothing: it clears.
+    buffers[3][200] = 0.5f;
+    ASSERT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), flags.data(), float(outputs)), 1);
+    std::fill(flags.begin(), flags.end(), uint8_t(1));
+    effect->processReplacing(effect, nullptr, pointers.data(), 256);
+    EXPECT_EQ(buffers[3][200], 0.0f);
+    EXPECT_EQ(flags[3], 1);
+    // So does a resume, and a host that ends the arrangement.
+    buffers[3][200] = 0.5f;
+    dispatch(12, 0, 0);
+    dispatch(12, 0, 1);
+    effect->processReplacing(effect, nullptr, pointers.data(), 256);
+    EXPECT_EQ(buffers[3][200], 0.0f);
+    EXPECT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), nullptr, 0), 0);
+    buffers[3][200] = 0.5f;
+    flags[3] = 7;
+    effect->processReplacing(effect, nullptr, pointers.data(), 256);
+    EXPECT_EQ(buffers[3][200], 0.0f);
+    EXPECT_EQ(flags[3], 7) << "an ended arrangement writes no flag";
+}
+
 // A host that hands over more frames than its block size gets them rendered
 // in slices, each note in the slice that holds its frame.
 TEST_F(VstAdapter, ABlockLongerThanTheBlockSizeRendersInSlices)
