@@ -211,6 +211,9 @@ public:
     uint32_t getActiveSlotMask() const { return activeSlotMask.load(std::memory_order_relaxed); }
     // The mask itself, raised by the voices as they render (cleared at each block's start).
     std::atomic<uint32_t>& activeSlotCell() { return activeSlotMask; }
+    // Every output a voice or an effect has been routed to since the start
+    // (bit 63: that or any later one); what no bit names was never written.
+    std::atomic<uint64_t>& routedOutputCell() { return routedOutputMask; }
 
     // Editor requests (main thread).
     void queueNote(int32_t channel, int32_t key, int32_t velocity, bool on);
@@ -552,6 +555,7 @@ private:
     VstSamplerVoices* voices = nullptr;
     VstTimeInfo* hostTimeInfo = nullptr;
     std::atomic<uint32_t> activeSlotMask { 0 };
+    std::atomic<uint64_t> routedOutputMask { 0 };
     // Render time of each block against its duration; the render thread
     // keeps the largest for takePeakLoad. Blocks are timed only once the
     // peak was taken (an editor shows it): two clock reads a block are a

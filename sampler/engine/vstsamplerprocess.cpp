@@ -68,6 +68,10 @@ bool VstSampler::outputKeptZero(int32_t i, const float* output, int32_t frames) 
 void VstSampler::markKeptOutputs(float** outputs, int32_t frames, uint8_t* silence, int32_t count) noexcept
 {
     const int32_t n = std::min(getNumOutputs(), count);
+    // An output nothing was ever routed to was cleared or known +0 when
+    // the call began, and nothing wrote it since. The audition plays on the
+    // first two.
+    const uint64_t routed = routedOutputMask.load(std::memory_order_relaxed) | 3;
     for (int32_t i = 0; i < n; ++i) {
         if (!outputs[i])
             continue;
@@ -79,7 +83,8 @@ void VstSampler::markKeptOutputs(float** outputs, int32_t frames, uint8_t* silen
         const auto from = reinterpret_cast<uintptr_t>(outputs[i]);
         const uintptr_t to = from + sizeof(float) * size_t(frames);
         const bool touches = from <= k.zeroTo && to >= k.zeroFrom && k.zeroFrom < k.zeroTo;
-        if (platform::audio::samplesArePositiveZero(outputs[i], size_t(frames))) {
+        const bool written = i >= 63 ? (routed >> 63) != 0 : ((routed >> i) & 1) != 0;
+        if (!written || platform::audio::samplesArePositiveZero(outputs[i], size_t(frames))) {
             if (touches) {
                 k.zeroFrom = std::min(k.zeroFrom, from);
                 k.zeroTo = std::max(k.zeroTo, to);

@@ -416,6 +416,8 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
             outputIndex[1] = std::min(1, route.outputCount - 1);
         }
     }
+    for (const int32_t o : outputIndex)
+        engine->noteRouted(o);
 
     for (int32_t t : { int32_t(VsVoiceModMatrix::kTargetPitch), int32_t(VsVoiceModMatrix::kTargetCutoff),
              int32_t(VsVoiceModMatrix::kTargetResonance), int32_t(VsVoiceModMatrix::kTargetVolume),

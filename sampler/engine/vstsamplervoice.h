@@ -11,6 +11,7 @@
 #include "sampler/engine/vsvoicemodmatrix.h"
 #include "sampler/streaming/sampleaudiostream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -58,6 +59,17 @@ struct VstSamplerVoiceEngine
     // The instrument's mask of the program slots that had a voice rendering
     // in the current block (the editor's MIDI lamps); null: none kept.
     std::atomic<uint32_t>* activeSlots = nullptr;
+    // The instrument's mask of the outputs ever routed to (one bit each, the
+    // last for that one and all after); null: none kept.
+    std::atomic<uint64_t>* routedOutputs = nullptr;
+    void noteRouted(int32_t output) const
+    {
+        if (!routedOutputs)
+            return;
+        const uint64_t bit = uint64_t(1) << std::clamp(output, 0, 63);
+        if (!(routedOutputs->load(std::memory_order_relaxed) & bit))
+            routedOutputs->fetch_or(bit, std::memory_order_relaxed);
+    }
     // Routing: the instrument's per-channel output override (negative: none),
     // its mono outputs (outputCount flags, or null), whether program effects
     // are in use, and the program slot whose buses each channel uses.

@@ -73,6 +73,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceEngine.forgetHeldNote = vstVoicesForgetHeldNote;
     voiceEngine.keepsSilentHeldVoice = vstVoicesKeepsSilentHeldVoice;
     voiceEngine.activeSlots = instrument ? &instrument->activeSlotCell() : nullptr;
+    voiceEngine.routedOutputs = instrument ? &instrument->routedOutputCell() : nullptr;
     voiceEngine.hasEntry = false;
 
     // The pool's windows in two mapped blocks: a voice that never played

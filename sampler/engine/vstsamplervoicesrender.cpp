@@ -29,6 +29,8 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
     r.right = monoOutputs && monoOutputs[o] ? o : (o + 1) % n;
     outputsUsed[r.left] = true;
     outputsUsed[r.right] = true;
+    voiceEngine.noteRouted(r.left);
+    voiceEngine.noteRouted(r.right);
     return r;
 }
 
@@ -103,8 +105,10 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) 
             reduced = true;
             // Every output takes the stretched result: the voices write
             // straight into the reduced buffers.
-            for (int32_t o = 0; o < n; ++o)
+            for (int32_t o = 0; o < n; ++o) {
                 outputsUsed[o] = true;
+                voiceEngine.noteRouted(o);
+            }
         }
     }
     Voicer::process(inputs, target, rendered);

@@ -428,16 +428,21 @@ TEST_F(VstAdapter, NotesSoundAndTheAccumulatingProcessAdds)
 }
 
 // A host that keeps its outputs as the instrument left them ('Kept') hears
-// the same blocks as one that does not; the outputs that stay +0 keep their
-// flags and are not cleared again, until the host asks again or resumes.
+// the same blocks as one that does not, a zone routed to the third pair
+// too; the outputs that stay +0 keep their flags and are not cleared again,
+// until the host asks again or resumes.
 TEST_F(VstAdapter, AHostThatKeepsItsOutputsHearsTheSameAndLearnsWhichStayedZero)
 {
     host.processLevel = 4;
     addZone();
+    VstSamplerPatch* program = sampler->getProgramSlot(0);
+    VstSample* third = engineTestAddZone(sampler, program, engineTestWave(folder, "third.wav", 44100), 72, 72);
+    third->output = 4;
+    voices->rebindProgram(program);
     const int32_t kvCA = vstFourCC("kvCA");
     const int32_t outputs = effect->numOutputs;
-    ASSERT_GE(outputs, 4);
-    // Four blocks: the note starts in the first, ends in the third; the
+    ASSERT_GE(outputs, 8);
+    // Four blocks: the notes start in the first, end in the third; the
     // second is rendered in two neighbouring parts.
     auto play = [&](std::vector<uint8_t>* flags) {
         dispatch(12, 0, 0);
@@ -447,9 +452,9 @@ TEST_F(VstAdapter, AHostThatKeepsItsOutputsHearsTheSameAndLearnsWhichStayedZero)
         std::vector<float*> part(pointers.size());
         for (int32_t block = 0; block < 4; ++block) {
             if (block == 0)
-                send({ { 0x90, 60, 100, 100 } });
+                send({ { 0x90, 60, 100, 100 }, { 0x90, 72, 100, 40 } });
             if (block == 2)
-                send({ { 0x80, 60, 0, 30 } });
+                send({ { 0x80, 60, 0, 30 }, { 0x80, 72, 0, 30 } });
             if (flags)
                 std::fill(flags->begin(), flags->end(), uint8_t(1));
             if (block == 1) {
@@ -469,30 +474,40 @@ TEST_F(VstAdapter, AHostThatKeepsItsOutputsHearsTheSameAndLearnsWhichStayedZero)
         }
         return heard;
     };
-    const auto plain = play(nullptr);
+    // Kept first: its blocks are the first that route to the third pair.
     std::vector<uint8_t> flags(size_t(outputs) + 1, 1);
     ASSERT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), flags.data(), float(outputs)), 1);
     const auto kept = play(&flags);
+    EXPECT_GT(peak(4, 0, 256), 0.0f) << "the release still sounds on the third pair";
+    EXPECT_EQ(flags[4], 0);
+    EXPECT_EQ(flags[6], 1);
+    EXPECT_EQ(flags[size_t(outputs)], 1) << "no flag past the count";
+    EXPECT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), nullptr, 0), 0);
+    const auto plain = play(nullptr);
     ASSERT_EQ(kept.size(), plain.size());
     for (size_t b = 0; b < plain.size(); ++b)
         for (size_t f = 0; f < 256; ++f)
             ASSERT_NEAR(kept[b][f], plain[b][f], 1e-6f) << "block " << b / size_t(outputs) << " output "
                                                         << b % size_t(outputs) << " frame " << f;
-    EXPECT_GT(peak(0, 0, 256), 0.0f) << "the release still sounds";
-    EXPECT_EQ(flags[size_t(outputs)], 1) << "no flag past the count";
 
-    // An output known +0 over the whole buffer (after two parts that
-    // neighbour) is not cleared: what a host broke there stays.
+    // An output known +0 is not cleared: what a host broke there stays,
+    // whether a voice was routed to it (5, once its voice has ended) or
+    // never (3).
+    ASSERT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), flags.data(), float(outputs)), 1);
+    for (int32_t call = 0; call < 400 && (call < 2 || peak(4, 0, 256) > 0.0f || peak(5, 0, 256) > 0.0f); ++call)
+        effect->processReplacing(effect, nullptr, pointers.data(), 256);
+    ASSERT_EQ(peak(5, 0, 256), 0.0f);
     buffers[3][200] = 0.5f;
+    buffers[5][200] = 0.5f;
     effect->processReplacing(effect, nullptr, pointers.data(), 256);
     EXPECT_EQ(buffers[3][200], 0.5f);
-    EXPECT_EQ(flags[3], 0) << "and is told";
+    EXPECT_EQ(buffers[5][200], 0.5f);
     // Asked again, the instrument knows nothing: it clears.
-    buffers[3][200] = 0.5f;
     ASSERT_EQ(dispatch(50, kvCA, vstFourCC("Kept"), flags.data(), float(outputs)), 1);
     std::fill(flags.begin(), flags.end(), uint8_t(1));
     effect->processReplacing(effect, nullptr, pointers.data(), 256);
     EXPECT_EQ(buffers[3][200], 0.0f);
+    EXPECT_EQ(buffers[5][200], 0.0f);
     EXPECT_EQ(flags[3], 1);
     // So does a resume, and a host that ends the arrangement.
     buffers[3][200] = 0.5f;
