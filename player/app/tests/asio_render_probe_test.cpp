@@ -70,6 +70,44 @@ TEST(AsioRenderProbe, TheCycleNeitherAllocatesNorLocks)
     stopPlayerAudio();
 }
 
+// The same with an instrument that takes the player's silence flags: the
+// flags set before each buffer and the routing by them.
+TEST(AsioRenderProbe, TheCycleWithSilenceFlagsNeitherAllocatesNorLocks)
+{
+    AsioTestDevices devices;
+    platform::audio::ScriptedDevice::Script script;
+    script.name = "Quad";
+    script.outputs = 4;
+    platform::audio::ScriptedDevice* device = devices.add(script);
+    devices.install();
+    QuendrixTestPlug sine;
+    ASSERT_NE(sine.plug, nullptr);
+    sine.setSecondPairLevel(1.0f);
+    QuendrixKeptFlags kept(sine.plug->getEffect());
+    QuendrixTestNote note;
+    ASSERT_TRUE(startPlayerAudio(sine.plug, nullptr).started);
+    ASSERT_EQ(kept.count, 4);
+    // The pairs summed, whatever routing an earlier test stored.
+    for (int32_t o = 0; o < 4; ++o)
+        QuendrixAudio::getInstance()->getRouting()->setRoute(o, o % 2);
+    QuendrixAudio::getInstance()->applyRouting();
+    device->cycle(); // the note arrives
+    int64_t allocations = 0, locks = 0;
+    for (int32_t cycle = 0; cycle < 16; ++cycle) {
+        RenderProbeCount count;
+        ASSERT_TRUE(device->cycle());
+        allocations += renderProbeAllocations;
+        locks += renderProbeLocks;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+    float peak = 0;
+    for (int32_t i = 0; i < 256; ++i)
+        peak = std::max(peak, std::fabs(device->lastOutput()[i * 4]));
+    EXPECT_GT(peak, 0.9f) << "both pairs sound on the first";
+    stopPlayerAudio();
+}
+
 // A ReWire request, mixer MIDI and the player's own queue included, on the
 // thread that serves it.
 TEST(AsioRenderProbe, AReWireRequestNeitherAllocatesNorLocks)

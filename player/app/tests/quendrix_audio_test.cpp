@@ -193,47 +193,6 @@ TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
         expectPlainSumsOfRoutedBlocks(device, routing, c);
 }
 
-namespace {
-
-// An instrument that takes the player's silence flags ('Kept'): it clears
-// the flag of every output it leaves anything but +0 in, unless told to
-// leave output `unflagged` set whatever it holds.
-struct KeptFlags
-{
-    AEffectDispatcherProc forward = nullptr;
-    uint8_t* flags = nullptr;
-    int32_t count = 0;
-    int32_t requests = 0;
-    int32_t unsetAtCall = 0;
-    int32_t unflagged = -1;
-} gKept;
-
-intptr_t keptDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
-{
-    if (opcode == effVendorSpecific && index == vstFourCC("kvCA") && value == vstFourCC("Kept")) {
-        ++gKept.requests;
-        gKept.flags = static_cast<uint8_t*>(ptr);
-        gKept.count = ptr ? int32_t(opt) : 0;
-        return ptr ? 1 : 0;
-    }
-    return gKept.forward(effect, opcode, index, value, ptr, opt);
-}
-
-void keptBlocksProcess(AEffect* effect, float** inputs, float** outputs, int32_t frames)
-{
-    routedBlocksProcess(effect, inputs, outputs, frames);
-    for (int32_t o = 0; o < gKept.count; ++o) {
-        gKept.unsetAtCall += gKept.flags[o] != 1;
-        bool zero = true;
-        for (int32_t i = 0; i < frames; ++i)
-            zero = zero && routedBits(outputs[o][i]) == 0;
-        if (!zero && o != gKept.unflagged)
-            gKept.flags[o] = 0;
-    }
-}
-
-} // namespace
-
 // With an instrument that flags its silent outputs, the player adds what
 // the flags say sounds (and nothing else), to the same bits.
 TEST_F(QuendrixAudioTest, AnInstrumentsSilenceFlagsRouteToTheSameBitsWithoutATest)
@@ -241,15 +200,11 @@ TEST_F(QuendrixAudioTest, AnInstrumentsSilenceFlagsRouteToTheSameBitsWithoutATes
     ScriptedDevice* device = devices.add(audioScript("Quad", 4));
     devices.install();
     QuendrixTestNote note;
-    gKept = {};
-    AEffect* effect = sine.plug->getEffect();
-    gKept.forward = effect->dispatcher;
-    effect->dispatcher = &keptDispatcher;
-    effect->processReplacing = &keptBlocksProcess;
+    QuendrixKeptFlags kept(sine.plug->getEffect(), &routedBlocksProcess);
     startCapturingErr();
     ASSERT_TRUE(started);
-    EXPECT_EQ(gKept.requests, 1);
-    ASSERT_EQ(gKept.count, 4);
+    EXPECT_EQ(kept.requests, 1);
+    ASSERT_EQ(kept.count, 4);
     VstPlugRouting* routing = QuendrixAudio::getInstance()->getRouting();
     const RoutedCase cases[] = {
         { { 0, 0, 0, 1 }, { false, true, true, false } },
@@ -260,10 +215,10 @@ TEST_F(QuendrixAudioTest, AnInstrumentsSilenceFlagsRouteToTheSameBitsWithoutATes
     };
     for (const RoutedCase& c : cases)
         expectPlainSumsOfRoutedBlocks(device, routing, c);
-    EXPECT_EQ(gKept.unsetAtCall, 0) << "every buffer starts with every flag set";
+    EXPECT_EQ(kept.unsetAtCall, 0) << "every buffer starts with every flag set";
 
     // A flag left set is believed: output 2's block is not added.
-    gKept.unflagged = 2;
+    kept.unflagged = 2;
     for (int32_t i = 0; i < 256; ++i) {
         gRoutedBlocks[0][i] = 0.5f;
         gRoutedBlocks[2][i] = 0.25f;
@@ -272,9 +227,8 @@ TEST_F(QuendrixAudioTest, AnInstrumentsSilenceFlagsRouteToTheSameBitsWithoutATes
     EXPECT_EQ(device->lastOutput()[4 * 10], 0.5f);
 
     stopPlayerAudio();
-    EXPECT_EQ(gKept.count, 0) << "the buffers' end ends the arrangement";
-    EXPECT_EQ(gKept.requests, 2);
-    effect->dispatcher = gKept.forward;
+    EXPECT_EQ(kept.count, 0) << "the buffers' end ends the arrangement";
+    EXPECT_EQ(kept.requests, 2);
 }
 
 // A route changed while the audio runs takes effect at the next buffer.

@@ -5,6 +5,8 @@
 #include "player/app/vstplughost.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 struct QuendrixTestNote : IQuendrixMidiDrain
 {
@@ -48,4 +50,67 @@ struct QuendrixTestPlug
     VstPlugHost host;
     VstPlug* plug = nullptr;
     Vst2SineState* state = nullptr;
+};
+
+// The test instrument made to take the player's silence flags ('Kept'),
+// which it does not itself: it renders with `render` (its own when none),
+// then clears the flag of every output it left anything but +0 in, unless
+// told to leave output `unflagged` set whatever it holds. One at a time;
+// the instrument is as it was once this goes.
+struct QuendrixKeptFlags
+{
+    QuendrixKeptFlags(AEffect* effect, AEffectProcessProc render = nullptr)
+        : effect(effect)
+        , forward(effect->dispatcher)
+        , own(effect->processReplacing)
+        , render(render ? render : effect->processReplacing)
+    {
+        current = this;
+        effect->dispatcher = &dispatch;
+        effect->processReplacing = &process;
+    }
+    ~QuendrixKeptFlags()
+    {
+        effect->dispatcher = forward;
+        effect->processReplacing = own;
+        current = nullptr;
+    }
+    static intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+    {
+        QuendrixKeptFlags& k = *current;
+        if (opcode == effVendorSpecific && index == vstFourCC("kvCA") && value == vstFourCC("Kept")) {
+            ++k.requests;
+            k.flags = static_cast<uint8_t*>(ptr);
+            k.count = ptr ? int32_t(opt) : 0;
+            return ptr ? 1 : 0;
+        }
+        return k.forward(effect, opcode, index, value, ptr, opt);
+    }
+    static void process(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+    {
+        QuendrixKeptFlags& k = *current;
+        k.render(effect, inputs, outputs, frames);
+        for (int32_t o = 0; o < k.count; ++o) {
+            k.unsetAtCall += k.flags[o] != 1;
+            bool zero = true;
+            for (int32_t i = 0; i < frames && zero; ++i) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &outputs[o][i], sizeof bits);
+                zero = bits == 0;
+            }
+            if (!zero && o != k.unflagged)
+                k.flags[o] = 0;
+        }
+    }
+
+    static inline QuendrixKeptFlags* current = nullptr;
+    AEffect* effect;
+    AEffectDispatcherProc forward;
+    AEffectProcessProc own;
+    AEffectProcessProc render;
+    uint8_t* flags = nullptr;
+    int32_t count = 0;
+    int32_t requests = 0;
+    int32_t unsetAtCall = 0;
+    int32_t unflagged = -1;
 };
