@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -35,9 +36,12 @@ TEST(AsioRenderProbe, TheCountersSeeAllocationsAndLocks)
     delete p;
 }
 
+namespace {
+
 // The whole chain on the device's cycle: the sine instrument with a note,
-// its pairs summed onto one driver pair and one output routed to the second.
-TEST(AsioRenderProbe, TheCycleNeitherAllocatesNorLocks)
+// its outputs routed to `routes`, with or without the player's silence
+// flags; the first channel's peak at least `peakAbove`.
+void expectCyclesNeitherAllocateNorLock(const int32_t (&routes)[4], bool flags, float peakAbove)
 {
     AsioTestDevices devices;
     platform::audio::ScriptedDevice::Script script;
@@ -49,9 +53,17 @@ TEST(AsioRenderProbe, TheCycleNeitherAllocatesNorLocks)
     QuendrixTestPlug sine;
     ASSERT_NE(sine.plug, nullptr);
     sine.setSecondPairLevel(1.0f);
+    std::optional<QuendrixKeptFlags> kept;
+    if (flags)
+        kept.emplace(sine.plug->getEffect());
     QuendrixTestNote note;
     ASSERT_TRUE(startPlayerAudio(sine.plug, nullptr).started);
-    QuendrixAudio::getInstance()->getRouting()->setRoute(2, 3);
+    if (flags) {
+        ASSERT_EQ(kept->count, 4);
+    }
+    // Whatever routing an earlier test stored.
+    for (int32_t o = 0; o < 4; ++o)
+        QuendrixAudio::getInstance()->getRouting()->setRoute(o, routes[o]);
     QuendrixAudio::getInstance()->applyRouting();
     device->cycle(); // the note arrives
     int64_t allocations = 0, locks = 0;
@@ -66,46 +78,23 @@ TEST(AsioRenderProbe, TheCycleNeitherAllocatesNorLocks)
     float peak = 0;
     for (int32_t i = 0; i < 256; ++i)
         peak = std::max(peak, std::fabs(device->lastOutput()[i * 4]));
-    EXPECT_GT(peak, 0.4f) << "the chain made sound";
+    EXPECT_GT(peak, peakAbove) << "the chain made sound";
     stopPlayerAudio();
 }
 
-// The same with an instrument that takes the player's silence flags: the
-// flags set before each buffer and the routing by them.
+} // namespace
+
+// Its pairs summed onto one driver pair and one output routed to the second.
+TEST(AsioRenderProbe, TheCycleNeitherAllocatesNorLocks)
+{
+    expectCyclesNeitherAllocateNorLock({ 0, 1, 3, 1 }, false, 0.4f);
+}
+
+// With an instrument that takes the player's silence flags: the flags set
+// before each buffer and the routing by them. Both pairs sound on the first.
 TEST(AsioRenderProbe, TheCycleWithSilenceFlagsNeitherAllocatesNorLocks)
 {
-    AsioTestDevices devices;
-    platform::audio::ScriptedDevice::Script script;
-    script.name = "Quad";
-    script.outputs = 4;
-    platform::audio::ScriptedDevice* device = devices.add(script);
-    devices.install();
-    QuendrixTestPlug sine;
-    ASSERT_NE(sine.plug, nullptr);
-    sine.setSecondPairLevel(1.0f);
-    QuendrixKeptFlags kept(sine.plug->getEffect());
-    QuendrixTestNote note;
-    ASSERT_TRUE(startPlayerAudio(sine.plug, nullptr).started);
-    ASSERT_EQ(kept.count, 4);
-    // The pairs summed, whatever routing an earlier test stored.
-    for (int32_t o = 0; o < 4; ++o)
-        QuendrixAudio::getInstance()->getRouting()->setRoute(o, o % 2);
-    QuendrixAudio::getInstance()->applyRouting();
-    device->cycle(); // the note arrives
-    int64_t allocations = 0, locks = 0;
-    for (int32_t cycle = 0; cycle < 16; ++cycle) {
-        RenderProbeCount count;
-        ASSERT_TRUE(device->cycle());
-        allocations += renderProbeAllocations;
-        locks += renderProbeLocks;
-    }
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(locks, 0);
-    float peak = 0;
-    for (int32_t i = 0; i < 256; ++i)
-        peak = std::max(peak, std::fabs(device->lastOutput()[i * 4]));
-    EXPECT_GT(peak, 0.9f) << "both pairs sound on the first";
-    stopPlayerAudio();
+    expectCyclesNeitherAllocateNorLock({ 0, 1, 0, 1 }, true, 0.9f);
 }
 
 // A ReWire request, mixer MIDI and the player's own queue included, on the

@@ -165,11 +165,23 @@ void expectPlainSumsOfRoutedBlocks(ScriptedDevice* device, VstPlugRouting* routi
     }
 }
 
-} // namespace
-
 // Outputs 0, 1 and 2 summed into channel 0 with output 3 alone on channel 1,
 // and the default pairs (0, 1, 0, 1), whose later outputs 2 and 3 feed two
 // channels: later outputs all +0, some of them, or none.
+const RoutedCase kRoutedCases[] = {
+    { { 0, 0, 0, 1 }, { false, true, true, false } },
+    { { 0, 0, 0, 1 }, { false, true, false, false } },
+    { { 0, 0, 0, 1 }, { false, false, true, false } },
+    { { 0, 1, 0, 1 }, { false, false, true, true } },
+    { { 0, 1, 0, 1 }, { false, false, false, true } },
+    { { 0, 1, 0, 1 }, { false, false, true, false } },
+    { { 0, 1, 0, 1 }, { false, false, false, false } },
+    { { 0, 1, 0, 1 }, { true, true, true, true } },
+};
+
+} // namespace
+
+// The cases above, the instrument's outputs as they are.
 TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
 {
     ScriptedDevice* device = devices.add(audioScript("Quad", 4));
@@ -179,17 +191,7 @@ TEST_F(QuendrixAudioTest, BlocksOfZeroAreSummedAsThePlainSumsWouldHaveTheirBits)
     ASSERT_TRUE(started);
     VstPlugRouting* routing = QuendrixAudio::getInstance()->getRouting();
     sine.plug->getEffect()->processReplacing = &routedBlocksProcess;
-    const RoutedCase cases[] = {
-        { { 0, 0, 0, 1 }, { false, true, true, false } },
-        { { 0, 0, 0, 1 }, { false, true, false, false } },
-        { { 0, 0, 0, 1 }, { false, false, true, false } },
-        { { 0, 1, 0, 1 }, { false, false, true, true } },
-        { { 0, 1, 0, 1 }, { false, false, false, true } },
-        { { 0, 1, 0, 1 }, { false, false, true, false } },
-        { { 0, 1, 0, 1 }, { false, false, false, false } },
-        { { 0, 1, 0, 1 }, { true, true, true, true } },
-    };
-    for (const RoutedCase& c : cases)
+    for (const RoutedCase& c : kRoutedCases)
         expectPlainSumsOfRoutedBlocks(device, routing, c);
 }
 
@@ -206,14 +208,7 @@ TEST_F(QuendrixAudioTest, AnInstrumentsSilenceFlagsRouteToTheSameBitsWithoutATes
     EXPECT_EQ(kept.requests, 1);
     ASSERT_EQ(kept.count, 4);
     VstPlugRouting* routing = QuendrixAudio::getInstance()->getRouting();
-    const RoutedCase cases[] = {
-        { { 0, 0, 0, 1 }, { false, true, true, false } },
-        { { 0, 0, 0, 1 }, { false, false, true, false } },
-        { { 0, 1, 0, 1 }, { false, false, true, true } },
-        { { 0, 1, 0, 1 }, { false, false, false, true } },
-        { { 0, 1, 0, 1 }, { true, true, true, true } },
-    };
-    for (const RoutedCase& c : cases)
+    for (const RoutedCase& c : kRoutedCases)
         expectPlainSumsOfRoutedBlocks(device, routing, c);
     EXPECT_EQ(kept.unsetAtCall, 0) << "every buffer starts with every flag set";
 
