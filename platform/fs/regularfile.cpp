@@ -3,6 +3,7 @@
 #include "platform/fs/uncached.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +55,32 @@ FILE* openRegularFileForReading(const char* path, int64_t* size)
     if (size != nullptr)
         *size = st.st_size;
     return file;
+}
+
+bool MappedFile::map(const char* path, int64_t limit)
+{
+    unmap();
+    struct stat st {};
+    const int fd = openRegularFile(path, O_RDONLY, &st);
+    if (fd < 0)
+        return false;
+    void* at = MAP_FAILED;
+    if (st.st_size > 0 && st.st_size <= limit)
+        at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED)
+        return false;
+    bytes = static_cast<const uint8_t*>(at);
+    length = st.st_size;
+    return true;
+}
+
+void MappedFile::unmap()
+{
+    if (bytes)
+        ::munmap(const_cast<uint8_t*>(bytes), size_t(length));
+    bytes = nullptr;
+    length = 0;
 }
 
 } // namespace platform::fs

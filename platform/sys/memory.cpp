@@ -75,6 +75,39 @@ int64_t physicalMemoryBytes()
     return pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
 }
 
+int64_t parseCacheSize(const std::string& text)
+{
+    size_t at = 0;
+    int64_t value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && value < (int64_t(1) << 40))
+        value = value * 10 + (text[at++] - '0');
+    if (at == 0)
+        return 0;
+    int64_t unit = 1;
+    if (at < text.size() && (text[at] == 'K' || text[at] == 'M' || text[at] == 'G')) {
+        unit = text[at] == 'K' ? 1024 : text[at] == 'M' ? 1024 * 1024 : 1024 * 1024 * 1024;
+        ++at;
+    }
+    while (at < text.size() && (text[at] == '\n' || text[at] == ' '))
+        ++at;
+    return at == text.size() ? value * unit : 0;
+}
+
+int64_t coreCacheBytes(int64_t fallback)
+{
+    const long level2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (level2 > 0)
+        return level2;
+    if (FILE* file = fopen("/sys/devices/system/cpu/cpu0/cache/index2/size", "r")) {
+        char text[32] = {};
+        const size_t n = fread(text, 1, sizeof text - 1, file);
+        fclose(file);
+        if (const int64_t bytes = parseCacheSize(std::string(text, n)))
+            return bytes;
+    }
+    return fallback;
+}
+
 void releaseFreeHeapPages()
 {
     malloc_trim(0);

@@ -20,6 +20,13 @@ bool memoryFigures(MemoryFigures& figures);
 // The physical memory of the machine; 0 when it cannot be read.
 int64_t physicalMemoryBytes();
 
+// A cache size as the system writes it ("2048K", "1M", "512"), in bytes; 0
+// for anything else.
+int64_t parseCacheSize(const std::string& text);
+// The cache a core keeps to itself (its second level), in bytes; `fallback`
+// when the system does not tell.
+int64_t coreCacheBytes(int64_t fallback);
+
 // Gives the whole free pages inside the process's heap back to the system
 // (freed blocks otherwise stay resident until reused). Slow: after a large
 // part of the heap was freed at once, never on the render thread.

@@ -386,7 +386,8 @@ public:
     bool saveBankFile(const VstPath& path, VstSamplerPatch* const* patches);
     bool saveDefaultBank();
     bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
-    bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder);
+    // installed: the bank came with the program, and nobody changes it.
+    bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder, bool installed = false);
     // Looks for missing samples in the folder named like the file, then beside
     // it. A bank's search takes every zone not loaded; a program's only those
     // that tried to load, so the bank's other programs keep their files.

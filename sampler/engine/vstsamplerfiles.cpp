@@ -1,3 +1,4 @@
+#include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
@@ -496,7 +497,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
     return true;
 }
 
-bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder)
+bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder, bool installed)
 {
     FilesLoadGuard guard;
     FilesLoading loading(loadingFile, path);
@@ -521,11 +522,23 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     // chunks are then parsed where they lie instead of each being copied out
     // of the read buffer.
     const int64_t at = s.tell(), size = s.getSize();
+    // A bank installed with the program is read where the system caches it:
+    // no copy, and none of the fresh pages a copy would fault in.
+    platform::fs::MappedFile mapped;
     std::unique_ptr<uint8_t[]> whole;
-    if (at >= 0 && size > 0 && size <= kFilesWholeBankLimit)
+    if (installed && at >= 0 && size > 0 && path.getCString() && mapped.map(path.getCString(), kFilesWholeBankLimit)
+        && mapped.size() != size)
+        mapped.unmap();
+    if (!mapped.data() && at >= 0 && size > 0 && size <= kFilesWholeBankLimit)
         whole.reset(new (std::nothrow) uint8_t[size_t(size)]);
     bool read;
-    if (whole && s.seek(0, 0) == 0 && s.read(whole.get(), size) == size) {
+    if (mapped.data()) {
+        s.close();
+        VstMemoryStream memory(static_cast<const void*>(mapped.data()), size);
+        memory.setBigEndian(true);
+        memory.seek(at, 0);
+        read = readBankChunk(memory, targetFolder);
+    } else if (whole && s.seek(0, 0) == 0 && s.read(whole.get(), size) == size) {
         s.close();
         VstMemoryStream memory(static_cast<const void*>(whole.get()), size);
         memory.setBigEndian(true);
@@ -681,7 +694,7 @@ bool VstSampler::loadDefaultBank()
         outputsChangedByUser = userChange == 1;
     VstPath path((folder + kDefaultBankName).c_str());
     // The bank's load has searched its folder for missing samples already.
-    const bool loaded = path.exists() && loadBankFile(path, nullptr);
+    const bool loaded = path.exists() && loadBankFile(path, nullptr, true);
     sampleSearchCancel = 0;
     outputsChangedByUser = false;
     return loaded;

@@ -111,6 +111,10 @@ public:
     float gainSmoothingTime = 0.05f;
     int32_t blockSize = 0;
     int32_t processLevel = 0;
+    // More voices play this block than the core's own cache holds the lines
+    // of: their windows' reads and refills miss, while the frames of a
+    // file, shared by its voices, stay cached.
+    bool voicesOutgrowCache = false;
 
 protected:
     void allocateReducedBuffers();

@@ -6,6 +6,7 @@
 #include "sampler/engine/vstsamplerrenderdata.h"
 #include "sampler/engine/vstsamplervoice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -124,6 +125,10 @@ public:
     void setSlotMidiChannel(int32_t slot, int32_t channel);
     // -1..4 (see VstSamplerSlots); playing notes stop.
     void setResamplingQuality(int32_t quality);
+    // How many voices the core's own cache holds the lines of, what a block
+    // reads of them (set from the machine's cache at first).
+    void setCachedVoices(int32_t count) { cachedVoices = std::max(count, 0); }
+    int32_t getCachedVoices() const { return cachedVoices; }
     void resetSlot(int32_t slot);
     bool isSoloed(int32_t slot) const;
     void toggleSolo(int32_t slot, bool exclusive);
@@ -217,6 +222,7 @@ private:
     std::atomic<uint8_t> keySwitchKeys[kSlots][128];
     int32_t noteOnCount[kSlots][128] = {};
     std::atomic<int32_t> resetKeySwitchKey { 0 };
+    int32_t cachedVoices = 0;
     // Pages mapped for the voices' windows and parts: the system backs a page
     // only once a voice has written to it, and a new engine never reuses written ones.
     class WindowBlock

@@ -111,6 +111,7 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) 
             }
         }
     }
+    voicesOutgrowCache = getActiveCount() > cachedVoices;
     Voicer::process(inputs, target, rendered);
 
     // Insert effects alone route too: the voices played into the insert buses.

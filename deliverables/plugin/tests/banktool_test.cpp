@@ -26,6 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A stem and a number: appended, since g++ 12 optimising the insert of
+// "text" + number warns of overlapping copies that cannot happen.
+std::string numbered(const char* stem, int32_t n)
+{
+    std::string text(stem);
+    text += std::to_string(n);
+    return text;
+}
+
 // A SoundFont of `presets` presets of bank 0, each an instrument over
 // `perPreset` samples of `frames` frames side by side on the keyboard.
 std::string toolSoundFont(int32_t presets, int32_t perPreset, uint32_t frames)
@@ -34,15 +43,15 @@ std::string toolSoundFont(int32_t presets, int32_t perPreset, uint32_t frames)
     f.sinePool = true;
     f.frames = uint32_t(presets * perPreset) * (frames + 100);
     for (int32_t p = 0; p < presets; ++p) {
-        f.presets.push_back({ "Preset " + std::to_string(p), { { { 41, uint16_t(p) } } }, p, 0 });
-        sf2writer::Sf2Named instrument { "Inst " + std::to_string(p), {} };
+        f.presets.push_back({ numbered("Preset ", p), { { { 41, uint16_t(p) } } }, p, 0 });
+        sf2writer::Sf2Named instrument { numbered("Inst ", p), {} };
         for (int32_t z = 0; z < perPreset; ++z) {
             const int32_t index = p * perPreset + z;
             const int low = z * 128 / perPreset;
             const int high = (z + 1) * 128 / perPreset - 1;
             instrument.zones.push_back({ { 43, sf2writer::sf2Range(low, high) }, { 53, uint16_t(index) } });
             const uint32_t start = uint32_t(index) * (frames + 100);
-            f.samples.push_back({ "S" + std::to_string(index), start, start + frames, start + 10, start + frames - 10,
+            f.samples.push_back({ numbered("S", index), start, start + frames, start + 10, start + frames - 10,
                                   0, 1 });
         }
         f.instruments.push_back(instrument);
@@ -98,10 +107,15 @@ int32_t stagedWaves(const fs::path& folder)
 
 std::string withThousands(uintmax_t n)
 {
-    std::string digits = std::to_string(n);
-    for (size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    // Built up instead of inserted into, as numbered() is.
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 class BankToolRun : public VoiceEngineFixture

@@ -103,3 +103,35 @@ TEST_F(RegularFileFolder, WhatIsNoRegularFileIsRefusedWithoutBlocking)
     EXPECT_GE(followed, 0) << "a link to a file is followed unless O_NOFOLLOW says otherwise";
     ::close(followed);
 }
+
+TEST_F(RegularFileFolder, AMappedFileHoldsTheFilesBytesAndNothingElseMaps)
+{
+    const std::string path = write("/file", "twelve bytes");
+    MappedFile mapped;
+    ASSERT_TRUE(mapped.map(path.c_str(), 12));
+    ASSERT_EQ(mapped.size(), 12);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped.data()), 12), "twelve bytes");
+    // A second map lets the first go.
+    ASSERT_TRUE(mapped.map(path.c_str(), 100));
+    EXPECT_EQ(mapped.size(), 12);
+    mapped.unmap();
+    EXPECT_EQ(mapped.data(), nullptr);
+    EXPECT_EQ(mapped.size(), 0);
+
+    write("/link", "");
+    ASSERT_EQ(::mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir((folder + "/dir").c_str(), 0700), 0);
+    const struct
+    {
+        std::string path;
+        int64_t limit;
+    } refused[] = {{path, 11}, {folder + "/link", 100}, {folder + "/fifo", 100}, {folder + "/dir", 100},
+        {folder + "/missing", 100}, {"/dev/zero", 100}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        MappedFile none;
+        EXPECT_FALSE(none.map(c.path.c_str(), c.limit));
+        EXPECT_EQ(none.data(), nullptr);
+        EXPECT_EQ(none.size(), 0);
+    }
+}

@@ -58,6 +58,20 @@ TEST(Memory, PhysicalMemoryOfThisMachineIsKnown)
     EXPECT_GT(physicalMemoryBytes(), int64_t(1) << 20);
 }
 
+TEST(Memory, CacheSizesReadAsTheSystemWritesThem)
+{
+    const struct
+    {
+        const char* text;
+        int64_t bytes;
+    } cases[] = {{"2048K\n", 2048 * 1024}, {"1M", 1024 * 1024}, {"512", 512}, {"1G\n", int64_t(1) << 30},
+        {"", 0}, {"K", 0}, {"12X", 0}, {"-4K", 0}, {"4 K", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseCacheSize(c.text), c.bytes) << c.text;
+    // This machine's, or the fallback: never nothing.
+    EXPECT_GT(coreCacheBytes(12345), 0);
+}
+
 TEST(User, FullNameIsNeverEmptyForAUserInThePasswordDatabase)
 {
     // Every account has at least a login name, which stands in for a missing

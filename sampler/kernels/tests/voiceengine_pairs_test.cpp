@@ -20,6 +20,9 @@ int32_t gEngineEights = 0;
 int32_t gEngineUnfilteredEights = 0;
 // Whether the voices' streams hand out frames where they lie (holdPlain).
 bool gEnginePlainFrames = true;
+// How many voices the engine takes the core's cache to hold (negative: as
+// the machine tells).
+int32_t gEngineCachedVoices = -1;
 
 void engineCountedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
 {
@@ -157,6 +160,8 @@ public:
         bool rampedFilter = false, int32_t root = 60, int32_t unfilteredFrom = 128, int32_t releaseAllAt = -1)
     {
         SetUp();
+        if (gEngineCachedVoices >= 0)
+            voices->setCachedVoices(gEngineCachedVoices);
         floatWaves = floats;
         Result r;
         if (unfilteredFrom < 128)
@@ -711,6 +716,32 @@ TEST(VoiceEnginePairs, GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows)
         engineExpectSamePlay(plain, alone);
     }
     EXPECT_GT(jumps, 3);
+}
+
+// Where more voices play than the core's cache holds, slow pairs of voices
+// read the file's frames where they lie too, with the bits and states of
+// reading every window and of the usual choice.
+TEST(VoiceEnginePairs, VoicesOutgrowingTheCacheReadSlowFramesWhereTheyLieAsTheirWindows)
+{
+    if (!allowWideVoiceGroups(true))
+        GTEST_SKIP() << "the processor has no wide vectors";
+    for (int32_t quality : {0, 2}) {
+        for (int32_t root : {60, 30}) {
+            SCOPED_TRACE(testing::Message() << "quality " << quality << " root " << root);
+            gEngineCachedVoices = 0;
+            const EnginePairScenario::Result outgrown = EnginePairScenario().play(quality, false, true, -1.0, false, root);
+            gEnginePlainFrames = false;
+            const EnginePairScenario::Result windows = EnginePairScenario().play(quality, false, true, -1.0, false, root);
+            gEnginePlainFrames = true;
+            gEngineCachedVoices = 1 << 20;
+            const EnginePairScenario::Result usual = EnginePairScenario().play(quality, false, true, -1.0, false, root);
+            gEngineCachedVoices = -1;
+            EXPECT_GT(outgrown.plainBlocks, usual.plainBlocks);
+            EXPECT_EQ(windows.plainBlocks, 0);
+            engineExpectSamePlay(outgrown, windows);
+            engineExpectSamePlay(outgrown, usual);
+        }
+    }
 }
 
 // A host's audio thread may have a small stack: groups that read the file's

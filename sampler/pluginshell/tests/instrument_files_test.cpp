@@ -197,6 +197,10 @@ TEST_F(FilesFixture, ABankWrittenReadAndWrittenAgainDiffersOnlyInItsNameAndPath)
     ASSERT_TRUE(sampler->loadBankFile(where, nullptr));
     ASSERT_TRUE(sampler->saveBankFile(where, nullptr));
     EXPECT_EQ(filesRead(file), second);
+    // Read where the system caches it, as an installed bank is: the same.
+    ASSERT_TRUE(sampler->loadBankFile(where, nullptr, true));
+    ASSERT_TRUE(sampler->saveBankFile(where, nullptr));
+    EXPECT_EQ(filesRead(file), second);
 }
 
 TEST_F(FilesFixture, AProgramFileSavedLoadedAndSavedAgainIsIdentical)
@@ -283,6 +287,8 @@ TEST_F(FilesFixture, RefusedBanksAnswerFalseAndLeaveTheInstrumentUnchanged)
         c.change(b);
         filesWrite(path("bad.fxb"), b);
         EXPECT_FALSE(sampler->loadBankFile(VstPath(path("bad.fxb").c_str()), nullptr)) << c.what;
+        EXPECT_EQ(filesFirstDifference(bankChunk(), before), -1) << c.what;
+        EXPECT_FALSE(sampler->loadBankFile(VstPath(path("bad.fxb").c_str()), nullptr, true)) << c.what;
         EXPECT_EQ(filesFirstDifference(bankChunk(), before), -1) << c.what;
         // The same chunk handed over by a host, when the fault is inside it.
         if (b.size() > bank && std::equal(b.begin(), b.begin() + bank, good.begin())) {
