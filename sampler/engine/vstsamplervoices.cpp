@@ -67,7 +67,8 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     // A playing voice's block reads about 4 KB of its own: its fields, its
     // envelopes, its stream and its window.
     constexpr int64_t kVoiceBlockBytes = 4096;
-    cachedVoices = int32_t(std::min<int64_t>(platform::sys::coreCacheBytes(int64_t(1) << 20) / kVoiceBlockBytes, INT32_MAX));
+    const int64_t cacheBytes = platform::sys::coreCacheBytes(int64_t(1) << 20);
+    cachedVoices = int32_t(std::min<int64_t>(cacheBytes / kVoiceBlockBytes, INT32_MAX));
     legatoFilter = std::make_unique<MPEProcessor>(44100.0);
     legatoAmp = std::make_unique<MPEProcessor>(44100.0);
     setMultiChannel(true);

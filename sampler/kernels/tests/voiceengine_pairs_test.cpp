@@ -728,13 +728,14 @@ TEST(VoiceEnginePairs, VoicesOutgrowingTheCacheReadSlowFramesWhereTheyLieAsTheir
     for (int32_t quality : {0, 2}) {
         for (int32_t root : {60, 30}) {
             SCOPED_TRACE(testing::Message() << "quality " << quality << " root " << root);
+            auto play = [&] { return EnginePairScenario().play(quality, false, true, -1.0, false, root); };
             gEngineCachedVoices = 0;
-            const EnginePairScenario::Result outgrown = EnginePairScenario().play(quality, false, true, -1.0, false, root);
+            const EnginePairScenario::Result outgrown = play();
             gEnginePlainFrames = false;
-            const EnginePairScenario::Result windows = EnginePairScenario().play(quality, false, true, -1.0, false, root);
+            const EnginePairScenario::Result windows = play();
             gEnginePlainFrames = true;
             gEngineCachedVoices = 1 << 20;
-            const EnginePairScenario::Result usual = EnginePairScenario().play(quality, false, true, -1.0, false, root);
+            const EnginePairScenario::Result usual = play();
             gEngineCachedVoices = -1;
             EXPECT_GT(outgrown.plainBlocks, usual.plainBlocks);
             EXPECT_EQ(windows.plainBlocks, 0);
