@@ -1089,13 +1089,14 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
     for (int32_t i = 0; i < count; i += kRenderGroup) {
         const int32_t n = size(i);
         if (i + kRenderGroup < count)
-            prepareTogether(order + i + kRenderGroup, size(i + kRenderGroup), 1);
+            prepareTogether(order + i + kRenderGroup, size(i + kRenderGroup), 1 + kPrepareLater);
         if (i + 2 * kRenderGroup < count)
-            prepareTogether(order + i + 2 * kRenderGroup, size(i + 2 * kRenderGroup), 0);
+            prepareTogether(order + i + 2 * kRenderGroup, size(i + 2 * kRenderGroup), kPrepareLater);
         if (n == 1)
             order[i]->render(inputs, outputs, frames, 0);
         else
             renderTogether(order + i, n, inputs, outputs, frames);
+        finishTogether();
     }
 }
 

@@ -60,7 +60,12 @@ public:
     // Asks for what renderTogether reads of a group that renders later:
     // `stage` 0 the voices' own fields, 1 what those point to (asked for
     // once stage 0 has had a group's time to arrive). Nothing by default.
+    // A stage plus kPrepareLater comes just before another group renders:
+    // the requests may be spread over that group's work, and finishTogether,
+    // after it, asks for what is still due.
+    static constexpr int32_t kPrepareLater = 2;
     virtual void prepareTogether(Voice* const*, int32_t, int32_t) const {}
+    virtual void finishTogether() const {}
     virtual void processReplacing(float** inputs, float** outputs, int32_t frames);
     virtual void resetCounters() {}
     virtual int32_t getChannelProgram(int32_t channel) const;

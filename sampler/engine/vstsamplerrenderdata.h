@@ -1,6 +1,40 @@
 #pragma once
 #include <cstdint>
 
+// Lines that the block's later groups of voices will read, asked for a few
+// at a time from inside a group's loop (the wide one takes them) rather than
+// all at once: a burst of requests waits on the core's few outstanding
+// misses, and the loop's work behind it waits too. Render thread only.
+struct VsPrefetchQueue
+{
+    static constexpr int32_t kLines = 512;
+    // A loop asks for this many each turn; the entries past `count` it may
+    // read point at the queue itself.
+    static constexpr int32_t kPerTurn = 3;
+    const char* lines[kLines + kPerTurn];
+    int32_t next = 0;
+    int32_t count = 0;
+
+    void add(const void* line)
+    {
+        if (count < kLines)
+            lines[count++] = static_cast<const char*>(line);
+    }
+    // Closes the queue for the loop's reads.
+    void seal()
+    {
+        for (int32_t i = count; i < count + kPerTurn; ++i)
+            lines[i] = reinterpret_cast<const char*>(lines);
+    }
+    // Asks for what is left at once, and empties the queue.
+    void flush()
+    {
+        for (int32_t i = next; i < count; ++i)
+            __builtin_prefetch(lines[i]);
+        next = count = 0;
+    }
+};
+
 // The render data the voice engine keeps for its voices and render kernels:
 // the sample rate and its derived constants, the pitch tables, the global
 // tune, the render speed (a quality option that renders voices at a reduced
@@ -115,6 +149,9 @@ public:
     // of: their windows' reads and refills miss, while the frames of a
     // file, shared by its voices, stay cached.
     bool voicesOutgrowCache = false;
+    // Filled and emptied while a block's groups render (the voicer's
+    // prepareTogether and finishTogether), read by the group loop.
+    mutable VsPrefetchQueue prefetchQueue;
 
 protected:
     void allocateReducedBuffers();

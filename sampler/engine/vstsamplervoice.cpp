@@ -789,8 +789,18 @@ static inline void keepPrefetches()
     asm volatile("" ::: "memory");
 }
 
+// A line asked for now, or queued (whole lines).
+static inline void askForLine(const void* at, VsPrefetchQueue* queue)
+{
+    if (queue)
+        queue->add(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) & ~uintptr_t(63)));
+    else
+        __builtin_prefetch(at);
+}
+
 // Out of renderGroup's line, which then takes beginRender into its own.
-__attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count)
+__attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count,
+    VsPrefetchQueue* queue)
 {
     keepPrefetches();
     for (int32_t i = 0; i < count; ++i) {
@@ -799,11 +809,12 @@ __attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVo
         const char* const from = reinterpret_cast<const char*>(voices[i]);
         const char* const to = reinterpret_cast<const char*>(&voices[i]->mod) + 192;
         for (const char* at = from; at < to; at += 64)
-            __builtin_prefetch(at, 1);
+            askForLine(at, queue);
     }
 }
 
-__attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoice* const* voices, int32_t count)
+__attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoice* const* voices, int32_t count,
+    VsPrefetchQueue* queue)
 {
     keepPrefetches();
     for (int32_t i = 0; i < count; ++i) {
@@ -811,14 +822,14 @@ __attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoic
         // The stream: the block reads its loop tune, state and plain hold.
         if (const auto* s = reinterpret_cast<const char*>(v.stream.get()))
             for (int32_t line = 0; line < 4; ++line)
-                __builtin_prefetch(s + 64 * line);
+                askForLine(s + 64 * line, queue);
         // The envelope players' first two lines (a held segment's block
         // reads the first, a sustain's the second too), and where the
         // window is read from.
         for (const MPEProcessor* e : {v.ampEnvelope, v.filterEnvelope})
             if (const auto* s = reinterpret_cast<const char*>(e)) {
-                __builtin_prefetch(s, 1);
-                __builtin_prefetch(s + 64, 1);
+                askForLine(s, queue);
+                askForLine(s + 64, queue);
             }
         if (v.windowPosition >= 0.0f && v.windowPosition < float(kWindowLength)) {
             const int32_t frames = kWindowLength + v.windowMargin;
@@ -830,10 +841,10 @@ __attribute__((noinline)) void VstSamplerVoice::prefetchGroupData(VstSamplerVoic
                 // be mispredicted once a voice.
                 const float* const from = std::min(at, end - 8 * 16);
                 for (int32_t line = 0; line < 9; ++line)
-                    __builtin_prefetch(from + 16 * line);
+                    askForLine(from + 16 * line, queue);
             } else {
                 for (const float* w = at; w < end; w += 16)
-                    __builtin_prefetch(w);
+                    askForLine(w, queue);
             }
         }
     }
@@ -866,6 +877,9 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
         if (grouped && played > 1) {
             groupKernel()(playing, playingTargets, played, counts[0]);
         } else {
+            // Their kernels take nothing of the queue for the groups after.
+            if (engine.engine && engine.engine->render)
+                engine.engine->render->prefetchQueue.flush();
             for (int32_t i = 0; i < count; ++i)
                 if (going[i] && counts[i] >= 0)
                     voices[i]->renderKernel(*voices[i], targets[i], counts[i]);

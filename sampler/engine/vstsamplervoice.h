@@ -19,6 +19,7 @@
 
 class VoiceGroup;
 struct VoiceGroupEntry;
+struct VsPrefetchQueue;
 class VstSample;
 class VstSamplerRenderData;
 
@@ -418,8 +419,10 @@ public:
     // What renderGroup reads first of its voices: their block fields, then
     // their streams, envelope players and windows (the engine asks for a
     // later group's while one renders).
-    static void prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count);
-    static void prefetchGroupData(VstSamplerVoice* const* voices, int32_t count);
+    // With a queue, the lines go there instead (whole lines: the group loop
+    // asks for them).
+    static void prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count, VsPrefetchQueue* queue = nullptr);
+    static void prefetchGroupData(VstSamplerVoice* const* voices, int32_t count, VsPrefetchQueue* queue = nullptr);
 
 private:
     // render's start: false when nothing more is due (the voice is killed

@@ -61,6 +61,7 @@ public:
     void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
         int32_t frames) override;
     void prepareTogether(Voice* const* voices, int32_t count, int32_t stage) const override;
+    void finishTogether() const override { prefetchQueue.flush(); }
     void processMidiMessage(const VstMidiEvent* event, int32_t status) override;
     void noteOn(int32_t slot, int32_t key, int32_t velocity, int32_t offset, int32_t extra) override;
     void noteOff(int32_t slot, int32_t key, int32_t offset, bool force) override;

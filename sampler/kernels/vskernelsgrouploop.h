@@ -375,7 +375,8 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
     int32_t due, F steps, F length, F half, F threeHalves, F guard, F damping, F frequency,
     const VsSpecialFour<F>& gainLeft, const VsSpecialFour<F>& gainRight,
     float* outLeft, float* outRight, const float* const* windows, const float* const* runs, const int16_t* const* plain,
-    I plainOffset, I plainWindows, F plainScale, const Follow& follow, const Cross& cross, const bool& quiet)
+    I plainOffset, I plainWindows, F plainScale, const Follow& follow, const Cross& cross, const bool& quiet,
+    VsPrefetchQueue& asks)
 {
     typedef VsSpecialSchedule<Lanes> S;
     constexpr int32_t kAll = (1 << Lanes::kCount) - 1;
@@ -419,9 +420,19 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         if constexpr (!Filtered)
             asm("" : "+x"(done), "+x"(next));
     };
+    // The later groups' lines, a few each four.
+    static_assert(VsPrefetchQueue::kPerTurn == 3);
+    const char* const* ask = asks.lines + asks.next;
+    const char* const* const askEnd = asks.lines + asks.count;
     for (; j + 4 <= n; j += 4) {
         if (filteredCount == kChunk)
             mixFiltered();
+        if (ask < askEnd) {
+            __builtin_prefetch(ask[0]);
+            __builtin_prefetch(ask[1]);
+            __builtin_prefetch(ask[2]);
+            ask += VsPrefetchQueue::kPerTurn;
+        }
         const F q1 = pos + steps;
         const F q2 = q1 + steps;
         const F q3 = q2 + steps;
@@ -517,6 +528,7 @@ __attribute__((always_inline)) inline VsSpecialRun<F, I> vsSpecialRunOf(std::int
         }
     }
     mixFiltered();
+    asks.next = int32_t(std::min(ask, askEnd) - asks.lines);
     return {pos, {notch, high, band, low}, j, plainOffset, plainWindows, ticks, due, damping, frequency};
 }
 
@@ -689,6 +701,8 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
             four(std::false_type());
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
+    if (kLanes != 8 || shared == 0)
+        vsAskForQueuedLines(a.v);
     // The gains hold for the block: on one pair of outputs the four samples
     // are scaled and their levels taken one voice a lane, before the turn;
     // the same products as mix4's, added voice after voice as mix4 adds
@@ -841,7 +855,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
                     std::make_integer_sequence<int32_t, kLanes>(), shared == 2, pos, notch, high, band, low,
                     runLevels, j, n, ticks.next, ticks.due, steps, length, half, threeHalves, guard, damping,
                     frequency, runLeft, runRight, outLeft, outRight, w, runs, plain, plainOffset, plainWindows,
-                    plainScale, follow, cross, quiet);
+                    plainScale, follow, cross, quiet, a.v.engine->render->prefetchQueue);
             pos = r.pos;
             notch = r.filter.notch, high = r.filter.high, band = r.filter.band, low = r.filter.low;
             j = r.j;

@@ -1054,6 +1054,7 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
     if (count > 4) {
         if (group(std::integral_constant<int32_t, 8>()))
             return;
+        vsAskForQueuedLines(*voices[0]);
         vsSpecialRun<Unfiltered>(voices, outputs, 4, frames);
         vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
         return;
@@ -1063,6 +1064,8 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
     // eight-lane one's run, costs more.
     if (!Unfiltered && count >= 3 && group(std::integral_constant<int32_t, 8>()))
         return;
+    if (count > 0)
+        vsAskForQueuedLines(*voices[0]);
     if (count >= 3 && group(std::integral_constant<int32_t, 4>()))
         return;
     if constexpr (Unfiltered) {

@@ -661,6 +661,73 @@ TEST(Voicer, VoicesThatReportTheirEndAreFreedAtTheNextNote)
     EXPECT_EQ(v.getActiveCount(), 4);
 }
 
+// What a block asks its subclass for around each group: a group's own
+// fields (stage 0) before what they point to (stage 1), both before it
+// renders; after the first group's, each request comes just before the
+// group ahead of it renders (marked as later: the subclass spreads those
+// over that group's work), and every group's render is followed by the
+// finish, which asks for what the spreading left.
+TEST(Voicer, EachGroupIsAskedForInTwoStagesBeforeItRendersAndEachRenderIsFinished)
+{
+    class PreparingVoicer : public GroupingVoicer
+    {
+    public:
+        using GroupingVoicer::GroupingVoicer;
+        void prepareTogether(Voice* const* voices, int32_t count, int32_t stage) const override
+        {
+            events.push_back({'p', voices[0]->key, count, stage});
+        }
+        void renderTogether(Voice* const* voices, int32_t count, float** inputs, float** outputs,
+            int32_t frames) override
+        {
+            events.push_back({'r', voices[0]->key, count, -1});
+            GroupingVoicer::renderTogether(voices, count, inputs, outputs, frames);
+        }
+        void finishTogether() const override { events.push_back({'f', -1, 0, -1}); }
+        struct Event
+        {
+            char kind;
+            int32_t first;
+            int32_t count;
+            int32_t stage;
+            bool operator==(const Event&) const = default;
+        };
+        mutable std::vector<Event> events;
+    };
+    constexpr int32_t L = Voicer::kPrepareLater;
+    for (int32_t count : {26, 9, 8}) {
+        SCOPED_TRACE(testing::Message() << count << " voices");
+        PreparingVoicer v(count, [](int32_t) { return 0; }, [](int32_t) { return 0; });
+        for (int32_t i = 0; i < count; ++i)
+            v.startVoice(0, 20 + i, 100, 0, -1, false);
+        float buf[8] = {};
+        float* outs[2] = {buf, nullptr};
+        v.process(nullptr, outs, 8);
+        // The voices in start order, in groups of eight from the first.
+        std::vector<int32_t> firsts;
+        std::vector<int32_t> sizes;
+        for (int32_t at = 0; at < count; at += 8) {
+            firsts.push_back(20 + at);
+            sizes.push_back(std::min(8, count - at));
+        }
+        using E = PreparingVoicer::Event;
+        std::vector<E> expected = {{'p', firsts[0], sizes[0], 0}, {'p', firsts[0], sizes[0], 1}};
+        if (firsts.size() > 1)
+            expected.push_back({'p', firsts[1], sizes[1], 0});
+        for (size_t g = 0; g < firsts.size(); ++g) {
+            if (g + 1 < firsts.size())
+                expected.push_back({'p', firsts[g + 1], sizes[g + 1], 1 + L});
+            if (g + 2 < firsts.size())
+                expected.push_back({'p', firsts[g + 2], sizes[g + 2], L});
+            // A group of one renders as the voice alone.
+            if (sizes[g] > 1)
+                expected.push_back({'r', firsts[g], sizes[g], -1});
+            expected.push_back({'f', -1, 0, -1});
+        }
+        EXPECT_EQ(v.events, expected);
+    }
+}
+
 // The waiting voices of a block: each key's voices fill whole groups in
 // their order, and those left over follow all whole groups, in order; each
 // sort keeps the voices' own order where the keys tie.

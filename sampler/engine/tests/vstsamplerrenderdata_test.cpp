@@ -130,3 +130,29 @@ TEST(VstSamplerRenderData, PitchTablesHoldTheFormulasBits)
     }
     EXPECT_EQ(differing, 0);
 }
+
+// The lines asked for later: as many as the queue holds, the entries a loop
+// may read past the last pointing at the queue itself, and nothing left once
+// what is left was asked for.
+TEST(VstSamplerRenderData, ThePrefetchQueueHoldsItsLinesAndEmptiesOnFlush)
+{
+    VstSamplerRenderData data(44100.0, 2);
+    VsPrefetchQueue& q = data.prefetchQueue;
+    EXPECT_EQ(q.count, 0);
+    static char lines[VsPrefetchQueue::kLines + 10][64];
+    for (auto& line : lines)
+        q.add(line);
+    q.seal();
+    EXPECT_EQ(q.count, VsPrefetchQueue::kLines);
+    EXPECT_EQ(q.lines[VsPrefetchQueue::kLines - 1], lines[VsPrefetchQueue::kLines - 1]);
+    for (int32_t i = 0; i < VsPrefetchQueue::kPerTurn; ++i)
+        EXPECT_EQ(q.lines[q.count + i], reinterpret_cast<const char*>(q.lines));
+    q.next = 5;
+    q.flush();
+    EXPECT_EQ(q.count, 0);
+    EXPECT_EQ(q.next, 0);
+    q.add(lines[0]);
+    q.seal();
+    EXPECT_EQ(q.count, 1);
+    EXPECT_EQ(q.lines[1], reinterpret_cast<const char*>(q.lines));
+}

@@ -192,6 +192,8 @@ public:
                             &r.plainBlocks, &r.plainJumps, &r.releaseHolds));
             }
             render();
+            // The lines asked for the block's groups were all asked for in it.
+            EXPECT_EQ(voices->prefetchQueue.count, 0);
             for (const auto& buffer : buffers)
                 r.out.insert(r.out.end(), buffer.begin(), buffer.begin() + kBlock);
             for (Voice* v = voices->getActiveHead(); v; v = v->nextVoice)
