@@ -1,5 +1,7 @@
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
+#include "sampler/engine/tests/allocationcount.h"
+
 #include "sampler/engine/vskernels.h"
 #include "sampler/kernels/vskernelsmulti.h"
 #include "sampler/streaming/sampleaudiostream.h"
@@ -111,6 +113,17 @@ private:
     bool justReleased = false;
 };
 
+// The groups engineRecordedGroup (below) saw.
+struct EngineGroupCall
+{
+    int32_t block;
+    int32_t size;
+    bool mixedTicks;
+    int32_t released;
+    int32_t fast;
+};
+std::vector<EngineGroupCall> gEngineGroupCalls;
+
 // One engine playing filtered, enveloped notes at many pitches: some start
 // inside a block, one ends inside one, one gets a non-low filter tap (the
 // pair kernel then renders its voices one by one).
@@ -171,6 +184,9 @@ public:
         bind();
         voices->setResamplingQuality(quality);
         static constexpr int32_t kKeys[] = {24, 31, 40, 47, 55, 60, 62, 71, 79, 88, 96, 103, 110};
+        // Room for what a recording group kernel notes while the renders'
+        // allocations are counted.
+        gEngineGroupCalls.reserve(gEngineGroupCalls.size() + 1024);
         for (int32_t b = 0; b < 48; ++b) {
             if (b < int32_t(std::size(kKeys)))
                 voices->noteOn(0, kKeys[b], 40 + 6 * b, b % 3 == 0 ? 0 : 17 * b % 200, -1);
@@ -191,7 +207,12 @@ public:
                         new EngineWindowStream(sv->stream.get(), inPlace, &r.inPlaceReads, gEnginePlainFrames,
                             &r.plainBlocks, &r.plainJumps, &r.releaseHolds));
             }
+            // Groups render, their later groups' lines queued, without an
+            // allocation.
+            engineTestCountAllocations(true);
             render();
+            engineTestCountAllocations(false);
+            EXPECT_EQ(engineTestAllocations(), 0) << "block " << b;
             // The lines asked for the block's groups were all asked for in it.
             EXPECT_EQ(voices->prefetchQueue.count, 0);
             for (const auto& buffer : buffers)
@@ -252,15 +273,6 @@ void engineExpectSamePlay(const EnginePairScenario::Result& played, const Engine
 // Each group the engine hands to the group kernel: its size, whether its
 // voices' filters follow their controls on different samples, how many of
 // its voices release and how many step a frame and a half a sample or more.
-struct EngineGroupCall
-{
-    int32_t block;
-    int32_t size;
-    bool mixedTicks;
-    int32_t released;
-    int32_t fast;
-};
-std::vector<EngineGroupCall> gEngineGroupCalls;
 int32_t gEngineBlock = 0;
 
 void engineRecordedGroup(VstSamplerVoice* const* voices, float** const* outputs, int32_t count, int32_t frames)
