@@ -798,6 +798,12 @@ static inline void askForLine(const void* at, VsPrefetchQueue* queue)
         __builtin_prefetch(at);
 }
 
+void VstSamplerVoice::askForQueuedLines() const
+{
+    if (engine && engine->render)
+        engine->render->prefetchQueue.flush();
+}
+
 // Out of renderGroup's line, which then takes beginRender into its own.
 __attribute__((noinline)) void VstSamplerVoice::prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count,
     VsPrefetchQueue* queue)
@@ -878,8 +884,8 @@ void VstSamplerVoice::renderGroup(VstSamplerVoice* const* voices, int32_t count,
             groupKernel()(playing, playingTargets, played, counts[0]);
         } else {
             // Their kernels take nothing of the queue for the groups after.
-            if (engine.engine && engine.engine->render)
-                engine.engine->render->prefetchQueue.flush();
+            if (count > 0)
+                voices[0]->askForQueuedLines();
             for (int32_t i = 0; i < count; ++i)
                 if (going[i] && counts[i] >= 0)
                     voices[i]->renderKernel(*voices[i], targets[i], counts[i]);

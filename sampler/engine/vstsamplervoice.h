@@ -423,6 +423,10 @@ public:
     // asks for them).
     static void prefetchGroupVoices(VstSamplerVoice* const* voices, int32_t count, VsPrefetchQueue* queue = nullptr);
     static void prefetchGroupData(VstSamplerVoice* const* voices, int32_t count, VsPrefetchQueue* queue = nullptr);
+    // The lines its engine queued for the block's later groups, asked for at
+    // once: by a way through a group that does not take them a few at a time
+    // (only the wide loop's run does), before its work.
+    void askForQueuedLines() const;
 
 private:
     // render's start: false when nothing more is due (the voice is killed

@@ -175,17 +175,13 @@ void VstSamplerVoices::prepareTogether(Voice* const* voices, int32_t count, int3
     count = std::clamp(count, 0, int32_t(kRenderGroup));
     for (int32_t i = 0; i < count; ++i)
         group[i] = asSamplerVoice(voices[i]);
-    if (stage >= kPrepareLater) {
-        if (stage == kPrepareLater)
-            VstSamplerVoice::prefetchGroupVoices(group, count, &prefetchQueue);
-        else
-            VstSamplerVoice::prefetchGroupData(group, count, &prefetchQueue);
-        prefetchQueue.seal();
-    } else if (stage == 0) {
-        VstSamplerVoice::prefetchGroupVoices(group, count);
-    } else {
-        VstSamplerVoice::prefetchGroupData(group, count);
-    }
+    VsPrefetchQueue* const queue = stage >= kPrepareLater ? &prefetchQueue : nullptr;
+    if (stage % kPrepareLater == 0)
+        VstSamplerVoice::prefetchGroupVoices(group, count, queue);
+    else
+        VstSamplerVoice::prefetchGroupData(group, count, queue);
+    if (queue)
+        queue->seal();
 }
 
 VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)

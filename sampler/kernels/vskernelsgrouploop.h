@@ -702,7 +702,7 @@ void vsSpecialFastMonoLanes(VstSamplerVoice* const* voices, VsSpecialDeferred* d
     };
     const int32_t shared = vsSpecialSharedOutputs(lanes);
     if (kLanes != 8 || shared == 0)
-        vsAskForQueuedLines(a.v);
+        a.v.askForQueuedLines();
     // The gains hold for the block: on one pair of outputs the four samples
     // are scaled and their levels taken one voice a lane, before the turn;
     // the same products as mix4's, added voice after voice as mix4 adds

@@ -1054,7 +1054,7 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
     if (count > 4) {
         if (group(std::integral_constant<int32_t, 8>()))
             return;
-        vsAskForQueuedLines(*voices[0]);
+        voices[0]->askForQueuedLines();
         vsSpecialRun<Unfiltered>(voices, outputs, 4, frames);
         vsSpecialRun<Unfiltered>(voices + 4, outputs + 4, count - 4, frames);
         return;
@@ -1065,7 +1065,7 @@ void vsSpecialRun(VstSamplerVoice* const* voices, float** const* outputs, int32_
     if (!Unfiltered && count >= 3 && group(std::integral_constant<int32_t, 8>()))
         return;
     if (count > 0)
-        vsAskForQueuedLines(*voices[0]);
+        voices[0]->askForQueuedLines();
     if (count >= 3 && group(std::integral_constant<int32_t, 4>()))
         return;
     if constexpr (Unfiltered) {

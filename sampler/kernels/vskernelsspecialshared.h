@@ -559,15 +559,6 @@ __attribute__((always_inline)) inline VsSpecialCrossing<V, M> vsSpecialCrossing(
     return c;
 }
 
-// The lines queued for the block's later groups (VsPrefetchQueue), asked for
-// at once: by a way through a group that does not take them a few at a time
-// (only the wide loop's run does), before its work.
-inline void vsAskForQueuedLines(const VstSamplerVoice& v)
-{
-    if (v.engine && v.engine->render)
-        v.engine->render->prefetchQueue.flush();
-}
-
 // What an empty lane of a group reads where it stands: a row of zeros, as
 // floats or as the file's frames.
 inline constexpr float kVsSpecialSilentRow[8] = {};
