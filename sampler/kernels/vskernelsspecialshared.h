@@ -567,7 +567,7 @@ inline constexpr int16_t kVsSpecialSilentFrames[8] = {};
 // The frames a block of a group reads, held where they lie for the pairs of
 // voices (lanes i and i + Count / 2) that both can: each steps a quarter
 // window at most, the pair's steps together reach three frames a sample, or
-// three quarters of one where the voices outgrow the core's cache (below
+// two and a quarter where the voices outgrow the core's cache (below
 // that their windows cost them little, unless another pair of the group holds
 // its frames: then the group reads all its frames one way) and the stream
 // holds the frames. An empty lane (from `real` on) holds the silent frames
@@ -586,9 +586,11 @@ uint32_t vsSpecialHoldPlain(Voice* const (&lanes)[Count], int32_t frames, const 
 {
     constexpr float kQuarter = float(Voice::kLength / 4);
     constexpr float kTiny = 0x1p-32f;
-    // Where the voices outgrow the cache, slow pairs hold their frames too:
-    // a window's misses then cost them more than the hold.
-    const float slowSum = real > 0 && lanes[0]->v.engine->render->voicesOutgrowCache ? 0.75f : 3.0f;
+    // Where the voices outgrow the cache, slower pairs hold their frames
+    // too: a window's misses then cost them more than the hold. Not the
+    // slowest: on some processors converting their frames at every sample
+    // costs more than those misses.
+    const float slowSum = real > 0 && lanes[0]->v.engine->render->voicesOutgrowCache ? 2.25f : 3.0f;
     auto hold = [&](size_t lane) {
         const Voice& v = *lanes[lane];
         if ((v.pos > 0.0f && v.pos < kTiny) || (v.step > 0.0f && v.step < kTiny))
