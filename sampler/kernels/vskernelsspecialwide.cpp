@@ -37,13 +37,13 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
 
     // Four 16-bit frames from each address as floats, the first's in the
     // low half: whole numbers, which a stream's floats are times kPlainScale.
+    // Each half widens as it loads: one shuffle less than widening both
+    // halves across the vector.
     __attribute__((always_inline)) static F pair16(const int16_t* low, const int16_t* high)
     {
-        int64_t l;
-        int64_t h;
-        std::memcpy(&l, low, sizeof(l));
-        std::memcpy(&h, high, sizeof(h));
-        return (F)_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_set_epi64x(h, l)));
+        const __m128i l = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(low)));
+        const __m128i h = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(high)));
+        return (F)_mm256_cvtepi32_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(l), h, 1));
     }
 
     // Each lane's index, taken out of the vector two lanes at a time and
