@@ -49,7 +49,7 @@ public:
     // A key's voices fill whole groups in groupOrder; those left over (fewer
     // than a group a key) render after all whole groups, in groupOrder
     // (0..kGroupKeys - 1, stable), so that they still meet voices alike.
-    static constexpr int32_t kGroupKeys = 134;
+    static constexpr int32_t kGroupKeys = 262;
     virtual int32_t groupKey(Voice*) const { return 0; }
     virtual int32_t groupOrder(Voice*) const { return 0; }
     // Both of each waiting voice's keys into it (Voice::setSortKeys), once a

@@ -590,6 +590,10 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
                            (renderKernel == specialKernel(VsSpecialKernel::fast12dB) || unfiltered);
     groupedKernel = groupable ? renderKernel : nullptr;
     groupsUnfiltered = groupable && unfiltered;
+    // As the kernels take the envelope's depth.
+    const float amount = std::atomic_ref<float>(zone->filterEnvAmount).load(std::memory_order_relaxed);
+    const float depth = float(2.0 * double(amount) - 1.0);
+    groupsByPitch = groupable && !unfiltered && (!(bits() & kVoiceFilterEnvelope) || depth == 0.0f);
     if (kernel.special == VsSpecialKernel::rawPlay || kernel.special == VsSpecialKernel::rawPlaySends ||
         kernel.special == VsSpecialKernel::singleModRow || kernel.special == VsSpecialKernel::singleModRowSends) {
         const double v2 = newVelocity * newVelocity;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -167,11 +168,25 @@ public:
     // they lie, the others their windows: each kind takes its own form of
     // the loop), then the key's phase. Unfiltered voices keep to their key's
     // order after all those.
+    // A filter that no envelope moves follows the same controls at every
+    // tick, so its phase matters little: such voices share a key, released
+    // or not, and fill its groups in the order of their steps (an eighth of
+    // an octave an order), so that a group's lanes read their frames alike
+    // (their windows' ends come as seldom, and pairs that read the file's
+    // frames where they lie are not joined by slow ones). After all the
+    // others.
+    static constexpr int32_t kPitchOrders = 64;
     void groupKeys(int32_t& key, int32_t& order) const
     {
         if (groupsUnfiltered) {
             key = 66;
             order = 132 + (released ? 1 : 0);
+            return;
+        }
+        if (groupsByPitch) {
+            const int32_t pitch = groupPitch();
+            key = 67 + (released ? 1 : 0);
+            order = 134 + pitch + (released ? kPitchOrders : 0);
             return;
         }
         const int32_t phase = groupPhase();
@@ -191,6 +206,15 @@ public:
         int32_t order = 0;
         groupKeys(key, order);
         return order;
+    }
+    // The step's octave and its first three bits below, from a sixteenth
+    // of a frame a sample (below: 0) to sixteen frames (above: the last).
+    int32_t groupPitch() const
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &positionStep, sizeof(bits));
+        const int32_t pitch = positionStep > 0.0f ? int32_t(bits >> 20) - ((127 - 4) << 3) : 0;
+        return std::clamp(pitch, 0, kPitchOrders - 1);
     }
     int32_t groupPhase() const
     {
@@ -305,6 +329,9 @@ public:
     VsRenderKernel groupedKernel = nullptr;
     // That groupedKernel is the unfiltered one.
     bool groupsUnfiltered = false;
+    // That groupedKernel is the filtered one and no envelope moves its
+    // cutoff (none, or one of no depth, as start found the zone).
+    bool groupsByPitch = false;
     // A one-channel window whose every float its stream vouched for as a
     // converted 16-bit or 8-bit sample (or silence): its Catmull-Rom sums
     // are exact in single precision. And whether the last read was.

@@ -301,6 +301,13 @@ int32_t engineAlternateKey(int32_t i)
     return i % 2 ? 72 + i : 44 + i;
 }
 
+// Two notes below the sample's pitch, two an octave above, and so on: with
+// `spread`, each pair's second note starts later than its first.
+int32_t enginePairedKey(int32_t i)
+{
+    return (i / 2) % 2 ? 72 + i : 44 + i;
+}
+
 // Sixteen filtered, enveloped notes of the fast 12 dB kernel, after a first
 // block that takes the program's binding. `spread`:
 // every second note starts ten frames into the first block, so the two
@@ -310,6 +317,7 @@ int32_t engineAlternateKey(int32_t i)
 class EngineTrafficScenario : public VoiceEngineFixture
 {
 public:
+    using VoiceEngineFixture::kBlock;
     void TestBody() override {}
 
     // cutoff: from block 5 on the zone's cutoff is this (if not negative),
@@ -574,6 +582,41 @@ TEST(VoiceEnginePairs, GroupsGatherVoicesOfOneStepKindTogether)
         }
         EXPECT_EQ(checked, 4);
         EXPECT_EQ(fast, 16);
+        EXPECT_TRUE(engineSameBits(grouped, alone));
+    }
+}
+
+// Voices whose filters no envelope moves group by their steps, whatever
+// the sample their filters follow their controls on: low notes apart from
+// high ones though each half started on two frames; the outputs stay those
+// of rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsOfStillFiltersGatherVoicesOfOnePitchTogether)
+{
+    for (int32_t quality : {0, 2}) {
+        SCOPED_TRACE(quality);
+        gEngineGroupCalls.clear();
+        registerGroupKernel(&engineRecordedGroup);
+        const std::vector<float> grouped =
+            EngineTrafficScenario().play(quality, true, 1, enginePairedKey, EngineTrafficScenario::kBlock, -1.0f, 0.5f);
+        registerGroupKernel(nullptr);
+        const std::vector<float> alone =
+            EngineTrafficScenario().play(quality, true, 1, enginePairedKey, EngineTrafficScenario::kBlock, -1.0f, 0.5f);
+        registerGroupKernel(&renderFast12dBGroup);
+        int32_t checked = 0;
+        int32_t fast = 0;
+        int32_t mixed = 0;
+        for (const EngineGroupCall& call : gEngineGroupCalls) {
+            if (call.block < 1 || call.block > 2)
+                continue;
+            EXPECT_EQ(call.size, 8) << "block " << call.block;
+            EXPECT_TRUE(call.fast == 0 || call.fast == call.size) << "block " << call.block;
+            fast += call.fast;
+            mixed += call.mixedTicks ? 1 : 0;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 4);
+        EXPECT_EQ(fast, 16);
+        EXPECT_EQ(mixed, 4);
         EXPECT_TRUE(engineSameBits(grouped, alone));
     }
 }
