@@ -119,6 +119,7 @@ int32_t Voicer::addVoice(Voice* voice)
     freeList = voice;
     voice->poolIndex = poolSize;
     waitingVoices.push_back(nullptr);
+    sortedVoices.push_back(nullptr);
     endedVoices.push_back(nullptr);
     return poolSize++;
 }
@@ -966,34 +967,52 @@ void Voicer::takeGroupKeys(Voice* const* voices, int32_t count) const
         voices[i]->setSortKeys(groupKey(voices[i]), groupOrder(voices[i]), kGroupKeys);
 }
 
-// The sort below in one pass by order, where each order is of one key (the
-// usual case): walking the voices by order, a key's first voices fill its
-// whole groups, the others are the rest. False: an order of two keys met,
-// nothing moved.
+// The sort below by counting, where each order is of one key (the usual
+// case): the voices by order, stable, then each key's first ones fill its
+// whole groups and the others are the rest, in that order. Arrays, not lists
+// through the voices: the pass walks no voice after another. False: an
+// order of two keys met, nothing moved.
 bool Voicer::sortByOrder(Voice** waiting, int32_t count)
 {
-    SortBuckets byOrder;
-    constexpr int32_t kWords = SortBuckets::kWords;
+    constexpr int32_t kWords = (kGroupKeys + 63) / 64;
+    if (count > int32_t(sortedVoices.size()))
+        return false;
+    uint64_t ordersMet[kWords] = {};
     uint64_t keysMet[kWords] = {};
+    int32_t orderSize[kGroupKeys];
+    int32_t orderKey[kGroupKeys];
     int32_t keySize[kGroupKeys] = {};
     for (int32_t i = 0; i < count; ++i) {
-        Voice* const v = waiting[i];
+        const Voice* const v = waiting[i];
         const int32_t key = v->sortKey;
         const int32_t order = v->sortOrder;
         const uint64_t bit = uint64_t(1) << (order & 63);
-        uint64_t& word = byOrder.met[order >> 6];
+        uint64_t& word = ordersMet[order >> 6];
         if (word & bit) {
-            if (byOrder.first[order]->sortKey != key)
+            if (orderKey[order] != key)
                 return false;
-            byOrder.last[order]->sortNext = v;
+            ++orderSize[order];
         } else {
             word |= bit;
-            byOrder.first[order] = v;
+            orderKey[order] = key;
+            orderSize[order] = 1;
         }
-        byOrder.last[order] = v;
         keysMet[key >> 6] |= uint64_t(1) << (key & 63);
         ++keySize[key];
     }
+    // Where each order's voices begin.
+    int32_t orderNext[kGroupKeys];
+    int32_t at = 0;
+    for (int32_t w = 0; w < kWords; ++w) {
+        for (uint64_t bits = ordersMet[w]; bits != 0; bits &= bits - 1) {
+            const int32_t order = w * 64 + __builtin_ctzll(bits);
+            orderNext[order] = at;
+            at += orderSize[order];
+        }
+    }
+    Voice** const byOrder = sortedVoices.data();
+    for (int32_t i = 0; i < count; ++i)
+        byOrder[orderNext[waiting[i]->sortOrder]++] = waiting[i];
     // Where each key's whole groups begin, keys in turn; its size becomes
     // the voices it still places there.
     int32_t next[kGroupKeys];
@@ -1006,15 +1025,22 @@ bool Voicer::sortByOrder(Voice** waiting, int32_t count)
             front += keySize[key];
         }
     }
-    byOrder.walk([&](Voice* v) {
-        const int32_t key = v->sortKey;
-        if (keySize[key] > 0) {
-            --keySize[key];
-            waiting[next[key]++] = v;
-        } else {
-            waiting[front++] = v;
+    // The voices by order, each order's of its one key.
+    int32_t from = 0;
+    for (int32_t w = 0; w < kWords; ++w) {
+        for (uint64_t bits = ordersMet[w]; bits != 0; bits &= bits - 1) {
+            const int32_t order = w * 64 + __builtin_ctzll(bits);
+            const int32_t key = orderKey[order];
+            for (const int32_t end = from + orderSize[order]; from < end; ++from) {
+                if (keySize[key] > 0) {
+                    --keySize[key];
+                    waiting[next[key]++] = byOrder[from];
+                } else {
+                    waiting[front++] = byOrder[from];
+                }
+            }
         }
-    });
+    }
     return true;
 }
 
@@ -1038,13 +1064,9 @@ void Voicer::renderGroups(float** inputs, float** outputs, int32_t frames, int32
         oneKey = oneKey && v->sortKey == firstKey;
         oneOrder = oneOrder && v->sortOrder == firstOrder;
     }
-    if (oneKey && !oneOrder) {
-        SortBuckets byOrder;
-        for (int32_t i = 0; i < count; ++i)
-            byOrder.add(waiting[i], waiting[i]->sortOrder);
-        int32_t at = 0;
-        byOrder.walk([&](Voice* v) { waiting[at++] = v; });
-    } else if (!oneKey && !sortByOrder(waiting, count)) {
+    // One key: its whole groups and the rest are its voices by order. An
+    // order of two keys takes the sort by key.
+    if (oneOrder ? !oneKey : !sortByOrder(waiting, count)) {
         SortBuckets byKey;
         SortBuckets rest;
         for (int32_t i = 0; i < count; ++i)

@@ -157,7 +157,7 @@ public:
 protected:
     // The block's waiting voices, sorted, in groups of kRenderGroup.
     void renderGroups(float** inputs, float** outputs, int32_t frames, int32_t count);
-    static bool sortByOrder(Voice** waiting, int32_t count);
+    bool sortByOrder(Voice** waiting, int32_t count);
     struct SortBuckets;
     // Deletes every voice, playing or free (the pool size stays as it was).
     void deleteVoices();
@@ -235,6 +235,8 @@ protected:
     // A block's waiting voices, as met and sorted (renderGroups): room for
     // the whole pool, made as voices are added.
     std::vector<Voice*> waitingVoices;
+    // The same voices by order while they are sorted (sortByOrder).
+    std::vector<Voice*> sortedVoices;
     // How many of them the block before left there.
     int32_t waitedBefore = 0;
     std::atomic<int32_t> activeCount { 0 };
