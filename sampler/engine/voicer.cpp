@@ -902,6 +902,15 @@ void Voicer::process(float** inputs, float** outputs, int32_t frames)
     renderGroups(inputs, outputs, frames, waitingCount);
 }
 
+// Each bit set in `words`, in order, as its number.
+template <size_t Words, class Visit>
+static void forEachBit(const uint64_t (&words)[Words], Visit&& visit)
+{
+    for (size_t w = 0; w < Words; ++w)
+        for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1)
+            visit(int32_t(w * 64) + __builtin_ctzll(bits));
+}
+
 // Each key's voices linked in the order they came, the keys met as bits:
 // a walk costs the voices and the keys met, not every key there could be
 // (a block's voices meet few of them).
@@ -932,11 +941,8 @@ struct Voicer::SortBuckets
     template <class Visit>
     void keys(Visit&& visit)
     {
-        for (int32_t w = 0; w < kWords; ++w) {
-            for (uint64_t bits = met[w]; bits != 0; bits &= bits - 1)
-                visit(w * 64 + __builtin_ctzll(bits));
-            met[w] = 0;
-        }
+        forEachBit(met, visit);
+        std::fill(std::begin(met), std::end(met), 0);
     }
 
     // A key's voices, first to last. A voice's link is read before it is
@@ -1003,13 +1009,10 @@ bool Voicer::sortByOrder(Voice** waiting, int32_t count)
     // Where each order's voices begin.
     int32_t orderNext[kGroupKeys];
     int32_t at = 0;
-    for (int32_t w = 0; w < kWords; ++w) {
-        for (uint64_t bits = ordersMet[w]; bits != 0; bits &= bits - 1) {
-            const int32_t order = w * 64 + __builtin_ctzll(bits);
-            orderNext[order] = at;
-            at += orderSize[order];
-        }
-    }
+    forEachBit(ordersMet, [&](int32_t order) {
+        orderNext[order] = at;
+        at += orderSize[order];
+    });
     Voice** const byOrder = sortedVoices.data();
     for (int32_t i = 0; i < count; ++i)
         byOrder[orderNext[waiting[i]->sortOrder]++] = waiting[i];
@@ -1017,30 +1020,24 @@ bool Voicer::sortByOrder(Voice** waiting, int32_t count)
     // the voices it still places there.
     int32_t next[kGroupKeys];
     int32_t front = 0;
-    for (int32_t w = 0; w < kWords; ++w) {
-        for (uint64_t bits = keysMet[w]; bits != 0; bits &= bits - 1) {
-            const int32_t key = w * 64 + __builtin_ctzll(bits);
-            next[key] = front;
-            keySize[key] = keySize[key] / kRenderGroup * kRenderGroup;
-            front += keySize[key];
-        }
-    }
+    forEachBit(keysMet, [&](int32_t key) {
+        next[key] = front;
+        keySize[key] = keySize[key] / kRenderGroup * kRenderGroup;
+        front += keySize[key];
+    });
     // The voices by order, each order's of its one key.
     int32_t from = 0;
-    for (int32_t w = 0; w < kWords; ++w) {
-        for (uint64_t bits = ordersMet[w]; bits != 0; bits &= bits - 1) {
-            const int32_t order = w * 64 + __builtin_ctzll(bits);
-            const int32_t key = orderKey[order];
-            for (const int32_t end = from + orderSize[order]; from < end; ++from) {
-                if (keySize[key] > 0) {
-                    --keySize[key];
-                    waiting[next[key]++] = byOrder[from];
-                } else {
-                    waiting[front++] = byOrder[from];
-                }
+    forEachBit(ordersMet, [&](int32_t order) {
+        const int32_t key = orderKey[order];
+        for (const int32_t end = from + orderSize[order]; from < end; ++from) {
+            if (keySize[key] > 0) {
+                --keySize[key];
+                waiting[next[key]++] = byOrder[from];
+            } else {
+                waiting[front++] = byOrder[from];
             }
         }
-    }
+    });
     return true;
 }
 

@@ -556,55 +556,28 @@ TEST(VoiceEnginePairs, GroupsGatherVoicesWhoseFiltersFollowTheirControlsTogether
     }
 }
 
-// Voices that step a frame and a half a sample or more and those that step
-// less, started in turn: the engine groups each kind apart (one form of the
-// group's loop serves all its voices), and the outputs stay those of
-// rendering the voices one by one.
-TEST(VoiceEnginePairs, GroupsGatherVoicesOfOneStepKindTogether)
+// Sixteen notes of `key` at each quality, grouped and one by one (with
+// `spread` and the filter envelope's `amount` as EngineTrafficScenario takes
+// them): the groups of blocks 1 and 2 are whole and of one step kind, the
+// sixteen voices that step a frame and a half or more among them, and the
+// outputs those of rendering the voices one by one. The groups whose
+// voices' filters follow their controls on different samples, counted.
+int32_t engineStepKindGroups(int32_t (*key)(int32_t), bool spread, float amount)
 {
+    int32_t mixed = 0;
     for (int32_t quality : {0, 2}) {
         SCOPED_TRACE(quality);
+        auto play = [&] {
+            return EngineTrafficScenario().play(quality, spread, 1, key, EngineTrafficScenario::kBlock, -1.0f, amount);
+        };
         gEngineGroupCalls.clear();
         registerGroupKernel(&engineRecordedGroup);
-        const std::vector<float> grouped = EngineTrafficScenario().play(quality, false, 1, engineAlternateKey);
+        const std::vector<float> grouped = play();
         registerGroupKernel(nullptr);
-        const std::vector<float> alone = EngineTrafficScenario().play(quality, false, 1, engineAlternateKey);
+        const std::vector<float> alone = play();
         registerGroupKernel(&renderFast12dBGroup);
         int32_t checked = 0;
         int32_t fast = 0;
-        for (const EngineGroupCall& call : gEngineGroupCalls) {
-            if (call.block < 1 || call.block > 2)
-                continue;
-            EXPECT_EQ(call.size, 8) << "block " << call.block;
-            EXPECT_TRUE(call.fast == 0 || call.fast == call.size) << "block " << call.block;
-            fast += call.fast;
-            ++checked;
-        }
-        EXPECT_EQ(checked, 4);
-        EXPECT_EQ(fast, 16);
-        EXPECT_TRUE(engineSameBits(grouped, alone));
-    }
-}
-
-// Voices whose filters no envelope moves group by their steps, whatever
-// the sample their filters follow their controls on: low notes apart from
-// high ones though each half started on two frames; the outputs stay those
-// of rendering the voices one by one.
-TEST(VoiceEnginePairs, GroupsOfStillFiltersGatherVoicesOfOnePitchTogether)
-{
-    for (int32_t quality : {0, 2}) {
-        SCOPED_TRACE(quality);
-        gEngineGroupCalls.clear();
-        registerGroupKernel(&engineRecordedGroup);
-        const std::vector<float> grouped =
-            EngineTrafficScenario().play(quality, true, 1, enginePairedKey, EngineTrafficScenario::kBlock, -1.0f, 0.5f);
-        registerGroupKernel(nullptr);
-        const std::vector<float> alone =
-            EngineTrafficScenario().play(quality, true, 1, enginePairedKey, EngineTrafficScenario::kBlock, -1.0f, 0.5f);
-        registerGroupKernel(&renderFast12dBGroup);
-        int32_t checked = 0;
-        int32_t fast = 0;
-        int32_t mixed = 0;
         for (const EngineGroupCall& call : gEngineGroupCalls) {
             if (call.block < 1 || call.block > 2)
                 continue;
@@ -616,9 +589,27 @@ TEST(VoiceEnginePairs, GroupsOfStillFiltersGatherVoicesOfOnePitchTogether)
         }
         EXPECT_EQ(checked, 4);
         EXPECT_EQ(fast, 16);
-        EXPECT_EQ(mixed, 4);
         EXPECT_TRUE(engineSameBits(grouped, alone));
     }
+    return mixed;
+}
+
+// Voices that step a frame and a half a sample or more and those that step
+// less, started in turn: the engine groups each kind apart (one form of the
+// group's loop serves all its voices), and the outputs stay those of
+// rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsGatherVoicesOfOneStepKindTogether)
+{
+    engineStepKindGroups(engineAlternateKey, false, 0.8f);
+}
+
+// Voices whose filters no envelope moves group by their steps, whatever
+// the sample their filters follow their controls on: low notes apart from
+// high ones though each half started on two frames (every group mixes
+// them); the outputs stay those of rendering the voices one by one.
+TEST(VoiceEnginePairs, GroupsOfStillFiltersGatherVoicesOfOnePitchTogether)
+{
+    EXPECT_EQ(engineStepKindGroups(enginePairedKey, true, 0.5f), 8);
 }
 
 // The engine renders voices of the fast 12 dB kernel in groups, two, four or
