@@ -169,12 +169,12 @@ public:
     // the loop), then the key's phase. Unfiltered voices keep to their key's
     // order after all those.
     // A filter that no envelope moves follows the same controls at every
-    // tick, so its phase matters little: such voices share a key, released
-    // or not, and fill its groups in the order of their steps (an eighth of
-    // an octave an order), so that a group's lanes read their frames alike
-    // (their windows' ends come as seldom, and pairs that read the file's
-    // frames where they lie are not joined by slow ones). After all the
-    // others.
+    // tick, so its phase matters little: such voices share a key (the
+    // released ones another) and fill its groups in the order of their
+    // steps (an eighth of an octave an order), so that a group's lanes read
+    // their frames alike (their windows' ends come as seldom, and pairs that
+    // read the file's frames where they lie are not joined by slow ones).
+    // After all the others.
     static constexpr int32_t kPitchOrders = 64;
     void groupKeys(int32_t& key, int32_t& order) const
     {
