@@ -1096,7 +1096,10 @@ public:
         uint32_t id = nextTimerId_++;
         if (nextTimerId_ == 0) nextTimerId_ = 1;
         uint32_t interval = std::max<uint32_t>(intervalMs, 1);
-        timers_.push_back({ id, interval, x11NowMs() + interval });
+        // The clock counts whole milliseconds, up to one behind the real
+        // time: a millisecond more, so that no timer fires before its
+        // interval has passed.
+        timers_.push_back({ id, interval, x11NowMs() + interval + 1 });
         return id;
     }
 
