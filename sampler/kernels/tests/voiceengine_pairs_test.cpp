@@ -364,6 +364,9 @@ public:
         bind();
         voices->setResamplingQuality(quality);
         render();
+        // Room for what a recording group kernel notes while the renders'
+        // allocations are counted.
+        gEngineGroupCalls.reserve(gEngineGroupCalls.size() + 1024);
         for (int32_t b = 0; b < 12; ++b) {
             gEngineBlock = b;
             auto note = [&](int32_t kind, int32_t key, int32_t velocity, int32_t offset) {
@@ -381,7 +384,11 @@ public:
                 zone->setParameter(7, cutoff);
                 voices->refreshZoneFilter(zone);
             }
+            // The groups render, their voices sorted, without an allocation.
+            engineTestCountAllocations(true);
             render(frames);
+            engineTestCountAllocations(false);
+            EXPECT_EQ(engineTestAllocations(), 0) << "block " << b;
             for (const auto& buffer : buffers)
                 out.insert(out.end(), buffer.begin(), buffer.begin() + frames);
         }
