@@ -185,7 +185,8 @@ endfunction()
 # batches instead of holding one back.
 set(BRISEL_UNIT_COSTS
   vskernelsspecial.cpp=16
-  vskernelsspecialwide.cpp=16
+  vskernelsspecialwide.cpp=11
+  vskernelsspecialwidecr.cpp=6
   vskernelsmulti.cpp=10
   vskernelsmono.cpp=9
   vskernelsstereo.cpp=9)

@@ -1,8 +1,9 @@
-// What the special kernels' two units share: the fast path's deferred
-// block, the one-channel voice of the register loops, and what the group
-// loop takes from outside its width (vskernelsgrouploop.h). The group loop of
-// four lanes lives in vskernelsspecial.cpp, that of eight in
-// vskernelsspecialwide.cpp, so that the two compile side by side.
+// What the special kernels' units share: the fast path's deferred block,
+// the one-channel voice of the register loops, and what the group loop takes
+// from outside its width (vskernelsgrouploop.h). The group loop of four
+// lanes lives in vskernelsspecial.cpp, that of eight in
+// vskernelsspecialwidelanes.h (instantiated by vskernelsspecialwide.cpp and
+// vskernelsspecialwidecr.cpp), so that they compile side by side.
 #pragma once
 
 #include "sampler/kernels/vskernelframe.h"
