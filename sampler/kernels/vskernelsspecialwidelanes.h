@@ -172,10 +172,14 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
     }
 
     // From a and b, turned fours one after the other: a lane's eight samples.
+    // The high halves of both as a's high half put under b's: the one
+    // two-source shuffle of halves costs eight operations on some processors,
+    // an extract and a blend two or three everywhere.
     __attribute__((always_inline)) static F voiceTwo(F a, F b, int32_t lane)
     {
-        return lane < 4 ? __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11)
-                        : __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15);
+        if (lane < 4)
+            return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11);
+        return (F)_mm256_blend_ps((__m256)b, _mm256_castps128_ps256(_mm256_extractf128_ps((__m256)a, 1)), 0x0F);
     }
 
     __attribute__((always_inline)) static VsStageFloat4 voice(const F (&y)[4], int32_t lane)
