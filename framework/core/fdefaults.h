@@ -190,6 +190,7 @@ public:
     void removeAutoSaver(CmObject* object);
 
     // Reads the settings file "Defaults"; false when it is missing or unreadable.
+    using CmObject::load;
     bool load();
     // Hands the auto-savers their stored state, calls the loaded hooks and
     // marks the pool loaded; true.

@@ -43,6 +43,7 @@ public:
     virtual void getName(FString& name) const;
     // Loads the bundle (once) and initialises the module; on failure the
     // module is left unloaded.
+    using CmObject::load;
     virtual bool load();
     virtual void unload();
     virtual bool initialize() { return true; }

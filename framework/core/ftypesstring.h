@@ -66,7 +66,7 @@ public:
     String(int32_t count, char c);
     explicit String(const ConstString& view);
     String(String&& other) noexcept;
-    ~String();
+    virtual ~String();
 
     String& operator=(const String& other) { return assign(other); }
     String& operator=(const char* text) { return assign(text); }

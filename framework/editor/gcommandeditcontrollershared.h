@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-class UKeyCode;
+struct UKeyCode;
 
 // What the key command dialog and its two informers share.
 namespace commandeditcontroller {

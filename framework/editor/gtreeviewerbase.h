@@ -85,7 +85,7 @@ public:
     // 0 not taken, else the drop's result (1 moved, 2 copied).
     int32_t onDrop(const FTypes::Point& p, CmObject* drag) override;
     // Carries the drop out; the result code goes into the drag pack.
-    virtual bool dropPack(const FTypes::Point& p, CmObject* drag);
+    bool dropPack(const FTypes::Point& p, CmObject* drag) override;
     bool onAttach(UView* parent) override;
     GSelection* createSelection() override;
     bool getSelectionBounds(GSelection* selection, FTypes::Rect& out) override;

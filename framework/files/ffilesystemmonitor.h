@@ -94,7 +94,7 @@ public:
     const char* getName() override { return "File system monitor"; }
 
 private:
-    FNMonitor* monitor;
+    [[maybe_unused]] FNMonitor* monitor;
 };
 
 // Tells listeners about the changes the program itself makes through the
@@ -146,6 +146,6 @@ private:
     CmTArray<FNPathEntry*> paths { 0, 10 };
     CmTArray<CmRegularExpression*> exclusions { 0, 10 };
     FNMonitorThread* thread = nullptr;
-    int32_t unused = 0;
+    [[maybe_unused]] int32_t unused = 0;
     FLock lock;
 };

@@ -21,6 +21,7 @@ public:
     VstPlugRouting(const VstPlugRouting&) = delete;
     VstPlugRouting& operator=(const VstPlugRouting&) = delete;
 
+    using CmObject::load;
     void load(const char* driverName);
     void save(const char* driverName);
 

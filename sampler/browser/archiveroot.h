@@ -47,6 +47,7 @@ public:
     bool mount();
     bool unmount();
     void updateName();
+    using CmObject::update;
     void update();
     // True when the archive has a program of the category (subcategory -1: any).
     bool hasCategory(int16_t category, int16_t subcategory) override;

@@ -316,8 +316,8 @@ void AutoBrowseDB::tell(const std::string& message)
 void AutoBrowseDB::createSchema()
 {
     static const char* const schema[] = {
-        "create table files (id INTEGER PRIMARY KEY, parent INTEGER, folder INTEGER, path TEXT, categ INTEGER, "
-        "filename TEXT, fileTypes INTEGER)",
+        ("create table files (id INTEGER PRIMARY KEY, parent INTEGER, folder INTEGER, path TEXT, categ INTEGER, "
+         "filename TEXT, fileTypes INTEGER)"),
         "create index f1 on files (path)",
         "create index f2 on files (categ)",
         "create index f3 on files (filename)",

@@ -49,6 +49,7 @@ private:
     ArchiveInfoCache();
     ~ArchiveInfoCache() override;
 
+    using CmObject::load;
     void load(bool import);
     void checkDescriptions();
     void importInstalled();

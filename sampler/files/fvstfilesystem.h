@@ -74,7 +74,7 @@ public:
     CM_DECLARE_IDENTITY(VstArchiveStream, CmObject)
 
 private:
-    VstFileStream& owner;
+    [[maybe_unused]] VstFileStream& owner;
     FStream* subStream;
     ArchiveEntry* entry;
 };

@@ -52,6 +52,7 @@ public:
     int32_t addRef() override { return CmObject::addRef(); }
     int32_t release() override { return CmObject::release(); }
 
+    using CmObject::load;
     int32_t load(FUnknown* context, bool bundle) override;
     int32_t build(Vst::IParamStructureBuilder* builder, void* context) override;
     VSTParamStructure* getStructure() const { return structure; }

@@ -33,6 +33,7 @@ public:
     VSTParamStructure& operator=(const VSTParamStructure&) = delete;
     ~VSTParamStructure() override;
 
+    using CmObject::load;
     bool load(FStream* stream);
     // Through the framework's file system; false when it cannot be opened
     // (the tree and the error text stay).

@@ -284,7 +284,7 @@ private:
     void pointAllAtSpare();
     void drainHostMidi() noexcept;
 
-    int32_t reserved = 0;
+    [[maybe_unused]] int32_t reserved = 0;
     int32_t programCount;
     int32_t parameterCount;
     float sampleRate = 44100.0f;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-class ViewRect;
+struct ViewRect;
 
 // What the host view and its draw context share.
 namespace hostview {

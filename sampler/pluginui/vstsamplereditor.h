@@ -103,6 +103,7 @@ public:
     void closeEditor() override;
 
     // IVsEditor.
+    using IController::notify;
     void notify(int32_t code) override;
     void parameterChanged(int32_t index, float value) override;
     void notePlayed(int32_t channel, int32_t key, int32_t velocity, bool on) override;

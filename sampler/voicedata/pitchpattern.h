@@ -81,6 +81,7 @@ public:
     virtual int64_t writeSource(VstFileStream& stream) const;
     // The record: the name in its first 48 bytes, then a float per entry.
     // False (nothing changed) when it is shorter than that.
+    using CmObject::load;
     virtual bool load(const void* record, size_t size);
 
     int32_t getCount() const { return count; }

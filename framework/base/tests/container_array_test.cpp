@@ -252,7 +252,8 @@ TEST(CmArray, CopyFromAnyContainerMakesAFixedFullArray)
     d = b;
     EXPECT_EQ(d.getSize(), 7);
     EXPECT_EQ(valuesOf(d), values({ 8, 9 }));
-    d = d;
+    const auto& sameArray = d;
+    d = sameArray;
     EXPECT_EQ(valuesOf(d), values({ 8, 9 }));
 }
 

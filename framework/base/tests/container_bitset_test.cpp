@@ -135,7 +135,8 @@ TEST(CmBitSet, CopyAndAssignCopyWholeWords)
     target = s;
     EXPECT_EQ(target.getSize(), 10);
     EXPECT_TRUE(target == s);
-    target = target;
+    const auto& sameSet = target;
+    target = sameSet;
     EXPECT_TRUE(target == s);
     CmObject* clone = s.clone();
     EXPECT_TRUE(*static_cast<CmBitSet*>(clone) == s);

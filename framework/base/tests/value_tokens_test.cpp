@@ -72,7 +72,8 @@ TEST(ValueTokens, CopyStartsAgainButKeepsTheLastToken)
     CmTokens assigned;
     assigned = tokens;
     EXPECT_STREQ(assigned.next(" "), "one");
-    assigned = assigned;
+    const auto& sameTokens = assigned;
+    assigned = sameTokens;
     EXPECT_STREQ(assigned.next(" "), "two");
 }
 

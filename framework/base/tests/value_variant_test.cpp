@@ -169,7 +169,8 @@ TEST(ValueVariant, AssignmentCopiesOwnedValues)
     EXPECT_STREQ(owned.getText(), borrowed);
 
     CmVariant self = textVariant("self");
-    self = self;
+    const auto& same = self;
+    self = same;
     EXPECT_STREQ(self.getText(), "self");
     s->release();
 }

@@ -61,6 +61,10 @@ public:
 
     // Broadcast to every window of every plane; 1.
     int32_t receiveMessage(FMessage* message) override;
+    using UView::acceptsDrop;
+    using UView::onDragLeave;
+    using UView::onDragOver;
+    using UView::onDrop;
     bool onDragOver(const FTypes::Point&, UDataPackage*) { return true; }
     bool onDragLeave() { return true; }
     // True when an "FPath" item is a document the application opens.

@@ -69,6 +69,7 @@ public:
     int32_t release() override { return decRef(); }
 
     // A failed import keeps the bitmap held before.
+    using CmObject::load;
     int32_t load(IBitmapPathSource* source, int16_t depth) override;
     int32_t getFormat() override { return 3; }
     int32_t getInfo(Info* info) override;

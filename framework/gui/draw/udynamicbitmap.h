@@ -28,7 +28,7 @@ public:
                    bool down, int16_t mode);
 
     URect centre;
-    uint32_t flags;
+    [[maybe_unused]] uint32_t flags;
     bool tileVertically;
     bool tileHorizontally;
 };

@@ -52,6 +52,7 @@ public:
     static void drawIconInCell(UDrawDevice& device, UBitmap* icon, const FTypes::Rect& cell);
 
 private:
+    using CmObject::store;
     void store(CmObject* key, UBitmap* icon, bool adopt, int16_t index);
     // The desktop's folder and volume icons are read when first needed: the
     // theme's index is large, and a program that shows no paths (a render)

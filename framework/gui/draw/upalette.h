@@ -11,6 +11,7 @@ class UAbstractPalette : public CmObject
 {
 public:
     CmObject* clone() const override = 0;
+    using CmObject::update;
     virtual void update() = 0;
     virtual int32_t getHandle() = 0;
     virtual int32_t getSize() const = 0;

@@ -53,6 +53,7 @@ public:
     UMenu* getMenu() const;
     const std::vector<Row>& getRows() const { return rows; }
     int32_t getHover() const { return hover; }
+    using UView::setHover;
     void setHover(int32_t index);
     // The row at a point of the window's content, or -1.
     int32_t rowAt(const FTypes::Point& p) const;

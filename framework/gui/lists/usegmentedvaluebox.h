@@ -29,5 +29,5 @@ public:
 private:
     FString text;
     FString secondText;
-    int32_t reserved = 0;
+    [[maybe_unused]] int32_t reserved = 0;
 };

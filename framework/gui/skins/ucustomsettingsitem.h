@@ -12,7 +12,7 @@
 
 class IController;
 class UIDescription;
-class UKeyCode;
+struct UKeyCode;
 class UMenu;
 class UMenuItem;
 

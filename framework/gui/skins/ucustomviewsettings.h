@@ -13,7 +13,7 @@
 
 class IController;
 class UIDescription;
-class UKeyCode;
+struct UKeyCode;
 class UMenu;
 class UMenuItem;
 

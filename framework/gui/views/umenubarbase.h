@@ -28,6 +28,7 @@ public:
     virtual void install(UWindow* window) = 0;
     virtual void detachPlatformMenu() = 0;
     // Condenses the menus; clears the queued flag.
+    using CmObject::update;
     virtual int32_t update() = 0;
     // True when an item took the key.
     virtual bool handleKey(const UKeyCode& key) = 0;

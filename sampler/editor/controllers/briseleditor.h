@@ -253,6 +253,7 @@ public:
     void closeEditor() override;
     UValue* findParameterValue(int32_t index) override;
     void onParameterChanged(int32_t index, float value) override;
+    using PluginGUIEditor::update;
     void update(CmObject* sender, int32_t message) override;
     int32_t receiveMessage(FMessage* message) override;
 

@@ -17,6 +17,7 @@ public:
     void mouse(CDrawContext* context, const UPoint& where) override;
     int32_t getPointCount() override;
     EnvelopeStyle* getStyle() override;
+    using UView::drawBackground;
     virtual void drawBackground(CDrawContext* context);
     virtual void drawWave(CDrawContext* context) { (void)context; }
 

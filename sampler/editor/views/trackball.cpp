@@ -51,7 +51,7 @@ void CTrackBall::setSelectEditLook(bool on)
     editorviews::markDirty(this);
 }
 
-void CTrackBall::changed()
+void CTrackBall::positionChanged()
 {
     editorviews::tell(this);
     editorviews::markDirty(this);
@@ -63,7 +63,7 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
     wheelStepX = wheelStepY = 0.0;
     if ((buttons & kButtonsAndModifiers) == (kButtonPrimary | kButtonCommand)) {
         positionX = positionY = 0.5;
-        changed();
+        positionChanged();
         return;
     }
     // Option alone moves x only, Shift+Option y only.
@@ -84,7 +84,7 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
                 first = false;
                 last = p;
                 if ((buttons & kButtonSecondary) || (buttons & (kButtonCommand | kButtonControl))) {
-                    changed();
+                    positionChanged();
                 } else {
                     const int32_t divisor = (buttons & kButtonShift) ? 5 : 3;
                     UPoint q(base.x + (p.x - anchor.x) / divisor, base.y + (p.y - anchor.y) / divisor);
@@ -94,7 +94,7 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
                         positionX = double(q.x) / w;
                     if (!onlyX)
                         positionY = double(q.y) / h;
-                    changed();
+                    positionChanged();
                 }
             }
         }
@@ -103,7 +103,7 @@ void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
     }
     if (springBack)
         positionX = 0.5;
-    changed();
+    positionChanged();
 }
 
 bool CTrackBall::onWheel(CDrawContext* context, const UPoint& where, float distance)
@@ -118,12 +118,12 @@ bool CTrackBall::onWheel(CDrawContext* context, const UPoint& where, float dista
         positionX = std::clamp(positionX + wheelStepX * wheelStep, 0.0, 1.0);
         positionY = std::clamp(positionY + wheelStepY * wheelStep, 0.0, 1.0);
     }
-    changed();
+    positionChanged();
     runIdle();
     wheelStepX = wheelStepY = 0.0;
     if (springBack) {
         positionX = 0.5;
-        changed();
+        positionChanged();
     }
     return true;
 }

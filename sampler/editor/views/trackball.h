@@ -37,7 +37,8 @@ public:
     bool isSpringBack() const { return springBack; }
 
 protected:
-    void changed();
+    // The ball moved: listeners are told, the view is marked for redrawing.
+    void positionChanged();
 
     double wheelStepX = 0.0;
     double wheelStepY = 0.0;

@@ -19,7 +19,7 @@
 // over to the C library's. pthread_mutex_lock is always the program's own.
 // They run before the sanitizers are set up, so they are not instrumented and
 // use the atomic built-ins, not thread-local storage.
-#define RENDER_ROAD_PLAIN __attribute__((no_sanitize_address, no_sanitize_thread, no_sanitize_undefined, noinline))
+#define RENDER_ROAD_PLAIN __attribute__((no_sanitize_address, no_sanitize_thread, no_sanitize("undefined"), noinline))
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
