@@ -291,6 +291,10 @@ public:
     virtual void setCursorImage(uint64_t window, const CursorImage& /*image*/) { setCursor(window, Cursor::arrow); }
     // Global mouse position and the buttons and modifiers held now.
     virtual void getPointer(int32_t& globalX, int32_t& globalY, int32_t& buttons, int32_t& modifiers) = 0;
+    // Whether the pointer lies over the window itself, not over another
+    // window stacked above it there (a host's menu open over an editor);
+    // true where the backend cannot tell.
+    virtual bool pointerOver(uint64_t /*window*/) { return true; }
     // Mouse events anywhere on the screen go to the window (window
     // coordinates) until released; a pop-up takes the pointer so while it is
     // open. False when the pointer could not be had.

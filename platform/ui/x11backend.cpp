@@ -979,6 +979,27 @@ public:
         modifiers = x11ModifiersFromState(mask);
     }
 
+    bool pointerOver(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w)
+            return true;
+        // Down from the root through the windows that hold the pointer, the
+        // topmost at each level: ours when it lies on that way.
+        ::Window at = root_;
+        for (int32_t depth = 0; depth < 64; ++depth) {
+            if (at == w->xwin)
+                return true;
+            ::Window rootReturn = 0, childReturn = 0;
+            int rx = 0, ry = 0, wx = 0, wy = 0;
+            unsigned mask = 0;
+            if (!XQueryPointer(display_, at, &rootReturn, &childReturn, &rx, &ry, &wx, &wy, &mask) || !childReturn)
+                return false;
+            at = childReturn;
+        }
+        return false;
+    }
+
     void warpPointer(int32_t globalX, int32_t globalY) override
     {
         XWarpPointer(display_, None, root_, 0, 0, 0, 0, globalX, globalY);

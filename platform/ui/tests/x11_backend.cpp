@@ -664,6 +664,36 @@ TEST_F(X11Backend, PointerReportsItsGlobalPositionAndHeldButtons)
     EXPECT_EQ(modifiers, 0);
 }
 
+TEST_F(X11Backend, PointerIsOverAWindowOnlyWhereNoOtherWindowCoversIt)
+{
+    uint64_t id = shownWindow({ 40, 50, 200, 120 });
+    // Another program's pop-up over the right half, as a host's menu over an editor.
+    XSetWindowAttributes attributes {};
+    attributes.override_redirect = True;
+    ::Window menu = XCreateWindow(peer, DefaultRootWindow(peer), 140, 50, 100, 120, 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(peer, menu);
+    XSync(peer, False);
+    struct Case
+    {
+        int32_t x, y;
+        bool over;
+        const char* where;
+    };
+    for (const Case& c : { Case { 60, 70, true, "the window's own half" }, Case { 180, 100, false, "under the pop-up" },
+             Case { 400, 400, false, "outside both" } }) {
+        ui->warpPointer(c.x, c.y);
+        syncBoth();
+        EXPECT_EQ(ui->pointerOver(id), c.over) << c.where;
+    }
+    XDestroyWindow(peer, menu);
+    XSync(peer, False);
+    ui->warpPointer(180, 100);
+    syncBoth();
+    EXPECT_TRUE(ui->pointerOver(id)) << "the pop-up closed";
+    ui->destroyWindow(id);
+}
+
 TEST_F(X11Backend, WakeFromAnotherThreadEndsAWaitingNextEvent)
 {
     int64_t start = x11TestNowMs();
