@@ -23,7 +23,6 @@
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/core/utranslator.h"
-#include "framework/gui/views/uchildwindow.h"
 #include "framework/gui/views/uinputstate.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/fs/folders.h"
@@ -415,14 +414,7 @@ bool UController::onIdle()
     if (!mouseTracking && !progressShown && !waitCursor && gEventHandler) {
         FTypes::Point where = gEventHandler->getMousePosition();
         if (where.x != lastMousePosition.x || where.y != lastMousePosition.y) {
-            // An editor in a host's window does not see what the host opens
-            // over it (a menu): where such a window covers the editor, the
-            // pointer is not the editor's, and its views show no tags.
-            auto* child = desktop ? cmCast<UChildWindow>(desktop->findWindowAt(where)) : nullptr;
-            if (child && !platform::ui::backend().pointerOver(child->getPlatformWindow()))
-                gToolTipCollection.hide();
-            else
-                dispatchMouseMove(where);
+            dispatchMouseMove(where);
             lastMousePosition = where;
         }
     }

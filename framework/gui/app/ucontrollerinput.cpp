@@ -20,6 +20,7 @@
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/umenuwindow.h"
+#include "framework/gui/views/uchildwindow.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -372,6 +373,17 @@ bool UController::dispatchMouseMove(const FTypes::Point& where, UWindow* arrived
     UWindow* target = desktop->getFrontModalWindow();
     if (!target)
         target = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
+    // A move taken from the pointer's place, not from an event, may lie where
+    // the host has opened a window over an editor in its own (a menu): the
+    // editor cannot see it, so the display tells; the pointer is not the
+    // editor's there, and its views show no tags.
+    if (!arrivedIn) {
+        auto* child = cmCast<UChildWindow>(target);
+        if (child && !platform::ui::backend().pointerOver(child->getPlatformWindow())) {
+            gToolTipCollection.hide();
+            return true;
+        }
+    }
     if (hoverView && hoverView->isVisible()) {
         FTypes::Point p = where;
         hoverView->globalToLocal(p);
