@@ -33,6 +33,10 @@ __attribute__((always_inline)) inline F vsSpecialFrameOf(F q, F half, F threeHal
     typedef typename Lanes::I I;
     const I whole = __builtin_convertvector(q, I);
     const F t = q - __builtin_convertvector(whole, F);
+    if constexpr (Quality == 0 && Lanes::kCount == 8) {
+        const VsSpecialTwo<F> f = Lanes::twoTapsAt(whole, w...);
+        return vsStageTapsOf<0, Grid>(f.at0, f.at1, f.at0, f.at1, t, half, threeHalves) + guard;
+    }
     const VsSpecialFour<F> r = Lanes::rowsAt(whole, w...);
     const VsSpecialFour<F> p = vsSpecialTurn<Lanes>(r.v[0], r.v[1], r.v[2], r.v[3]);
     return vsStageTapsOf<Quality, Grid>(p.v[0], p.v[1], p.v[2], p.v[3], t, half, threeHalves) + guard;

@@ -86,6 +86,27 @@ struct VsSpecialLanes8 : VsSpecialLaneVectors<VsStageFloat8, VsStageInt8, true>
             pair(w3 + i.at[3], w7 + i.at[7])}};
     }
 
+    // Linear's two taps of every lane from its window, in lane order: two
+    // frames a lane, half a row, so that fewer of the loads cross a cache
+    // line (the same floats).
+    __attribute__((always_inline)) static VsSpecialTwo<F> twoTapsAt(I at, const float* w0, const float* w1,
+        const float* w2, const float* w3, const float* w4, const float* w5, const float* w6, const float* w7)
+    {
+        Indices i;
+        indices(at, i);
+        auto two = [](const float* first, const float* second) __attribute__((always_inline)) {
+            const __m128 x = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first)));
+            return _mm_loadh_pi(x, reinterpret_cast<const __m64*>(second));
+        };
+        // Lanes 0, 1, 4, 5 and 2, 3, 6, 7: one shuffle a tap puts them in
+        // order.
+        const __m256 a = _mm256_insertf128_ps(
+            _mm256_castps128_ps256(two(w0 + i.at[0], w1 + i.at[1])), two(w4 + i.at[4], w5 + i.at[5]), 1);
+        const __m256 b = _mm256_insertf128_ps(
+            _mm256_castps128_ps256(two(w2 + i.at[2], w3 + i.at[3])), two(w6 + i.at[6], w7 + i.at[7]), 1);
+        return {(F)_mm256_shuffle_ps(a, b, 0x88), (F)_mm256_shuffle_ps(a, b, 0xDD)};
+    }
+
     // The same from one index for every lane.
     __attribute__((always_inline)) static VsSpecialFour<F> rowsAtOne(int32_t at, const float* w0, const float* w1,
         const float* w2, const float* w3, const float* w4, const float* w5, const float* w6, const float* w7)
