@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -112,9 +113,12 @@ public:
         return n;
     }
 
-    // Plays from a little ahead and records from a little before.
+    // Plays from a little ahead and records from a little before. The
+    // cycles go on meanwhile: the lists change only while no cycle reads
+    // them (a cycle that finds them changing skips its turn).
     void play(std::vector<Message> song, int64_t leadFrames)
     {
+        const std::lock_guard<std::mutex> hold(changing);
         messages = std::move(song);
         placed.assign(messages.size(), -1);
         next.store(0);
@@ -158,6 +162,9 @@ private:
         const int64_t first = jack_last_frame_time(s->client);
         void* out = jack_port_get_buffer(s->midi, frames);
         jack_midi_clear_buffer(out);
+        const std::unique_lock<std::mutex> reading(s->changing, std::try_to_lock);
+        if (!reading.owns_lock())
+            return 0;
         const int64_t start = s->songStart.load();
         if (start >= 0) {
             size_t at = s->next.load();
@@ -187,6 +194,7 @@ private:
     jack_port_t* midi = nullptr;
     jack_port_t* inputs[kJackListened] = {};
     std::vector<float> recorded[kJackListened];
+    std::mutex changing;
     std::vector<Message> messages;
     std::vector<int32_t> placed;
     std::atomic<size_t> next { 0 };
