@@ -82,6 +82,9 @@ group)
     watcher=$!
     wait "$pid"
     rc=$?
+    # What it started and left running (a test's child program when a
+    # sanitizer's abort ended the test before it could stop it) ends with it.
+    kill -KILL -- "-$pid" 2>/dev/null
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null
     echo $rc >"$prefix.rc"

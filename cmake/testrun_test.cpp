@@ -134,6 +134,26 @@ TEST_F(GroupWatchdog, StopsATestThatHangsAndNamesIt)
     EXPECT_EQ(starts(), 3) << "the tests that did not hang run alone";
 }
 
+// A program that ends leaving something it started still running (a child
+// program of a test that a sanitizer's abort ended before it could stop it):
+// the group's end stops that too, so that nothing of it runs on beside the
+// later groups.
+TEST_F(GroupWatchdog, StopsWhatAnEndedProgramLeftRunning)
+{
+    program("echo '[ RUN      ] Fake.Leaves'\n"
+            "sleep 1000 & echo $! >'" + (dir / "child").string() + "'\n"
+            "echo '[       OK ] Fake.Leaves (0 ms)'\n"
+            "echo '[ RUN      ] Fake.Aborts'\n"
+            "kill -ABRT $$\n");
+    ASSERT_EQ(group("Fake.Leaves:Fake.Aborts", 60), 0) << output;
+    EXPECT_NE(slurp(prefix + ".rc"), "0\n");
+    const std::string child = slurp(dir / "child");
+    ASSERT_FALSE(child.empty());
+    EXPECT_TRUE(ended(child.substr(0, child.find('\n')), std::chrono::seconds(10)))
+        << "the ended program's child is still running";
+    EXPECT_FALSE(fs::exists(prefix + ".hung"));
+}
+
 // A program that hangs after its last test (a thread not joined at exit, say)
 // would hang alone too: every test of the group fails, none runs again.
 TEST_F(GroupWatchdog, StopsAProgramThatHangsOutsideItsTests)
