@@ -29,7 +29,8 @@ class String;
 class VstSamplesPool : public VstPlugObject
 {
 public:
-    static constexpr int32_t kMaxSearchDepth = 10;
+    // The folder search goes this many levels below its folder.
+    static constexpr int32_t kMaxSearchDepth = 11;
     static constexpr int32_t kDefaultVoiceBufferSize = 160;
 
     explicit VstSamplesPool(IVstSamplerHost* sampler = nullptr);

@@ -127,6 +127,13 @@ TEST_F(PoolSearch, AFolderSearchFindsTheFileBelowAndGivesTheZoneItsPath)
     EXPECT_EQ(pool.opens, 2) << "a zone that had been tried loads again";
 }
 
+TEST_F(PoolSearch, AFolderSearchReachesElevenLevelsBelowItsFolder)
+{
+    const std::string dir = nest(11, "loop.wav");
+    EXPECT_TRUE(pool.searchFrom(VstPath(folder.path.c_str()), nullptr, 0, false, nullptr));
+    EXPECT_EQ(std::string(zone->getSamplePath()->getCString()), dir + "/loop.wav");
+}
+
 TEST_F(PoolSearch, AFolderSearchStopsAtTheDepthLimit)
 {
     nest(12, "loop.wav");
