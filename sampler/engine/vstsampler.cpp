@@ -424,6 +424,11 @@ void VstSampler::RenderSettingsChanged(double rate, uint32_t maxFrames)
     settingRenderSettings = false;
 }
 
+float VstSampler::getEffectiveSampleRate()
+{
+    return float(getStoredSampleRate() * (voices ? voices->getRenderRatio() : 1.0));
+}
+
 void VstSampler::setEffectSampleRate(float rate)
 {
     effectSampleRate = rate > 0 ? rate : getStoredSampleRate();

@@ -249,7 +249,9 @@ public:
     int32_t getOutputChannelCount() override { return getOutputCount(0); }
     VstSamplerPatch* getRootPatch() override { return rootPatch; }
     VoiceGroupPool* getVoiceNodePool() override { return voiceGroupPool.get(); }
-    double getProcessingRate() override { return getStoredSampleRate(); }
+    // The host rate times the voice engine's render ratio: the effects'
+    // rate once a reduced render quality is in force.
+    float getEffectiveSampleRate() override;
     int32_t getBlockSize() override { return CPlugIn::getBlockSize(); }
     void patchChanged(VstSamplerPatch* patch, bool reload) override;
     void dropProgramKeyMaps(VstSamplerPatch* program) override { invalidateKeyMaps(program); }

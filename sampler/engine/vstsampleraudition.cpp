@@ -90,7 +90,7 @@ void VstSampler::resume()
         voices->resetAll();
     }
     emptyEventQueue();
-    setEffectSampleRate(float(getStoredSampleRate() * (voices ? voices->getRenderRatio() : 1.0)));
+    setEffectSampleRate(getEffectiveSampleRate());
     tellEditor(IVsEditor::kNotifySuspended);
 }
 

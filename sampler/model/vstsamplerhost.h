@@ -29,7 +29,8 @@ public:
     virtual VstSamplerPatch* getRootPatch() { return nullptr; }
     // The shared pool the voice groups draw their entries from.
     virtual VoiceGroupPool* getVoiceNodePool() { return nullptr; }
-    virtual double getProcessingRate() { return 44100.0; }
+    // The rate new effect slots start at: the one the effects run at.
+    virtual float getEffectiveSampleRate() { return 44100.0f; }
     virtual int32_t getBlockSize() { return 1024; }
 
     // The follow-up after a patch was edited or loaded: re-binds the play

@@ -987,7 +987,7 @@ VsEffectSlots* VstSamplerPatch::getInsertEffects(bool create, bool keepEmpty)
 {
     if (!insertEffects && create) {
         insertEffects = new VsEffectSlots(4, 0);
-        insertEffects->setSampleRate(float(sampler ? sampler->getProcessingRate() : 44100.0),
+        insertEffects->setSampleRate(sampler ? sampler->getEffectiveSampleRate() : 44100.0f,
             sampler ? sampler->getBlockSize() : 1024);
     }
     if (insertEffects && zoneCount == 0 && childCount == 0 && !create && !keepEmpty) return nullptr;
@@ -999,7 +999,7 @@ VsEffectSlots* VstSamplerPatch::getProgramEffects(bool create)
     if (!programEffects && create) {
         programEffects = new VsEffectSlots(4, 4);
         programEffects->setOutput(0, 0);
-        programEffects->setSampleRate(float(sampler ? sampler->getProcessingRate() : 44100.0),
+        programEffects->setSampleRate(sampler ? sampler->getEffectiveSampleRate() : 44100.0f,
             sampler ? sampler->getBlockSize() : 1024);
     }
     return programEffects;
