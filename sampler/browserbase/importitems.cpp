@@ -109,7 +109,13 @@ VstSamplerPatch* ImportOptions::getTargetPatch() const
 {
     if (targetPatch)
         return targetPatch;
-    return sampler ? sampler->getFocusPatch() : nullptr;
+    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
+    // A folder selected in the program list takes the import, unless the
+    // program itself is selected.
+    if (program && !program->isMarked())
+        if (VstSamplerPatch* folder = program->findMarkedChild())
+            return folder;
+    return program;
 }
 
 void ImportOptions::getDescription(FTypes::String& out) const

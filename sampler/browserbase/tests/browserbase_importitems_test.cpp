@@ -126,6 +126,42 @@ TEST_F(ImportItemsFixture, PostedImportRunsAtTheSecondPassAndMapsByMode)
     EXPECT_EQ(program->getSampleCount(), 2);
 }
 
+// Without a target the import goes where the program list's selection
+// points: the current program when it is selected itself, else the first
+// selected folder inside it, else the program.
+TEST_F(ImportItemsFixture, AnImportWithoutTargetGoesIntoTheSelectedFolderOfTheCurrentProgram)
+{
+    VstSamplerPatch* b = programB();
+    ASSERT_NE(b, nullptr);
+    addZone(64, 40, 40, b);
+    ASSERT_EQ(sampler->getFocusPatch(), program);
+    VstSamplerPatch* first = program->newFolder();
+    VstSamplerPatch* second = program->newFolder();
+    VstSamplerPatch* inner = first->newFolder();
+    ASSERT_NE(inner, nullptr);
+    ImportOptions options(sampler);
+
+    EXPECT_EQ(options.getTargetPatch(), program) << "nothing selected";
+    inner->setMarked(true);
+    EXPECT_EQ(options.getTargetPatch(), inner) << "a folder deeper down";
+    second->setMarked(true);
+    EXPECT_EQ(options.getTargetPatch(), second) << "a selected folder of the program comes first";
+
+    ImportItems* intoFolder = listOf(packOf(b));
+    EXPECT_TRUE(intoFolder->runImport(options));
+    intoFolder->decRef();
+    EXPECT_EQ(second->getSampleCount(), 1);
+    EXPECT_EQ(program->getSampleCount(), 0);
+
+    program->setMarked(true);
+    EXPECT_EQ(options.getTargetPatch(), program) << "the program selected itself";
+    ImportItems* intoProgram = listOf(packOf(b));
+    EXPECT_TRUE(intoProgram->runImport(options));
+    intoProgram->decRef();
+    EXPECT_EQ(program->getSampleCount(), 1);
+    EXPECT_EQ(second->getSampleCount(), 1);
+}
+
 TEST(ImportOptions, PostWithoutMessengerHoldsNothing)
 {
     ImportItems* list = new ImportItems;
