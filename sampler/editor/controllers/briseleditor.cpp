@@ -953,6 +953,20 @@ void BriselEditor::setShowSampleRange(bool on)
     refreshKeyboardMarks(false);
 }
 
+void BriselEditor::setKeyzonePatternFill(bool on)
+{
+    VstSettingsGroup("keyzone").setInt("PatternFill", on ? 1 : 0);
+    if (auto* kz = static_cast<VsKeyZonesController*>(findControllerObject("keyzones", "VsKeyZonesController")))
+        kz->setPatternFill(on);
+}
+
+bool BriselEditor::isKeyzonePatternFill() const
+{
+    int32_t fill = 1;
+    VstSettingsGroup("keyzone").getInt("PatternFill", fill);
+    return fill > 0;
+}
+
 void BriselEditor::notify(int32_t code) { changeCode(code); }
 
 void BriselEditor::changeCode(int32_t code)

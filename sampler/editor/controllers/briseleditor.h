@@ -159,6 +159,10 @@ public:
     int32_t buildSampleListMenu(UMenu* menu);
     void setShowSampleRange(bool on);
     bool isShowSampleRange() const { return showSampleRange; }
+    // Whether the key-zone view fills its zones ("keyzone"/"PatternFill",
+    // on until set); setting it tells the key-zone page.
+    void setKeyzonePatternFill(bool on);
+    bool isKeyzonePatternFill() const;
 
     // The program a context menu was opened for; its output menu items
     // ("MenuSelect" with tags above 9000) set that program's output.

@@ -21,7 +21,6 @@
 #include "platform/vst2/vst2.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vsdisplayvalues.h"
-#include "sampler/editor/controllers/vskeyzonescontroller.h"
 #include "sampler/editor/controllers/vsoptionseditorcontrollershared.h"
 #include "sampler/engine/vsmidicontroller.h"
 #include "sampler/engine/vstsampler.h"
@@ -175,7 +174,8 @@ void VsOptionsEditorController::refresh()
     setValueOf(kTagReceiveProgramChange, (flags & VstSampler::kOptionIgnoreProgramChange) ? 0 : 1);
     if (editor)
         setValueOf(kTagShowSampleKeyboard, editor->isShowSampleRange() ? 1 : 0);
-    setValueOf(kTagPatternFill, optionseditor::optionsSetting("keyzone", "PatternFill", 0) ? 1 : 0);
+    if (editor)
+        setValueOf(kTagPatternFill, editor->isKeyzonePatternFill() ? 1 : 0);
     setValueOf(kTagQuality, int32_t((voices ? voices->getRequestedQuality() : sampler->getRenderQuality()) * 100.0 + 1e-6));
     setValueOf(kTagFullQualityExport, (flags & VstSampler::kOptionFullQualityExport) ? 1 : 0);
     setValueOf(kTagResampling, sampler->getResamplingQuality());
@@ -337,12 +337,10 @@ void VsOptionsEditorController::valueEdited(UValue* value)
         setOptionFlag(VstSampler::kOptionKeyActivatesSample, v != 0);
         break;
     case kTagPatternFill:
-        optionseditor::optionsStore("keyzone", "PatternFill", v != 0 ? 1 : 0);
-        if (editor)
-            if (auto* kz = static_cast<VsKeyZonesController*>(editor->findControllerObject("keyzones", "VsKeyZonesController")))
-                kz->setPatternFill(v != 0);
-        if (editor)
+        if (editor) {
+            editor->setKeyzonePatternFill(v != 0);
             editor->notify(IVsEditor::kNotifySampleChanged);
+        }
         break;
     case kTagMoveOnlyWithShift:
         setOptionFlag(VstSampler::kOptionMoveOnlyWithShift, v != 0);

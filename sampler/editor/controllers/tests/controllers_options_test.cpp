@@ -240,6 +240,27 @@ TEST_F(OptionsPage, TwoStateOptionsWriteTheInstrumentsFlags)
     page()->setValueNotifyOf("receiveMidiController", 1);
 }
 
+// The key-zone view fills its zones unless told otherwise; the page shows
+// the same default.
+TEST_F(OptionsPage, PatternFillIsOnWithoutAStoredSettingAndTheEditWritesIt)
+{
+    ASSERT_NE(page(), nullptr);
+    const auto forget = [] {
+        if (FDefaults* group = gDefaultPool->getDefaults("keyzone", 0, false))
+            group->remove("PatternFill");
+    };
+    forget();
+    page()->refresh();
+    EXPECT_EQ(page()->getValueOf("keyzonePatternFill"), 1) << "no stored setting";
+    page()->setValueNotifyOf("keyzonePatternFill", 0);
+    EXPECT_EQ(setting("keyzone", "PatternFill"), 0);
+    page()->refresh();
+    EXPECT_EQ(page()->getValueOf("keyzonePatternFill"), 0) << "the stored setting";
+    page()->setValueNotifyOf("keyzonePatternFill", 1);
+    EXPECT_EQ(setting("keyzone", "PatternFill"), 1);
+    forget();
+}
+
 TEST_F(OptionsPage, ControlModesAndSettingsFollowTheValues)
 {
     ASSERT_NE(page(), nullptr);
