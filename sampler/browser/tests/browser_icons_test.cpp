@@ -8,6 +8,7 @@
 
 #include "browser_test_support.h"
 #include "cmake/testpaths.h"
+#include "sampler/editor/controllers/tests/controllers_test_support.h"
 
 #include "framework/files/fnpath.h"
 #include "framework/gui/draw/udibitmap.h"
@@ -159,10 +160,16 @@ TEST_F(BrowserIcons, DiscsShowTheDriveIconAndFilesTheirOwnWhenTheSkinHasNone)
     EXPECT_EQ(device->getIcon(), drive);
     EXPECT_EQ(image->getIcon(), drive);
 
-    // A program file whose skin icon is missing shows the file's icon.
+    // A program file whose skin icon is missing shows the icon the
+    // dictionary gives its path (which, once an editor's skin was there, may
+    // be that skin's).
     skin.remove("icon.fxp");
-    auto* program = new VstProgramNode(nullptr, new FNPath(tree.path("a.fxp").c_str(), FPath::kFile));
-    EXPECT_EQ(iconName(program->getIcon()), "?");
+    FNPath programPath(tree.path("a.fxp").c_str(), FPath::kFile);
+    UBitmap* fileIcon = dict->getIconForPath(&programPath, 0);
+    ASSERT_NE(fileIcon, nullptr);
+    auto* program = new VstProgramNode(nullptr, programPath.clone());
+    EXPECT_EQ(program->getIcon(), fileIcon);
+    fileIcon->release();
     skin.add("icon.fxp");
     EXPECT_EQ(iconName(program->getIcon()), "icon.fxp");
 
@@ -274,3 +281,34 @@ TEST(BrowserSkinIcons, TheEditorSkinHoldsEveryIconTheNodesAskFor)
 }
 
 } // namespace
+
+namespace {
+
+using EditorFileIcons = controllerstest::EditorFixture;
+
+} // namespace
+
+// The module's start-up reads the preferences before any skin is there;
+// once the editor's skin is loaded, the icon dictionary answers the skin's
+// icons for the sampler's own file types.
+TEST_F(EditorFileIcons, TheSkinsFileTypeIconsReachTheIconDictionary)
+{
+    openEditor();
+    UIconDict* dict = UIconDict::get();
+    USkinServices* skin = USkinServices::get();
+    ASSERT_NE(dict, nullptr);
+    ASSERT_NE(skin, nullptr);
+    for (const char* kind : {"fxp", "fxb", "qzb"}) {
+        const std::string icon = std::string("icon.") + kind;
+        ASSERT_NE(skin->findSkinBitmap(icon.c_str()), nullptr) << icon;
+        const std::string file = folder.file((std::string("a.") + kind).c_str());
+        FNPath path(file.c_str(), FPath::kFile);
+        UBitmap* answered = dict->getIconForPath(&path, 0);
+        EXPECT_EQ(iconName(answered), icon);
+        if (auto* skinned = dynamic_cast<USkinBitmap*>(answered)) {
+            EXPECT_EQ(skinned->getSkinBitmap(), skin->findSkinBitmap(icon.c_str())) << icon;
+        }
+        if (answered)
+            answered->release();
+    }
+}

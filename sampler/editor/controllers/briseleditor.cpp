@@ -1,5 +1,6 @@
 #include "sampler/editor/controllers/briseleditor.h"
 
+#include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/ualert.h"
@@ -18,6 +19,7 @@
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/ui/ui.h"
+#include "sampler/browserbase/browsernode.h"
 #include "sampler/editor/controllers/briseleditorshared.h"
 #include "sampler/editor/controllers/briselschemes.h"
 #include "sampler/editor/controllers/iidletimerinstaller.h"
@@ -62,6 +64,11 @@ int32_t busyLampTicks = 0;
 bool busyLampMoved = false;
 
 constexpr const char* kDigitalPerformerIdentifier = "com.motu.DigitalPerformer";
+
+// The skin's icons of the browser's file types ("icon.fxp" and the like)
+// enter the icon dictionary once the preferences are read: by then every
+// file type is registered, and the skin bitmaps follow the skin when it loads.
+[[maybe_unused]] const bool fileTypeIconsHooked = (addDefaultsLoadedHook(&registerFileTypeIcons), true);
 
 // The page container ("editorFrame"). It paints under every page it holds,
 // so a page switch leaves nothing of the page before whatever lies behind
