@@ -241,14 +241,25 @@ bool CmContainer::load(FArchive& archive)
     int32_t n = 0;
     stream->readInt16(mode);
     stream->readInt32(n);
+    // Under a stored mode that gives nothing back, the references read so far
+    // would be lost with a load that fails: it gives them back itself.
+    const bool holdsReferences = mode == kTakesOver || mode == kRetains;
+    std::vector<CmObject*> taken;
     bool ok = true;
     for (int32_t i = 0; i < n; ++i) {
         CmObject* element = archive.readObject("CmObject", true);
         if (!element) {
             ownership = mode;
+            for (CmObject* e : taken) {
+                remove(e);
+                e->decRef();
+            }
             return false;
         }
-        ok = adopt(element) && ok;
+        const bool added = adopt(element);
+        if (added && !holdsReferences)
+            taken.push_back(element);
+        ok = added && ok;
     }
     ownership = mode;
     return ok;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -180,6 +181,50 @@ TEST(ContainerArchive, FailedElementReadStopsTheLoadKeepingWhatWasRead)
     EXPECT_FALSE(loadForm(back, bytes));
     EXPECT_EQ(back.ownership, 1);
     EXPECT_EQ(valuesOf(back), (std::vector<int32_t> { 1 }));
+}
+
+TEST(ContainerArchive, FailedLoadUnderAModeThatHoldsNoReferencesGivesBackWhatItRead)
+{
+    // A mode that never releases its elements would lose the reader's
+    // references of those read before the failure.
+    for (int16_t mode : { int16_t(0), int16_t(254) }) {
+        SCOPED_TRACE(mode);
+        int32_t before = CountedItem::alive;
+        FMemoryStream stream;
+        {
+            CmLinkedList l;
+            l.ownership = CmContainer::kTakesOver;
+            l.add(new CountedItem(1));
+            l.add(new CountedItem(2));
+            FNewArchive out(&stream, true);
+            ASSERT_TRUE(out.writeObject(&l, true));
+        }
+        std::vector<uint8_t> bytes = bytesOf(stream);
+        // The list's own form begins with its mode and count: 1, then 2.
+        const std::vector<uint8_t> head { 1, 0, 2, 0, 0, 0 };
+        auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+        ASSERT_NE(at, bytes.end());
+        const size_t modeAt = size_t(at - bytes.begin());
+        bytes[modeAt] = uint8_t(mode);
+        bytes[modeAt + 1] = uint8_t(mode >> 8);
+        // The second element, a class reference, its size and two integers,
+        // becomes a reference to an object that was never read.
+        const size_t second = bytes.size() - 16;
+        bytes[second] = 0x7f;
+        bytes[second + 1] = bytes[second + 2] = bytes[second + 3] = 0;
+        FMemoryStream in(bytes.data(), int32_t(bytes.size()));
+        {
+            FNewArchive archive(&in, false);
+            EXPECT_EQ(archive.readObject("CmObject", true), nullptr);
+        }
+        EXPECT_EQ(CountedItem::alive, before);
+
+        CmLinkedList direct;
+        std::vector<uint8_t> form(bytes.begin() + long(modeAt), bytes.end());
+        EXPECT_FALSE(loadForm(direct, form));
+        EXPECT_EQ(direct.getCount(), 0);
+        EXPECT_EQ(CountedItem::alive, before);
+    }
 }
 
 TEST(ContainerArchive, OwnershipAloneIsSixteenBits)
