@@ -147,10 +147,14 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
     switch (kind) {
     case kKindWindows: {
         // The drive letter and its colon (or the two backslashes of a network
-        // path) go; the rest becomes a POSIX text.
+        // path) go; the rest becomes a POSIX text. It is rooted, as a text
+        // without a root would be converted again by every copy ("x:x:a"
+        // becoming "x:a", then "a" taken for a file record).
         size_t n = strnlen(bytes, available);
         size_t from = n >= 2 ? 2 : n;
         size_t j = 0;
+        if (from < n && bytes[from] != '\\' && bytes[from] != '/')
+            converted[j++] = '/';
         for (size_t i = from; i < n && j < size_t(kMaxText) - 1; ++i)
             converted[j++] = bytes[i] == '\\' ? '/' : bytes[i];
         break;

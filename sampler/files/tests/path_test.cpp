@@ -55,11 +55,30 @@ TEST(VstPath, KindIsDecidedByTheText)
 TEST(VstPath, WindowsTextsBecomePosixTexts)
 {
     EXPECT_EQ(pathText(VstPath("C:\\Samples\\a.wav")), "/Samples/a.wav");
-    EXPECT_EQ(pathText(VstPath("\\\\srv\\share\\a.wav")), "srv/share/a.wav");
+    EXPECT_EQ(pathText(VstPath("\\\\srv\\share\\a.wav")), "/srv/share/a.wav");
     EXPECT_EQ(pathText(VstPath("/already/posix.wav")), "/already/posix.wav");
     VstUrl url("C:\\kept");
     EXPECT_EQ(pathText(url), "C:\\kept");
     EXPECT_TRUE(url.isUrl());
+}
+
+TEST(VstPath, AConvertedTextIsKeptByCopiesAndByAWriteAndRead)
+{
+    // A text without a root after its drive would be converted again by each
+    // copy, down to "/" and a file record's name.
+    for (const char* foreign : { "x:x:\xd5", "C:foo", "\\\\srv\\share\\a.wav", "C:\\Samples\\a.wav", "x:" }) {
+        SCOPED_TRACE(foreign);
+        VstPath converted(foreign);
+        const std::string text = pathText(converted);
+        EXPECT_TRUE(text.empty() || text[0] == '/');
+        EXPECT_EQ(pathText(VstPath(converted)), text);
+        VstMemoryStream stream;
+        ASSERT_TRUE(converted.writeTo(stream));
+        stream.rewind();
+        VstPath back;
+        back.readFrom(stream);
+        EXPECT_EQ(pathText(back), text);
+    }
 }
 
 TEST(VstPath, FileNameFolderAndParentOperations)
