@@ -25,6 +25,14 @@ int32_t vstXmlToInt(double value, int32_t lo, int32_t hi)
     return lo + int32_t(std::floor(value * double(hi - lo) + 0.99999));
 }
 
+// A frame position as the text's "%d": held to the 32-bit range, 0 for NaN.
+int32_t vstXmlFrame(double frame)
+{
+    if (!(frame > double(INT32_MIN))) return frame < 0 ? INT32_MIN : 0;
+    if (frame >= double(INT32_MAX)) return INT32_MAX;
+    return int32_t(frame);
+}
+
 float vstXmlToNorm(int32_t x, int32_t lo, int32_t hi)
 {
     if (x <= lo) return 0.0f;
@@ -84,8 +92,8 @@ void vstXmlAppendLoop(std::string& out, const VstSampleLoop& loop, bool release)
         vstXmlPrintf(out, "<loop type=\"release\" mode=\"%s\">\r", loop.mode == 1 ? "continuous" : "single");
     else
         vstXmlPrintf(out, "<loop type=\"sustain\" mode=\"%s\">\r", vstXmlSustainMode(loop.mode));
-    vstXmlPrintf(out, "\t<start>%d</start>\r", int32_t(loop.start));
-    vstXmlPrintf(out, "\t<end>%d</end>\r", int32_t(loop.end) - 1);
+    vstXmlPrintf(out, "\t<start>%d</start>\r", vstXmlFrame(loop.start));
+    vstXmlPrintf(out, "\t<end>%d</end>\r", vstXmlFrame(double(vstXmlFrame(loop.end)) - 1.0));
     vstXmlPrintf(out, "\t<fade>%d</fade>\r", loop.fade);
     out += "</loop>\r";
 }
@@ -156,8 +164,8 @@ void appendRegion(std::string& out, VstSample& zone)
     const VstPath* path = zone.getSamplePath();
     appendEscaped(out, path ? path->getCString() : nullptr);
     out += "</filename>\r";
-    vstXmlPrintf(out, "<start>%d</start>\r", int32_t(zone.sampleStart));
-    vstXmlPrintf(out, "<end>%d</end>\r", int32_t(zone.sampleEnd));
+    vstXmlPrintf(out, "<start>%d</start>\r", vstXmlFrame(zone.sampleStart));
+    vstXmlPrintf(out, "<end>%d</end>\r", vstXmlFrame(zone.sampleEnd));
     vstXmlPrintf(out, "<startKey>%d</startKey>\r", zone.keyLow);
     vstXmlPrintf(out, "<endKey>%d</endKey>\r", zone.keyHigh);
     vstXmlPrintf(out, "<startVelocity>%d</startVelocity>\r", zone.velocityLow);
@@ -417,12 +425,16 @@ void VstSamplerXMLParser::applyRegion(VstSample* zone)
     }
     if (r.velocityHigh >= 0) zone->velocityHigh = std::clamp(r.velocityHigh, 0, 127);
     if (zone->velocityHigh < zone->velocityLow) zone->velocityHigh = zone->velocityLow;
+    // Loop points are held to the zone's frames, as a chunk's are; a zone
+    // whose end is not known yet, to the frames the text can name.
+    const double firstFrame = zone->sampleStart;
+    const double lastFrame = std::max(zone->sampleEnd > 0 ? zone->sampleEnd : double(INT32_MAX), firstFrame);
     for (int32_t i = 0; i < 2; ++i) {
         const LoopState& l = r.loops[i];
         zone->setLoopMode(i, std::clamp(l.mode, 0, 4));
         if (l.fade >= 0) zone->setLoopFade(i, l.fade);
-        if (l.start > -1.0) zone->setLoopStart(i, l.start);
-        if (l.end > -1.0) zone->setLoopEnd(i, l.end);
+        if (l.start > -1.0) zone->setLoopStart(i, std::clamp(l.start, firstFrame, lastFrame));
+        if (l.end > -1.0) zone->setLoopEnd(i, std::clamp(l.end, firstFrame, lastFrame));
     }
     if (r.volume >= 0.0) zone->setParameter(0, float(std::clamp(r.volume / 2.0, 0.0, 1.0)));
     int32_t root = r.rootKey;

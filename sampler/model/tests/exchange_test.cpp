@@ -144,6 +144,46 @@ TEST_F(ExchangeFixture, SustainLoopEndIsWrittenInclusiveAndReadBackExclusive)
     EXPECT_EQ(read->coarse, -3);
 }
 
+TEST_F(ExchangeFixture, LoopPointsAreHeldToTheZonesFramesAndWriteBackAsTheyRead)
+{
+    // (region end, loop start, loop end as written) -> the loop read, then
+    // the loop a text written from it reads as.
+    struct Case
+    {
+        const char* end;
+        const char* loopStart;
+        const char* loopEnd;
+        double start;
+        double endExclusive;
+    } cases[] = {
+        { "0", "100", "1999", 100, 2000 },
+        { "1000", "100", "1999", 100, 1000 },
+        { "1000", "1500", "1999", 1000, 1000 },
+        { "0", "100", "1234567890123456789012345678901234567890", 100, double(INT32_MAX) },
+        { "500", "-7", "-1234567890123456789012345678901234567890", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.end) + " " + c.loopStart + " " + c.loopEnd);
+        std::string body = std::string("<region id=\"0\" name=\"a\"><filename>/s/a.wav</filename><start>0</start><end>")
+            + c.end + "</end><loop type=\"sustain\" mode=\"single\"><start>" + c.loopStart + "</start><end>"
+            + c.loopEnd + "</end><fade>0</fade></loop></region>";
+        VstSample* read = exchangeImportOne(a, exchangeText(body.c_str()));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->activeLoop(false).start, c.start);
+        EXPECT_EQ(read->activeLoop(false).end, c.endExclusive);
+        std::string text;
+        VstExchangeXml::appendRegion(text, *read);
+        a.program(1)->removeAllSamples(false);
+        VstSample* again = exchangeImportOne(a, exchangeText(text.c_str()));
+        ASSERT_NE(again, nullptr);
+        if (c.start != c.endExclusive) {
+            EXPECT_EQ(again->activeLoop(false).start, c.start);
+            EXPECT_EQ(again->activeLoop(false).end, c.endExclusive);
+        }
+        a.program(1)->removeAllSamples(false);
+    }
+}
+
 TEST_F(ExchangeFixture, TriggerRulesTravelThroughTheText)
 {
     VstSample* zone = exchangeZone(a, a.program(0), "/s/t.wav", 60, 60);
