@@ -241,28 +241,27 @@ bool CmContainer::load(FArchive& archive)
     int32_t n = 0;
     stream->readInt16(mode);
     stream->readInt32(n);
-    // Under a stored mode that gives nothing back, the references read so far
-    // would be lost with a load that fails: it gives them back itself.
+    // A stored mode that holds no references would never give back the ones
+    // the reader handed out: a container that was empty keeps them under
+    // mode 2, which gives each back when it goes, whether or not the load
+    // ends well.
     const bool holdsReferences = mode == kTakesOver || mode == kRetains;
-    std::vector<CmObject*> taken;
+    const bool wasEmpty = getCount() == 0;
+    bool took = false;
     bool ok = true;
+    bool complete = true;
     for (int32_t i = 0; i < n; ++i) {
         CmObject* element = archive.readObject("CmObject", true);
         if (!element) {
-            ownership = mode;
-            for (CmObject* e : taken) {
-                remove(e);
-                e->decRef();
-            }
-            return false;
+            complete = false;
+            break;
         }
         const bool added = adopt(element);
-        if (added && !holdsReferences)
-            taken.push_back(element);
+        took = took || added;
         ok = added && ok;
     }
-    ownership = mode;
-    return ok;
+    ownership = (holdsReferences || !took || !wasEmpty) ? mode : int16_t(kRetains);
+    return complete && ok;
 }
 
 bool CmContainer::storeAttributes(FAttributes& list) const

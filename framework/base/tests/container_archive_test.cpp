@@ -183,48 +183,87 @@ TEST(ContainerArchive, FailedElementReadStopsTheLoadKeepingWhatWasRead)
     EXPECT_EQ(valuesOf(back), (std::vector<int32_t> { 1 }));
 }
 
-TEST(ContainerArchive, FailedLoadUnderAModeThatHoldsNoReferencesGivesBackWhatItRead)
+TEST(ContainerArchive, ElementsReadUnderAModeThatHoldsNoReferencesAreGivenBackWhenTheContainerGoes)
 {
-    // A mode that never releases its elements would lose the reader's
-    // references of those read before the failure.
+    // A stored mode of 0 (or one that is none of the three) never gives back
+    // the reader's references: the container keeps them under mode 2, when
+    // the load ends well and when it stops at a damaged element.
     for (int16_t mode : { int16_t(0), int16_t(254) }) {
-        SCOPED_TRACE(mode);
-        int32_t before = CountedItem::alive;
-        FMemoryStream stream;
-        {
-            CmLinkedList l;
-            l.ownership = CmContainer::kTakesOver;
-            l.add(new CountedItem(1));
-            l.add(new CountedItem(2));
-            FNewArchive out(&stream, true);
-            ASSERT_TRUE(out.writeObject(&l, true));
-        }
-        std::vector<uint8_t> bytes = bytesOf(stream);
-        // The list's own form begins with its mode and count: 1, then 2.
-        const std::vector<uint8_t> head { 1, 0, 2, 0, 0, 0 };
-        auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
-        ASSERT_NE(at, bytes.end());
-        const size_t modeAt = size_t(at - bytes.begin());
-        bytes[modeAt] = uint8_t(mode);
-        bytes[modeAt + 1] = uint8_t(mode >> 8);
-        // The second element, a class reference, its size and two integers,
-        // becomes a reference to an object that was never read.
-        const size_t second = bytes.size() - 16;
-        bytes[second] = 0x7f;
-        bytes[second + 1] = bytes[second + 2] = bytes[second + 3] = 0;
-        FMemoryStream in(bytes.data(), int32_t(bytes.size()));
-        {
-            FNewArchive archive(&in, false);
-            EXPECT_EQ(archive.readObject("CmObject", true), nullptr);
-        }
-        EXPECT_EQ(CountedItem::alive, before);
+        for (bool damaged : { false, true }) {
+            SCOPED_TRACE(std::to_string(mode) + (damaged ? " damaged" : ""));
+            int32_t before = CountedItem::alive;
+            FMemoryStream stream;
+            {
+                CmLinkedList l;
+                l.ownership = CmContainer::kTakesOver;
+                l.add(new CountedItem(1));
+                l.add(new CountedItem(2));
+                FNewArchive out(&stream, true);
+                ASSERT_TRUE(out.writeObject(&l, true));
+            }
+            std::vector<uint8_t> bytes = bytesOf(stream);
+            // The list's own form begins with its mode and count: 1, then 2.
+            const std::vector<uint8_t> head { 1, 0, 2, 0, 0, 0 };
+            auto at = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+            ASSERT_NE(at, bytes.end());
+            const size_t modeAt = size_t(at - bytes.begin());
+            bytes[modeAt] = uint8_t(mode);
+            bytes[modeAt + 1] = uint8_t(mode >> 8);
+            if (damaged) {
+                // The second element, a class reference, its size and two
+                // integers, becomes a reference to an object never read.
+                const size_t second = bytes.size() - 16;
+                bytes[second] = 0x7f;
+                bytes[second + 1] = bytes[second + 2] = bytes[second + 3] = 0;
+            }
+            FMemoryStream in(bytes.data(), int32_t(bytes.size()));
+            {
+                FNewArchive archive(&in, false);
+                CmObject* read = archive.readObject("CmObject", true);
+                EXPECT_EQ(read == nullptr, damaged);
+                if (auto* back = cmCast<CmLinkedList>(read)) {
+                    EXPECT_EQ(back->ownership, CmContainer::kRetains);
+                    EXPECT_EQ(valuesOf(*back), (std::vector<int32_t> { 1, 2 }));
+                    back->release();
+                }
+            }
+            EXPECT_EQ(CountedItem::alive, before);
 
-        CmLinkedList direct;
-        std::vector<uint8_t> form(bytes.begin() + long(modeAt), bytes.end());
-        EXPECT_FALSE(loadForm(direct, form));
-        EXPECT_EQ(direct.getCount(), 0);
-        EXPECT_EQ(CountedItem::alive, before);
+            if (damaged) {
+                // The form alone, loaded by the container itself: what was
+                // read before the failure stays, as the references it holds.
+                CmLinkedList direct;
+                std::vector<uint8_t> form(bytes.begin() + long(modeAt), bytes.end());
+                EXPECT_FALSE(loadForm(direct, form));
+                EXPECT_EQ(direct.ownership, CmContainer::kRetains);
+                EXPECT_EQ(valuesOf(direct), (std::vector<int32_t> { 1 }));
+            }
+            EXPECT_EQ(CountedItem::alive, before);
+        }
     }
+}
+
+TEST(ContainerArchive, AnEmptyFormKeepsItsStoredModeAndALoadIntoAFilledContainerTakesTheModeRead)
+{
+    CmLinkedList empty;
+    EXPECT_TRUE(loadForm(empty, { 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(empty.ownership, CmContainer::kNotOwned);
+
+    // Elements that were there before were added under the caller's mode:
+    // their counts are the caller's, so the mode read stays.
+    CountedItem mine(7);
+    CmLinkedList filled;
+    filled.add(&mine);
+    CmLinkedList source;
+    source.ownership = CmContainer::kTakesOver;
+    source.add(new CountedItem(1));
+    std::vector<uint8_t> form = storeForm(source);
+    form[0] = 0;
+    EXPECT_TRUE(loadForm(filled, form));
+    EXPECT_EQ(filled.ownership, CmContainer::kNotOwned);
+    ASSERT_EQ(filled.getCount(), 2);
+    filled.at(1)->decRef();
+    filled.removeAll();
 }
 
 TEST(ContainerArchive, OwnershipAloneIsSixteenBits)
