@@ -88,7 +88,7 @@ VstSampler::VstSampler(platform::aukit::ComponentInstance* instance, int32_t pro
     for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
         channelOutputs[c] = -1;
-        channelValueA[c] = 1.0f;
+        channelVolume[c] = 1.0f;
         channelValueB[c] = 0.5f;
     }
     std::memset(channelRecords, 0, sizeof channelRecords);
@@ -292,7 +292,7 @@ void VstSampler::initEngine()
     for (int32_t c = 0; c < kMidiChannels; ++c) {
         channelPrograms[c] = c;
         channelOutputs[c] = -1;
-        channelValueA[c] = 1.0f;
+        channelVolume[c] = 1.0f;
         channelValueB[c] = 0.5f;
         channelRecords[kRecordInputChannel][c] = int16_t(c);
         channelRecords[kRecordSolo][c] = 0;

@@ -337,7 +337,10 @@ public:
     bool isMidiLearn() const { return midiLearn; }
     void setMidiLearn(bool on) { midiLearn = on; }
     void setOptionFlags(uint32_t flags) { optionFlags = flags; }
-    float getChannelValueA(int32_t c) const { return channelValueA[c & 15]; }
+    // The channel's own volume, a gain on top of its MIDI volume (value A of
+    // the globals); the render thread reads it every block.
+    float getChannelVolume(int32_t c) const { return channelVolume[c & 15].load(std::memory_order_relaxed); }
+    void setChannelVolume(int32_t c, float gain);
     float getChannelValueB(int32_t c) const { return channelValueB[c & 15]; }
     int16_t getChannelRecord(int32_t field, int32_t c) const { return channelRecords[field & 7][c & 15]; }
     float getRenderQuality() const { return renderQuality; }
@@ -515,7 +518,7 @@ private:
 
     // Channels and focus.
     int32_t channelOutputs[kMidiChannels];
-    float channelValueA[kMidiChannels];
+    std::atomic<float> channelVolume[kMidiChannels];
     float channelValueB[kMidiChannels];
     int16_t channelRecords[kRecordFields][kMidiChannels];
     int32_t reportedChannel = -1;

@@ -376,6 +376,13 @@ void VstSampler::setChannelOutput(int32_t channel, int32_t output)
         channelOutputs[channel] = output;
 }
 
+// The voices take it at their next block, the sounding ones too.
+void VstSampler::setChannelVolume(int32_t channel, float gain)
+{
+    if (channel >= 0 && channel < kMidiChannels)
+        channelVolume[channel].store(std::isfinite(gain) && gain >= 0.0f ? gain : 1.0f, std::memory_order_relaxed);
+}
+
 void VstSampler::setProgramSlotName(int32_t slot, const char* text)
 {
     if (VstSamplerPatch* program = getProgramSlot(slot))

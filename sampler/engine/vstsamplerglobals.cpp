@@ -42,8 +42,8 @@ bool VstSampler::writeGlobals(VstFileStream& s)
     if (!s.writeTag(kGlobalsBrGl))
         return false;
     bool ok = s.writeInt32(kGlobalsSize - 8) && s.writeInt32(kChunkVersion) && s.writeInt32(kProgramSlots);
-    for (float a : channelValueA)
-        ok = ok && s.writeFloat(a);
+    for (const std::atomic<float>& a : channelVolume)
+        ok = ok && s.writeFloat(a.load(std::memory_order_relaxed));
     for (float b : channelValueB)
         ok = ok && s.writeFloat(b);
     for (int32_t p : channelPrograms)
@@ -111,7 +111,7 @@ bool VstSampler::readGlobalsBody(VstFileStream& s, int64_t start, int32_t size, 
         if (!s.readFloat(v))
             return true;
     for (int32_t c = 0; c < kMidiChannels; ++c) {
-        channelValueA[c] = version < kChunkVersionEffectSlots ? 1.0f : a[c];
+        setChannelVolume(c, version < kChunkVersionEffectSlots ? 1.0f : a[c]);
         channelValueB[c] = version < kChunkVersionEffectSlots ? 0.5f : b[c];
     }
     for (int32_t& v : programsRead)

@@ -47,7 +47,14 @@ void VstSamplerVoices::readInstrumentSettings() noexcept
     voiceEngine.programEffectsInUse = instrument->areProgramEffectsInUse();
     gainSmoothingTime = instrument->getSmoothingTime();
     for (int32_t c = 0; c < kSlots; ++c) {
-        voiceEngine.channelVolume[c] = instrument->getChannelValueA(c);
+        const float volume = instrument->getChannelVolume(c);
+        if (volume != voiceEngine.channelVolume[c]) {
+            // An edit of the channel's volume reaches its sounding notes.
+            voiceEngine.channelVolume[c] = volume;
+            for (Voice* v = channelNewest[c]; v; v = v->olderOnChannel)
+                if (v->channel == c && v->state == Voice::kActive)
+                    v->setVolume(channels[c].volume);
+        }
         voiceEngine.channelPan[c] = instrument->getChannelValueB(c);
         voiceEngine.channelOutput[c] = instrument->getChannelOutput(c);
     }

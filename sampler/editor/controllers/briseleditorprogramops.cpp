@@ -135,7 +135,7 @@ void BriselEditor::clearAll()
         if (voices && voices->isSoloed(channel))
             voices->toggleSolo(channel, false);
         sampler->queueController(channel, 121, 0);
-        sampler->queueController(channel, 7, 64);
+        sampler->setChannelVolume(channel, 1.0f);
         sampler->queueController(channel, 10, 64);
         sampler->setChannelOutput(channel, -1);
     }

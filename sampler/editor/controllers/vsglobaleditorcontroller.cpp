@@ -38,7 +38,6 @@ VsGlobalEditorController::VsGlobalEditorController(BriselEditor* editor)
     : VsEditorController(editor)
     , programMenu(new UMenu)
 {
-    std::fill(channelGain, channelGain + kRows, 1.0f);
     std::fill(channelPan, channelPan + kRows, 0.5f);
     if (editor)
         static_cast<UPluginEditor*>(editor)->addDependent(this);
@@ -179,7 +178,7 @@ void VsGlobalEditorController::refreshRow(int32_t i)
         name->setText(program ? program->name() : "");
     setValueOf(kTagProgram + i, sampler->getChannelProgram(i));
     const bool volumeMode = getValueOf(kTagVolumeMode) > 0;
-    const float gain = volumeMode ? programGainOf(program) : channelGain[i];
+    const float gain = volumeMode ? programGainOf(program) : sampler->getChannelVolume(i);
     setNormalizedOf(kTagVolume + i, gain / 2.0f);
     setNormalizedOf(kTagPan + i, channelPan[i]);
     const bool velocities = getValueOf(kTagRangeMode) > 0;
@@ -285,10 +284,10 @@ void VsGlobalEditorController::applyVolume(int32_t i)
             program->programGain = gain;
         return;
     }
-    channelGain[i] = gain;
-    // The channel's volume goes to the engine as its volume controller.
+    // The channel's own volume, on top of its MIDI volume; kept with the
+    // instrument's globals.
     if (sampler)
-        sampler->queueController(i, 7, int32_t(std::lround(std::min(gain / 2.0f, 1.0f) * 127.0f)));
+        sampler->setChannelVolume(i, gain);
 }
 
 void VsGlobalEditorController::resetChannel(int32_t i)
@@ -298,11 +297,11 @@ void VsGlobalEditorController::resetChannel(int32_t i)
         return;
     if (VstSamplerVoices* voices = sampler->getVoices(); voices && voices->isSoloed(i))
         voices->toggleSolo(i, false);
-    // Reset All Controllers, then volume and pan as the page sends them.
+    // Reset All Controllers, then the channel's volume and the pan as the
+    // page sends it.
     sampler->queueController(i, 121, 0);
-    channelGain[i] = 1.0f;
+    sampler->setChannelVolume(i, 1.0f);
     channelPan[i] = 0.5f;
-    sampler->queueController(i, 7, 64);
     sampler->queueController(i, 10, 64);
     sampler->setChannelOutput(i, -1);
     refreshRow(i);

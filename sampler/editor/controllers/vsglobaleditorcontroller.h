@@ -62,7 +62,6 @@ public:
     // The channel as it starts: no solo, controllers reset, volume 1.0, pan
     // in the middle and the program's own output.
     void resetChannel(int32_t row);
-    float getChannelGain(int32_t row) const { return row >= 0 && row < kRows ? channelGain[row] : 0.0f; }
     float getChannelPan(int32_t row) const { return row >= 0 && row < kRows ? channelPan[row] : 0.0f; }
 
 protected:
@@ -76,8 +75,7 @@ private:
 
     int32_t rowNumber = 0;
     UMenu* programMenu;
-    // What the engine keeps no main-thread state of: the channels' own
-    // volumes (gain 0..2) and pans (0..1).
-    float channelGain[kRows];
+    // What the engine keeps no main-thread state of: the channels' own pans
+    // (0..1).
     float channelPan[kRows];
 };

@@ -50,6 +50,18 @@ int32_t soundBits(int32_t flags, int32_t bit, bool on) { return on ? (flags | bi
 void soundSetLegato(VstSample* zone, int32_t mode) { zone->setLegatoMode(mode); }
 void soundSetOverlap(VstSample* zone, int32_t count) { zone->setOverlapCount(count); }
 
+template <class Visit>
+void soundEachZone(VstSamplerPatch* patch, const Visit& visit)
+{
+    if (!patch)
+        return;
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i)
+        if (VstSample* zone = patch->getSample(i))
+            visit(zone);
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        soundEachZone(patch->getChild(i), visit);
+}
+
 } // namespace
 
 UMenu* vsBuildTaggedMenu(const char* const* texts, int32_t count)
@@ -200,19 +212,25 @@ void VsSoundEditorController::setZoneParameter(int32_t p, float value)
         sampler->setFocusPatchParameter(p, value, false);
 }
 
-void VsSoundEditorController::forProgramZones(void (*fn)(VstSample*, int32_t), int32_t arg)
+// The focused program's zones and those of its folders (where the current
+// zone often lies), by the selection rule.
+template <class Visit>
+void VsSoundEditorController::forProgramZones(const Visit& visit)
 {
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;
-    VstSamplerPatch* program = sampler ? sampler->getFocusPatch() : nullptr;
-    if (!program)
+    if (!sampler)
         return;
     const bool only = selectedOnly();
     VstSample* current = sampler->getCurrentSample();
-    for (int32_t i = 0; i < program->getSampleCount(); ++i) {
-        VstSample* zone = program->getSample(i);
-        if (zone && (!only || zone->isSelected() || zone == current))
-            fn(zone, arg);
-    }
+    soundEachZone(sampler->getFocusPatch(), [&](VstSample* zone) {
+        if (!only || zone->isSelected() || zone == current)
+            visit(zone);
+    });
+}
+
+void VsSoundEditorController::forProgramZones(void (*fn)(VstSample*, int32_t), int32_t arg)
+{
+    forProgramZones([&](VstSample* zone) { fn(zone, arg); });
 }
 
 void VsSoundEditorController::refresh()
@@ -451,12 +469,9 @@ void VsSoundEditorController::valueEdited(UValue* value)
     case kTagSendLevel1 + 2:
     case kTagSendLevel1 + 3: {
         const float level = value->getNormalized();
-        VstSamplerPatch* program = sampler->getFocusPatch();
-        for (int32_t i = 0; program && i < program->getSampleCount(); ++i) {
-            VstSample* z = program->getSample(i);
-            if (z && (!only || z->isSelected() || z == zone))
-                z->setSend(t - kTagSendLevel1, level);
-        }
+        forProgramZones([&](VstSample* z) { z->setSend(t - kTagSendLevel1, level); });
+        // A send into the global slots makes them run.
+        sampler->updateGlobalEffectFlag();
         break;
     }
     case kTagVcaSelect:

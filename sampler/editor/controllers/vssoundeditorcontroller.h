@@ -114,6 +114,8 @@ private:
     void setZoneParameter(int32_t p, float value);
     bool selectedOnly() const;
     void forProgramZones(void (*fn)(VstSample*, int32_t), int32_t arg);
+    template <class Visit>
+    void forProgramZones(const Visit& visit);
 
     UValueActivator activator;
     CPresetController* presets = nullptr;

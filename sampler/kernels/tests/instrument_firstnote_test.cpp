@@ -50,7 +50,7 @@ TEST_F(InstrumentFirstNote, AProgramLoadedFromItsFileSoundsThroughTheHostAndEnds
     ASSERT_EQ(velocity, 1.0);
     const double sensitivity = sampler->getVolumeSensitivity();
     const double velocityGain = (1.0 - sensitivity + sensitivity * velocity) * program->programGain;
-    const double level = double(sampler->getChannelValueA(0)) * voices->getChannelVolume(0);
+    const double level = double(sampler->getChannelVolume(0)) * voices->getChannelVolume(0);
     const double chain = velocityGain * sampler->getMasterVolume() * loaded->effectiveGain
         * (1.0 - loaded->getParameter(3) * (1.0 - velocity * velocity)) * float(2.0 * 0.5 * level);
     const double gainLeft = chain * (1.0 - loaded->getParameter(1));

@@ -498,9 +498,9 @@ TEST_F(FilesFixture, GlobalsAreClampedToTheirRanges)
               filesPutFloat(b, 16, 0.3f);
               filesPutFloat(b, 80, 0.9f);
           },
-            [](const VstSampler& s) { return s.getChannelValueA(0) == 1.0f && s.getChannelValueB(0) == 0.5f; } },
+            [](const VstSampler& s) { return s.getChannelVolume(0) == 1.0f && s.getChannelValueB(0) == 0.5f; } },
         { "value A in version 4128", [](Bytes& b) { filesPutFloat(b, 16, 0.3f); },
-            [](const VstSampler& s) { return s.getChannelValueA(0) == 0.3f; } },
+            [](const VstSampler& s) { return s.getChannelVolume(0) == 0.3f; } },
         { "filler bytes", [](Bytes& b) { std::memset(&b[657], 0x5A, 167); },
             [](const VstSampler& s) { return s.getVoiceBufferSize() == 160; } },
         { "seventeen channel records", [](Bytes& b) { filesPut32(b, 328, 17); },

@@ -10,7 +10,10 @@
 #include "sampler/files/vspatchcategory.h"
 #include "sampler/model/vstsamplerpatch.h"
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace controllerstest {
 
@@ -24,6 +27,48 @@ protected:
         return static_cast<VsGlobalEditorController*>(editor()->findControllerObject("global", "VsGlobalEditorController"));
     }
     int32_t slotChannel(int32_t slot) { return sampler->getVoices()->getSlot(slot)->getMidiChannel(); }
+
+    // The energy of the first block of a note on MIDI channel 1, through the
+    // host; the note is over when this returns.
+    double noteEnergy()
+    {
+        EXPECT_EQ(host.sendMidi(0x90, 60, 100, 0), 0);
+        EXPECT_EQ(host.render(kBlock), 0);
+        double sum = 0;
+        for (int32_t f = 0; f < kBlock; ++f)
+            sum += double(host.output(0, 0)[size_t(f)]) * host.output(0, 0)[size_t(f)];
+        EXPECT_EQ(host.sendMidi(0x80, 60, 0, 0), 0);
+        for (int32_t b = 0; b < 64 && voices->getActiveCount() > 0; ++b)
+            EXPECT_EQ(host.render(kBlock), 0);
+        EXPECT_EQ(voices->getActiveCount(), 0);
+        return sum;
+    }
+
+    // Channel c's volume as the bank chunk stores it in the globals.
+    float storedChannelVolume(int32_t c)
+    {
+        void* data = nullptr;
+        const int32_t size = sampler->getChunk(&data, false);
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (int32_t at = 0; bytes && at + 20 + 4 * c <= size; ++at) {
+            if (std::memcmp(bytes + at, "BrGl", 4) != 0)
+                continue;
+            const unsigned char* v = bytes + at + 16 + 4 * c;
+            const uint32_t bits = uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | v[3];
+            float value = 0;
+            std::memcpy(&value, &bits, sizeof value);
+            return value;
+        }
+        ADD_FAILURE() << "no globals in the bank chunk";
+        return -1;
+    }
+
+    std::string shownVolume(int32_t row)
+    {
+        FTypes::String text;
+        static_cast<UValue*>(page()->findValue(("ChannelVolume" + std::to_string(row)).c_str()))->toString(text);
+        return text.text();
+    }
 };
 
 } // namespace
@@ -142,6 +187,53 @@ TEST_F(GlobalPage, ThePageBuildsSixteenRowsBoundToTheirOwnValues)
     EXPECT_FALSE(otherRow);
     // "editor:" names reach the editor's own values.
     EXPECT_EQ(page()->findValue("editor:currentProgramName"), editor()->findValue("currentProgramName"));
+}
+
+TEST_F(GlobalPage, AChannelVolumeEditSoundsIsSavedAndComesBack)
+{
+    addZone(4000);
+    bind(0, 0);
+    openEditor();
+    pressPage(BriselEditor::kPageGlobal);
+    const double before = noteEnergy();
+    ASSERT_GT(before, 0.0);
+
+    // Typed as the field shows it: +1.5 dB.
+    static_cast<UValue*>(page()->findValue("ChannelVolume1"))->fromString("+1.5");
+    const double gain = std::pow(10.0, 1.5 / 20.0);
+    EXPECT_EQ(shownVolume(1), "+1.5");
+    EXPECT_NEAR(sampler->getChannelVolume(0), gain, 1e-5);
+    EXPECT_FLOAT_EQ(sampler->getChannelVolume(1), 1.0f) << "the other channels keep theirs";
+    EXPECT_NEAR(10.0 * std::log10(noteEnergy() / before), 1.5, 0.01) << "louder by what the field shows";
+
+    // A note that sounds while the volume moves follows it.
+    ASSERT_EQ(host.sendMidi(0x90, 60, 100, 0), 0);
+    ASSERT_EQ(host.render(kBlock), 0);
+    Voice* held = voices->getActiveHead();
+    ASSERT_NE(held, nullptr);
+    const double heldBefore = held->volume;
+    static_cast<UValue*>(page()->findValue("ChannelVolume1"))->fromString("-6");
+    ASSERT_EQ(host.render(kBlock), 0);
+    EXPECT_NEAR(held->volume / heldBefore, std::pow(10.0, -6.0 / 20.0) / gain, 1e-4);
+    ASSERT_EQ(host.sendMidi(0x80, 60, 0, 0), 0);
+    static_cast<UValue*>(page()->findValue("ChannelVolume1"))->fromString("+1.5");
+
+    EXPECT_NEAR(storedChannelVolume(0), gain, 1e-5);
+    EXPECT_FLOAT_EQ(storedChannelVolume(1), 1.0f);
+
+    pressPage(BriselEditor::kPageSound);
+    pressPage(BriselEditor::kPageGlobal);
+    EXPECT_EQ(shownVolume(1), "+1.5");
+
+    // Saved with the host's song, then changed, then the song opened again.
+    aukit::SavedState state;
+    ASSERT_EQ(host.saveState(state), 0);
+    static_cast<UValue*>(page()->findValue("ChannelVolume1"))->fromString("0");
+    ASSERT_EQ(shownVolume(1), "0");
+    ASSERT_EQ(host.restoreState(state), 0);
+    pluginUIPump();
+    EXPECT_EQ(shownVolume(1), "+1.5");
+    EXPECT_NEAR(sampler->getChannelVolume(0), gain, 1e-5);
 }
 
 } // namespace controllerstest

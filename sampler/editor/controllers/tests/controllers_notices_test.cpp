@@ -182,6 +182,9 @@ TEST_F(EditorNotices, ClearAllPutsEveryChannelBackToItsStart)
     global->setNormalizedOf(VsGlobalEditorController::kTagPan + 1, 0.9f);
     global->findValueByTag(VsGlobalEditorController::kTagPan + 1)->notifyTarget();
     ASSERT_FLOAT_EQ(global->getChannelPan(1), 0.9f);
+    global->setNormalizedOf(VsGlobalEditorController::kTagVolume + 6, 0.25f);
+    global->findValueByTag(VsGlobalEditorController::kTagVolume + 6)->notifyTarget();
+    ASSERT_FLOAT_EQ(sampler->getChannelVolume(6), 0.5f);
     sampler->setChannelProgram(5, 7, true, false);
     sampler->setFocusChannel(4);
     sampler->setBankName("Mine");
@@ -194,7 +197,7 @@ TEST_F(EditorNotices, ClearAllPutsEveryChannelBackToItsStart)
         EXPECT_EQ(sampler->getChannelOutput(c), -1) << c;
         EXPECT_FALSE(voices->isSoloed(c)) << c;
         EXPECT_FLOAT_EQ(global->getChannelPan(c), 0.5f) << c;
-        EXPECT_FLOAT_EQ(global->getChannelGain(c), 1.0f) << c;
+        EXPECT_FLOAT_EQ(sampler->getChannelVolume(c), 1.0f) << c;
     }
     EXPECT_EQ(sampler->getFocusChannel(), 0);
     EXPECT_STREQ(sampler->getBankName(), "Brisel");

@@ -2,11 +2,14 @@
 
 #include "sampler/model/cpresetstore.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "sampler/pluginui/cpresetcontroller.h"
 #include "sampler/voicedata/multipointenvelope.h"
+#include "sampler/voicedata/vseffect.h"
 #include "sampler/voicedata/stepenvelope.h"
 #include "sampler/voicedata/voicegroup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,6 +71,13 @@ protected:
 
     VstSample* zoneA = nullptr;
     VstSample* zoneB = nullptr;
+};
+
+// A global slot that passes what is sent to it on to its outputs.
+class SoundPassEffect : public VsEffect
+{
+public:
+    void process(float*[2], int32_t, double, double) override { }
 };
 
 } // namespace
@@ -302,6 +312,71 @@ TEST_F(SoundPage, EnvelopePresetsAreCapturedAndAppliedToTheProgram)
 
     sampler->changeCurrentSample(nullptr);
     EXPECT_FALSE(page()->handlePreset(IPresetTarget::kApplyPreset, &item, 0)) << "no zone, no preset";
+}
+
+// As in the default bank: the program's zones lie in a folder, the current
+// one among them.
+TEST_F(SoundPage, ASendEditReachesTheCurrentZoneInAFolderPlaysAndComesBack)
+{
+    ASSERT_NE(page(), nullptr);
+    ASSERT_GE(outputCount, 4);
+    VstSamplerPatch* folderPatch = program->newFolder();
+    VstSample* inFolder = addZone(4000, 0, 127, folderPatch);
+    VstSample* otherInFolder = addZone(4000, 0, 127, folderPatch);
+    for (VstSample* zone : { zoneA, zoneB, otherInFolder })
+        zone->setSelected(false);
+    inFolder->setSelected(true);
+    zoneA->keyHigh = zoneB->keyHigh = otherInFolder->keyHigh = 10; // key 60 plays inFolder alone
+    voices->rebindProgram(program);
+    sampler->changeCurrentSample(inFolder);
+    editor()->notify(IVsEditor::kNotifySampleChanged);
+    editor()->getEditorValues().setValueNotifyOf(BriselEditor::kTagSelectEditMode, 1);
+    // Send 1 goes through an empty global slot to outputs 3 and 4.
+    VsEffectSlots* global = sampler->getGlobalEffects();
+    global->setEffect(0, new SoundPassEffect); // the slots take our reference
+    global->setSlotActive(0, true);
+    global->setOutput(0, 2);
+    pressPage(BriselEditor::kPageSound);
+
+    page()->setValueNotifyOf("sendLevel1", 10);
+    EXPECT_FLOAT_EQ(inFolder->getSend(0), 0.1f);
+    for (VstSample* zone : { zoneA, zoneB, otherInFolder })
+        EXPECT_EQ(zone->getSend(0), 0.0f) << "not selected";
+    for (int32_t n = 1; n < 4; ++n)
+        EXPECT_EQ(inFolder->getSend(n), 0.0f) << n;
+    EXPECT_TRUE(sampler->areGlobalEffectsInUse());
+
+    voices->noteOn(0, 60, 100, 0, -1);
+    render();
+    double dry = 0, sent = 0;
+    for (int32_t f = 0; f < kBlock; ++f) {
+        dry += double(buffers[0][size_t(f)]) * buffers[0][size_t(f)];
+        sent += double(buffers[2][size_t(f)]) * buffers[2][size_t(f)];
+    }
+    ASSERT_GT(dry, 0.0);
+    EXPECT_NEAR(std::sqrt(sent / dry), 0.1, 1e-4) << "the send plays at its level";
+    voices->allNotesOff();
+
+    pressPage(BriselEditor::kPageGlobal);
+    pressPage(BriselEditor::kPageSound);
+    EXPECT_EQ(page()->getValueOf("sendLevel1"), 10);
+
+    // Saved with the host's song, then changed, then the song opened again.
+    aukit::SavedState state;
+    ASSERT_EQ(host.saveState(state), 0);
+    page()->setValueNotifyOf("sendLevel1", 0);
+    ASSERT_EQ(inFolder->getSend(0), 0.0f);
+    ASSERT_EQ(host.restoreState(state), 0);
+    pluginUIPump();
+    VstSamplerPatch* reloaded = sampler->getProgramSlot(0);
+    ASSERT_NE(reloaded, nullptr);
+    ASSERT_EQ(reloaded->getChildCount(), 1);
+    VstSample* again = reloaded->getChild(0)->getSample(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FLOAT_EQ(again->getSend(0), 0.1f);
+    sampler->changeCurrentSample(again);
+    editor()->notify(IVsEditor::kNotifySampleChanged);
+    EXPECT_EQ(page()->getValueOf("sendLevel1"), 10);
 }
 
 } // namespace controllerstest
