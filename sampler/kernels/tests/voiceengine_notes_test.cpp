@@ -400,4 +400,33 @@ TEST_F(VoiceEngineNotes, BindingAllChannelsLeavesEachSlotAsBindingItAlone)
     }
 }
 
+// A slot starts at its full MIDI volume, not at the allocator's own start
+// (controller 99 or so): a song that sends no volume plays as one that sends
+// 127, and a change of curve keeps it there.
+TEST_F(VoiceEngineNotes, ASlotStartsAtFullMidiVolumeUnderEveryCurve)
+{
+    addZone(4000);
+    bind();
+    auto firstBlockEnergy = [&] {
+        voices->noteOn(0, 60, 100, 0, -1);
+        render();
+        double sum = 0;
+        for (int32_t f = 0; f < kBlock; ++f)
+            sum += double(buffers[0][size_t(f)]) * buffers[0][size_t(f)];
+        voices->killAllVoices();
+        render();
+        return sum;
+    };
+    for (int32_t curve : { 1, 2, 3 }) {
+        voices->setVolumeCurve(curve);
+        EXPECT_EQ(voices->getChannelVolume(0), 1.0) << curve;
+    }
+    const double start = firstBlockEnergy();
+    ASSERT_GT(start, 0.0);
+    voices->setChannelVolume(0, 127);
+    EXPECT_NEAR(firstBlockEnergy() / start, 1.0, 1e-9);
+    voices->setChannelVolume(0, 99);
+    EXPECT_NEAR(std::sqrt(firstBlockEnergy() / start), std::pow(99 / 127.0, 3), 1e-6) << "the cubic curve";
+}
+
 } // namespace plugintest
