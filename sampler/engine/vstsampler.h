@@ -160,6 +160,9 @@ public:
     // effects' rate), hands the engine's notices to the editor and loads the
     // programs that MIDI program changes chose. The kit's idle call runs it.
     void serviceEngine();
+    // How often serviceEngine ran: a service of the module's own tells from
+    // it whether anyone else serves this instance. Main thread.
+    uint64_t getServiceCount() const { return serviceCount; }
 
     // Own operations.
     virtual void shutDown();
@@ -468,6 +471,7 @@ protected:
     std::unique_ptr<VoiceGroupPool> voiceGroupPool;
     std::unique_ptr<MultiPointEnvelope> envelopeSnapshot;
     std::unique_ptr<VstMemoryStream> chunkMemory;
+    uint64_t serviceCount = 0;
 
     // Hand-overs to the voice engine. Each says what the engine is to do;
     // the voice engine takes them up as it grows the calls.

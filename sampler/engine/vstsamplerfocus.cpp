@@ -155,6 +155,7 @@ void VstSampler::applyProgramChanges()
 
 void VstSampler::serviceEngine()
 {
+    ++serviceCount;
     deliverEditorChanges();
     if (!voices)
         return;

@@ -5,6 +5,7 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/plugin/vsteffectadapter.h"
 #include "sampler/pluginui/editoridlepump.h"
+#include "sampler/pluginui/engineservicepump.h"
 #include "sampler/pluginui/pluginuimodule.h"
 #include "sampler/pluginui/vstplugineditor.h"
 #include "sampler/pluginui/vstsamplereditor.h"
@@ -38,7 +39,15 @@ class BriselVstEffect;
 // The instances with an open editor, for the toolkit's loops to idle their hosts.
 std::vector<BriselVstEffect*> briselVstOpenEditors;
 
-class BriselVstEffect : public VstEffectAdapter
+// The module's one service of the instances' engines, for hosts that neither
+// idle nor keep an editor open.
+EngineServicePump& briselVstService()
+{
+    static EngineServicePump service(EditorIdlePump::dispatchLock());
+    return service;
+}
+
+class BriselVstEffect : public VstEffectAdapter, private EngineServicePump::Target
 {
 public:
     explicit BriselVstEffect(audioMasterCallback host)
@@ -46,9 +55,10 @@ public:
     {
     }
 
-    // The pump goes before the editor it serves.
+    // The service and the pump go before the instrument and the editor they serve.
     ~BriselVstEffect() override
     {
+        briselVstService().remove(this);
         pump.reset();
         std::erase(briselVstOpenEditors, this);
         if (briselVstOpenEditors.empty())
@@ -61,7 +71,13 @@ protected:
     {
         if (auto* edit = dynamic_cast<VstSamplerEditor*>(getEditor()))
             edit->setPluginFormat(0);
+        briselVstService().add(this);
     }
+
+    // The engine's service: the host's idle calls, the toolkit's timer and
+    // the editor's own all count.
+    uint64_t serviceCount() override { return getInstrument()->getServiceCount(); }
+    void service() override { getInstrument()->serviceEngine(); }
 
     // Every host call but the audio thread's events keeps the pump out.
     std::recursive_mutex* dispatchLock() override { return &EditorIdlePump::dispatchLock(); }
@@ -177,6 +193,10 @@ VstSampler* briselVstInstrument(AEffect* effect)
     VstEffectAdapter* adapter = VstEffectAdapter::of(effect);
     return adapter ? adapter->getInstrument() : nullptr;
 }
+
+bool isBriselVstServiceRunning() { return briselVstService().isRunning(); }
+
+void stopBriselVstService() { briselVstService().stop(); }
 
 extern "C" AEffect* BriselVstPluginMain(audioMasterCallback host)
 {

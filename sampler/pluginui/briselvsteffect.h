@@ -13,3 +13,10 @@ extern "C" AEffect* BriselVstPluginMain(audioMasterCallback host);
 
 // The instrument behind an effect this entry made; null for any other.
 VstSampler* briselVstInstrument(AEffect* effect);
+
+// The module's thread that services the instances' engines when neither
+// their host nor an editor does: it runs from the first instance opened to
+// the last one closed. Stopping it (joined) is for the module's unload, should
+// a host leave an instance open.
+bool isBriselVstServiceRunning();
+void stopBriselVstService();

@@ -36,6 +36,9 @@ __attribute__((destructor)) void briselModuleUnload()
 {
     if (!briselModuleEntered || briselProcessEnds)
         return;
+    // No thread of ours may run on once the code goes: the engines' service
+    // stops with the last instance, and here should a host leave one open.
+    stopBriselVstService();
     if (VSTPluginApplication* application = getPluginApplication())
         application->release();
     // The preset pool was saved with the settings as the application went.

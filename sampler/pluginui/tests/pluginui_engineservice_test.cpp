@@ -1,0 +1,244 @@
+// The engines' service of the module: what the render thread only records
+// (a MIDI program change) is carried out whether or not the host idles.
+#include "pluginui_test_support.h"
+
+#include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsamplerpatch.h"
+#include "sampler/pluginui/briselvsteffect.h"
+#include "sampler/pluginui/editoridlepump.h"
+#include "sampler/pluginui/engineservicepump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace pluginuitest {
+
+namespace {
+
+intptr_t serviceTestHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    // Offline: resuming waits until the zones' audio is cached.
+    return opcode == audioMasterGetCurrentProcessLevel ? kVstProcessLevelOffline : 0;
+}
+
+class ServiceTarget : public EngineServicePump::Target
+{
+public:
+    uint64_t serviceCount() override { return count; }
+    void service() override
+    {
+        ++count;
+        ++services;
+    }
+    uint64_t count = 0;
+    int32_t services = 0;
+};
+
+// Runs `body` while another thread holds the lock.
+template <typename Body>
+void whileHeldElsewhere(std::recursive_mutex& lock, Body body)
+{
+    std::atomic<bool> held { false }, release { false };
+    std::thread other([&] {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!held)
+        std::this_thread::yield();
+    body();
+    release = true;
+    other.join();
+}
+
+constexpr int32_t kBlock = 512;
+constexpr int32_t kNoteBlocks = 8;
+// How long the host that never idles waits between the program change's
+// block and the note's, at most: until the channel reports its new program.
+constexpr auto kLongestWait = std::chrono::seconds(5);
+
+struct Played
+{
+    bool changed = false;
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// A host that sends channel 1 a program change to slot 1 (where a tone lies;
+// slot 0, which the channel starts on, is empty) in one block, then a note
+// in the next, and renders it. One that idles calls effIdle after every
+// block; one that never does waits for the channel to report the new
+// program before the note's block. No editor opens, nothing pumps the
+// toolkit.
+Played playProgramChangeThenNote(bool idles, FilesTempFolder& folder)
+{
+    Played played;
+    pluginUIHeadless();
+    AEffect* e = BriselVstPluginMain(&serviceTestHost);
+    EXPECT_NE(e, nullptr);
+    if (!e)
+        return played;
+    const auto dispatch = [e](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                              float opt = 0) { return e->dispatcher(e, opcode, index, value, ptr, opt); };
+    VstSampler* instrument = briselVstInstrument(e);
+    VstSamplerPatch* tone = instrument->getProgramSlot(1);
+    EXPECT_EQ(instrument->getProgramSlot(0)->getSampleCount(), 0);
+    plugintest::engineTestAddZone(instrument, tone, plugintest::engineTestWave(folder, "tone.wav", 44100));
+    instrument->patchChanged(tone, true);
+    dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effSetBlockSize, 0, kBlock);
+    dispatch(effMainsChanged, 0, 1);
+
+    std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(kBlock));
+    std::vector<float*> outputs;
+    for (auto& b : buffers)
+        outputs.push_back(b.data());
+    const auto block = [&](uint8_t status, uint8_t data1, uint8_t data2) {
+        VstMidiEvent event {};
+        event.type = kVstMidiType;
+        event.byteSize = int32_t(sizeof(VstMidiEvent));
+        event.midiData[0] = char(status);
+        event.midiData[1] = char(data1);
+        event.midiData[2] = char(data2);
+        alignas(VstEvents) char list[vstEventsSize(1)] = {};
+        auto* events = reinterpret_cast<VstEvents*>(list);
+        events->numEvents = status ? 1 : 0;
+        vstEventRecords(events)[0] = reinterpret_cast<VstEvent*>(&event);
+        dispatch(effProcessEvents, 0, 0, events);
+        e->processReplacing(e, nullptr, outputs.data(), kBlock);
+        played.left.insert(played.left.end(), buffers[0].begin(), buffers[0].end());
+        played.right.insert(played.right.end(), buffers[1].begin(), buffers[1].end());
+        if (idles)
+            dispatch(effIdle);
+    };
+    const auto channelProgram = [&] {
+        MidiProgramName name {};
+        return dispatch(effGetCurrentMidiProgram, 0, 0, &name);
+    };
+
+    block(0xC0, 1, 0);
+    if (!idles) {
+        const auto until = std::chrono::steady_clock::now() + kLongestWait;
+        while (channelProgram() != 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    played.changed = channelProgram() == 1;
+    block(0x90, 60, 100);
+    for (int32_t i = 1; i < kNoteBlocks; ++i)
+        block(0, 0, 0);
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+    return played;
+}
+
+double rms(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
+}
+
+} // namespace
+
+// The host: it never idles and opens no editor, yet the note after a
+// program change plays the new program, sample for sample as in a host that
+// idles after every block.
+TEST(EngineService, ANoteAfterAProgramChangePlaysTheNewProgramInAHostThatNeverIdles)
+{
+    FilesTempFolder folder;
+    const Played idling = playProgramChangeThenNote(true, folder);
+    const Played quiet = playProgramChangeThenNote(false, folder);
+    ASSERT_TRUE(idling.changed);
+    EXPECT_TRUE(quiet.changed) << "the channel still plays slot 0 after " << kLongestWait.count() << " s";
+    EXPECT_GT(rms(idling.left), 0.01);
+    ASSERT_EQ(quiet.left.size(), idling.left.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < idling.left.size(); ++i)
+        differ += quiet.left[i] != idling.left[i] || quiet.right[i] != idling.right[i];
+    EXPECT_EQ(differ, 0u) << "of " << idling.left.size() << " frames";
+}
+
+// The thread runs from the first instance opened to the last one closed, and
+// the close that stops it, inside a host call holding the dispatch lock,
+// joins it.
+TEST(EngineService, RunsFromTheFirstInstanceOpenedToTheLastClosed)
+{
+    pluginUIHeadless();
+    ASSERT_FALSE(isBriselVstServiceRunning());
+    AEffect* first = BriselVstPluginMain(&serviceTestHost);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(isBriselVstServiceRunning());
+    AEffect* second = BriselVstPluginMain(&serviceTestHost);
+    ASSERT_NE(second, nullptr);
+    first->dispatcher(first, effClose, 0, 0, nullptr, 0);
+    EXPECT_TRUE(isBriselVstServiceRunning());
+    second->dispatcher(second, effClose, 0, 0, nullptr, 0);
+    EXPECT_FALSE(isBriselVstServiceRunning());
+    pluginUIPump();
+}
+
+// Each instance is served only once nobody else serviced it for the quiet
+// time, and then at every look until someone does again; never while a host
+// call holds the lock.
+TEST(EngineService, ServesAnInstanceOnlyWhileNobodyElseDoes)
+{
+    std::recursive_mutex lock;
+    uint64_t now = 1000;
+    EngineServicePump pump(lock, [&] { return now; });
+    ServiceTarget idled; // its host idles now and then
+    ServiceTarget quiet; // its host never does
+    pump.add(&idled, false);
+    pump.add(&quiet, false);
+    EXPECT_FALSE(pump.isRunning());
+    struct Case
+    {
+        uint64_t advance;
+        bool hostIdles;
+        bool lockHeldElsewhere;
+        bool servesIdled;
+        bool servesQuiet;
+    };
+    constexpr uint64_t kQuiet = EngineServicePump::kQuietMs;
+    const Case cases[] = {
+        { 0, false, false, false, false },          // just added
+        { kQuiet - 1, false, false, false, false }, // not quiet long enough
+        { 1, false, false, true, true },            // quiet: both served
+        { 0, false, false, true, true },            // and at every look after
+        { 10, true, false, false, true },           // the host idles one of them
+        { kQuiet - 1, false, false, false, true },
+        { 1, false, false, true, true },
+        { kQuiet, false, true, false, false },      // a host call holds the lock
+        { 0, false, false, true, true },
+    };
+    int32_t idledServices = 0;
+    int32_t quietServices = 0;
+    for (const Case& c : cases) {
+        now += c.advance;
+        if (c.hostIdles)
+            ++idled.count;
+        int32_t served = 0;
+        if (c.lockHeldElsewhere)
+            whileHeldElsewhere(lock, [&] { served = pump.step(); });
+        else
+            served = pump.step();
+        idledServices += c.servesIdled;
+        quietServices += c.servesQuiet;
+        SCOPED_TRACE(testing::Message() << "after " << c.advance << " ms");
+        EXPECT_EQ(served, int32_t(c.servesIdled) + int32_t(c.servesQuiet));
+        EXPECT_EQ(idled.services, idledServices);
+        EXPECT_EQ(quiet.services, quietServices);
+    }
+    pump.remove(&quiet);
+    now += kQuiet;
+    EXPECT_EQ(pump.step(), 1);
+    EXPECT_EQ(quiet.services, quietServices);
+}
+
+} // namespace pluginuitest
