@@ -66,9 +66,10 @@ public:
 
 PluginUIClipboardText pluginUIClipboard;
 
-// Services every live instrument's engine from the main thread, for hosts
-// that give no idle call: notices, program changes and rate changes apply
-// with or without an editor.
+// Services every live instrument's engine from the main thread while the
+// toolkit's events are dispatched (an editor's idle calls or its pump); the
+// VST entry serves the instances of hosts that neither idle nor keep an
+// editor open with a thread of its own (EngineServicePump).
 class PluginUIIdle : public CmObject
 {
 public:
