@@ -17,8 +17,10 @@
 #include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/mman.h>
+#include <unistd.h>
 
 void VsEditorNotice::deliverTo(IVsEditor& editor) const
 {
@@ -98,7 +100,8 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
     voiceFilterStages = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(VsVoiceFilterStages)));
     voiceStepEnvelopes = std::make_unique<WindowBlock>(size_t(count), floatsOf(sizeof(StepEnvelopeProcessor)));
     streamWindows = std::make_unique<WindowBlock>(size_t(count),
-        size_t(SampleAudioStream::SampleAudioStreamNewDs::kWindowFloats));
+        size_t(SampleAudioStream::SampleAudioStreamNewDs::kWindowFloats),
+        size_t(SampleAudioStream::ISampleAudioStream::kSlackValues));
     for (int32_t i = 0; i < count; ++i) {
         // A stream made here reads through the block's window from the start:
         // one of its own would be allocated only to be dropped, 4 KB a voice.
@@ -184,20 +187,46 @@ void VstSamplerVoices::prepareTogether(Voice* const* voices, int32_t count, int3
         queue->seal();
 }
 
-VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice)
-    : floats(floatsPerVoice)
-    , bytes(voices * floatsPerVoice * sizeof(float))
+namespace {
+std::atomic<bool> gGuardedWindowEnds {false};
+} // namespace
+
+void VstSamplerVoices::WindowBlock::guardEnds(bool guarded)
 {
-    void* p = bytes ? ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : MAP_FAILED;
+    gGuardedWindowEnds.store(guarded, std::memory_order_relaxed);
+}
+
+VstSamplerVoices::WindowBlock::WindowBlock(size_t voices, size_t floatsPerVoice, size_t slack)
+    : floats(floatsPerVoice)
+{
+    const size_t bytes = voices * floatsPerVoice * sizeof(float);
+    if (bytes == 0)
+        return;
+    const size_t used = bytes + slack * sizeof(float);
+    const bool guarded = gGuardedWindowEnds.load(std::memory_order_relaxed);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t rounded = (used + page - 1) / page * page;
+    mapped = guarded ? rounded + page : used;
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     // Without a mapping the voices keep their own windows.
-    if (p != MAP_FAILED)
-        base = static_cast<float*>(p);
+    if (p == MAP_FAILED)
+        return;
+    mapping = p;
+    char* first = static_cast<char*>(p);
+    if (guarded) {
+        ::mprotect(first + rounded, page, PROT_NONE);
+        // The block moves up against that page: its start then keeps only
+        // the alignment of its size (a block of whole 64-byte parts, its
+        // parts').
+        first += rounded - used;
+    }
+    base = reinterpret_cast<float*>(first);
 }
 
 VstSamplerVoices::WindowBlock::~WindowBlock()
 {
-    if (base)
-        ::munmap(base, bytes);
+    if (mapping)
+        ::munmap(mapping, mapped);
 }
 
 VstSamplerVoices::~VstSamplerVoices()

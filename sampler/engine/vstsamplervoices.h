@@ -172,6 +172,33 @@ public:
     // Main thread: the effect rate the render thread asked for (0 when none).
     float takeEffectRateRequest() { return effectRateRequest.exchange(0.0f, std::memory_order_acq_rel); }
 
+    // Pages mapped for the voices' windows and parts: the system backs a page
+    // only once a voice has written to it, and a new engine never reuses written
+    // ones. `slack` floats (zeros) follow the last voice's: the readers of the
+    // streams' windows load past a window's last value
+    // (ISampleAudioStream::kSlackValues), and there nothing else might be
+    // mapped.
+    class WindowBlock
+    {
+    public:
+        WindowBlock(size_t voices, size_t floats, size_t slack = 0);
+        ~WindowBlock();
+        WindowBlock(const WindowBlock&) = delete;
+        WindowBlock& operator=(const WindowBlock&) = delete;
+        float* at(size_t voice) const { return base ? base + voice * floats : nullptr; }
+
+        // For tests: the blocks made from now on end with their slack right
+        // before a page mapped unreadable, so that a read past it faults at
+        // once instead of finding whatever the system mapped next.
+        static void guardEnds(bool guarded);
+
+    private:
+        void* mapping = nullptr;
+        size_t mapped = 0;
+        float* base = nullptr;
+        size_t floats;
+    };
+
 protected:
     double startVolume(int32_t slot) const override;
     double startPan(int32_t slot) const override;
@@ -224,22 +251,6 @@ private:
     int32_t noteOnCount[kSlots][128] = {};
     std::atomic<int32_t> resetKeySwitchKey { 0 };
     int32_t cachedVoices = 0;
-    // Pages mapped for the voices' windows and parts: the system backs a page
-    // only once a voice has written to it, and a new engine never reuses written ones.
-    class WindowBlock
-    {
-    public:
-        WindowBlock(size_t voices, size_t floats);
-        ~WindowBlock();
-        WindowBlock(const WindowBlock&) = delete;
-        WindowBlock& operator=(const WindowBlock&) = delete;
-        float* at(size_t voice) const { return base ? base + voice * floats : nullptr; }
-
-    private:
-        float* base = nullptr;
-        size_t floats;
-        size_t bytes;
-    };
     std::unique_ptr<WindowBlock> narrowWindows;
     std::unique_ptr<WindowBlock> wideWindows;
     std::unique_ptr<WindowBlock> voiceEnvelopes;

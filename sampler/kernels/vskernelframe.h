@@ -209,6 +209,13 @@ inline void vsKernelLfo(VsLFO& lfo, float sync, float frequency, double freeScal
     }
 }
 
+// A row of four frames from a window's last one (vsStageInterpolateRows4,
+// the group loops' rows) reads up to three values past the frames its taps
+// use: the windows read in place and the frames held where they lie have
+// that much behind them, and a voice's own window room for the frames of
+// the widest margin.
+static_assert(SampleAudioStream::ISampleAudioStream::kSlackValues >= 3);
+
 // The frames a window keeps from the one before.
 inline int32_t vsKernelMargin(const VstSamplerVoice& v)
 {

@@ -7,6 +7,7 @@
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstsamplememory.h"
 #include "sampler/streaming/isampleaudiostreamsource.h"
+#include "sampler/streaming/sampleaudiostream.h"
 #include "synthcommon/cache/cachers.h"
 #include "synthcommon/tools/static_mem_pool.h"
 
@@ -124,10 +125,14 @@ int32_t DsFile::SourceData::read(int32_t page)
     // framesRead.
     const int64_t bytes = file->pageBytesOf(page);
     Manager& m = Manager::instance();
+    // The frames a reader holds where they lie may end with the page's:
+    // the slack behind them (values a float wide at most) is the buffer's.
+    constexpr int64_t kSlack = SampleAudioStream::ISampleAudioStream::kSlackValues * int64_t(sizeof(float));
     for (;;) {
-        buffer = static_cast<uint8_t*>(gSampleMemory->allocateBytes(bytes));
+        buffer = static_cast<uint8_t*>(gSampleMemory->allocateBytes(bytes + kSlack));
         if (buffer || !m.handleOverload(2)) break;
     }
+    if (buffer) std::memset(buffer + bytes, 0, size_t(kSlack));
     m.notePageRead();
     if (!buffer) return 0;
     int64_t got = file->readPageBytes(page, buffer, bytes);

@@ -19,7 +19,9 @@ ISampleAudioStream* createStream(float* keptWindow)
 
 SampleAudioStreamNewDs::SampleAudioStreamNewDs()
 {
-    window = gSampleMemory->allocateFloats(kWindowFloats);
+    window = gSampleMemory->allocateFloats(kWindowFloats + kSlackValues);
+    if (window)
+        std::fill(window + kWindowFloats, window + kWindowFloats + kSlackValues, 0.0f);
     dest = new SampleAudioFileNewDs::DestData;
 }
 
@@ -792,7 +794,7 @@ const int16_t* SampleAudioStreamNewDs::holdPlain(int32_t first, int32_t count, i
         heldFrom = from;
         return reinterpret_cast<const int16_t*>(bytes) + offset;
     }
-    if (count > kPlainFrames || !room)
+    if (count > kPlainFrames - kSlackValues || !room)
         return nullptr;
     if (early > 0 && !gatherPlain(room, passedJump - early - (loopOffset - passedLength), early))
         return nullptr;

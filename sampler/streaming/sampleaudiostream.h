@@ -30,6 +30,12 @@ public:
     // 8-bit sample, or silence: whole multiples of 2^-15 within full scale.
     // False when the stream cannot vouch for it.
     virtual bool lastReadOnGrid() { return false; }
+    // Behind the last value of a window read in place (readInPlace,
+    // takeNextInPlace) and of the frames held plain (holdPlain) this many
+    // more can be read: a reader's row of four values from its last frame, a
+    // vector's load, reads up to three past the frames it uses, and there
+    // nothing else might be mapped. What they hold is no frame of the read.
+    static constexpr int32_t kSlackValues = 4;
     // For a reader that keeps the last `before` frames of its previous read
     // (which ended at `position`) ahead of the next `frames`: where all of
     // them lie in the stream's own window as plain frames of the file, the
@@ -60,7 +66,8 @@ public:
     // reader then reads its windows there instead until releasePlain, and
     // no release comes in between. A page they lie in whole is kept for it
     // meanwhile; else they are copied into `room` (kPlainFrames, the
-    // reader's until then; null: none). Null: not so, nothing kept.
+    // reader's until then; null: none), `count` at most kPlainFrames -
+    // kSlackValues. Null: not so, nothing kept.
     virtual const int16_t* holdPlain(int32_t first, int32_t count, int16_t* room)
     {
         (void)first;
@@ -79,9 +86,9 @@ public:
     // After holdPlain, where the reader read nothing there: the page goes,
     // the stream as it was.
     virtual void letGoPlain() {}
-    // Reads through `floats` (kWindowFloats of them, owned by the caller and
-    // outliving the stream) instead of a window of its own; false: not taken.
-    // Only while closed.
+    // Reads through `floats` (kWindowFloats of them and kSlackValues more
+    // that can be read, owned by the caller and outliving the stream) instead
+    // of a window of its own; false: not taken. Only while closed.
     virtual bool useWindow(float* floats)
     {
         (void)floats;
@@ -111,17 +118,19 @@ public:
     // cache once instead of at every pass.
     static constexpr int32_t kWindowStride = 256;
     static constexpr int32_t kWindowFloats = 1032;
-    // The most frames holdPlain copies where they do not lie in one page
+    // The room holdPlain copies frames into where they do not lie in one page
     // (across a page's end or a loop's jump): the 4,096-frame reach of a
     // 256-frame block at sixteen times the pitch and the frames a voice
-    // keeps. A voice past that reads its windows, a refill every few samples.
+    // keeps, and the slack behind them. A voice past that reads its windows,
+    // a refill every few samples.
     static constexpr int32_t kPlainFrames = 4104;
     // A stream that no longer loops reads the file's own frames up to this
     // many before its play end, where the end's fade begins to reach.
     static constexpr int32_t kPlainEndMargin = 67;
 
     SampleAudioStreamNewDs();
-    // Reads through a window its owner keeps (kWindowFloats floats).
+    // Reads through a window its owner keeps (kWindowFloats floats, and
+    // kSlackValues more that can be read).
     explicit SampleAudioStreamNewDs(float* keptWindow);
 
     bool open(ISampleAudioStreamSource* source) override;
@@ -280,8 +289,9 @@ private:
 
 // A new stream, one reference.
 ISampleAudioStream* createStream();
-// The same over a window of kWindowFloats floats that the caller keeps
-// (a voice pool's block); without one, as createStream().
+// The same over a window of kWindowFloats floats (and the slack behind
+// them) that the caller keeps (a voice pool's block); without one, as
+// createStream().
 ISampleAudioStream* createStream(float* keptWindow);
 
 } // namespace SampleAudioStream

@@ -194,6 +194,31 @@ TEST_F(StreamingTest, WarmCacheStreamsExactlyTheFramesOfTheFile)
     s->release();
 }
 
+// A reader of frames held where they lie may load a row of them from the
+// last one it uses: every cached page, the file's short last one too, has
+// the slack a stream vouches for behind its frames, zeros.
+TEST_F(StreamingTest, CachedPagesHaveTheReadersSlackBehindTheirFrames)
+{
+    const int32_t frames = 40000;
+    openOn(streamTestWave(folder, "pages.wav", frames), frames);
+    const int32_t pages = zone.file->getPageCount();
+    ASSERT_GT(pages, 1);
+    int32_t total = 0;
+    for (int32_t page = 0; page < pages; ++page) {
+        SampleAudioFileNewDs::HeldPage held;
+        int32_t got = 0;
+        const uint8_t* bytes = zone.file->holdPage(page, got, held);
+        ASSERT_NE(bytes, nullptr) << "page " << page;
+        total += got;
+        const size_t end = size_t(got) * size_t(zone.file->getFrameSize());
+        constexpr size_t kSlack = sizeof(float) * SampleAudioStream::ISampleAudioStream::kSlackValues;
+        for (size_t k = 0; k < kSlack; ++k)
+            EXPECT_EQ(bytes[end + k], 0) << "page " << page << ", byte " << k << " past its frames";
+        held.letGo();
+    }
+    EXPECT_EQ(total, frames);
+}
+
 TEST_F(StreamingTest, EndFadeHasSixtyFourFramesThenSilenceAndTheStreamFinishes)
 {
     const int32_t frames = 20000;
