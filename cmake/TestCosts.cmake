@@ -35,6 +35,7 @@ set(BRISEL_TEST_COSTS
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/the_hobo_redfarn_mid=10
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/boogi_marabi_redfarn_mid=10
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/tttheme2_mid=9
+  GuardedWindowsSongLong.TheThemeSongRendersToItsEndWithTheWindowBlocksEndingOnAnUnreadablePage=9
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/modern_motion_mid=8
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/moo_redfarn_mid=8
   EditorPages.TheSoundPagesViewsAndTheMacroPagesOverviewsEachShowTheirControls=8
@@ -106,6 +107,7 @@ set(BRISEL_TEST_COSTS
   VoiceEnginePairs.GroupsReadingTheFramesWhereTheyLiePlayAsTheirWindows=2
   Orders/TypedBTreeRandom.KeepsInvariantsThroughRandomInsertsAndRemovesWithDuplicates/3=2
   VoiceEnginePairs.WideGroupsOfEightPlayAsGroupsOfFour=2
+  VoiceEngineWindowEnds.WindowsAndHeldFramesEndingOnAnUnreadablePagePlayAsWhereTheStreamHoldsThem=3
   QuendrixProgram.EveryChannelWithNotesSoundsWithAnInstrumentOfItsOwn=2
   ShippedBank.TheSamplesComeWithTheSoundFontsLicence=2
   QuendrixRewireProgram.RendersForTheMixerAndQuitsWhenItSaysSo=2
