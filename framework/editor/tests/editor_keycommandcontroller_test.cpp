@@ -189,6 +189,22 @@ TEST_F(KeyCommandController, TemplateGetsEveryNamedView)
     });
 }
 
+TEST_F(KeyCommandController, TheDialogStopsAtItsTemplatesSizeAndKeepsItsStateUnderTheTemplatesName)
+{
+    run([&](GCommandEditController& c) {
+        UModalDialog* d = c.getDialog();
+        ASSERT_NE(d, nullptr);
+        UView* root = d->getFirstSubview();
+        ASSERT_NE(root, nullptr);
+        FTypes::Rect limits;
+        d->getSizeLimits(limits);
+        EXPECT_EQ(limits.left, 640);
+        EXPECT_EQ(limits.left, root->getWidth());
+        EXPECT_EQ(limits.top, root->getHeight());
+        EXPECT_STREQ(d->getDefaultsName(), "KeyCommands");
+    });
+}
+
 TEST_F(KeyCommandController, AssigningAKeyOfAnotherCommandAsksOnceAndCancelKeepsBoth)
 {
     run([&](GCommandEditController& c) {

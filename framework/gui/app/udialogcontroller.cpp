@@ -59,6 +59,8 @@ void UDialogController::createDialog(int32_t style, const char* title)
         static_cast<UBaseView*>(root)->setScheme(scheme);
     const char* t = title && *title ? title : translateLiteral(templateName);
     dialog = new UModalDialog(FTypes::Rect(0, 0, 0, 0), style, t);
+    // The template names the dialog's stored state, whichever controller runs it.
+    dialog->setDefaultsName(templateName, 0);
     dialog->setController(this);
     int32_t m = dialog->getScheme()->getMetric(0);
     if (root) {
@@ -67,6 +69,14 @@ void UDialogController::createDialog(int32_t style, const char* title)
         dialog->sizeToFit(m, m);
         dialog->setNoChildLayout(false);
         root->setAttachment(int16_t(UView::kAttachMask));
+        if (style & UWindow::kSizable) {
+            // The template's size is the smallest the dialog gets.
+            FTypes::Rect limits;
+            dialog->getSizeLimits(limits);
+            limits.left = root->getWidth();
+            limits.top = root->getHeight();
+            dialog->setSizeLimits(limits);
+        }
         UTemplateInfo info;
         bool standard = false;
         if (builder->getTemplateInfo(templateName, info)) {

@@ -56,6 +56,19 @@ void collectControls(UView* view, std::vector<UControl*>& out)
         }
 }
 
+// A skin's named colour "windowTransparency" in the application scheme sets
+// how opaque its frameless dialogs are: its grey level, white opaque.
+void applyWindowTransparency(UWindow* window)
+{
+    UScheme* scheme = UScheme::getApplicationScheme();
+    UColor color;
+    if (!scheme || !scheme->findColor("windowTransparency", color))
+        return;
+    UColor::RGBColor rgb;
+    color.getRGBColor(rgb);
+    window->setOpacity(float((double(rgb.red) + rgb.green + rgb.blue) / (3.0 * 65535.0)));
+}
+
 } // namespace
 
 UModalDialog::UModalDialog() = default;
@@ -269,7 +282,7 @@ bool UModalDialog::runView(UView* view, int32_t windowStyle, bool hasCancel, con
 }
 
 bool UModalDialog::runTemplate(const char* templateName, IController* controller, int32_t style, const char* title,
-                               CmObject* /*wizard*/, const char* /*windowId*/, UScheme* scheme)
+                               CmObject* /*wizard*/, const char* windowId, UScheme* scheme)
 {
     UTemplateBuilder* builder = UTemplateBuilder::get();
     // The application scheme is current by default: restore that as no scheme, held by nobody.
@@ -295,6 +308,7 @@ bool UModalDialog::runTemplate(const char* templateName, IController* controller
         text = view->getName() && *view->getName() ? view->getName() : (templateName ? templateName : "");
     auto* dialog = new UStandardDialog(view, style, withCancel, text.text(), found ? info.help.text() : nullptr,
                                        controller);
+    dialog->setDefaultsName(windowId && *windowId ? windowId : templateName, 0);
     if (!dialog->getDefaultControl()) {
         std::vector<UView*> pending { view };
         while (!pending.empty()) {
@@ -311,6 +325,8 @@ bool UModalDialog::runTemplate(const char* templateName, IController* controller
     const URect& limits = info.sizeLimit;
     if (found && (limits.left || limits.top || limits.right || limits.bottom))
         dialog->setSizeLimits(limits);
+    if (dialog->getStyle() & UWindow::kSkinStyle)
+        applyWindowTransparency(dialog);
     dialog->moveOnScreen();
     dialog->runModal();
     bool result = dialog->getResult();

@@ -9,6 +9,7 @@
 
 #include "framework/base/cmlinkedlist.h"
 #include "framework/core/fdefaults.h"
+#include "framework/core/fmessenger.h"
 #include "framework/editor/gtree.h"
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ucontroller.h"
@@ -117,6 +118,40 @@ TEST_F(AutoBrowseDialog, GivenFoldersTheScanTemplateNamesTheFolderAndClosesOnReq
     EXPECT_TRUE(ran);
     EXPECT_FALSE(c->isScanning());
     c->decRef();
+}
+
+TEST_F(AutoBrowseDialog, EachTemplateIsTheSmallestSizeOfItsDialogAndNamesItsStoredState)
+{
+    openEditor();
+    browsertest::TempTree tree;
+    FNPath folder(tree.folder("lib").c_str(), FPath::kFolder);
+    for (const bool scan : { false, true }) {
+        auto* c = new AutoBrowseController();
+        if (scan)
+            c->addFolder(&folder);
+        const std::string name = c->dialogTemplate();
+        SCOPED_TRACE(name);
+        FTypes::Rect limits;
+        int32_t rootWidth = 0, rootHeight = 0;
+        std::string key;
+        UController::setModalLoopRunner([&](UWindow* window) {
+            window->getSizeLimits(limits);
+            UView* root = window->getFirstSubview();
+            ASSERT_NE(root, nullptr);
+            rootWidth = root->getWidth();
+            rootHeight = root->getHeight();
+            key = window->getDefaultsName();
+            window->requestClose();
+        });
+        c->runDialog();
+        EXPECT_EQ(key, name);
+        EXPECT_GT(rootWidth, 80);
+        EXPECT_EQ(limits.left, rootWidth);
+        EXPECT_EQ(limits.top, rootHeight);
+        if (gMessenger)
+            gMessenger->cancelPosted(c);
+        c->decRef();
+    }
 }
 
 // The import page as the auto-browse nodes reach it: only its tree.

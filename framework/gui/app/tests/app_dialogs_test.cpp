@@ -21,6 +21,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udialog.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/app/utemplatebuilder.h"
 #include "framework/gui/controls/ucheckbox.h"
 #include "framework/gui/lists/ucombobox.h"
 #include "framework/gui/lists/ucontextmenu.h"
@@ -971,6 +972,147 @@ TEST_F(DialogsFixture, ARestoredViewOffersAlwaysOnTopInItsContextMenu)
     EXPECT_EQ(menu->countItems(), 1);
     view->closeWindow();
     menu->release();
+}
+
+namespace {
+
+// The skin builder as a test sets it up: one template of a given size, with
+// the attributes the test gives it; the builder before it comes back after.
+class OneTemplateBuilder : public UTemplateBuilder
+{
+public:
+    OneTemplateBuilder(const char* name, const FTypes::Rect& size)
+        : name(name)
+        , size(size)
+        , previous(UTemplateBuilder::get())
+    {
+        UTemplateBuilder::set(this);
+    }
+    ~OneTemplateBuilder() override { UTemplateBuilder::set(previous); }
+    OneTemplateBuilder(const OneTemplateBuilder&) = delete;
+    OneTemplateBuilder& operator=(const OneTemplateBuilder&) = delete;
+
+    UView* buildTemplate(const char* templateName, IController*) override
+    {
+        return isMine(templateName) ? new UView(size, "root") : nullptr;
+    }
+    bool getTemplateInfo(const char* templateName, UTemplateInfo& out) override
+    {
+        if (!isMine(templateName))
+            return false;
+        out = info;
+        return true;
+    }
+    const char* getNodeName(FViewNode*) override { return ""; }
+    void loadDescriptionText(const char*) override {}
+    UView* buildFromText(const char*, const char*, IController*, CmObject*& keeper) override
+    {
+        keeper = nullptr;
+        return nullptr;
+    }
+
+    UTemplateInfo info;
+
+private:
+    bool isMine(const char* templateName) const { return templateName && std::string(templateName) == name; }
+
+    std::string name;
+    FTypes::Rect size;
+    UTemplateBuilder* previous;
+};
+
+} // namespace
+
+TEST_F(DialogsFixture, ASizableTemplateDialogStopsAtItsTemplatesSizeAndKeepsItsStateUnderTheTemplatesName)
+{
+    OneTemplateBuilder builder("autoBrowseUser", FTypes::Rect(0, 0, 460, 190));
+    builder.info.buttons = 0x3;
+    struct Case
+    {
+        int32_t style;
+        bool sizable;
+    };
+    // As the Auto Browse dialog runs: sizable, position remembered; then the same without "sizable".
+    for (const Case& c : { Case { 8447, true }, Case { 8447 & ~1, false } }) {
+        SCOPED_TRACE(c.style);
+        FTypes::Rect limits;
+        std::string key;
+        int32_t width = 0, height = 0;
+        whenModal([&](UModalDialog* d) {
+            d->getSizeLimits(limits);
+            key = d->getDefaultsName();
+            width = d->getWidth();
+            height = d->getHeight();
+            d->close();
+        });
+        auto* controller = new UDialogController("autoBrowseUser", nullptr);
+        controller->createDialog(c.style, "Auto Browse");
+        controller->release();
+        EXPECT_EQ(key, "autoBrowseUser");
+        if (c.sizable) {
+            EXPECT_EQ(limits.left, 460);
+            EXPECT_EQ(limits.top, 190);
+        } else {
+            EXPECT_LT(limits.left, 460);
+            EXPECT_LT(limits.top, 190);
+        }
+        EXPECT_GT(width, 460) << "margins";
+        EXPECT_GT(height, 190) << "and the button row";
+    }
+    FDefaults* stored = gDefaultPool->getDefaults("autoBrowseUser", 0, false);
+    ASSERT_NE(stored, nullptr) << "closing stored the place under the template's name";
+    EXPECT_NE(stored->getObject("Location"), nullptr);
+}
+
+TEST_F(DialogsFixture, ATemplateRunKeepsItsStateUnderTheIdentifierGivenElseUnderTheTemplatesName)
+{
+    OneTemplateBuilder builder("favoritesDialog", FTypes::Rect(0, 0, 300, 120));
+    struct Case
+    {
+        const char* identifier;
+        const char* key;
+    };
+    for (const Case& c : { Case { "Organizer", "Organizer" }, Case { nullptr, "favoritesDialog" },
+                           Case { "", "favoritesDialog" } }) {
+        std::string key;
+        whenModal([&](UModalDialog* d) {
+            key = d->getDefaultsName();
+            d->close();
+        });
+        EXPECT_TRUE(UModalDialog::runTemplate("favoritesDialog", nullptr, 8447, "Favourites", nullptr, c.identifier,
+                                              nullptr));
+        EXPECT_EQ(key, c.key) << (c.identifier ? c.identifier : "none");
+    }
+}
+
+TEST_F(DialogsFixture, AFramelessTemplateDialogTakesTheSkinsWindowTransparency)
+{
+    OneTemplateBuilder builder("splash", FTypes::Rect(0, 0, 200, 100));
+    // A skin's application scheme, for this test only.
+    UScheme* previous = UScheme::getApplicationScheme();
+    if (previous)
+        previous->incRef();
+    auto* skin = new UScheme;
+    skin->setNamedColor("windowTransparency", UColor(0x8080, 0x8080, 0x8080));
+    UScheme::setApplicationScheme(skin);
+    skin->release();
+    struct Case
+    {
+        int32_t style;
+        float opacity;
+    };
+    for (const Case& c : { Case { int32_t(UWindow::kSkinStyle), 0x8080 / 65535.0f }, Case { 0x2000, 1.0f } }) {
+        float opacity = -1;
+        whenModal([&](UModalDialog* d) {
+            opacity = d->getOpacity();
+            d->close();
+        });
+        UModalDialog::runTemplate("splash", nullptr, c.style, "Splash", nullptr, nullptr, nullptr);
+        EXPECT_NEAR(opacity, c.opacity, 0.001) << c.style;
+    }
+    UScheme::setApplicationScheme(previous);
+    if (previous)
+        previous->release();
 }
 
 TEST_F(DialogsFixture, ADialogControllerWithoutTemplateMakesNoDialog)
