@@ -236,11 +236,10 @@ int32_t UMenu::getItemIndex(const UMenuItem* item) const
 
 UMenuItem* UMenu::findItemByTag(int32_t tag) const
 {
-    // A sub-menu carries no tag of its own (it answers 0): it is no choice,
-    // so an item tagged 0 further down is the one meant.
+    // A sub-menu's own row answers tag 0 like any item; own items win over deeper ones.
     for (int32_t i = 0; i < countItems(); ++i) {
         UMenuItem* item = getItem(i);
-        if (item->getTag() == tag && !item->isSeparator() && !item->getSubMenu())
+        if (item->getTag() == tag && !item->isSeparator())
             return item;
     }
     for (int32_t i = 0; i < countItems(); ++i)

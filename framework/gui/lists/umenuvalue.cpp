@@ -111,7 +111,7 @@ void UMenuValue::step(int32_t direction)
 {
     int32_t index = getValue();
     if (tagMode) {
-        UMenuItem* current = menu->findItemByTag(getValue());
+        UMenuItem* current = findTaggedItem(getValue());
         if (!current)
             return;
         index = menu->getLeafIndex(current);
@@ -138,9 +138,14 @@ void UMenuValue::increment()
     step(1);
 }
 
+UMenuItem* UMenuValue::findTaggedItem(int32_t tag) const
+{
+    return menu->findItemByTag(tag);
+}
+
 void UMenuValue::toString(FTypes::String& text) const
 {
-    UMenuItem* item = tagMode ? menu->findItemByTag(getValue()) : menu->getLeaf(getValue());
+    UMenuItem* item = tagMode ? findTaggedItem(getValue()) : menu->getLeaf(getValue());
     if (!item || item->isSeparator())
         text.assign(" - ");
     else

@@ -5,6 +5,7 @@
 
 class IMenu;
 class UMenu;
+class UMenuItem;
 
 // What an option menu asks of a menu value, after the three FUnknown operations.
 class IOptionMenu : public FUnknown
@@ -49,6 +50,9 @@ public:
     void increment() override;
     // The choice's title; " - " for none.
     void toString(FTypes::String& text) const override;
+
+    // The item a value stands for in tag mode: the menu's search by tag.
+    virtual UMenuItem* findTaggedItem(int32_t tag) const;
 
     // Hooks of the option menu around its pop-up.
     virtual void prepareMenu() {}

@@ -409,7 +409,7 @@ bool UOptionMenu::onMouseDown(const FTypes::Point&)
         if (!(style & kCommandMenu)) {
             menuValue->updateRange();
             if (menuValue->isTagMode()) {
-                checked = menu->findItemByTag(menuValue->getValue());
+                checked = menuValue->findTaggedItem(menuValue->getValue());
                 markTag = menuValue->getValue();
             } else {
                 checked = menu->getItem(menuValue->getValue());
@@ -625,7 +625,7 @@ int32_t UOptionMenu::popupValueMenu(const FTypes::Point& where, UValue* v, bool 
         menuValue->prepareMenu();
         menu->incRef();
         if (!noCheck) {
-            UMenuItem* item = menuValue->isTagMode() ? menu->findItemByTag(menuValue->getValue())
+            UMenuItem* item = menuValue->isTagMode() ? menuValue->findTaggedItem(menuValue->getValue())
                                                      : menu->getItem(menuValue->getValue());
             if (item)
                 item->setChecked(true);

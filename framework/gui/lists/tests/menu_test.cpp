@@ -94,7 +94,7 @@ TEST_F(MenuModel, FindItemByTagSkipsSeparatorsAndPrefersOwnItems)
     EXPECT_EQ(menu.findItemByTag(7), deep) << "never the separator";
     EXPECT_EQ(menu.findItemByTag(5), own) << "own items before deeper ones";
     EXPECT_NE(deepFive, nullptr);
-    EXPECT_EQ(menu.findItemByTag(0), nullptr) << "a submenu's own row (tag 0) is no choice";
+    EXPECT_EQ(menu.findItemByTag(0), sub) << "a submenu answers tag 0";
     EXPECT_EQ(menu.findItemByTag(99), nullptr);
 }
 
@@ -159,16 +159,18 @@ TEST_F(MenuModel, CanSelectFollowsTheTargetsAnswer)
     EXPECT_FALSE(menu.addItem("No target")->canSelect());
 }
 
-TEST_F(MenuModel, AnItemTaggedZeroInASubmenuIsFoundPastTheSubmenusOwnRow)
+TEST_F(MenuModel, ASubmenusOwnRowAnswersTagZeroBeforeAnItemTaggedZeroInsideIt)
 {
-    // Menus of parameter ids: "Volume" is id 0 inside the group "Amplifier".
+    // A menu of parameter ids: "Volume" is id 0 inside the group "Amplifier",
+    // whose own row answers tag 0 and is met first.
     UMenu menu;
     menu.addItem("Not assigned", 10000);
     auto* group = new UMenu("Amplifier");
     UMenuItem* volume = group->addItem("Volume", 0);
     group->addItem("Pan", 1);
     menu.appendMenuItem(group);
-    EXPECT_EQ(menu.findItemByTag(0), volume);
+    EXPECT_EQ(menu.findItemByTag(0), group);
+    EXPECT_EQ(group->findItemByTag(0), volume) << "the group's own items";
     EXPECT_STREQ(menu.findItemByTag(1)->getTitle(), "Pan");
     EXPECT_EQ(menu.findItemByTag(7), nullptr);
 }

@@ -114,6 +114,26 @@ TEST_F(QuickControls, AnAssignedZoneParameterDrivesTheInstrument)
     EXPECT_FALSE(page()->findValueByTag(VsQuickControlsEditor::kTagEdit + 2)->isEnabled());
 }
 
+TEST_F(QuickControls, ParameterZeroIsVolumeNotTheGroupWhoseRowAnswersTagZero)
+{
+    open();
+    ASSERT_NE(page(), nullptr);
+    auto* select = dynamic_cast<VsQuickMenuValue*>(static_cast<UValue*>(page()->findValue("select2")));
+    ASSERT_NE(select, nullptr);
+    select->setValueNotify(0);
+    FTypes::String shown;
+    select->toString(shown);
+    EXPECT_STREQ(shown.text(), "Volume");
+    ASSERT_NE(select->findTaggedItem(0), nullptr);
+    EXPECT_EQ(select->findTaggedItem(0)->getSubMenu(), nullptr);
+    // Stepping walks the choices from Volume, not from the group's row.
+    select->increment();
+    EXPECT_EQ(select->getValue(), 1);
+    select->decrement();
+    select->decrement();
+    EXPECT_EQ(select->getValue(), VsQuickControlsEditor::kNotAssigned);
+}
+
 TEST_F(QuickControls, TwoPagesReadTheFileOnce)
 {
     open();
