@@ -52,3 +52,6 @@ protected:
     CBitmap* background;
     UPoint backgroundOffset;
 };
+
+// The classes made on this one, for the callers of this header.
+#include "sampler/pluginui/ceditor.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 CEditor::CEditor(const URect& rect, int32_t unused, VstSampler* sampler, CControlListener* forwardListener)
-    : CView(rect)
+    : CControl(rect)
     , forwardListener(forwardListener)
     , sampler(sampler)
 {
@@ -32,7 +32,7 @@ void CEditor::valueChanged(CControl* control)
         forwardListener->valueChanged(control);
 }
 
-int32_t CEditor::trackMouse(CmObject* callback, CDrawContext* context, const UPoint& where)
+int32_t CEditor::trackMouse(CTrackCallback* callback, CDrawContext* context, const UPoint& where)
 {
     (void)callback;
     (void)context;

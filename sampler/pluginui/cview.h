@@ -76,5 +76,4 @@ uint32_t getTickMilliseconds();
 // The classes made on this one, for the callers of this header.
 #include "sampler/pluginui/ccontrol.h"
 #include "sampler/pluginui/cdelegatingcontrol.h"
-#include "sampler/pluginui/ceditor.h"
 #include "sampler/pluginui/cframe.h"

@@ -110,10 +110,9 @@ void outline(CDrawContext* c, const CRect& r, const CColor& color)
 } // namespace
 
 KeyZonesView::KeyZonesView(const URect& size, VstSampler* s, int32_t flags)
-    : CControl(size, nullptr, 0, nullptr)
+    : CEditor(size, 0, s, nullptr)
     , displayFlags(flags)
     , scrollEdges(size)
-    , sampler(s)
 {
     setNavigation(NavigationState { 0.25, 1.0, 0.5, 1.0 });
     highestKey = std::min(127, xToLane(size.getWidth()));
@@ -166,7 +165,7 @@ bool KeyZonesView::attached(CView* parent)
             strips[i] = drawKeyStrip(i);
     }
     pickStrip();
-    return CControl::attached(parent);
+    return CEditor::attached(parent);
 }
 
 bool KeyZonesView::removed(CView* parent)
@@ -182,13 +181,13 @@ bool KeyZonesView::removed(CView* parent)
     if (undoSnapshotHeld && board)
         board->copyProgram(nullptr);
     undoSnapshotHeld = false;
-    return CControl::removed(parent);
+    return CEditor::removed(parent);
 }
 
 bool KeyZonesView::setFrame(const FTypes::Rect& r, bool redraw)
 {
     const bool resized = r.right - r.left != size.getWidth() || r.bottom - r.top != size.getHeight();
-    const bool done = CControl::setFrame(r, redraw);
+    const bool done = CEditor::setFrame(r, redraw);
     if (resized) {
         NavigationState state;
         getNavigation(state);
@@ -822,6 +821,44 @@ bool KeyZonesView::autoScroll(const UPoint& p)
     if (asked)
         redraw();
     return asked;
+}
+
+int32_t KeyZonesView::trackEdgeScroll(CTrackCallback* callback, CDrawContext* context, const UPoint& where)
+{
+    auto tell = [&] {
+        if (callback)
+            callback->track(context);
+    };
+    if (!getMouseEnabled() || !focusProgram())
+        return 0;
+    constexpr int32_t kEdge = 10;
+    if (where.x > size.left + kEdge && where.x < size.right - kEdge) {
+        tell();
+        return 1;
+    }
+    resetScrollEdges();
+    UPoint last = where;
+    while (context && (context->getMouseButtons() & kButtonPrimary)) {
+        UPoint p;
+        context->getMouseLocation(p);
+        UPoint step(scrollEdges.left + 1, scrollEdges.top + 1);
+        if (p.x <= size.left + kEdge && lowestKey > 0)
+            step.x = -1;
+        else if (p.x >= size.right - kEdge)
+            step.x = scrollEdges.right;
+        else
+            break;
+        autoScroll(step);
+        redraw();
+        const bool going = editorviews::trackStep(this);
+        if (p.x != last.x || p.y != last.y)
+            tell();
+        last = p;
+        if (!going)
+            break;
+    }
+    tell();
+    return 1;
 }
 
 bool KeyZonesView::wheelStep(const UPoint& where, float distance)

@@ -22,7 +22,7 @@ class VstSamplerPatch;
 // sampler clipboard. Dragging past an edge, the wheel and the arrow keys
 // scroll through the editor's key-zone navigation when the view has an
 // editor, else directly.
-class KeyZonesView : public CControl, public KeyPitch, public IKeyZonesView
+class KeyZonesView : public CEditor, public KeyPitch, public IKeyZonesView
 {
 public:
     enum : int32_t { kCompact = 1 };
@@ -70,6 +70,16 @@ public:
     bool autoScroll(const UPoint& p);
     // Forgets how far the pointer went past the edges.
     void resetScrollEdges();
+    // While the button is held with the pointer (the frame's coordinates)
+    // within 10 pixels of the left or right edge, steps toward that edge and
+    // tells the callback of each move; a point farther inside only tells it
+    // once. The callback hears once more at the end.
+    int32_t trackEdgeScroll(CTrackCallback* callback, CDrawContext* context, const UPoint& where);
+    int32_t trackMouse(CTrackCallback* callback, CDrawContext* context, const UPoint& where) override
+    {
+        return trackEdgeScroll(callback, context, where);
+    }
+    void valueChanged(CControl*) override {}
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, const UPoint& where) override;
@@ -157,7 +167,6 @@ private:
     double yZoom = 0.5;
     CRect tipRange;
     CRect scrollEdges;
-    VstSampler* sampler;
     VstSamplerClipboard* clipboard = nullptr;
     BriselEditor* editor = nullptr;
     std::string tooltipText;

@@ -173,6 +173,67 @@ TEST_F(KeyZoneEditing, PointsPastAnEdgeScrollByTheirDistance)
     EXPECT_LT(view->getBottomVelocity(), raised);
 }
 
+namespace {
+
+// Counts what an edge tracking tells it.
+class TrackCount : public CTrackCallback
+{
+public:
+    void track(CDrawContext*) override { ++calls; }
+    int32_t calls = 0;
+};
+
+// A key-zone view whose presses start the edge tracking.
+class EdgeTrackingView : public KeyZonesView
+{
+public:
+    using KeyZonesView::KeyZonesView;
+    void mouse(CDrawContext* context, const UPoint& where) override { trackEdgeScroll(&count, context, where); }
+    TrackCount count;
+};
+
+} // namespace
+
+TEST_F(KeyZoneEditing, AnEdgeTrackingFromInsideTellsItsCallbackOnceAndScrollsNothing)
+{
+    KeyZonesView* view = addView();
+    CDrawContext context(view);
+    TrackCount count;
+    ASSERT_EQ(view->lowestKey, 36);
+    EXPECT_EQ(view->trackMouse(&count, &context, UPoint(300, 50)), 1) << "the editor's tracking is this one";
+    EXPECT_EQ(count.calls, 1);
+    EXPECT_EQ(view->lowestKey, 36);
+}
+
+TEST_F(KeyZoneEditing, AnEdgeTrackingStepsWhileThePointerIsHeldAtAnEdgeAndTellsEachMove)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> xs; // the press, then the moves while held
+        int32_t lowestKey, calls;
+    };
+    // At half scale each step is one key; the callback hears each move and the end.
+    const Case cases[] = {
+        { "held at the left edge", { 4, 3, 2 }, 33, 3 },
+        { "held at the right edge", { 595, 596, 597 }, 39, 3 },
+        { "leaving the edge ends it", { 4, 300, 3 }, 35, 1 },
+    };
+    auto* view = add(new EdgeTrackingView(URect(0, 0, 600, 220), sampler, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setNavigation(NavigationState { 36.0 / 128, 1.0, 0.5, 1.06 });
+        ASSERT_EQ(view->lowestKey, 36);
+        view->count.calls = 0;
+        std::string lines = zoneLine("down", UPoint(c.xs[0], 50));
+        for (size_t i = 1; i < c.xs.size(); ++i)
+            lines += zoneLine("move", UPoint(c.xs[i], 50));
+        script(view, lines + zoneLine("up", UPoint(c.xs.back(), 50)));
+        EXPECT_EQ(view->lowestKey, c.lowestKey);
+        EXPECT_EQ(view->count.calls, c.calls);
+    }
+}
+
 TEST_F(KeyZoneEditing, TheWheelAndTheArrowKeysScrollOneStep)
 {
     KeyZonesView* view = addView();
