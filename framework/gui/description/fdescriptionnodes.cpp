@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -572,6 +573,44 @@ void FFontNode::setFromFont(const UFont& font)
     size = font.getSize();
     color = font.getColor();
     mode = font.getVariant();
+}
+
+void FSchemeNode::removeEntries(Kind kind)
+{
+    const int32_t type = kind == Kind::color ? FColorNode::kType
+                       : kind == Kind::size  ? FSizeNode::kType
+                                             : FFontNode::kType;
+    std::vector<FTagNode*> kept;
+    for (FTagNode* child : children)
+        if (child->getType() == type)
+            delete child;
+        else
+            kept.push_back(child);
+    children.swap(kept);
+}
+
+void FSchemeNode::addColor(const char* name, const UColor& color)
+{
+    auto* node = new FColorNode;
+    node->setName(name);
+    node->color = color;
+    addChild(node);
+}
+
+void FSchemeNode::addSize(const char* name, int32_t value)
+{
+    auto* node = new FSizeNode;
+    node->setName(name);
+    node->value = value;
+    addChild(node);
+}
+
+void FSchemeNode::addFont(const char* name, const UFont& font)
+{
+    auto* node = new FFontNode;
+    node->setName(name);
+    node->setFromFont(font);
+    addChild(node);
 }
 
 UI_NODE_FIELD_TABLE(FFrameNode, FTagNode,

@@ -3,6 +3,7 @@
 #include "framework/gui/description/fscriptnode.h"
 #include "framework/gui/description/ftagnode.h"
 #include "framework/gui/draw/ucolor.h"
+#include "framework/gui/views/ischemesection.h"
 
 class UBitmap;
 class UBitmapCollection;
@@ -137,7 +138,15 @@ class FShapeNode : public FTagNode
 UI_VALID_FIELD_NODE_KIND(FAreaNode, FTagNode, 19, !bitmapName.isEmpty(), FString bitmapName; UPoint offset;
     int32_t attach = 0;);
 UI_FIELD_NODE_KIND(FPresetNode, FResNode, 20, int32_t flags = 0;);
-UI_NODE_KIND(FSchemeNode, FTagNode, 21);
+// The "scheme" section; a scheme exports its standard entries into it.
+class FSchemeNode : public FTagNode, public ISchemeSection
+{
+    UI_DECLARE_NODE(FSchemeNode, FTagNode, 21)
+    void removeEntries(Kind kind) override;
+    void addColor(const char* name, const UColor& color) override;
+    void addSize(const char* name, int32_t value) override;
+    void addFont(const char* name, const UFont& font) override;
+};
 UI_FIELD_NODE_KIND(FColorNode, FTagNode, 22, UColor color;);
 UI_FIELD_NODE_KIND(FSizeNode, FTagNode, 23, int32_t value = 0;);
 UI_NODE_KIND(FScriptsNode, FTagNode, 27);

@@ -273,6 +273,30 @@ UColor UScheme::setNamedColorHue(const char* name, int32_t hue)
     return c;
 }
 
+void UScheme::exportColors(ISchemeSection& section, bool replace) const
+{
+    if (replace)
+        section.removeEntries(ISchemeSection::Kind::color);
+    for (int32_t i = 0; i < kColorCount; ++i)
+        section.addColor(getColorName(i), getColor(i));
+}
+
+void UScheme::exportMetrics(ISchemeSection& section, bool replace) const
+{
+    if (replace)
+        section.removeEntries(ISchemeSection::Kind::size);
+    for (int32_t i = 0; i < kMetricCount; ++i)
+        section.addSize(getMetricName(i), getMetric(i));
+}
+
+void UScheme::exportFonts(ISchemeSection& section, bool replace)
+{
+    if (replace)
+        section.removeEntries(ISchemeSection::Kind::font);
+    for (int32_t i = 0; i < kFontCount; ++i)
+        section.addFont(getFontName(i), getFont(i));
+}
+
 bool UScheme::getColorOrDefault(const UScheme* scheme, const char* name, int32_t paletteIndex, UColor& out)
 {
     if (scheme && scheme->findColor(name, out))

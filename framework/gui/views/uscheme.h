@@ -6,6 +6,7 @@
 #include "framework/gui/draw/ufont.h"
 #include "framework/gui/draw/upen.h"
 #include "framework/gui/views/ischemecontrol.h"
+#include "framework/gui/views/ischemesection.h"
 #include "framework/gui/views/uskincolorentry.h"
 
 #include <cstdint>
@@ -124,6 +125,12 @@ public:
     // Sets the hue (0 to 255) of a named colour the scheme has; the colour after.
     UColor setNamedColorHue(const char* name, int32_t hue);
     int32_t getNamedColorCount() const { return int32_t(namedColors.size()); }
+    // The standard colours, metrics or fonts as entries appended to a
+    // description's scheme section in index order, named by their keys;
+    // replace removes the section's entries of that kind first.
+    void exportColors(ISchemeSection& section, bool replace) const;
+    void exportMetrics(ISchemeSection& section, bool replace) const;
+    void exportFonts(ISchemeSection& section, bool replace);
 
     static bool getColorOrDefault(const UScheme* scheme, const char* name, int32_t paletteIndex, UColor& out);
     static bool getColorOrRGB(const UScheme* scheme, const char* name, uint32_t packed, UColor& out);

@@ -252,6 +252,60 @@ TEST_F(DescriptionLoading, SizeNodeTakesTheSchemeMetricWithoutAValue)
     EXPECT_EQ(static_cast<FSizeNode*>(s->getChild(1))->value, 0);
 }
 
+TEST_F(DescriptionLoading, ExportingTheSchemeWritesItsStandardEntriesInOrderAndReplacingDropsNamedColours)
+{
+    DescriptionRead r("<scheme><color name=\"valuebar\" value=\"#102030\"/>"
+                      "<color name=\"buttonface\" value=\"#123456\"/><size name=\"margin\" value=\"9\"/></scheme>");
+    auto* section = static_cast<FSchemeNode*>(r.description->getRoot()->getScheme());
+    ASSERT_NE(section, nullptr);
+    auto* scheme = new UScheme;
+    scheme->setColor(3, UColor::fromRGB(0xABCDEF));
+    scheme->setMetric(2, 99);
+    auto ofKind = [&](int32_t type) {
+        std::vector<FTagNode*> out;
+        for (FTagNode* child : section->children)
+            if (child->getType() == type)
+                out.push_back(child);
+        return out;
+    };
+
+    scheme->exportColors(*section, true);
+    const std::vector<FTagNode*> colors = ofKind(FColorNode::kType);
+    ASSERT_EQ(colors.size(), size_t(UScheme::kColorCount)) << "only the standard colours are left";
+    for (int32_t i = 0; i < UScheme::kColorCount; ++i) {
+        EXPECT_STREQ(colors[size_t(i)]->getName(), UScheme::getColorName(i));
+        EXPECT_TRUE(static_cast<FColorNode*>(colors[size_t(i)])->color.isEqual(scheme->getColor(i))) << i;
+    }
+    EXPECT_EQ(static_cast<FColorNode*>(colors[3])->color.getRGB(), 0xABCDEFu);
+    EXPECT_EQ(ofKind(FSizeNode::kType).size(), 1u) << "the sizes are not colours";
+
+    // Without replacing, the metrics follow what the section holds.
+    scheme->exportMetrics(*section, false);
+    std::vector<FTagNode*> sizes = ofKind(FSizeNode::kType);
+    ASSERT_EQ(sizes.size(), size_t(1 + UScheme::kMetricCount));
+    EXPECT_EQ(static_cast<FSizeNode*>(sizes[0])->value, 9);
+    for (int32_t i = 0; i < UScheme::kMetricCount; ++i) {
+        EXPECT_STREQ(sizes[size_t(1 + i)]->getName(), UScheme::getMetricName(i));
+        EXPECT_EQ(static_cast<FSizeNode*>(sizes[size_t(1 + i)])->value, scheme->getMetric(i));
+    }
+    EXPECT_EQ(static_cast<FSizeNode*>(sizes[3])->value, 99);
+    scheme->exportMetrics(*section, true);
+    EXPECT_EQ(ofKind(FSizeNode::kType).size(), size_t(UScheme::kMetricCount));
+
+    scheme->exportFonts(*section, true);
+    const std::vector<FTagNode*> fonts = ofKind(FFontNode::kType);
+    ASSERT_EQ(fonts.size(), size_t(UScheme::kFontCount));
+    for (int32_t i = 0; i < UScheme::kFontCount; ++i) {
+        auto* node = static_cast<FFontNode*>(fonts[size_t(i)]);
+        const UFont& font = scheme->getFont(i);
+        EXPECT_STREQ(node->getName(), UScheme::getFontName(i));
+        EXPECT_STREQ(node->face.text(), font.getName());
+        EXPECT_EQ(node->size, font.getSize());
+        EXPECT_EQ(node->style, font.getStyle());
+    }
+    scheme->release();
+}
+
 // The translator of these tests, our own, in gTranslator.
 class DescriptionTranslation : public DescriptionLoading
 {
