@@ -7,6 +7,7 @@
 #include "framework/files/fnativefilesystem.h"
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/lists/uservicesmatrixdef.h"
 #include "platform/launch/launch.h"
 
 #include <cctype>
@@ -28,6 +29,22 @@ bool htmlBrowserShutdown()
 }
 
 const FTerminator gHTMLBrowserTerminator(&htmlBrowserShutdown, "GHTMLBrowser");
+
+// The services table's links go through the program's browser.
+void htmlOpenServiceLink(const char* address)
+{
+    if (gHTMLBrowser)
+        gHTMLBrowser->openURL(address);
+}
+
+void htmlMailServiceContact(const char* address, const char* subject)
+{
+    if (gHTMLBrowser)
+        gHTMLBrowser->sendMail(address, subject, nullptr, nullptr);
+}
+
+[[maybe_unused]] const bool gServiceLinksSet
+    = (UServicesMatrixDef::setLinkFunctions(&htmlOpenServiceLink, &htmlMailServiceContact), true);
 
 // A scheme of RFC 3986: a letter, then letters, digits, "+", "-" or ".".
 bool htmlHasScheme(const std::string& text)

@@ -16,6 +16,8 @@
 namespace {
 
 UServicesMatrixDef::AlertFunction servicesAlertFunction = nullptr;
+UServicesMatrixDef::OpenFunction servicesOpenFunction = nullptr;
+UServicesMatrixDef::MailFunction servicesMailFunction = nullptr;
 
 bool servicesIsWebAddress(const char* text)
 {
@@ -73,9 +75,25 @@ void UServicesMatrixDef::setAlertFunction(AlertFunction function)
     servicesAlertFunction = function;
 }
 
+void UServicesMatrixDef::setLinkFunctions(OpenFunction open, MailFunction mail)
+{
+    servicesOpenFunction = open;
+    servicesMailFunction = mail;
+}
+
 int32_t UServicesMatrixDef::clickCell(int32_t column, int32_t row)
 {
     FComponentDescription* d = getRow(row);
+    if (d && (column == kServiceColumnWebsite || column == kServiceColumnContact)) {
+        const char* address = getServicesColumnText(d, column);
+        if (!servicesIsLink(column, address))
+            return 0;
+        if (column == kServiceColumnWebsite && servicesOpenFunction)
+            servicesOpenFunction(address);
+        else if (column == kServiceColumnContact && servicesMailFunction)
+            servicesMailFunction(address, d->getName());
+        return 0;
+    }
     if (!d || column != kServiceColumnActive || !gServiceManager)
         return 0;
     bool wasOn = d->active;

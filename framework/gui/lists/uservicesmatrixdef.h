@@ -16,6 +16,10 @@ class UServicesMatrixDef : public UMatrixDef
 public:
     // Tells the user that a component could not be started.
     using AlertFunction = void (*)(const char* message);
+    // Open a web address, and start a mail to an address with a subject:
+    // the application's HTML browser lies above the lists and installs them.
+    using OpenFunction = void (*)(const char* address);
+    using MailFunction = void (*)(const char* address, const char* subject);
     static constexpr const char* kFailedMessage = "The Component failed to initialize!";
     // The cursor over a link.
     static constexpr int32_t kLinkCursor = 4;
@@ -31,11 +35,13 @@ public:
     // The column text of the row; null for a row outside the list.
     const char* getCellText(int32_t column, int32_t row) const;
     bool isChecked(int32_t row) const;
-    // Column 0 flips the service on or off; 0.
+    // Column 0 flips the service on or off; a link in column 5 opens, one in
+    // column 6 starts a mail with the component's name as subject; 0.
     int32_t clickCell(int32_t column, int32_t row);
     // The cursor a cell shows: the link cursor over an address, else none (-1).
     int32_t hoverCursor(int32_t column, int32_t row) const;
     static void setAlertFunction(AlertFunction function);
+    static void setLinkFunctions(OpenFunction open, MailFunction mail);
 
     void setView(UMatrixView* view) override;
     bool drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_t column, int32_t row) override;

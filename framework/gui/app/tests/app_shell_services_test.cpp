@@ -3,7 +3,9 @@
 #include "framework/core/fhostclasses.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/core/tests/modules_service_support.h"
 #include "framework/files/fnpath.h"
+#include "framework/gui/app/ghtmlbrowser.h"
 #include "framework/gui/app/uaboutdialog.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/udesktop.h"
@@ -14,6 +16,7 @@
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
+#include "framework/gui/lists/uservicesmatrixdef.h"
 
 #include <gtest/gtest.h>
 
@@ -316,3 +319,37 @@ TEST_F(ShellServices, TheFloatingWindowControllerFindsTheWindowOfItsOwner)
     floating->close();
     owner->release();
 }
+
+namespace {
+
+using ServicesTableLinks = ServiceRegistryTest;
+
+TEST_F(ServicesTableLinks, TheServicesTablesLinksGoThroughTheProgramsBrowser)
+{
+    struct Handler : IURLHandler
+    {
+        bool open(const char* address) override
+        {
+            seen.push_back(address);
+            return true;
+        }
+        std::vector<std::string> seen;
+    } handler;
+    GHTMLBrowser* saved = gHTMLBrowser;
+    auto* browser = new GHTMLBrowser(1);
+    browser->setURLHandler(&handler);
+    gHTMLBrowser = browser;
+    createServiceManager();
+    UServicesMatrixDef table;
+    ASSERT_STREQ(table.getCellText(kServiceColumnName, 0), "Alpha");
+    table.clickCell(kServiceColumnWebsite, 0);
+    table.clickCell(kServiceColumnContact, 0);
+    gHTMLBrowser = saved;
+    browser->release();
+    ASSERT_EQ(handler.seen.size(), 2u);
+    EXPECT_EQ(handler.seen[0], table.getCellText(kServiceColumnWebsite, 0));
+    EXPECT_EQ(handler.seen[1].rfind(std::string(table.getCellText(kServiceColumnContact, 0)) + "?subject=Alpha", 0), 0u)
+        << handler.seen[1];
+}
+
+} // namespace

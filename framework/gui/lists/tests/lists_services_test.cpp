@@ -54,6 +54,33 @@ TEST_F(ServicesTable, TheTableListsServicesAndSwitchesThemWithTheCheckBox)
 }
 
 
+TEST_F(ServicesTable, TheWebsiteCellOpensItsAddressAndTheContactCellStartsAMailAboutTheComponent)
+{
+    static std::vector<std::string> opened;
+    opened.clear();
+    UServicesMatrixDef::setLinkFunctions([](const char* address) { opened.push_back(std::string("open ") + address); },
+                                         [](const char* address, const char* subject) {
+                                             opened.push_back(std::string("mail ") + address + " " + subject);
+                                         });
+    createServiceManager();
+    UServicesMatrixDef table;
+    ASSERT_STREQ(table.getCellText(kServiceColumnName, 0), "Alpha");
+    const std::string web = table.getCellText(kServiceColumnWebsite, 0);
+    const std::string mail = table.getCellText(kServiceColumnContact, 0);
+    ASSERT_EQ(table.hoverCursor(kServiceColumnWebsite, 0), UServicesMatrixDef::kLinkCursor);
+    ASSERT_EQ(table.hoverCursor(kServiceColumnContact, 0), UServicesMatrixDef::kLinkCursor);
+    EXPECT_EQ(table.clickCell(kServiceColumnWebsite, 0), 0);
+    EXPECT_EQ(table.clickCell(kServiceColumnContact, 0), 0);
+    // Neither another column nor a row outside the list opens anything.
+    table.clickCell(kServiceColumnVendor, 0);
+    table.clickCell(kServiceColumnWebsite, 9);
+    EXPECT_EQ(opened, (std::vector<std::string> { "open " + web, "mail " + mail + " Alpha" }));
+    EXPECT_TRUE(table.isChecked(0)) << "a link leaves the service as it was";
+    UServicesMatrixDef::setLinkFunctions(nullptr, nullptr);
+    table.clickCell(kServiceColumnWebsite, 0);
+    EXPECT_EQ(opened.size(), 2u) << "nothing installed, nothing opened";
+}
+
 TEST_F(ServicesTable, TheTableSetsItsViewsRowsAndShowsLinks)
 {
     createServiceManager();
