@@ -16,6 +16,7 @@
 #include "framework/gui/values/uspecialvalues.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/xml/fattributes.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <cstring>
 
@@ -185,6 +186,12 @@ int32_t UCrossHairPreference::receiveMessage(FMessage* message)
 {
     if (!message)
         return 0;
+    if (message->isName("ColorCell Selected")) {
+        auto* cell = cmCast<UColorCell>(message->getObject("ColorCell"));
+        if (auto* value = cell ? cmCast<UColorValue>(cell->getValue()) : nullptr)
+            chooseColor(*value);
+        return 1;
+    }
     bool interpret = message->isName("Interpret");
     if (!interpret && !message->isName("CanInterpret"))
         return 0;
@@ -199,6 +206,26 @@ int32_t UCrossHairPreference::receiveMessage(FMessage* message)
             enabled->setValueNotify(state ? 1 : 0);
     }
     return 1;
+}
+
+void UCrossHairPreference::chooseColor(UColorValue& value)
+{
+    // The toolkit's colour selector lies above the editor; the dialogs layer
+    // runs it for us (or the platform's chooser, or a test's answer).
+    UColor start;
+    value.getColor(start);
+    UColor::RGBColor rgb;
+    start.getRGBColor(rgb);
+    platform::dialogs::ColorRequest request;
+    request.red = rgb.red;
+    request.green = rgb.green;
+    request.blue = rgb.blue;
+    platform::dialogs::ColorRequest answer;
+    if (platform::dialogs::chooseColor(request, answer)) {
+        UColor chosen;
+        chosen.set(answer.red, answer.green, answer.blue);
+        value.setColor(chosen);
+    }
 }
 
 UCrossHairPreference* UCrossHairPreference::install(const char* const* path)

@@ -48,7 +48,9 @@ public:
 
     bool storeAttributes(FAttributes& list) const override;
     bool loadAttributes(FAttributes& list) override;
-    // "Interpret" and "CanInterpret" of the toggle command.
+    // "Interpret" and "CanInterpret" of the toggle command; "ColorCell
+    // Selected" of the page's colour cells lets the user choose the cell's
+    // colour, which a confirmed choice sets.
     int32_t receiveMessage(FMessage* message) override;
 
     // Registers the toggle command, makes the program's preference and adds it
@@ -57,6 +59,8 @@ public:
     static UCrossHairPreference* install(const char* const* path);
 
 private:
+    void chooseColor(UColorValue& value);
+
     UValue* enabled = nullptr;
     CCursorWidthValue* maskWidthValue = nullptr;
     UColorValue* maskColor = nullptr;

@@ -6,11 +6,13 @@
 #include "framework/editor/gpreferencemanager.h"
 #include "framework/editor/ucrosshairpreference.h"
 #include "framework/gui/app/tests/app_test_support.h"
+#include "framework/gui/controls/ucolorcell.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/controls/ucrosshaircursor.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/values/uspecialvalues.h"
 #include "framework/xml/fattributes.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,42 @@ TEST_F(CrossHairTest, ToggleCommandActsOnInterpretOnly)
     FMessage bare("Interpret");
     EXPECT_EQ(pref.receiveMessage(&bare), 0);
     EXPECT_FALSE(UCrossHairCursor::isEnabled());
+}
+
+TEST_F(CrossHairTest, AColourCellOfThePageOpensTheChooserAndAConfirmedColourSetsItsValue)
+{
+    namespace script = platform::dialogs::script;
+    script::reset();
+    UCrossHairPreference pref;
+    auto* mask = cmCast<UColorValue>(pref.findValue("maskColor"));
+    ASSERT_NE(mask, nullptr);
+    mask->setColor(UColor::fromRGB(0x112233));
+    // As the page's "colorcell" shows the value: a click tells the value's target.
+    auto* cell = new UColorCell(FTypes::Rect(0, 0, 20, 12), mask, UColorCell::kClick, 0);
+    auto shown = [&] {
+        UColor c;
+        mask->getColor(c);
+        return c.getRGB();
+    };
+    script::answerColor(0xAAAA, 0xBBBB, 0xCCCC);
+    cell->onMouseDown(FTypes::Point(2, 2));
+    EXPECT_EQ(shown(), 0xAABBCCu);
+    const auto asked = script::asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].what, script::Asked::What::Color);
+    EXPECT_EQ(asked[0].color.red >> 8, 0x11) << "the chooser starts at the cell's colour";
+    EXPECT_EQ(asked[0].color.blue >> 8, 0x33);
+    // Cancelled: the value keeps its colour.
+    script::answerCancel();
+    cell->onMouseDown(FTypes::Point(2, 2));
+    EXPECT_EQ(shown(), 0xAABBCCu);
+    EXPECT_EQ(script::asked().size(), 2u);
+    // A cell without a colour value asks nothing.
+    FMessage bare("ColorCell Selected");
+    EXPECT_EQ(pref.receiveMessage(&bare), 1);
+    EXPECT_EQ(script::asked().size(), 2u);
+    cell->release();
+    script::reset();
 }
 
 TEST_F(CrossHairTest, PreferenceAppliesItsValuesAndStoresTheSettings)
