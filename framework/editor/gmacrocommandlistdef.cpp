@@ -10,6 +10,7 @@
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscheme.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +86,10 @@ bool GMacroCommandListDef::activateCell(int32_t row)
     value->setTarget(this, 1000);
     auto* field = new UTextEdit(cell, 1, value, nullptr, 0);
     value->release();
+    // The list's own look: its font over its ground.
+    UScheme* scheme = view->getScheme();
+    field->setFont(scheme->getFont(9));
+    field->setBrush(scheme->getBrush(28));
     view->setCellEditor(field, true);
     return true;
 }

@@ -13,9 +13,11 @@
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ukeycodeedit.h"
 #include "framework/gui/lists/ustringlist.h"
+#include "framework/gui/lists/utextedit.h"
 #include "framework/gui/lists/utextview.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscheme.h"
 #include "framework/xml/fsettings.h"
 
 #include <string>
@@ -346,6 +348,25 @@ TEST_F(KeyCommandEditor, MacroPanelMakesOneEmptyMacroAndRefusesUndo)
     press(editor, GCommandEditor::kShowMacros);
     EXPECT_FALSE(editor->isMacroPanelShown());
     EXPECT_EQ(editor->getHeight(), height);
+    editor->release();
+}
+
+TEST_F(KeyCommandEditor, TheMacroNameFieldHasTheListsFontAndGround)
+{
+    auto* editor = new GCommandEditor(manager);
+    press(editor, GCommandEditor::kShowMacros);
+    GMacroCommandView* panel = editor->getMacroView();
+    ASSERT_NE(panel, nullptr);
+    press(panel, GMacroCommandView::kNewMacro);
+    auto* field = cmCast<UTextEdit>(panel->getMacroList()->getCellEditor());
+    ASSERT_NE(field, nullptr) << "the new macro's name is open for typing";
+    UScheme* scheme = panel->getMacroList()->getScheme();
+    const UFont& list = scheme->getFont(9);
+    EXPECT_TRUE(field->getOwnLook() & UTextDisplay::kOwnFont);
+    EXPECT_STREQ(field->getOwnFont().getName(), list.getName());
+    EXPECT_EQ(field->getOwnFont().getSize(), list.getSize());
+    EXPECT_TRUE(field->getOwnLook() & UTextDisplay::kOwnBrush);
+    EXPECT_TRUE(field->getCurrentBrush().color.isEqual(scheme->getColor(28)));
     editor->release();
 }
 
