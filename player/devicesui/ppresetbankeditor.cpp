@@ -12,6 +12,8 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/values/uintvalue.h"
+#include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/useparatorview.h"
 #include "player/devices/pdevicenode.h"
 #include "player/devices/ppresetbank.h"
 #include "player/devicesui/ppresetinformer.h"
@@ -91,14 +93,32 @@ UMenu* PPresetBankEditController::buildCommandsMenu()
     return menu;
 }
 
+namespace {
+
+// A pane's header: 24 pixels along its top, filled with the scheme's
+// "presetBankHeader" (its colour 7 when the skin names none).
+UView* newPaneHeader(int32_t width)
+{
+    auto* header = new UView(FTypes::Rect(0, 0, width, 24));
+    header->setAttachment(int16_t(UView::kAttachLeft | UView::kAttachTop | UView::kAttachRight));
+    auto* fill = new UFrame(FTypes::Rect(0, 0, width, 24), UFrame::kSolidRect, nullptr);
+    UColor color;
+    if (UScheme::getColorOrStandard(UScheme::getCurrent(), "presetBankHeader", 7, color))
+        fill->setBackground(UBrush(color));
+    fill->setAttachment(int16_t(UView::kAttachMask));
+    header->addView(fill);
+    return header;
+}
+
+} // namespace
+
 UView* PPresetBankEditController::createMainView(const FTypes::Rect& r)
 {
     int32_t w = r.getWidth();
     int32_t h = r.getHeight();
     auto* frame = new UView(r);
     auto* left = new UView(FTypes::Rect(0, 0, w / 3, h));
-    auto* header = new UFrame(FTypes::Rect(0, 0, w / 3, 24), UFrame::kSolidRect, nullptr);
-    header->setAttachment(int16_t(UView::kAttachLeft | UView::kAttachTop | UView::kAttachRight));
+    UView* header = newPaneHeader(w / 3);
     UMenu* menu = buildCommandsMenu();
     commandsMenu = new UOptionMenu(FTypes::Rect(5, 4, 105, 20), 0, menu, translateLiteral("Commands"), 0, true);
     menu->release();
@@ -115,7 +135,7 @@ UView* PPresetBankEditController::createMainView(const FTypes::Rect& r)
     frame->addView(left);
 
     auto* right = new UView(FTypes::Rect(w / 3, 0, w, h));
-    auto* rightHeader = new UFrame(FTypes::Rect(0, 0, w - w / 3, 24), UFrame::kSolidRect, nullptr);
+    UView* rightHeader = newPaneHeader(w - w / 3);
     undoValue = new UIntValue(0, 1);
     undoValue->setTarget(this, 0);
     auto* undo = new UTextButton(FTypes::Rect(0, 2, 80, 22), 0, undoValue, translateLiteral("Undo"));
@@ -126,6 +146,8 @@ UView* PPresetBankEditController::createMainView(const FTypes::Rect& r)
     presetArea->setAttachment(int16_t(UView::kAttachMask));
     right->addView(presetArea);
     frame->addView(right);
+    // The user moves the border between the panes.
+    frame->addView(new USeparatorView(left, right, 0));
     followEnableEdit();
     return frame;
 }

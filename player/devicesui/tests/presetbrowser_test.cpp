@@ -7,8 +7,11 @@
 #include "player/devicesui/ppresetinformer.h"
 #include "framework/core/fmessage.h"
 #include "framework/gui/app/uapplication.h"
+#include "framework/gui/controls/uframe.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/values/uvalue.h"
+#include "framework/gui/views/uscheme.h"
+#include "framework/gui/views/useparatorview.h"
 #include "platform/ui/headless.h"
 
 #include <memory>
@@ -287,6 +290,51 @@ TEST_F(PresetBrowser, BankEditorIsReadOnlyUntilEnableEditIsTicked)
     menu->release();
     view->release();
     controller->release();
+    platform::ui::setBackend(nullptr);
+}
+
+TEST_F(PresetBrowser, BankEditorPanesHaveTheSchemesHeaderColourAndAMovableBorder)
+{
+    platform::ui::setBackend(std::make_unique<platform::ui::HeadlessBackend>());
+    auto* scheme = new UScheme;
+    UScheme::setCurrent(scheme);
+    struct Case
+    {
+        const char* named; // the skin's "presetBankHeader", or none
+        UColor expected;
+    };
+    const Case cases[] = { { nullptr, scheme->getColor(7) }, { "#336699", UColor::fromRGB(0x336699) } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named ? c.named : "none");
+        if (c.named)
+            scheme->setNamedColor("presetBankHeader", UColor::fromRGB(0x336699));
+        auto* controller = new PPresetBankEditController(owner);
+        UView* view = controller->createMainView(FTypes::Rect(0, 0, 600, 300));
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->getSubviewCount(), 3);
+        UView* left = view->getSubviews()->at(0);
+        UView* right = view->getSubviews()->at(1);
+        auto* border = cmCast<USeparatorView>(view->getSubviews()->at(2));
+        ASSERT_NE(border, nullptr) << "a movable divider joins the panes";
+        EXPECT_LE(left->getFrame().right, border->getFrame().left);
+        EXPECT_GE(right->getFrame().left, border->getFrame().right);
+        EXPECT_EQ(border->getFirstView(0), left);
+        EXPECT_EQ(border->getSecondView(0), right);
+        int32_t fills = 0;
+        for (UView* pane : { left, right }) {
+            UView* header = pane->getSubviews()->at(0);
+            EXPECT_EQ(header->getHeight(), 24);
+            auto* fill = cmCast<UFrame>(header->getSubviews()->at(0));
+            ASSERT_NE(fill, nullptr);
+            EXPECT_TRUE(fill->getBrush().color.isEqual(c.expected));
+            ++fills;
+        }
+        EXPECT_EQ(fills, 2);
+        view->release();
+        controller->release();
+    }
+    UScheme::setCurrent(nullptr);
+    scheme->release();
     platform::ui::setBackend(nullptr);
 }
 
