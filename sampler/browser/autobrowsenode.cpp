@@ -9,6 +9,7 @@
 #include "framework/files/furl.h"
 #include "framework/gui/app/udialoghook.h"
 #include "framework/gui/app/uprogresshook.h"
+#include "framework/gui/app/ushellhelpers.h"
 #include "framework/gui/lists/ucontextmenu.h"
 #include "sampler/browser/autobrowsecontroller.h"
 #include "sampler/browser/autobrowsedb.h"
@@ -260,6 +261,8 @@ void fillAutoBrowseTreeRoot(GTree* tree)
 {
     if (tree == nullptr || tree->getRoot() == nullptr)
         return;
+    // Reading the database's top level can take a moment.
+    UWaitCursorScope wait(true);
     GTreeEntry* rootEntry = tree->getRoot();
     CmLinkedList nodes;
     listFolderRows(cmCast<BrowserNode>(rootEntry->getObject()), nodes);

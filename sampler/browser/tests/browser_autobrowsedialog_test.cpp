@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,38 @@ TEST_F(AutoBrowseDialog, EachTemplateIsTheSmallestSizeOfItsDialogAndNamesItsStor
             gMessenger->cancelPosted(c);
         c->decRef();
     }
+}
+
+// A tree's root that notes whether the wait cursor shows whenever its
+// folder is asked for, as the fill of an auto-browse tree asks it.
+class WaitWatchingRoot : public RootNode
+{
+public:
+    WaitWatchingRoot()
+        : RootNode(nullptr, "root")
+    {
+    }
+    FPath* getPath() const override
+    {
+        seen.push_back(gController && gController->isWaitCursor());
+        return nullptr;
+    }
+    mutable std::vector<bool> seen;
+};
+
+TEST_F(AutoBrowseDialog, TheWaitCursorShowsWhileTheTreesRootFillsFromTheDatabase)
+{
+    openEditor();
+    ASSERT_NE(AutoBrowseDB::instance(), nullptr);
+    ASSERT_NE(gController, nullptr);
+    ASSERT_FALSE(gController->isWaitCursor());
+    auto* root = new WaitWatchingRoot;
+    auto* tree = new GTree("root", root, GTree::kTakesObjects);
+    fillAutoBrowseTreeRoot(tree);
+    ASSERT_FALSE(root->seen.empty());
+    EXPECT_TRUE(root->seen.front());
+    EXPECT_FALSE(gController->isWaitCursor()) << "and goes again after";
+    tree->decRef();
 }
 
 // The import page as the auto-browse nodes reach it: only its tree.
