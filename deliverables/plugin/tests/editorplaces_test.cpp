@@ -38,6 +38,17 @@ std::vector<std::string> editorHeaderNames()
 
 } // namespace
 
+TEST_F(EditorPlaces, TheSelectionStatusTooltipNamesEachOfItsValues)
+{
+    showPage(BriselEditor::kPageGlobal);
+    UControl* status = shownControlOf(full()->findValue("SelectionStatus"));
+    ASSERT_NE(status, nullptr);
+    const std::string tip = status->getTooltip();
+    // 2 is what it shows while "Select" is off.
+    for (const char* value : { "0 ", "1 ", "2 ", "3 " })
+        EXPECT_NE(tip.find(value), std::string::npos) << value << " in \"" << tip << "\"";
+}
+
 TEST_F(EditorPlaces, EveryValueOfTheHeaderAndThePagesHasAControlBoundToIt)
 {
     // The header, on every page but the macro page (which has a window of its own).
