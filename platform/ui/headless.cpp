@@ -63,6 +63,27 @@ void HeadlessBackend::pushLocked(const Event& event)
 void HeadlessBackend::inject(const Event& given)
 {
     std::lock_guard<std::mutex> guard(lock);
+    injectLocked(given);
+}
+
+void HeadlessBackend::injectAt(uint32_t time, const Event& event)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (static_cast<int32_t>(time - now) <= 0) {
+        injectLocked(event);
+        return;
+    }
+    scheduled.push_back({ time, event });
+}
+
+void HeadlessBackend::setVirtualWaits(bool state)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    virtualWaits = state;
+}
+
+void HeadlessBackend::injectLocked(const Event& given)
+{
     Event event = given;
     event.time = now;
     switch (event.type) {
@@ -116,6 +137,11 @@ void HeadlessBackend::inject(const Event& given)
 void HeadlessBackend::advance(uint32_t ms)
 {
     std::lock_guard<std::mutex> guard(lock);
+    advanceLocked(ms);
+}
+
+void HeadlessBackend::advanceLocked(uint32_t ms)
+{
     uint32_t remaining = ms;
     for (;;) {
         uint32_t best = 0;
@@ -127,25 +153,91 @@ void HeadlessBackend::advance(uint32_t ms)
                 bestDistance = distance;
             }
         }
+        // An injected event due no later than the timer goes first.
+        auto event = scheduled.end();
+        for (auto it = scheduled.begin(); it != scheduled.end(); ++it) {
+            uint32_t distance = it->due - now;
+            if (distance <= remaining && (event == scheduled.end() || distance < event->due - now))
+                event = it;
+        }
+        if (event != scheduled.end() && (best == 0 || event->due - now <= bestDistance)) {
+            remaining -= event->due - now;
+            now = event->due;
+            Event due = event->event;
+            scheduled.erase(event);
+            injectLocked(due);
+            continue;
+        }
         if (best == 0)
             break;
         TimerRecord& timer = timers[best];
         now = timer.due;
         remaining -= bestDistance;
         timer.due = now + std::max<uint32_t>(timer.interval, 1);
-        Event event = eventNow(EventType::timer);
-        event.timerId = best;
-        pushLocked(event);
+        Event tick = eventNow(EventType::timer);
+        tick.timerId = best;
+        pushLocked(tick);
     }
     now += remaining;
+}
+
+bool HeadlessBackend::nextDueLocked(uint32_t& distance) const
+{
+    bool any = false;
+    for (const auto& entry : timers) {
+        uint32_t d = entry.second.due - now;
+        if (!any || d < distance)
+            distance = d;
+        any = true;
+    }
+    for (const ScheduledEvent& event : scheduled) {
+        uint32_t d = event.due - now;
+        if (!any || d < distance)
+            distance = d;
+        any = true;
+    }
+    return any;
+}
+
+template <typename Ready>
+bool HeadlessBackend::waitLocked(std::unique_lock<std::mutex>& guard, int64_t timeoutUs, Ready ready)
+{
+    if (ready() || timeoutUs == 0)
+        return ready();
+    if (virtualWaits) {
+        // Whole milliseconds of the clock, a part of one counting as one.
+        int64_t left = timeoutUs < 0 ? -1 : (timeoutUs + 999) / 1000;
+        for (;;) {
+            uint32_t distance = 0;
+            bool due = nextDueLocked(distance);
+            if (left >= 0 && (!due || int64_t(distance) > left)) {
+                advanceLocked(uint32_t(left));
+                return ready();
+            }
+            if (!due)
+                break;
+            advanceLocked(distance);
+            if (left >= 0)
+                left -= distance;
+            if (ready())
+                return true;
+        }
+    }
+    if (timeoutUs < 0)
+        arrived.wait(guard, ready);
+    else
+        arrived.wait_for(guard, std::chrono::microseconds(timeoutUs), ready);
+    return ready();
 }
 
 void HeadlessBackend::setTime(uint32_t time)
 {
     std::lock_guard<std::mutex> guard(lock);
-    // Timers keep their distance to the clock.
+    // Timers and events injected for a time keep their distance to the clock.
     for (auto& entry : timers)
         entry.second.due = time + (entry.second.due - now);
+    for (ScheduledEvent& event : scheduled)
+        event.due = time + (event.due - now);
     now = time;
 }
 
@@ -720,13 +812,8 @@ void HeadlessBackend::endDragOut()
 bool HeadlessBackend::nextEvent(Event& event, int32_t timeoutMs)
 {
     std::unique_lock<std::mutex> guard(lock);
-    if (queue.empty() && timeoutMs != 0) {
-        if (timeoutMs < 0)
-            arrived.wait(guard, [&] { return !queue.empty(); });
-        else
-            arrived.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return !queue.empty(); });
-    }
-    if (queue.empty())
+    int64_t timeoutUs = timeoutMs < 0 ? -1 : int64_t(timeoutMs) * 1000;
+    if (!waitLocked(guard, timeoutUs, [&] { return !queue.empty(); }))
         return false;
     event = queue.front();
     queue.pop_front();
@@ -752,6 +839,59 @@ bool HeadlessBackend::peekEvent(EventType type, uint32_t keysym, int32_t modifie
         return true;
     }
     return false;
+}
+
+bool HeadlessBackend::waitForEvents(uint32_t types, int32_t timeoutUs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return waitLocked(guard, timeoutUs, [&] {
+        return std::any_of(queue.begin(), queue.end(), [&](const Event& e) { return inEventSet(e, types); });
+    });
+}
+
+bool HeadlessBackend::showDragImage(const DragImage& image, int32_t globalX, int32_t globalY)
+{
+    if (!image.isValid())
+        return false;
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(dragImageWindow);
+    if (found == windows.end()) {
+        dragImageWindow = nextWindow++;
+        found = windows.emplace(dragImageWindow, WindowRecord()).first;
+        found->second.desc.kind = WindowKind::popup;
+        found->second.desc.flags = kNoFrame | kNoFocus | kTransparent;
+        stacking.push_back(dragImageWindow);
+    }
+    WindowRecord& record = found->second;
+    record.frame = { globalX, globalY, image.width, image.height };
+    record.desc.frame = record.frame;
+    record.pixels.assign(image.pixels.begin(), image.pixels.begin() + ptrdiff_t(image.width) * image.height);
+    record.shown = true;
+    return true;
+}
+
+void HeadlessBackend::moveDragImage(int32_t globalX, int32_t globalY)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(dragImageWindow);
+    if (found != windows.end()) {
+        found->second.frame.x = globalX;
+        found->second.frame.y = globalY;
+    }
+}
+
+void HeadlessBackend::hideDragImage()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    windows.erase(dragImageWindow);
+    stacking.erase(std::remove(stacking.begin(), stacking.end(), dragImageWindow), stacking.end());
+    dragImageWindow = 0;
+}
+
+uint64_t HeadlessBackend::getDragImageWindow()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return dragImageWindow;
 }
 
 void HeadlessBackend::requestAttention(uint64_t window, bool state)

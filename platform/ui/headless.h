@@ -15,7 +15,8 @@ namespace platform::ui {
 // their stacking and state are recorded, events come from `inject`, and time
 // is a virtual clock that only `advance` moves. Timers fire on that clock:
 // their events are queued at their due times. `wake` works from any thread;
-// a waiting nextEvent waits in real time for it (or an injected event).
+// a waiting nextEvent waits in real time for it (or an injected event),
+// unless waits take virtual time.
 class HeadlessBackend : public Backend
 {
 public:
@@ -47,10 +48,18 @@ public:
     // Queues the event stamped with the clock; mouse and key events also set
     // the pointer position, buttons and modifiers that getPointer answers.
     void inject(const Event& event);
-    // Moves the virtual clock, queueing the events of timers that fall due on
-    // the way, in due order.
+    // Queues the event when the clock reaches the time (at once when it has),
+    // stamped with it, as inject would then.
+    void injectAt(uint32_t time, const Event& event);
+    // Moves the virtual clock, queueing the events of timers and those
+    // injected for a time that fall due on the way, in due order.
     void advance(uint32_t ms);
     void setTime(uint32_t now);
+    // On: a wait with a time-out (nextEvent, waitForEvents) takes no real
+    // time; the clock moves to the first timer or injected event due within
+    // it, or to its end, so that code which waits runs on the clock alone.
+    // A wait without a limit does so while anything is due. Off at start.
+    void setVirtualWaits(bool state);
     // A frame change made by others (the user, a window manager): recorded
     // and reported with a configure event.
     void changeFrameFromOutside(uint64_t window, const Rect& frame);
@@ -87,6 +96,9 @@ public:
     ForeignTarget getForeignTarget();
     // The last live-resize choice the toolkit passed down (on at start).
     bool getLiveResize();
+    // The window that shows the drag's picture (a pop-up record with its
+    // pixels and frame); 0 while none is shown.
+    uint64_t getDragImageWindow();
 
     // Backend.
     const char* getName() const override { return "headless"; }
@@ -138,9 +150,13 @@ public:
     void leaveDragOut() override;
     bool dropDragOut(int32_t timeoutMs) override;
     void endDragOut() override;
+    bool showDragImage(const DragImage& image, int32_t globalX, int32_t globalY) override;
+    void moveDragImage(int32_t globalX, int32_t globalY) override;
+    void hideDragImage() override;
     bool nextEvent(Event& event, int32_t timeoutMs) override;
     bool hasPendingEvents() override;
     bool peekEvent(EventType type, uint32_t keysym, int32_t modifiers, Event* taken) override;
+    bool waitForEvents(uint32_t types, int32_t timeoutUs) override;
     void wake() override;
     uint32_t startTimer(uint32_t intervalMs) override;
     void stopTimer(uint32_t timerId) override;
@@ -153,7 +169,23 @@ private:
         uint32_t due = 0;
     };
 
+    struct ScheduledEvent
+    {
+        uint32_t due = 0;
+        Event event;
+    };
+
     void pushLocked(const Event& event);
+    // What inject does, under the lock.
+    void injectLocked(const Event& given);
+    // The clock moved by ms, with what falls due on the way queued.
+    void advanceLocked(uint32_t ms);
+    // How far ahead the next timer or injected event is due; false: none.
+    bool nextDueLocked(uint32_t& distance) const;
+    // Until `ready` answers true or the time-out (-1: none) passed, in real
+    // time or on the clock as the waits are set.
+    template <typename Ready>
+    bool waitLocked(std::unique_lock<std::mutex>& guard, int64_t timeoutUs, Ready ready);
     // An event of the type for the window, stamped with the clock.
     Event eventNow(EventType type, uint64_t window = 0) const;
     void resizeSurfaceLocked(WindowRecord& record);
@@ -166,6 +198,9 @@ private:
     std::map<uint64_t, WindowRecord> windows;
     std::vector<uint64_t> stacking;
     std::map<uint32_t, TimerRecord> timers;
+    std::vector<ScheduledEvent> scheduled; // in the order given
+    bool virtualWaits = false;
+    uint64_t dragImageWindow = 0;
     uint64_t nextWindow = 1;
     uint32_t nextTimer = 1;
     uint32_t now = 0;

@@ -133,6 +133,14 @@ uint32_t keysymFromName(const std::string& name)
     return 0;
 }
 
+bool Backend::waitForEvents(uint32_t types, int32_t /*timeoutUs*/)
+{
+    for (uint32_t type = 0; type < 32; ++type)
+        if ((types & (1u << type)) && peekEvent(EventType(type), 0, -1, nullptr))
+            return true;
+    return false;
+}
+
 bool matchesEvent(const Event& event, EventType type, uint32_t keysym, int32_t modifiers)
 {
     return event.type == type && (keysym == 0 || event.keysym == keysym)

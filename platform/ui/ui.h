@@ -176,6 +176,23 @@ struct CursorImage
     std::vector<uint32_t> pixels;
 };
 
+// The picture under the pointer while a drag of ours runs: `width` x
+// `height` 0xAARRGGBB premultiplied words, rows top-down. Pixels of alpha
+// below 128 show what lies below (where the screen cannot blend, the others
+// are shown whole).
+struct DragImage
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    bool isValid() const
+    {
+        return width > 0 && height > 0 && width <= 4096 && height <= 4096
+            && pixels.size() >= size_t(width) * size_t(height);
+    }
+};
+
 // A window's icon for the desktop's task bar and title bar: `width` x
 // `height` 0xAARRGGBB words, rows top-down, not premultiplied. Sides of 1 to
 // 256 pixels; an empty image removes the icon.
@@ -338,6 +355,18 @@ public:
     virtual bool dropDragOut(int32_t /*timeoutMs*/) { return false; }
     virtual void endDragOut() {}
 
+    // The drag's picture, its top-left at the global point, over every
+    // window: unmanaged, never focused and never the pointer's, so that the
+    // pointer's events, its queries and the drop lookups see what lies
+    // below it. One at a time: another replaces it. False where the backend
+    // shows none.
+    virtual bool showDragImage(const DragImage& /*image*/, int32_t /*globalX*/, int32_t /*globalY*/)
+    {
+        return false;
+    }
+    virtual void moveDragImage(int32_t /*globalX*/, int32_t /*globalY*/) {}
+    virtual void hideDragImage() {}
+
     // Takes the next event; waits at most `timeoutMs` (0: do not wait, -1:
     // until one comes). False when nothing came.
     virtual bool nextEvent(Event& event, int32_t timeoutMs) = 0;
@@ -350,6 +379,12 @@ public:
     {
         return false;
     }
+    // Waits at most `timeoutUs` microseconds (-1: without a limit) until an
+    // event of one of the types (a set of `eventBit`s) is queued, and leaves
+    // every event queued: a loop that reads the pointer itself sleeps so
+    // while it has nothing to draw, however much input waits meanwhile. True
+    // when one is queued. This one only looks.
+    virtual bool waitForEvents(uint32_t types, int32_t timeoutUs);
     // From any thread: makes a waiting nextEvent answer with a wake event.
     virtual void wake() = 0;
     // A repeating timer that queues timer events; its id (never 0).
@@ -358,6 +393,17 @@ public:
     // Milliseconds modulo 2^32: the monotonic clock, or the virtual one headless.
     virtual uint32_t getTicks() = 0;
 };
+
+// The type's bit in a set of types.
+constexpr uint32_t eventBit(EventType type)
+{
+    return 1u << uint32_t(type);
+}
+// Whether the event's type is in the set.
+constexpr bool inEventSet(const Event& event, uint32_t types)
+{
+    return (types & eventBit(event.type)) != 0;
+}
 
 // An event of the type, of that key unless keysym is 0 and with exactly
 // those modifiers unless modifiers is -1.

@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
 namespace platform::ui {
@@ -197,6 +198,59 @@ Rect x11Union(const Rect& a, const Rect& b)
     int32_t x1 = std::max(a.x + a.width, b.x + b.width);
     int32_t y1 = std::max(a.y + a.height, b.y + b.height);
     return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+uint64_t x11NowUs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+// The drag's picture: a window of its own, outside the list of the toolkit's
+// windows; the server paints it from its pixmap.
+struct X11DragImage
+{
+    ::Window xwin = 0;
+    Pixmap pixmap = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The shown part of a drag image, pixels of alpha 128 and more, as
+// rectangles: a row's runs, a row the same as the one above lengthening
+// that one's.
+std::vector<XRectangle> x11ShownRects(const DragImage& image, bool& whole)
+{
+    std::vector<XRectangle> rects;
+    std::vector<std::pair<int32_t, int32_t>> runs, above;
+    size_t aboveFirst = 0;
+    whole = true;
+    for (int32_t y = 0; y < image.height; ++y) {
+        runs.clear();
+        const uint32_t* row = &image.pixels[size_t(y) * size_t(image.width)];
+        for (int32_t x = 0; x < image.width;) {
+            if ((row[x] >> 24) < 128) {
+                whole = false;
+                ++x;
+                continue;
+            }
+            int32_t start = x;
+            while (x < image.width && (row[x] >> 24) >= 128)
+                ++x;
+            runs.emplace_back(start, x - start);
+        }
+        if (y > 0 && runs == above) {
+            for (size_t i = aboveFirst; i < rects.size(); ++i)
+                ++rects[i].height;
+            continue;
+        }
+        aboveFirst = rects.size();
+        for (const auto& run : runs)
+            rects.push_back({ short(run.first), short(y), (unsigned short)(run.second), 1 });
+        above = runs;
+    }
+    return rects;
 }
 
 bool x11SameRect(const Rect& a, const Rect& b)
@@ -1072,6 +1126,121 @@ public:
     {
         gather();
         return !queue_.empty();
+    }
+
+    bool waitForEvents(uint32_t types, int32_t timeoutUs) override
+    {
+        const uint64_t start = x11NowUs();
+        for (;;) {
+            gather();
+            if (std::any_of(queue_.begin(), queue_.end(), [&](const Event& e) { return inEventSet(e, types); }))
+                return true;
+            const uint64_t now = x11NowUs();
+            int64_t wait = -1;
+            if (timeoutUs >= 0) {
+                if (now - start >= uint64_t(timeoutUs)) return false;
+                wait = int64_t(uint64_t(timeoutUs) - (now - start));
+            }
+            // A timer that falls due meanwhile ends the wait when it is asked for.
+            if (types & eventBit(EventType::timer))
+                for (const auto& t : timers_) {
+                    int64_t until = t.due * 1000 > now ? int64_t(std::min<uint64_t>(t.due * 1000 - now, 1u << 30)) : 0;
+                    if (wait < 0 || until < wait) wait = until;
+                }
+            XFlush(display_);
+            if (XEventsQueued(display_, QueuedAlready) > 0) continue;
+            pollfd fds[2] = { { ConnectionNumber(display_), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } };
+            timespec ts { time_t(wait / 1000000), long(wait % 1000000) * 1000 };
+            int r = ppoll(fds, wakeFd_ >= 0 ? 2 : 1, wait < 0 ? nullptr : &ts, nullptr);
+            if (r < 0 && errno != EINTR) return false;
+        }
+    }
+
+    bool showDragImage(const DragImage& image, int32_t globalX, int32_t globalY) override
+    {
+        hideDragImage();
+        // Without input shapes the window would take the pointer from what lies below.
+        int shapeEvent = 0, shapeError = 0;
+        if (!image.isValid() || !XShapeQueryExtension(display_, &shapeEvent, &shapeError)) return false;
+        Visual* visual = DefaultVisual(display_, screen_);
+        const int depth = DefaultDepth(display_, screen_);
+        XImage* picture = XCreateImage(display_, visual, unsigned(depth), ZPixmap, 0, nullptr, unsigned(image.width),
+            unsigned(image.height), 32, 0);
+        if (!picture) return false;
+        picture->data = static_cast<char*>(calloc(size_t(picture->bytes_per_line), size_t(image.height)));
+        if (!picture->data) {
+            XDestroyImage(picture);
+            return false;
+        }
+        auto scale = [](uint32_t value, unsigned long mask) -> unsigned long {
+            if (!mask) return 0;
+            int shift = __builtin_ctzl(mask);
+            unsigned long max = mask >> shift;
+            return ((value * max + 127) / 255) << shift;
+        };
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x) {
+                const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+                const uint32_t a = p >> 24;
+                // Shown whole, without what lies below: the colour before premultiplying.
+                auto channel = [&](int shift) {
+                    return a ? std::min<uint32_t>(((p >> shift) & 0xff) * 255 / a, 255) : 0;
+                };
+                XPutPixel(picture, x, y,
+                    scale(channel(16), visual->red_mask) | scale(channel(8), visual->green_mask)
+                        | scale(channel(0), visual->blue_mask));
+            }
+        x11ErrorCode = 0;
+        dragImage_.pixmap
+            = XCreatePixmap(display_, root_, unsigned(image.width), unsigned(image.height), unsigned(depth));
+        GC gc = XCreateGC(display_, dragImage_.pixmap, 0, nullptr);
+        XPutImage(display_, dragImage_.pixmap, gc, picture, 0, 0, 0, 0, unsigned(image.width), unsigned(image.height));
+        XFreeGC(display_, gc);
+        XDestroyImage(picture);
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.save_under = True;
+        attributes.background_pixmap = dragImage_.pixmap;
+        attributes.border_pixel = 0;
+        attributes.event_mask = 0;
+        dragImage_.xwin = XCreateWindow(display_, root_, globalX, globalY, unsigned(image.width),
+            unsigned(image.height), 0, depth, InputOutput, visual,
+            CWOverrideRedirect | CWSaveUnder | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+        XSync(display_, False);
+        if (!dragImage_.xwin || x11ErrorCode) {
+            hideDragImage();
+            return false;
+        }
+        dragImage_.width = image.width;
+        dragImage_.height = image.height;
+        // No input region: the pointer, XQueryPointer and XTranslateCoordinates pass through.
+        XShapeCombineRectangles(display_, dragImage_.xwin, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+        bool whole = true;
+        std::vector<XRectangle> shown = x11ShownRects(image, whole);
+        if (!whole)
+            XShapeCombineRectangles(display_, dragImage_.xwin, ShapeBounding, 0, 0, shown.data(), int(shown.size()),
+                ShapeSet, Unsorted);
+        XMapWindow(display_, dragImage_.xwin);
+        XFlush(display_);
+        return true;
+    }
+
+    void moveDragImage(int32_t globalX, int32_t globalY) override
+    {
+        if (!dragImage_.xwin) return;
+        XMoveResizeWindow(
+            display_, dragImage_.xwin, globalX, globalY, unsigned(dragImage_.width), unsigned(dragImage_.height));
+        // Over the windows raised since (a menu, another program's).
+        XRaiseWindow(display_, dragImage_.xwin);
+        XFlush(display_);
+    }
+
+    void hideDragImage() override
+    {
+        if (dragImage_.xwin) XDestroyWindow(display_, dragImage_.xwin);
+        if (dragImage_.pixmap) XFreePixmap(display_, dragImage_.pixmap);
+        if (dragImage_.xwin || dragImage_.pixmap) XFlush(display_);
+        dragImage_ = X11DragImage();
     }
 
     bool peekEvent(EventType type, uint32_t keysym, int32_t modifiers, Event* taken) override
@@ -2713,6 +2882,7 @@ private:
     X11Drag drag_;
     uint64_t nextDragId_ = 1;
     X11DragOut dragOut_;
+    X11DragImage dragImage_;
 };
 
 } // namespace

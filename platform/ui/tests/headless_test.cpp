@@ -415,3 +415,139 @@ TEST(HeadlessBackend, AttentionRequestsAreRecordedPerWindow)
     EXPECT_FALSE(rb.attention);
     EXPECT_EQ(rb.attentionRequests, 0);
 }
+
+namespace {
+
+Event headlessKey(uint32_t keysym)
+{
+    Event e;
+    e.type = EventType::keyDown;
+    e.keysym = keysym;
+    return e;
+}
+
+// A wait for drawing sleeps through the input a tracking loop reads by
+// polling, and ends on what it waits for; every event stays queued.
+TEST(HeadlessBackend, AWaitForTypesLeavesEveryEventQueuedAndEndsOnlyOnThoseTypes)
+{
+    HeadlessBackend ui;
+    ui.setVirtualWaits(true);
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 50, 50 };
+    uint64_t window = ui.createWindow(desc);
+    const uint32_t drawing = platform::ui::eventBit(EventType::expose) | platform::ui::eventBit(EventType::timer);
+    Event move;
+    move.type = EventType::mouseMove;
+    move.window = window;
+    ui.inject(move);
+    ui.inject(headlessKey('a'));
+    EXPECT_FALSE(ui.waitForEvents(drawing, 10000)) << "input does not end the wait";
+    EXPECT_EQ(ui.getTicks(), 10u) << "the whole time-out passed on the clock";
+    EXPECT_FALSE(ui.waitForEvents(drawing, 500));
+    EXPECT_EQ(ui.getTicks(), 11u) << "a part of a millisecond counts as one";
+
+    uint32_t timer = ui.startTimer(40);
+    EXPECT_TRUE(ui.waitForEvents(drawing, 100000));
+    EXPECT_EQ(ui.getTicks(), 51u) << "the timer's tick ended the wait when it fell due";
+    EXPECT_FALSE(ui.waitForEvents(platform::ui::eventBit(EventType::expose), 0)) << "a look does not wait";
+    ui.invalidate(window, { 0, 0, 5, 5 });
+    EXPECT_TRUE(ui.waitForEvents(drawing, 100000));
+    EXPECT_EQ(ui.getTicks(), 51u) << "what is queued already ends it at once";
+
+    std::vector<EventType> left;
+    for (const Event& e : drainHeadless(ui))
+        left.push_back(e.type);
+    EXPECT_EQ(left, (std::vector<EventType> { EventType::mouseMove, EventType::keyDown, EventType::timer,
+                                              EventType::expose }));
+    ui.stopTimer(timer);
+}
+
+TEST(HeadlessBackend, EventsInjectedForATimeArriveInDueOrderWithTheTimers)
+{
+    HeadlessBackend ui;
+    uint32_t timer = ui.startTimer(40);
+    ui.injectAt(80, headlessKey('b'));
+    ui.injectAt(30, headlessKey('a'));
+    Event down;
+    down.type = EventType::mouseDown;
+    down.button = 1;
+    down.globalX = 70;
+    ui.injectAt(60, down);
+    ui.advance(50);
+    int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
+    ui.getPointer(x, y, buttons, modifiers);
+    EXPECT_EQ(buttons, 0) << "the press is not due yet";
+    ui.advance(50);
+    ui.getPointer(x, y, buttons, modifiers);
+    EXPECT_EQ(buttons, 1) << "the press set the pointer's state when it came";
+    EXPECT_EQ(x, 70);
+    std::vector<std::pair<uint32_t, uint32_t>> arrived; // keysym or 0, time
+    for (const Event& e : drainHeadless(ui))
+        arrived.emplace_back(e.type == EventType::timer ? 1u : e.keysym, e.time);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected { { 'a', 30 }, { 1, 40 }, { 0, 60 }, { 'b', 80 },
+                                                                { 1, 80 } };
+    EXPECT_EQ(arrived, expected) << "an event due with a tick comes first";
+    ui.injectAt(20, headlessKey('c'));
+    EXPECT_EQ(ui.pendingEvents(), 1u) << "a time gone by queues it at once";
+    ui.stopTimer(timer);
+}
+
+// Code that waits runs on the clock alone: a wait ends at the first event
+// due within it, or at its end, without sleeping.
+TEST(HeadlessBackend, VirtualWaitsMoveTheClockToWhatFallsDue)
+{
+    HeadlessBackend ui;
+    ui.setVirtualWaits(true);
+    ui.injectAt(20, headlessKey('a'));
+    Event event;
+    ASSERT_TRUE(ui.nextEvent(event, 50));
+    EXPECT_EQ(event.keysym, 'a');
+    EXPECT_EQ(ui.getTicks(), 20u);
+    EXPECT_FALSE(ui.nextEvent(event, 50));
+    EXPECT_EQ(ui.getTicks(), 70u);
+    ui.injectAt(1000, headlessKey('b'));
+    ASSERT_TRUE(ui.nextEvent(event, -1)) << "a wait without a limit goes to what is due";
+    EXPECT_EQ(ui.getTicks(), 1000u);
+
+    ui.setVirtualWaits(false);
+    EXPECT_FALSE(ui.nextEvent(event, 1));
+    EXPECT_EQ(ui.getTicks(), 1000u) << "real waits leave the clock";
+}
+
+TEST(HeadlessBackend, TheDragImageIsAPopUpOverEveryWindowUntilHidden)
+{
+    HeadlessBackend ui;
+    platform::ui::WindowSpec desc;
+    desc.frame = { 0, 0, 50, 50 };
+    desc.kind = platform::ui::WindowKind::popup;
+    uint64_t menu = ui.createWindow(desc);
+    EXPECT_FALSE(ui.showDragImage(platform::ui::DragImage(), 0, 0)) << "an image without pixels shows nothing";
+    EXPECT_EQ(ui.getDragImageWindow(), 0u);
+
+    platform::ui::DragImage image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels = { 1, 2, 3, 4, 5, 6 };
+    ASSERT_TRUE(ui.showDragImage(image, 10, 20));
+    uint64_t shown = ui.getDragImageWindow();
+    ASSERT_NE(shown, 0u);
+    EXPECT_EQ(ui.getStacking().back(), shown) << "over the pop-ups too";
+    ui.moveDragImage(30, 40);
+    HeadlessBackend::WindowRecord record;
+    ASSERT_TRUE(ui.getWindowRecord(shown, record));
+    EXPECT_TRUE(record.shown);
+    EXPECT_EQ(record.frame.x, 30);
+    EXPECT_EQ(record.frame.y, 40);
+    EXPECT_EQ(record.frame.width, 3);
+    EXPECT_EQ(record.pixels, image.pixels);
+    EXPECT_TRUE(record.desc.flags & platform::ui::kNoFocus);
+
+    image.pixels = { 9, 9, 9, 9, 9, 9 };
+    ASSERT_TRUE(ui.showDragImage(image, 0, 0));
+    EXPECT_EQ(ui.getStacking().size(), 2u) << "another image replaces the first";
+    ui.hideDragImage();
+    EXPECT_EQ(ui.getDragImageWindow(), 0u);
+    EXPECT_EQ(ui.getStacking(), std::vector<uint64_t> { menu });
+}
+
+} // namespace

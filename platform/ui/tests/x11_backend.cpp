@@ -1069,6 +1069,112 @@ TEST_F(X11Backend, GrabbedPointerSendsClicksOutsideToTheGrabbingWindow)
     ui->releasePointer();
 }
 
+// A tracking loop's wait: the pointer's motion does not end it (the loop
+// reads the pointer itself), the drawing it waits for does, and every event
+// stays queued.
+TEST_F(X11Backend, AWaitForTypesSleepsThroughInputAndEndsOnThoseTypes)
+{
+    uint64_t id = shownWindow({ 0, 0, 100, 100 });
+    waitFor([](const Event&) { return false; }, 100);
+    seen.clear();
+    const uint32_t drawing = eventBit(EventType::expose) | eventBit(EventType::timer);
+    ui->warpPointer(20, 20);
+    ui->warpPointer(30, 30);
+    syncBoth();
+    int64_t start = x11TestNowMs();
+    EXPECT_FALSE(ui->waitForEvents(drawing, 200000));
+    EXPECT_GE(x11TestNowMs() - start, 150) << "it slept out its time";
+    Event e;
+    ASSERT_TRUE(ui->nextEvent(e, 0)) << "the motion stayed queued";
+    EXPECT_TRUE(e.type == EventType::mouseMove || e.type == EventType::enter) << int(e.type);
+    while (ui->nextEvent(e, 0)) {
+    }
+
+    uint32_t timer = ui->startTimer(30);
+    EXPECT_TRUE(ui->waitForEvents(drawing, 5000000)) << "a timer's tick";
+    ui->stopTimer(timer);
+    ui->invalidate(id, { 0, 0, 5, 5 });
+    EXPECT_TRUE(ui->waitForEvents(eventBit(EventType::expose), 0)) << "queued already: no wait";
+    std::thread waker([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ui->wake();
+    });
+    EXPECT_TRUE(ui->waitForEvents(eventBit(EventType::wake), 5000000));
+    waker.join();
+    ASSERT_TRUE(ui->nextEvent(e, 0));
+    EXPECT_EQ(e.type, EventType::expose) << "the expose is still first";
+}
+
+// The override-redirect windows the peer sees on the root, mapped, of the size.
+std::vector<::Window> x11TestRedirectWindows(::Display* peer, int32_t width, int32_t height)
+{
+    std::vector<::Window> found;
+    ::Window rootReturn = 0, parentReturn = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &count)) return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a {};
+        if (XGetWindowAttributes(peer, children[i], &a) && a.override_redirect && a.map_state == IsViewable
+            && a.width == width && a.height == height)
+            found.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The drag's picture follows the pointer over everything without taking it:
+// the pointer, its queries and the drop lookups find the window below, and
+// that window shows through the picture's clear pixels.
+TEST_F(X11Backend, ADragImageShowsOverTheWindowsWithoutTakingThePointer)
+{
+    uint64_t id = shownWindow({ 40, 50, 200, 120 });
+    Surface s = ui->getSurface(id);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            *reinterpret_cast<uint32_t*>(s.pixels + y * s.stride + x * 4) = 0xff0000ffu;
+    ui->present(id, { 0, 0, 200, 120 });
+    DragImage image;
+    image.width = 60;
+    image.height = 40;
+    image.pixels.assign(60 * 40, 0x80800000u); // red at half alpha, premultiplied
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 40; ++x)
+            image.pixels[size_t(y * 60 + x)] = 0; // a clear hole
+    ASSERT_TRUE(ui->showDragImage(image, 100, 80));
+    syncBoth();
+    std::vector<::Window> shown = x11TestRedirectWindows(peer, 60, 40);
+    ASSERT_EQ(shown.size(), 1u) << "one unmanaged window of the picture's size";
+    ::Window picture = shown[0];
+    ::Window child = 0;
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(XTranslateCoordinates(peer, DefaultRootWindow(peer), picture, 0, 0, &wx, &wy, &child));
+    EXPECT_EQ(-wx, 100);
+    EXPECT_EQ(-wy, 80);
+
+    ui->warpPointer(105, 85);
+    syncBoth();
+    EXPECT_TRUE(ui->pointerOver(id)) << "the pointer passes through the picture";
+    ASSERT_TRUE(XTranslateCoordinates(peer, DefaultRootWindow(peer), DefaultRootWindow(peer), 105, 85, &wx, &wy,
+        &child));
+    EXPECT_EQ(child, ::Window(ui->getNativeId(id))) << "a drop lookup finds the window below";
+    XImage* screen = XGetImage(peer, DefaultRootWindow(peer), 100, 80, 60, 40, AllPlanes, ZPixmap);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(uint32_t(XGetPixel(screen, 2, 2)) & 0xffffffu, 0xff0000u) << "the picture's colour, shown whole";
+    EXPECT_EQ(uint32_t(XGetPixel(screen, 30, 20)) & 0xffffffu, 0x0000ffu) << "the window below, through the hole";
+    XDestroyImage(screen);
+
+    ui->moveDragImage(300, 200);
+    syncBoth();
+    ASSERT_TRUE(XTranslateCoordinates(peer, DefaultRootWindow(peer), picture, 0, 0, &wx, &wy, &child));
+    EXPECT_EQ(-wx, 300);
+    EXPECT_EQ(-wy, 200);
+    ui->hideDragImage();
+    syncBoth();
+    EXPECT_TRUE(x11TestRedirectWindows(peer, 60, 40).empty()) << "gone once hidden";
+    ui->destroyWindow(id);
+}
+
 TEST_F(X11Backend, InvalidateQueuesOneExposeOfTheUnitedAreas)
 {
     uint64_t id = shownWindow({ 0, 0, 100, 100 });
