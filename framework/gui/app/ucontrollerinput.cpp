@@ -299,9 +299,10 @@ bool UController::trackIdle()
     if (uControllerTrackingRunner)
         uControllerTrackingRunner();
     // Timers (the engine's notices among them) and the windows' updates run
-    // while the button is held; the loop itself polls the pointer and keys.
+    // while the button is held, and the step waits for them rather than
+    // spinning; the loop itself polls the pointer and keys.
     if (gEventHandler)
-        gEventHandler->dispatchPendingUpdates();
+        gEventHandler->flushUpdateEvents();
     // What a tracking view drew shows while the loop runs.
     refreshWindows();
     return !quitRequested;

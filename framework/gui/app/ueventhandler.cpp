@@ -14,6 +14,8 @@
 #include "framework/gui/views/uwindow.h"
 #include "platform/ui/ui.h"
 
+#include <algorithm>
+
 UEventHandler* gEventHandler = nullptr;
 
 namespace {
@@ -286,7 +288,21 @@ bool UEventHandler::hasPendingEvents()
 
 void UEventHandler::flushUpdateEvents()
 {
-    // Drawing goes through the windows' own passes; nothing waits here.
+    using platform::ui::EventType;
+    constexpr uint32_t kUpdates = platform::ui::eventBit(EventType::timer) | platform::ui::eventBit(EventType::expose)
+                                  | platform::ui::eventBit(EventType::wake);
+    platform::ui::Backend& ui = platform::ui::backend();
+    // A loop that comes back at once sleeps until it has something to draw;
+    // one whose own work took the time only looks, and keeps drawing.
+    const int32_t since = static_cast<int32_t>(ui.getTicks() - lastFlush);
+    const int32_t waitUs = since >= 0 && since < kFlushInterval ? kFlushWaitUs : kBusyFlushWaitUs;
+    const bool waiting = std::any_of(deferred->begin(), deferred->end(), [&](const platform::ui::Event& e) {
+        return platform::ui::inEventSet(e, kUpdates);
+    });
+    if (!waiting)
+        ui.waitForEvents(kUpdates, waitUs);
+    dispatchPendingUpdates();
+    lastFlush = ui.getTicks();
 }
 
 void UEventHandler::registerTimer(uint32_t platformTimer, UTimer* timer)

@@ -53,6 +53,9 @@ public:
         kHandlerEventCount
     };
     static constexpr uint32_t kIdleInterval = 40;
+    static constexpr int32_t kFlushInterval = 10;
+    static constexpr int32_t kFlushWaitUs = 10000;
+    static constexpr int32_t kBusyFlushWaitUs = 500;
 
     UEventHandler();
     ~UEventHandler() override;
@@ -93,6 +96,10 @@ public:
     // order. Answers how many were handled.
     int32_t dispatchPendingUpdates();
     bool hasPendingEvents();
+    // One step of a loop that follows a held button: waits for a timer tick,
+    // a window's update or a wake, up to kFlushWaitUs when the last step was
+    // less than kFlushInterval ago (else kBusyFlushWaitUs), then handles those
+    // that wait; the input stays queued for the loop, which polls it.
     void flushUpdateEvents();
     // Hands one backend event to its handler; true when it was taken.
     bool handleEvent(const platform::ui::Event& event);
@@ -154,6 +161,7 @@ private:
     int32_t timerUsers = 0;
     FRecursiveLock timerLock;
     bool inIdleTimer = false;
+    uint32_t lastFlush = 0;
     bool firstDispatch = true;
     bool deactivationPending = false;
     int32_t mouseButtons = 0;
