@@ -734,14 +734,23 @@ FTypes::Point UEventHandler::getMousePosition(UWindow* window)
 bool UEventHandler::checkDragStart()
 {
     using platform::ui::EventType;
-    uint32_t start = static_cast<uint32_t>(gController ? gController->getTicks() : 0);
+    auto ticks = [] {
+        return gController ? static_cast<uint32_t>(gController->getTicks()) : platform::ui::backend().getTicks();
+    };
+    const uint32_t start = ticks();
     if (!(mouseButtons & UInputState::kPrimaryButton))
         return false;
     std::deque<platform::ui::Event> seen;
     bool dragSeen = false;
-    int32_t wait = -1;
     bool answer = false;
     for (;;) {
+        // After a drag event the rest of the delay, the time already waited
+        // counting whatever came meanwhile (a running program's idle ticks).
+        int32_t wait = -1;
+        if (dragSeen) {
+            const int32_t elapsed = static_cast<int32_t>(ticks() - start);
+            wait = std::max(dragDelay - elapsed, 0);
+        }
         platform::ui::Event event;
         if (!takeEvent(event, wait)) {
             if (dragSeen) {
@@ -765,9 +774,8 @@ bool UEventHandler::checkDragStart()
             answer = true;
             break;
         }
-        // The drag event is used up; wait for the rest of the delay.
+        // The drag event is used up; the rest of the delay is waited for.
         dragSeen = true;
-        wait = dragDelay - elapsed;
     }
     // What was looked at stays for the loop, in order.
     for (auto it = seen.rbegin(); it != seen.rend(); ++it)

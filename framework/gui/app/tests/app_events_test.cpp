@@ -208,6 +208,41 @@ TEST_F(AppEvents, DragStartAndDoubleClickTests)
     EXPECT_EQ(receiver.log, (std::vector<std::string> { "click 0,0" })) << "the second down is not a new click";
 }
 
+// A running program's idle tick every 40 ms while the pointer rests after a
+// small move: the time already waited counts, and the drag starts once the
+// delay is over, not a delay after the last tick. On the clock alone.
+TEST_F(AppEvents, OtherEventsDoNotStartTheDragDelayAgain)
+{
+    startApp(1);
+    ui->setVirtualWaits(true);
+    UEventHandler::setDragDelay(200);
+    auto down = windowEvent(EventType::mouseDown);
+    down.button = 1;
+    ui->inject(down);
+    pump();
+    // The ticks come for one second only, so that a delay started again by
+    // each of them still ends.
+    const int32_t users = gEventHandler->getIdleTimerUsers();
+    for (int32_t i = 0; i < users; ++i)
+        gEventHandler->stopIdleTimer();
+    const uint32_t start = ui->getTicks();
+    auto drag = windowEvent(EventType::mouseMove);
+    drag.x = 3;
+    drag.buttons = 1;
+    ui->injectAt(start + 10, drag);
+    platform::ui::Event tick;
+    tick.type = EventType::timer;
+    tick.timerId = 999; // nobody's
+    for (uint32_t t = 40; t <= 1000; t += 40)
+        ui->injectAt(start + t, tick);
+    EXPECT_TRUE(gController->checkDragStart());
+    const uint32_t answered = ui->getTicks() - start;
+    EXPECT_GE(answered, 200u) << "not before the delay";
+    EXPECT_LE(answered, 240u) << "the ticks meanwhile did not start it again";
+    for (int32_t i = 0; i < users; ++i)
+        gEventHandler->startIdleTimer();
+}
+
 // Counts the ticks of a timer.
 class AppTickCounter : public CmObject
 {
