@@ -1796,11 +1796,14 @@ void GTreeViewerBase::startDrag()
     if (getSelectionBounds(s, bounds) && !bounds.isEmpty()) {
         image = new UDIBitmap(UPoint(bounds.getWidth(), bounds.getHeight()), 32);
         drawDragImage(*image, s, bounds);
-        pack->setDragImage(image);
+        // The image holds the whole selection, the rectangle what shows of
+        // it: the image stays over the entries it shows.
+        FTypes::Rect shown = bounds;
         FTypes::Rect visible;
         if (getVisibleRect(visible))
-            bounds.bound(visible);
-        pack->setDragRect(bounds);
+            shown.bound(visible);
+        pack->setDragImage(image, FTypes::Point(bounds.left - shown.left, bounds.top - shown.top));
+        pack->setDragRect(shown);
     }
     pack->track();
     if (informer)

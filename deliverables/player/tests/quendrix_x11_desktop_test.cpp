@@ -395,6 +395,119 @@ TEST_F(QuendrixEditorX11Desktop, AFileDraggedOutOfTheBrowserReachesAnotherProgra
     EXPECT_EQ(seen.data, "file://" + home.string() + "/snare%201.wav\r\n");
 }
 
+// The unmanaged windows shown that hold the point (global; anywhere for a
+// negative x), of one list row's height: the drag's picture of a browser entry.
+std::vector<DesktopArea> desktopRowPicturesAt(Display* display, int32_t x, int32_t y)
+{
+    constexpr int32_t kRowHeight = 16;
+    std::vector<DesktopArea> found;
+    XSync(display, False);
+    Window rootReturn = 0, parent = 0;
+    Window* list = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &list, &count) || !list) return found;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a {};
+        if (!XGetWindowAttributes(display, list[i], &a) || a.map_state != IsViewable || !a.override_redirect
+            || a.height != kRowHeight)
+            continue;
+        if (x < 0 || (x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height))
+            found.push_back({ list[i], a.x, a.y, a.width, a.height });
+    }
+    XFree(list);
+    return found;
+}
+
+// A browser entry dragged: its picture (the entry as the list draws it, a
+// row high) comes in a window of its own under the pointer, keeps its place
+// under it over the editor and beyond it, and goes at the drop, here where
+// no program takes it.
+TEST_F(QuendrixEditorX11Desktop, ADraggedBrowserEntryShowsItsPictureUnderThePointerUntilTheDrop)
+{
+    const fs::path home = root / "home";
+    const std::vector<uint8_t> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+        0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    quendrixtest::writeBytes(home / "kick.wav", wave);
+    quendrixtest::writeBytes(home / "snare 1.wav", wave);
+    quendrixtest::RunOptions options = onDisplay();
+    const std::string xdg = (root / "xdg").string();
+    options.environment = { { "XDG_CONFIG_HOME", xdg + "/config" },
+                            { "XDG_DATA_HOME", xdg + "/data" },
+                            { "XDG_CACHE_HOME", xdg + "/cache" } };
+    struct Seen
+    {
+        int32_t x, y;
+        std::vector<DesktopArea> pictures;
+    };
+    std::vector<Seen> during;
+    std::vector<DesktopArea> before, after;
+    options.whileRunning = [&](pid_t child) {
+        // In a lambda of its own: a failed assertion still ends the child.
+        [&] {
+            DesktopArea editor;
+            ASSERT_TRUE(waitForEditor(editor, true));
+            clickPage(editor, 311, 17); // the "Import" page
+            clickPage(editor, 65, 218); // the home folder in the tree: the list shows its files
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    const std::vector<uint32_t> row = pixels(editor, 320, kDesktopStripHeight + 197, 120, 10);
+                    return !row.empty() && std::count(row.begin(), row.end(), row.front()) < int32_t(row.size());
+                },
+                60000))
+                << "the list shows no second row";
+            const int32_t x = editor.x + 344;
+            const int32_t y = editor.y + kDesktopStripHeight + 202;
+            ASSERT_TRUE(pointerTo(x, y));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            before = desktopRowPicturesAt(display, x, y);
+            ASSERT_TRUE(tool("xdotool", { "mousedown", "1" }));
+            for (int32_t step = 1; step <= 6; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ASSERT_TRUE(pointerTo(x + step * 4, y));
+            }
+            // Over the editor, then out of it to where no window is.
+            const std::vector<std::pair<int32_t, int32_t>> places { { x + 60, y + 30 }, { x + 140, y + 90 },
+                { 1450, 880 }, { 1500, 900 } };
+            for (const auto& [px, py] : places) {
+                ASSERT_TRUE(pointerTo(px, py));
+                Seen seen { px, py, {} };
+                // Until the picture has followed, late on a loaded machine.
+                waitFor(
+                    [&] {
+                        seen.pictures = desktopRowPicturesAt(display, px, py);
+                        return !seen.pictures.empty();
+                    },
+                    5000);
+                during.push_back(seen);
+            }
+            ASSERT_TRUE(tool("xdotool", { "mouseup", "1" }));
+            waitFor([&] { return desktopRowPicturesAt(display, -1, 0).empty(); }, 5000);
+            after = desktopRowPicturesAt(display, -1, 0);
+        }();
+        kill(child, SIGTERM);
+    };
+    const quendrixtest::QuendrixRun run = QuendrixProgram::run(quendrixtest::builtProgram(), options);
+    EXPECT_FALSE(hasMemoryFault(run.errors)) << run.errors;
+    EXPECT_TRUE(before.empty()) << "no picture before the drag";
+    ASSERT_EQ(during.size(), 4u) << run.errors;
+    int32_t grabX = 0, grabY = 0;
+    for (size_t i = 0; i < during.size(); ++i) {
+        SCOPED_TRACE("at " + std::to_string(during[i].x) + "," + std::to_string(during[i].y));
+        ASSERT_EQ(during[i].pictures.size(), 1u) << "one window of the picture's size under the pointer";
+        const DesktopArea& picture = during[i].pictures[0];
+        EXPECT_GT(picture.width, 40) << "the entry's row";
+        // The pointer stays where it took the entry.
+        if (i == 0) {
+            grabX = during[i].x - picture.x;
+            grabY = during[i].y - picture.y;
+        } else {
+            EXPECT_EQ(during[i].x - picture.x, grabX);
+            EXPECT_EQ(during[i].y - picture.y, grabY);
+        }
+    }
+    EXPECT_TRUE(after.empty()) << "gone after the drop";
+}
+
 // A text of 1.5 MB on one line, copied in xclip (which gives it in INCR
 // pieces), pasted into the browser's filter field, and copied from there
 // back out to xclip (which takes ours in pieces too): whole both ways.

@@ -9,6 +9,7 @@
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/ucolor.h"
 #include "framework/gui/app/ueventhandler.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/views/uinputstate.h"
@@ -69,6 +70,45 @@ bool uDragPackUtf8(const char* data, int64_t size, std::string& utf8)
 }
 
 constexpr const char* kUDragPackUtf8Text = "text/plain;charset=utf-8";
+
+// How wide the outline of the drag rectangle is drawn.
+constexpr int32_t kUDragPackOutlineWidth = 2;
+
+// The bitmap's pixels as the display takes a drag's picture.
+bool uDragPackImage(UBitmap* bitmap, platform::ui::DragImage& out)
+{
+    UBitmapImage* image = bitmap ? bitmap->createImage() : nullptr;
+    if (!image)
+        return false;
+    out.width = image->getWidth();
+    out.height = image->getHeight();
+    out.pixels.resize(size_t(std::max(out.width, 0)) * size_t(std::max(out.height, 0)));
+    for (int32_t y = 0; y < out.height; ++y)
+        std::memcpy(&out.pixels[size_t(y) * size_t(out.width)],
+                    image->getPixels() + size_t(y) * size_t(image->getStride()), size_t(out.width) * 4);
+    image->release();
+    return out.isValid();
+}
+
+// A frame of the size, clear inside: its outer line in palette colour 0 and
+// its inner one in colour 1, so that it shows on any ground (a window cannot
+// invert what lies below it).
+platform::ui::DragImage uDragPackOutline(int32_t width, int32_t height)
+{
+    platform::ui::DragImage out;
+    out.width = width;
+    out.height = height;
+    out.pixels.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0);
+    const uint32_t outer = 0xFF000000u | UColor(0).getRGB();
+    const uint32_t inner = 0xFF000000u | UColor(1).getRGB();
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t edge = std::min(std::min(x, width - 1 - x), std::min(y, height - 1 - y));
+            if (edge < kUDragPackOutlineWidth)
+                out.pixels[size_t(y) * size_t(width) + size_t(x)] = edge == 0 ? outer : inner;
+        }
+    return out;
+}
 
 } // namespace
 
@@ -140,6 +180,9 @@ UDragPack::~UDragPack()
         delete feedback;
         delete rules;
     }
+    // A copy shares the shown picture with the package it was made from.
+    if (ownsParts && (imageShown || (flags & kOutlineDrawn)))
+        hideDragPicture();
     if (dragImage)
         dragImage->release();
     if (current == this)
@@ -289,6 +332,71 @@ void UDragPack::setDragImage(UBitmap* bitmap, const FTypes::Point& offset)
         dragImage->release();
     dragImage = bitmap;
     dragImageOffset = bitmap ? offset : FTypes::Point();
+}
+
+void UDragPack::showDragPicture(const FTypes::Point& pointer)
+{
+    if (dragImage && !imageRefused) {
+        const FTypes::Point place(pointer.x - grabOffset.x + dragImageOffset.x,
+                                  pointer.y - grabOffset.y + dragImageOffset.y);
+        if (imageShown) {
+            if (place != picturePlace)
+                platform::ui::backend().moveDragImage(place.x, place.y);
+            picturePlace = place;
+            return;
+        }
+        platform::ui::DragImage image;
+        imageShown =
+            uDragPackImage(dragImage, image) && platform::ui::backend().showDragImage(image, place.x, place.y);
+        picturePlace = place;
+        if (imageShown)
+            return;
+        // A display that takes no picture (or none this big) is not asked at every step.
+        imageRefused = true;
+    }
+    // The feedback shows the drop over its target; the outline stands for the dragged thing elsewhere.
+    if (feedback)
+        eraseOutline();
+    else
+        drawOutline(pointer);
+}
+
+void UDragPack::drawOutline(const FTypes::Point& pointer)
+{
+    const FTypes::Point place(pointer.x - grabOffset.x, pointer.y - grabOffset.y);
+    const FTypes::Point size(dragRect.getWidth(), dragRect.getHeight());
+    // A target's feedback may set the rectangle afresh while the drag runs.
+    if ((flags & kOutlineDrawn) && size == outlineSize) {
+        if (place != picturePlace)
+            platform::ui::backend().moveDragImage(place.x, place.y);
+        picturePlace = place;
+        return;
+    }
+    eraseOutline();
+    if (outlineRefused || size.x <= 0 || size.y <= 0)
+        return;
+    if (platform::ui::backend().showDragImage(uDragPackOutline(size.x, size.y), place.x, place.y))
+        flags |= kOutlineDrawn;
+    else
+        outlineRefused = true;
+    picturePlace = place;
+    outlineSize = size;
+}
+
+void UDragPack::eraseOutline()
+{
+    if (!(flags & kOutlineDrawn))
+        return;
+    platform::ui::backend().hideDragImage();
+    flags &= ~uint32_t(kOutlineDrawn);
+}
+
+void UDragPack::hideDragPicture()
+{
+    if (imageShown)
+        platform::ui::backend().hideDragImage();
+    imageShown = false;
+    eraseOutline();
 }
 
 bool UDragPack::isCopy(int32_t keyModifiers) const
@@ -613,6 +721,7 @@ int32_t UDragPack::track()
         }
         if (over && (!moved || now != where))
             dragWithin(now);
+        showDragPicture(now);
         if (over && outside != platform::ui::DragOutState::none) {
             platform::ui::backend().leaveDragOut();
             outside = platform::ui::DragOutState::none;
@@ -642,6 +751,8 @@ int32_t UDragPack::track()
         if (!UController::hasTrackingStepRunner() || gEventHandler->hasPendingEvents())
             gEventHandler->dispatchNextEvent(10);
     }
+    // The picture goes at the drop, before the target draws what it took.
+    hideDragPicture();
     if (over && root) {
         if (isAccepted())
             drop();

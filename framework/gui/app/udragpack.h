@@ -91,7 +91,8 @@ public:
     void setDragRect(const FTypes::Rect& rect);
     // The picture shown under the pointer while dragging, its top-left at the
     // offset from the drag rectangle's; the package keeps a reference. Null
-    // clears it.
+    // clears it. Without one the drag rectangle's outline follows the pointer
+    // while no feedback shows what a drop would do.
     void setDragImage(UBitmap* bitmap, const FTypes::Point& offset = FTypes::Point());
     UBitmap* getDragImage() const { return dragImage; }
     const FTypes::Point& getDragImageOffset() const { return dragImageOffset; }
@@ -160,6 +161,13 @@ public:
     CM_DECLARE_CLASS(UDragPack, UDataPackage)
 
 private:
+    // The drag's picture under the pointer (global) in the display's window
+    // for it: the image, else the outline while there is no feedback.
+    void showDragPicture(const FTypes::Point& pointer);
+    void hideDragPicture();
+    // The drag rectangle's frame with its top-left at the pointer minus the grab offset.
+    void drawOutline(const FTypes::Point& pointer);
+    void eraseOutline();
     bool findTarget(UView* view, const FTypes::Point& local);
     void leaveTarget();
     void leaveWindow(const FTypes::Point& global);
@@ -172,6 +180,11 @@ private:
     FTypes::Rect dragRect { 0, 0, 20, 20 };
     UBitmap* dragImage = nullptr;
     FTypes::Point dragImageOffset;
+    bool imageShown = false;
+    bool imageRefused = false;   // the display would not show the image
+    bool outlineRefused = false; // nor the outline
+    FTypes::Point picturePlace; // the shown picture's top-left, global
+    FTypes::Point outlineSize;  // the drawn outline's width and height
     FTypes::Point currentPoint;
     FTypes::Point startPoint;
     FTypes::Point grabOffset;

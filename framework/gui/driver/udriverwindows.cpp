@@ -162,6 +162,13 @@ public:
     std::string getClipboardText() override { return x11->getClipboardText(); }
     bool nextEvent(platform::ui::Event& e, int32_t t) override { return x11->nextEvent(e, t); }
     bool hasPendingEvents() override { return x11->hasPendingEvents(); }
+    bool waitForEvents(uint32_t types, int32_t timeoutUs) override { return x11->waitForEvents(types, timeoutUs); }
+    bool showDragImage(const platform::ui::DragImage& i, int32_t x, int32_t y) override
+    {
+        return x11->showDragImage(i, x, y);
+    }
+    void moveDragImage(int32_t x, int32_t y) override { x11->moveDragImage(x, y); }
+    void hideDragImage() override { x11->hideDragImage(); }
     void wake() override { x11->wake(); }
     uint32_t startTimer(uint32_t i) override { return x11->startTimer(i); }
     void stopTimer(uint32_t t) override { x11->stopTimer(t); }

@@ -6,11 +6,14 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragfeedback.h"
 #include "framework/gui/app/udragpack.h"
+#include "framework/gui/draw/ubitmap.h"
+#include "framework/gui/draw/ucolor.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/uwindowmover.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -518,6 +521,160 @@ TEST_F(DragPack, ATextDraggedOutGoesAsUtf8TextWrittenWhenAsked)
     EXPECT_TRUE(other.dropped);
     EXPECT_EQ(other.type, "text/plain;charset=utf-8");
     EXPECT_EQ(other.bytes, "Gr\xC3\xBC\xC3\x9F" "e");
+}
+
+// A target that shows a feedback over it, and notes whether the drag's
+// picture was still up when the drop came.
+class DragFeedbackTarget : public DragTargetView
+{
+public:
+    DragFeedbackTarget(const FTypes::Rect& frame, std::vector<std::string>& log, platform::ui::HeadlessBackend* ui)
+        : DragTargetView(frame, "target", log)
+        , ui(ui)
+    {
+    }
+    bool onDragOver(const FTypes::Point& p, CmObject* drag) override
+    {
+        if (withFeedback)
+            if (auto* package = cmCast<UDragPack>(drag))
+                package->setFeedback(new DragLogFeedback(log, "feedback"));
+        return DragTargetView::onDragOver(p, drag);
+    }
+    int32_t onDrop(const FTypes::Point& p, CmObject* drag) override
+    {
+        pictureAtDrop = ui->getDragImageWindow() != 0;
+        return DragTargetView::onDrop(p, drag);
+    }
+    platform::ui::HeadlessBackend* ui;
+    bool withFeedback = false;
+    bool pictureAtDrop = true;
+};
+
+// Where the drag's picture stood at each pass of the drag, with the
+// pointer's place it was put for; the steps are the source window's
+// points, the button let go after the last.
+struct DragPictureStep
+{
+    FTypes::Point pointer;
+    bool shown = false;
+    platform::ui::HeadlessBackend::WindowRecord record;
+};
+
+std::vector<DragPictureStep> dragPackPictureThrough(platform::ui::HeadlessBackend* ui, UWindow* w,
+                                                    UDragPack& package, const std::vector<FTypes::Point>& steps)
+{
+    std::vector<DragPictureStep> seen;
+    size_t next = 0;
+    UController::setTrackingStepRunner([&] {
+        DragPictureStep step;
+        int32_t buttons = 0, modifiers = 0;
+        ui->getPointer(step.pointer.x, step.pointer.y, buttons, modifiers);
+        step.shown = ui->getWindowRecord(ui->getDragImageWindow(), step.record);
+        seen.push_back(step);
+        platform::ui::Event e;
+        e.type = next < steps.size() ? platform::ui::EventType::mouseMove : platform::ui::EventType::mouseUp;
+        e.window = w->getPlatformWindow();
+        e.x = steps[std::min(next, steps.size() - 1)].x;
+        e.y = steps[std::min(next, steps.size() - 1)].y;
+        e.button = 1;
+        e.buttons = next < steps.size() ? 1 : 0;
+        ui->inject(e);
+        ++next;
+    });
+    package.track();
+    UController::setTrackingStepRunner(nullptr);
+    return seen;
+}
+
+// The drag image shows in a small window of its own under the pointer, at
+// the pointer less the grab offset plus the image's offset, over the
+// program's windows and outside them, and is gone before the drop is taken.
+TEST_F(DragPack, TheDragImageFollowsThePointerInAWindowOfItsOwnAndGoesAtTheDrop)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* source = new DragTargetView(FTypes::Rect(10, 10, 100, 100), "source", log, false);
+    auto* target = new DragFeedbackTarget(FTypes::Rect(150, 10, 290, 190), log, ui);
+    w->addView(source);
+    w->addView(target);
+    pointer(w, 30, 40, 1, 0);
+    pump();
+    gController->setMousePosition(global(source, 20, 30));
+    auto* bitmap = new UBitmap(UPoint(8, 6));
+    ASSERT_TRUE(bitmap->allocate());
+    bitmap->fill(UColor::fromRGB(0x3366CC));
+    auto* text = new CmString("moved");
+    std::vector<DragPictureStep> seen;
+    {
+        UDragPack package(text, source, 0);
+        package.setDragRect(FTypes::Rect(10, 20, 50, 40)); // grabbed 10, 10 from its corner
+        package.setDragImage(bitmap, FTypes::Point(2, 3));
+        seen = dragPackPictureThrough(ui, w, package, { { 40, 50 }, { 120, 80 }, { 200, 100 }, { 600, 500 },
+                                                        { 200, 100 } });
+        EXPECT_EQ(package.getDropResult(), 1);
+    }
+    text->release();
+    ASSERT_GE(seen.size(), 6u);
+    for (size_t i = 1; i < seen.size(); ++i) {
+        const DragPictureStep& step = seen[i];
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(step.shown) << "the picture is up for the whole drag";
+        EXPECT_EQ(step.record.frame.x, step.pointer.x - 10 + 2);
+        EXPECT_EQ(step.record.frame.y, step.pointer.y - 10 + 3);
+        EXPECT_EQ(step.record.frame.width, 8);
+        EXPECT_EQ(step.record.frame.height, 6);
+        ASSERT_EQ(step.record.pixels.size(), 48u);
+        EXPECT_EQ(step.record.pixels[20], 0xFF3366CCu);
+        EXPECT_EQ(step.record.desc.kind, platform::ui::WindowKind::popup);
+    }
+    EXPECT_EQ(seen[4].pointer.x, 600) << "outside the program's windows too";
+    EXPECT_FALSE(target->pictureAtDrop) << "gone before the target takes the drop";
+    EXPECT_EQ(ui->getDragImageWindow(), 0u) << "and after it";
+    EXPECT_EQ(bitmap->getRefCount(), 1) << "the package gave its reference back";
+    bitmap->release();
+}
+
+// Without an image the drag rectangle's outline follows the pointer, except
+// over a target whose feedback shows what the drop would do.
+TEST_F(DragPack, WithoutAnImageTheOutlineFollowsThePointerWhereNoFeedbackShows)
+{
+    UDocWindow* w = document(FTypes::Rect(0, 0, 300, 200));
+    auto* source = new DragTargetView(FTypes::Rect(10, 10, 100, 100), "source", log, false);
+    auto* target = new DragFeedbackTarget(FTypes::Rect(150, 10, 290, 190), log, ui);
+    target->withFeedback = true;
+    w->addView(source);
+    w->addView(target);
+    pointer(w, 30, 40, 1, 0);
+    pump();
+    gController->setMousePosition(global(source, 20, 30));
+    auto* text = new CmString("moved");
+    std::vector<DragPictureStep> seen;
+    {
+        UDragPack package(text, source, 0);
+        package.setDragRect(FTypes::Rect(10, 20, 50, 40));
+        seen = dragPackPictureThrough(ui, w, package, { { 40, 50 }, { 200, 100 }, { 210, 110 }, { 220, 120 },
+                                                        { 40, 60 }, { 50, 60 } });
+    }
+    text->release();
+    // The picture at each pass: for the pointer of the step before.
+    ASSERT_EQ(seen.size(), 7u);
+    const bool outline[] = { true, true, false, false, false, true, true };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(seen[i].shown, outline[i]) << "over the target its feedback shows instead";
+        if (!seen[i].shown)
+            continue;
+        const auto& r = seen[i].record;
+        EXPECT_EQ(r.frame.x, seen[i].pointer.x - 10);
+        EXPECT_EQ(r.frame.y, seen[i].pointer.y - 10);
+        ASSERT_EQ(r.frame.width, 40);
+        ASSERT_EQ(r.frame.height, 20);
+        EXPECT_EQ(r.pixels[0], 0xFF000000u) << "a frame of palette colour 0 outside";
+        EXPECT_EQ(r.pixels[size_t(19 * 40 + 20)], 0xFF000000u);
+        EXPECT_EQ(r.pixels[size_t(18 * 40 + 38)], 0xFFFFFFFFu) << "and colour 1 inside it";
+        EXPECT_EQ(r.pixels[size_t(10 * 40 + 20)], 0u) << "clear within";
+    }
+    EXPECT_NE(std::find(log.begin(), log.end(), "feedback show"), log.end());
+    EXPECT_EQ(ui->getDragImageWindow(), 0u) << "gone after the drop";
 }
 
 TEST_F(DragPack, TheApplicationsEndReleasesTheDropSidesPackageOnce)
