@@ -168,6 +168,9 @@ public:
     virtual void close() {}
     // Main thread, between renders.
     virtual void idle() {}
+    // Main thread: the host's idle as the toolkit's event pump passes it on
+    // in a plug-in, while the toolkit runs a loop of its own.
+    virtual void hostIdle() {}
     virtual void suspend() {}
     virtual void resume() {}
     virtual void canProcessReplacing() {}

@@ -30,7 +30,7 @@ public:
     // was skipped or an initializer failed.
     virtual bool start();
     // The host's idle between its events; nothing here.
-    virtual void hostIdle() {}
+    void hostIdle() override {}
     // The start-up and shut-down lists are then discarded unrun.
     void setSkipStartup(bool state) { skipStartup = state; }
     bool isStarted() const { return started; }

@@ -30,8 +30,10 @@ void VSTPluginApplication::removeInstance(VstSampler* instrument)
         instances.erase(found);
 }
 
+// The instrument's own host idle is empty: its engine is serviced by the
+// module's idle timer and service thread.
 void VSTPluginApplication::hostIdle()
 {
-    // The instrument has no host-idle work of its own: its engine is
-    // serviced by the module's idle timer.
+    if (!instances.empty())
+        instances.front()->hostIdle();
 }

@@ -54,6 +54,9 @@ public:
     virtual void closeAbout();
     // The start-up step shown in the about box ("Initializing: " and the text).
     virtual void setStartupStatus(const char* text);
+    // In a plug-in, the host's idle that the toolkit's tracking steps pass
+    // on; nothing in a program.
+    virtual void hostIdle() {}
     UWindow* getAboutWindow() const { return aboutWindow; }
     // Shows an about box as the about window (taking over the reference); null clears.
     void setAboutWindow(UWindow* window);

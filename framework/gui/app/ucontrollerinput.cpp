@@ -296,6 +296,9 @@ bool UController::hasTrackingStepRunner()
 bool UController::trackIdle()
 {
     onIdle();
+    // A loop that polls the pointer sees the keys held now, not those of
+    // the last event dispatched.
+    readKeyModifiers();
     if (uControllerTrackingRunner)
         uControllerTrackingRunner();
     // Timers (the engine's notices among them) and the windows' updates run

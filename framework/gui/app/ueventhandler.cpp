@@ -3,6 +3,7 @@
 #include "framework/base/cmarray.h"
 #include "framework/base/fstring.h"
 #include "framework/core/fmessage.h"
+#include "framework/gui/app/uapplication.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/udragpack.h"
@@ -303,6 +304,9 @@ void UEventHandler::flushUpdateEvents()
         ui.waitForEvents(kUpdates, waitUs);
     dispatchPendingUpdates();
     lastFlush = ui.getTicks();
+    // In a plug-in the host runs no loop of ours: its idle goes on meanwhile.
+    if (gApplication && gController && gController->getMode() == UController::kPluginMode)
+        gApplication->hostIdle();
 }
 
 void UEventHandler::registerTimer(uint32_t platformTimer, UTimer* timer)

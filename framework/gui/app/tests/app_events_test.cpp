@@ -286,4 +286,44 @@ TEST_F(AppEvents, ATrackingStepRunsTheDueTimersAndWindowUpdatesAndLeavesTheInput
     gController->destroyTimer(timer);
 }
 
+// Counts the host idles the toolkit passes on.
+class AppHostIdleCounter : public UApplication
+{
+public:
+    using UApplication::UApplication;
+    void hostIdle() override { ++idles; }
+    int32_t idles = 0;
+};
+
+TEST_F(AppEvents, ATrackingStepPassesTheHostsIdleOnInAPluginOnly)
+{
+    for (int32_t mode : { 1, int32_t(UController::kPluginMode) }) {
+        SCOPED_TRACE(mode);
+        environment = std::make_unique<AppTestEnvironment>();
+        auto* counting = new AppHostIdleCounter(mode, "HostIdle");
+        EXPECT_TRUE(gController->trackIdle());
+        EXPECT_TRUE(gController->trackIdle());
+        EXPECT_EQ(counting->idles, mode == UController::kPluginMode ? 2 : 0);
+        counting->release();
+        environment.reset();
+    }
+}
+
+TEST_F(AppEvents, ATrackingStepTakesTheModifierKeysHeldNow)
+{
+    startApp(3);
+    pump();
+    EXPECT_EQ(gController->getKeyModifiers(), 0);
+    // A shift pressed during a drag: the loop polls, nobody dispatches the key.
+    auto shift = windowEvent(EventType::keyDown);
+    shift.keysym = 0xffe1;
+    shift.modifiers = platform::ui::kShift;
+    ui->inject(shift);
+    EXPECT_TRUE(gController->trackIdle());
+    EXPECT_EQ(gController->getKeyModifiers(), UEventHandler::convertModifiers(platform::ui::kShift));
+    platform::ui::Event left;
+    ASSERT_TRUE(ui->nextEvent(left, 0));
+    EXPECT_EQ(left.type, EventType::keyDown) << "the key itself stays queued";
+}
+
 } // namespace
