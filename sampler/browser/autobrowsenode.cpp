@@ -273,6 +273,7 @@ void fillAutoBrowseTreeRoot(GTree* tree)
             o->decRef();
     }
     tree->expandEntry(rootEntry, true);
+    tree->deferChanged();
 }
 
 GTreeEntry* findOrCreateEntry(GTree* tree, const FPath* path, bool create)

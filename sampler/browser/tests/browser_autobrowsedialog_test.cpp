@@ -172,6 +172,19 @@ public:
     mutable std::vector<bool> seen;
 };
 
+// Counts the change notices a tree defers to its dependents.
+class ChangeDeferringTree : public GTree
+{
+public:
+    using GTree::GTree;
+    void deferChanged(int32_t message) override
+    {
+        ++deferred;
+        GTree::deferChanged(message);
+    }
+    int32_t deferred = 0;
+};
+
 TEST_F(AutoBrowseDialog, TheWaitCursorShowsWhileTheTreesRootFillsFromTheDatabase)
 {
     openEditor();
@@ -179,11 +192,12 @@ TEST_F(AutoBrowseDialog, TheWaitCursorShowsWhileTheTreesRootFillsFromTheDatabase
     ASSERT_NE(gController, nullptr);
     ASSERT_FALSE(gController->isWaitCursor());
     auto* root = new WaitWatchingRoot;
-    auto* tree = new GTree("root", root, GTree::kTakesObjects);
+    auto* tree = new ChangeDeferringTree("root", root, GTree::kTakesObjects);
     fillAutoBrowseTreeRoot(tree);
     ASSERT_FALSE(root->seen.empty());
     EXPECT_TRUE(root->seen.front());
     EXPECT_FALSE(gController->isWaitCursor()) << "and goes again after";
+    EXPECT_EQ(tree->deferred, 1) << "the tree's viewers hear of the new entries";
     tree->decRef();
 }
 
