@@ -277,8 +277,13 @@ void UEventHandler::applyPendingDeactivation()
 {
     deactivationPending = false;
     if (gController && gController->isApplicationActive()) {
-        gController->setMouseTracking(true);
+        const bool wasTracking = gController->setMouseTracking(true);
         gController->setApplicationActive(false);
+        // A controller without an application (a plug-in's editor in a
+        // host) stays active: the focus coming back lets the mouse go only
+        // for an inactive one, and it would stay held for good.
+        if (gController->isApplicationActive())
+            gController->setMouseTracking(wasTracking);
     }
 }
 
