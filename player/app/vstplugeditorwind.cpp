@@ -212,10 +212,11 @@ void VstPlugEditorWind::followViewSize(int32_t width, int32_t height)
     viewHeight = height;
     if (dx == 0 && dy == 0)
         return;
-    FTypes::Point size;
-    getSize(size);
+    // The editor's size and our strip, not the window's size plus the
+    // change: under a window manager the window may not yet hold the last
+    // change when the next one comes, and each would add to the error.
     setUpdateDeferred(true);
-    setSize(FTypes::Point(size.x + dx, size.y + dy));
+    setSize(FTypes::Point(width, height + stripHeight));
     if (pane)
         placePane();
     if (strip)
