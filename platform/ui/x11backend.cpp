@@ -692,12 +692,14 @@ public:
         Rect f = frame;
         f.width = x11ClampSize(frame.width);
         f.height = x11ClampSize(frame.height);
-        XMoveResizeWindow(display_, w->xwin, f.x, f.y, unsigned(f.width), unsigned(f.height));
-        w->requested.push_back(f);
-        if (w->requested.size() > 16) w->requested.pop_front();
+        // A window of a fixed size tells its new size first: a window manager
+        // holds a request to the fixed size it knows, and then the hints.
         if (!(w->flags & kResizable) && w->kind != WindowKind::child && w->kind != WindowKind::popup
             && w->kind != WindowKind::overlay)
             setSizeHints(*w, f);
+        XMoveResizeWindow(display_, w->xwin, f.x, f.y, unsigned(f.width), unsigned(f.height));
+        w->requested.push_back(f);
+        if (w->requested.size() > 16) w->requested.pop_front();
         w->frame = f;
         if (f.width != w->width || f.height != w->height) makeSurface(*w, f.width, f.height);
         XFlush(display_);
@@ -1574,21 +1576,41 @@ private:
         XFree(hints);
     }
 
-    // The top-level window of the program that holds a `child` of ours.
+    // The top-level window of the program that holds a `child` of ours: the
+    // client window a window manager marks with WM_STATE, not the frame it
+    // put around it; without a window manager, the child of the root.
     ::Window hostTopLevel(const X11Window& child)
     {
         ::Window at = child.host;
         x11ErrorCode = 0;
         while (at) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool managed = XGetWindowProperty(display_, at, atoms_[kX11AtomWmState], 0, 0, False,
+                                     AnyPropertyType, &type, &format, &count, &after, &data)
+                    == Success
+                && type != None;
+            if (data) XFree(data);
+            if (managed && !x11ErrorCode) return at;
             ::Window rootReturn = 0, parent = 0;
             ::Window* list = nullptr;
-            unsigned count = 0;
-            if (!XQueryTree(display_, at, &rootReturn, &parent, &list, &count) || x11ErrorCode) return 0;
+            unsigned children = 0;
+            if (!XQueryTree(display_, at, &rootReturn, &parent, &list, &children) || x11ErrorCode) return 0;
             if (list) XFree(list);
             if (!parent || parent == rootReturn) return at;
             at = parent;
         }
         return 0;
+    }
+
+    // The window a press or key went to is the one a dialog opened next
+    // comes from; pop-ups (a menu chosen from) and overlays are no opener.
+    void noteUsed(const X11Window& w)
+    {
+        if (w.kind == WindowKind::child) lastUsedChild_ = w.id;
+        if (w.kind != WindowKind::popup && w.kind != WindowKind::overlay) lastUsed_ = w.id;
     }
 
     // Where our windows live in another program's (a plug-in's editor), our
@@ -1675,11 +1697,17 @@ private:
             setMotifFunctions(w, desc.flags & kResizable);
         }
 
+        X11Window* opener = desc.kind == WindowKind::dialog ? find(lastUsed_) : nullptr;
         if (desc.parent) {
             if (X11Window* parent = find(desc.parent))
                 XSetTransientForHint(display_, w.xwin, parent->kind == WindowKind::child ? hostTopLevel(*parent) : parent->xwin);
         } else if (desc.foreignParent) {
             XSetTransientForHint(display_, w.xwin, ::Window(desc.foreignParent));
+        } else if (opener && opener->kind != WindowKind::child && opener->alive && opener->shown) {
+            // A dialog belongs to the window of ours it was opened from (a
+            // panel, another dialog): a window manager keeps it above that
+            // window, which it blocks.
+            XSetTransientForHint(display_, w.xwin, opener->xwin);
         } else if (::Window owner = embeddingTopLevel()) {
             XSetTransientForHint(display_, w.xwin, owner);
         }
@@ -2239,7 +2267,7 @@ private:
         }
         case ButtonPress:
         case ButtonRelease:
-            if (w.kind == WindowKind::child && xe.type == ButtonPress) lastUsedChild_ = w.id;
+            if (xe.type == ButtonPress) noteUsed(w);
             translateButton(w, xe.xbutton);
             break;
         case MotionNotify: {
@@ -2260,7 +2288,7 @@ private:
         }
         case KeyPress:
         case KeyRelease:
-            if (w.kind == WindowKind::child && xe.type == KeyPress) lastUsedChild_ = w.id;
+            if (xe.type == KeyPress) noteUsed(w);
             translateKey(w, xe);
             break;
         case FocusIn:
@@ -2818,11 +2846,17 @@ private:
         Rect frame { ce.x, ce.y, ce.width, ce.height };
         // The event's own numbers first: translating asks for where the
         // window is now, which a later request of ours may have changed.
-        for (auto it = w.requested.begin(); it != w.requested.end(); ++it)
-            if (x11SameRect(*it, frame)) {
-                w.requested.erase(w.requested.begin(), it + 1);
-                return;
-            }
+        // Our own request coming back is not reported, unless a frame not
+        // asked for was reported before it: the window then ends as asked.
+        auto ours = [&](const Rect& f) {
+            for (auto it = w.requested.begin(); it != w.requested.end(); ++it)
+                if (x11SameRect(*it, f)) {
+                    w.requested.erase(w.requested.begin(), it + 1);
+                    return !w.requested.empty() || x11SameRect(f, w.frame);
+                }
+            return false;
+        };
+        if (ours(frame)) return;
         if (w.kind != WindowKind::child && !ce.send_event) {
             // Under a window manager the position is in the frame's terms.
             ::Window childReturn = 0;
@@ -2833,12 +2867,7 @@ private:
                 frame.y = gy;
             }
         }
-        for (auto it = w.requested.begin(); it != w.requested.end(); ++it)
-            if (x11SameRect(*it, frame)) {
-                // Our own request coming back, perhaps behind a later one.
-                w.requested.erase(w.requested.begin(), it + 1);
-                return;
-            }
+        if (ours(frame)) return;
         if (x11SameRect(frame, w.frame)) return;
         w.frame = frame;
         if (frame.width != w.width || frame.height != w.height)
@@ -2866,6 +2895,7 @@ private:
     uint32_t nextTimerId_ = 1;
     uint64_t keySerial_ = 0; // the last nativeKey given
     uint64_t lastUsedChild_ = 0; // the `child` last clicked or typed into
+    uint64_t lastUsed_ = 0; // our window last clicked or typed into, pop-ups and overlays aside
     std::map<Cursor, ::Cursor> cursors_;
     std::unordered_map<unsigned, uint32_t> keysDown_; // keycode: keysym pressed
     std::unordered_set<unsigned> composingKeys_;      // pressed keys the input method kept
