@@ -76,9 +76,7 @@ void UColorThemeManager::selectTheme(const char* themeName)
 {
     if (current)
         current->saveState();
-    if (gEditorHooks.find)
-        if (UWindow* editor = gEditorHooks.find())
-            editor->close();
+    closeEditor();
     if (!themeName || !themeName[0])
         themeName = kDefaultThemeName;
     current = findTheme(themeName, true);
@@ -111,6 +109,13 @@ void UColorThemeManager::openEditor()
         }
     if (gEditorHooks.open)
         gEditorHooks.open();
+}
+
+void UColorThemeManager::closeEditor()
+{
+    if (gEditorHooks.find)
+        if (UWindow* editor = gEditorHooks.find())
+            editor->close();
 }
 
 void UColorThemeManager::setEditorHooks(const EditorHooks& hooks)

@@ -37,6 +37,9 @@ public:
     // Recolours the scheme and tells the dependents; null theme: the current one.
     void applyTheme(UColorTheme* theme, UColorThemeItem* item);
     void openEditor();
+    // Closes the editor if open: it belongs to no other window, and an
+    // editor of a plug-in must not outlive the plug-in's window.
+    void closeEditor();
     UMenu* buildMenu();
 
     // After the dependents of equal or lower priority.

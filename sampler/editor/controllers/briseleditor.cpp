@@ -14,6 +14,8 @@
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/skins/ucolortheme.h"
+#include "framework/gui/skins/ucolorthememanager.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
@@ -381,6 +383,7 @@ void BriselEditor::closeEditor()
             gController->removeIdleHandler(alternate);
     if (auto* panels = static_cast<VstPanelController*>(findControllerObject("panels", "VstPanelController")))
         panels->closeAllPanels(false);
+    gColorThemeManager.closeEditor();
     if (UWindow* w = getEditorWindow())
         w->setController(nullptr);
     VstSamplerEditor::closeEditor();
