@@ -2,6 +2,7 @@
 
 #include "framework/editor/fpresetpointer.h"
 
+#include <new>
 #include <vector>
 
 CM_IMPLEMENT_CLASS(FPresetPointerList, CmLinkedList)
@@ -9,8 +10,11 @@ CM_IMPLEMENT_CLASS(FPresetPointerList, CmLinkedList)
 FPresetPointerList* getPresetPointerList()
 {
     // Never destroyed: pointers of static objects may still let go of their
-    // targets while the process ends.
-    static FPresetPointerList* list = new FPresetPointerList;
+    // targets while the process ends. It lives in the module's own storage,
+    // not on the heap: a plug-in's module unloaded while the program runs
+    // leaves no block behind that nothing points to any more.
+    alignas(FPresetPointerList) static unsigned char storage[sizeof(FPresetPointerList)];
+    static FPresetPointerList* list = new (storage) FPresetPointerList;
     return list;
 }
 
