@@ -213,10 +213,7 @@ protected:
     // that is at least as wide as the editor. Also gives that top-level window.
     bool findEditor(Area& top, Area& editor)
     {
-        XSync(display, False);
-        for (Window t : childrenOf(DefaultRootWindow(display))) {
-            if (!viewable(t))
-                continue;
+        for (Window t : x11watch::topLevels(display)) {
             Window deepest = 0;
             std::function<void(Window, int)> walk = [&](Window w, int depth) {
                 for (Window c : childrenOf(w)) {
@@ -345,9 +342,8 @@ protected:
     // Another window of the program beside the editor's shown (a question, a menu).
     bool otherWindowShown(const Area& top, Area* other = nullptr)
     {
-        XSync(display, False);
-        for (Window t : childrenOf(DefaultRootWindow(display)))
-            if (t != top.window && viewable(t)) {
+        for (Window t : x11watch::topLevels(display))
+            if (t != top.window) {
                 if (other)
                     *other = areaOf(t);
                 return true;
@@ -380,12 +376,13 @@ protected:
         return fixed;
     }
 
-    // The window is stacked above the other (root's children run bottom to top).
+    // The window is stacked above the other (root's children run bottom to
+    // top; under a window manager, their frames).
     bool stackedAbove(Window upper, Window lower)
     {
         const std::vector<Window> order = childrenOf(DefaultRootWindow(display));
-        const auto u = std::find(order.begin(), order.end(), upper);
-        const auto l = std::find(order.begin(), order.end(), lower);
+        const auto u = std::find(order.begin(), order.end(), x11watch::frameOf(display, upper));
+        const auto l = std::find(order.begin(), order.end(), x11watch::frameOf(display, lower));
         return u != order.end() && l != order.end() && u > l;
     }
 
@@ -406,6 +403,40 @@ protected:
             for (int32_t column = x; column < x + width && column < editor.width; ++column)
                 part.push_back(all[size_t(row) * size_t(editor.width) + size_t(column)]);
         return part;
+    }
+
+    bool windowManagerRuns() { return x11watch::windowManagerCheck(display) != 0; }
+
+    // Where no window manager runs, the test does to the window what a
+    // reparenting one would: a frame window of its own around it, and
+    // WM_STATE on it (the window stays where it was on the screen).
+    void frameLikeAWindowManager(const Area& top)
+    {
+        if (windowManagerRuns() || x11watch::clientIn(display, top.window))
+            return;
+        constexpr int32_t kTitle = 20;
+        const Window frame = XCreateSimpleWindow(display, DefaultRootWindow(display), top.x - 1, top.y - kTitle,
+                                                 unsigned(top.width + 2), unsigned(top.height + kTitle + 1), 0, 0,
+                                                 0x4070A0);
+        // The window outlives the frame when this connection closes.
+        XAddToSaveSet(display, top.window);
+        XReparentWindow(display, top.window, frame, 1, kTitle);
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        const long state[2] = { 1 /* NormalState */, 0 };
+        XChangeProperty(display, top.window, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(state), 2);
+        XMapWindow(display, frame);
+        XSync(display, False);
+    }
+
+    // The focus a window manager gives a new window and a clicked one; where
+    // none runs, the test gives it.
+    void focusAsAWindowManagerWould(Window w)
+    {
+        if (windowManagerRuns())
+            return;
+        XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
     }
 
     Display* display = nullptr;
@@ -576,9 +607,8 @@ TEST_F(EditorX11, TheQuickControlsAssignmentMenuListsTheShippedParameterGroups)
     waitUntil([&] { return !otherWindowShown(top); }, 10000);
     // The shown top-level windows other than the player's and those given.
     auto newWindow = [&](const std::vector<Window>& known, Area& found) {
-        XSync(display, False);
-        for (Window t : childrenOf(DefaultRootWindow(display)))
-            if (t != top.window && viewable(t) && std::find(known.begin(), known.end(), t) == known.end()) {
+        for (Window t : x11watch::topLevels(display))
+            if (t != top.window && std::find(known.begin(), known.end(), t) == known.end()) {
                 found = areaOf(t);
                 return true;
             }
@@ -760,10 +790,9 @@ TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEdit
     ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
     // The tags on the screen: shown windows named as our tooltip windows are.
     auto tags = [&] {
-        XSync(display, False);
         int32_t n = 0;
         const Atom wmName = XInternAtom(display, "WM_NAME", False);
-        for (Window t : childrenOf(DefaultRootWindow(display))) {
+        for (Window t : x11watch::topLevels(display)) {
             Atom type = None;
             int format = 0;
             unsigned long count = 0, after = 0;
@@ -959,10 +988,9 @@ protected:
     // How many shown windows besides the host's there are (menus).
     int32_t otherWindows(const Area& top)
     {
-        XSync(display, False);
         int32_t n = 0;
-        for (Window t : childrenOf(DefaultRootWindow(display)))
-            n += t != top.window && viewable(t) ? 1 : 0;
+        for (Window t : x11watch::topLevels(display))
+            n += t != top.window ? 1 : 0;
         return n;
     }
 
@@ -1125,7 +1153,7 @@ TEST_P(EditorX11Controls, TheContextMenuMarksItsRowsOpensArchiveAndClosesOnEscap
 }
 
 // The windows a window manager frames have a title: the quick-control
-// panel and, in the player, the quit question.
+// panel, the question Learn asks and, in the player, the quit question.
 TEST_P(EditorX11Controls, TheQuickPanelAndTheQuitQuestionHaveTitles)
 {
     Child child;
@@ -1133,6 +1161,7 @@ TEST_P(EditorX11Controls, TheQuickPanelAndTheQuitQuestionHaveTitles)
     startEditor(child, top, editor);
     if (HasFatalFailure())
         return;
+    frameLikeAWindowManager(top);
     auto titleOf = [&](Window w) {
         Atom type = None;
         int format = 0;
@@ -1152,19 +1181,37 @@ TEST_P(EditorX11Controls, TheQuickPanelAndTheQuitQuestionHaveTitles)
     Area panel;
     ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &panel); }, 20000)) << "no quick-control panel";
     EXPECT_FALSE(titleOf(panel.window).empty()) << "the panel has no title";
+    // "Learn" on and off again asks whether to unload the samples not played.
+    click(editor, 344, 92);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 344, 92);
+    Area learn;
+    ASSERT_TRUE(waitUntil([&] {
+        for (Window t : x11watch::topLevels(display))
+            if (t != top.window && t != panel.window) {
+                learn = areaOf(t);
+                return true;
+            }
+        return false;
+    }, 20000)) << "no question from Learn";
+    EXPECT_FALSE(titleOf(learn.window).empty()) << "the question Learn asks has no title";
+    focusAsAWindowManagerWould(learn.window);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(learn.x + learn.width / 2), std::to_string(learn.y + 10) }));
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(learn.window); }, 10000)) << "the question stays";
     if (GetParam().player) {
         sendDelete(top.window);
         Area question;
         ASSERT_TRUE(waitUntil([&] {
-            XSync(display, False);
-            for (Window t : childrenOf(DefaultRootWindow(display)))
-                if (t != top.window && t != panel.window && viewable(t)) {
+            for (Window t : x11watch::topLevels(display))
+                if (t != top.window && t != panel.window) {
                     question = areaOf(t);
                     return true;
                 }
             return false;
         }, 20000)) << "no quit question";
         EXPECT_FALSE(titleOf(question.window).empty()) << "the quit question has no title";
+        focusAsAWindowManagerWould(question.window);
         ASSERT_TRUE(xdotool({ "key", "Return" }));
         EXPECT_EQ(child.wait(60000), 0);
     } else {
@@ -1264,6 +1311,248 @@ TEST_P(EditorX11Controls, ASampleDraggedOverTheKeyboardOutlinesItsKeyWhileTheDra
 INSTANTIATE_TEST_SUITE_P(PlayerOrHost, EditorX11Controls,
                          ::testing::Values(ControlsHost { "Player", true }, ControlsHost { "OurHost", false }),
                          [](const ::testing::TestParamInfo<ControlsHost>& info) { return std::string(info.param.name); });
+
+// The player under a reparenting window manager, as on a desktop (the
+// ctest entries start one): frames around the windows, the focus given to
+// each new window and to a clicked one, sizes and stacking the manager's.
+// Where none runs, the tests frame the player's window and move the focus
+// themselves as a manager would.
+class EditorX11WindowManager : public EditorX11
+{
+protected:
+    // The player past its first start's question, drawn, framed.
+    void startPlayer(Child& player, Area& top, Area& editor, bool framed = true)
+    {
+        const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+        ASSERT_TRUE(fs::exists(program));
+        {
+            Child first;
+            ASSERT_TRUE(first.start({ program }, sessionEnv()));
+            ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight));
+            EXPECT_TRUE(waitUntil([&] { return otherWindowShown(top); }, 30000)) << "no first start's question";
+            kill(first.pid, SIGTERM);
+            ASSERT_EQ(first.wait(60000), 0);
+        }
+        ASSERT_TRUE(player.start({ program }, sessionEnv()));
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+        waitUntil([&] { return !otherWindowShown(top); }, 10000);
+        if (framed)
+            frameLikeAWindowManager(top);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(findEditor(top, editor));
+    }
+
+    void quitPlayer(Child& player, const Area& top)
+    {
+        const std::vector<Window> before = x11watch::topLevels(display);
+        sendDelete(top.window);
+        Area question;
+        ASSERT_TRUE(waitUntil([&] { return newWindow(before, question); }, 20000)) << "no quit question";
+        focusAsAWindowManagerWould(question.window);
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
+                              std::to_string(question.y + 10) }));
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        EXPECT_EQ(player.wait(60000), 0);
+    }
+
+    // A window shown that is none of those given.
+    bool newWindow(const std::vector<Window>& known, Area& found)
+    {
+        for (Window t : x11watch::topLevels(display))
+            if (std::find(known.begin(), known.end(), t) == known.end()) {
+                found = areaOf(t);
+                return true;
+            }
+        return false;
+    }
+
+    // The page below the header changes after a click on its tab; the
+    // click in the editor takes the focus to the player's window.
+    bool tabSwitchesThePage(const Area& top, const Area& editor, int32_t x)
+    {
+        const std::vector<uint32_t> before = pixelsIn(editor, 0, 160, kEditorWidth, 240);
+        focusAsAWindowManagerWould(top.window);
+        click(editor, x, 18);
+        return waitUntil([&] { return pixelsIn(editor, 0, 160, kEditorWidth, 240) != before; }, 5000);
+    }
+
+    void openQuickPanel(const Area& top, const Area& editor, Area& panel)
+    {
+        click(editor, 40, 44); // "Quick"
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, panel) && panel.width == 520; }, 20000))
+            << "no quick panel";
+        focusAsAWindowManagerWould(panel.window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    // Right-click on the global page's background › "Color Theme" › "Edit Theme...".
+    void openColorThemePanel(const Area& top, const Area& editor, Area& panel)
+    {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 650), std::to_string(editor.y + 115) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "click", "3" }));
+        Area menu;
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, menu); }, 20000)) << "no context menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // "Color Theme", the menu's sixth row: its own menu opens beside it.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 52), std::to_string(menu.y + 78) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 60), std::to_string(menu.y + 78) }));
+        Area themes;
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, menu.window }, themes); }, 20000))
+            << "no \"Color Theme\" menu";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(themes.x + 20), std::to_string(themes.y + 9) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(themes.x + 40), std::to_string(themes.y + 9) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "click", "1" })); // "Edit Theme..."
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, panel) && panel.width == 400; }, 20000))
+            << "no Color Theme panel";
+        focusAsAWindowManagerWould(panel.window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    // A dialog opened from the panel: it belongs to the panel and, under a
+    // window manager, stands above it.
+    void expectDialogOfPanel(const Area& top, const Area& panel, Area& dialog, const char* name)
+    {
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, dialog); }, 20000))
+            << "no " << name << " dialog";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(transientFor(dialog.window), panel.window) << "the " << name << " dialog does not belong to the panel";
+        if (windowManagerRuns()) {
+            EXPECT_TRUE(stackedAbove(dialog.window, panel.window)) << "the " << name << " dialog is under the panel";
+        }
+    }
+};
+
+// A panel of the editor took the focus (a new window's); a click in the
+// editor then gives the focus to the player's window, which holds the
+// editor: the editor answers that click and every one after it.
+TEST_F(EditorX11WindowManager, TheEditorAnswersClicksAfterItsQuickPanelHadTheFocus)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    const std::pair<const char*, int32_t> tabs[] = { { "Zones", 107 }, { "Loop", 175 }, { "Global", 40 },
+                                                     { "Sound", 244 } };
+    for (const auto& [name, x] : tabs)
+        EXPECT_TRUE(tabSwitchesThePage(top, editor, x)) << "a click on \"" << name << "\" was ignored";
+    quitPlayer(player, top);
+}
+
+// The same with the Color Theme panel, whose own Close button also answers
+// after clicks in the editor.
+TEST_F(EditorX11WindowManager, TheEditorAndTheColorThemePanelAnswerClicksAfterThePanelHadTheFocus)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openColorThemePanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 107)) << "a click on \"Zones\" was ignored";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 40)) << "a click on \"Global\" was ignored";
+    focusAsAWindowManagerWould(panel.window);
+    click(panel, 350, 279); // "Close"
+    EXPECT_TRUE(waitUntil([&] { return !viewable(panel.window); }, 10000)) << "the panel's Close was ignored";
+    quitPlayer(player, top);
+}
+
+// Eight page switches, Macro and Global by turns: each time the player's
+// window is the editor's new size and its strip, where it was. (A frame of
+// the test's own would not hold the window's moves as a window manager does.)
+TEST_F(EditorX11WindowManager, ThePlayersWindowTakesTheSizeOfEachPage)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor, false);
+    if (HasFatalFailure())
+        return;
+    const Area start = areaOf(top.window);
+    std::vector<int32_t> heights, expected;
+    bool stayed = true;
+    for (int32_t i = 0; i < 8; ++i) {
+        const bool macro = i % 2 == 0;
+        const int32_t page = macro ? kMacroHeight : kEditorHeight;
+        click(editor, macro ? 440 : 40, 20);
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, page)) << "switch " << i << " showed no page";
+        waitUntil([&] { return areaOf(top.window).height == page + kStripHeight; }, 5000);
+        // Settled: a window manager's late change would come meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Area now = areaOf(top.window);
+        heights.push_back(now.height);
+        expected.push_back(page + kStripHeight);
+        stayed = stayed && now.x == start.x && now.y == start.y;
+    }
+    EXPECT_EQ(heights, expected) << "the window's heights after each switch";
+    EXPECT_TRUE(stayed) << "the window moved";
+    quitPlayer(player, top);
+}
+
+// The dialogs opened from a panel: the quick panel's "Edit..." (Quick
+// Control), the Color Theme panel's "<Add Item...>" and colour swatch. Each
+// belongs to its panel and stands above it; the panels belong to the
+// player's own window, not to a frame around it.
+TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel, dialog;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(transientFor(panel.window), top.window) << "the quick panel does not belong to the player's window";
+    click(panel, 415, 30); // the first control's "Edit..."
+    expectDialogOfPanel(top, panel, dialog, "Quick Control");
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(dialog.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Quick Control dialog stays";
+    click(editor, 40, 44); // "Quick" again closes its panel
+    ASSERT_TRUE(waitUntil([&] { return !viewable(panel.window); }, 10000)) << "the quick panel stays";
+
+    openColorThemePanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(transientFor(panel.window), top.window) << "the Color Theme panel does not belong to the player's window";
+    click(panel, 69, 31); // "<Add Item...>"
+    expectDialogOfPanel(top, panel, dialog, "Add Item");
+    if (HasFatalFailure())
+        return;
+    // An item chosen from the dialog's list, which gives the panel a swatch.
+    focusAsAWindowManagerWould(dialog.window);
+    click(dialog, 335, 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "key", "Down" }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(dialog, 292, 69); // "OK"
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
+    focusAsAWindowManagerWould(panel.window);
+    click(panel, 18, 32); // the new item's swatch
+    expectDialogOfPanel(top, panel, dialog, "Color Selector");
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(dialog.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Color Selector stays";
+    quitPlayer(player, top);
+}
 
 // A folder's test files are also built as one unit: Xlib's type macros end here.
 #undef Bool

@@ -129,22 +129,13 @@ protected:
         return title;
     }
 
-    // The shown top-level windows, bottom first, with their names.
+    // The shown top-level windows, bottom first, with their names (under a
+    // window manager, the windows in its frames).
     std::vector<std::pair<DesktopArea, std::string>> topLevels()
     {
         std::vector<std::pair<DesktopArea, std::string>> found;
-        XSync(display, False);
-        Window rootReturn = 0, parent = 0;
-        Window* list = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &list, &count) || !list)
-            return found;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes {};
-            if (!XGetWindowAttributes(display, list[i], &attributes) || attributes.map_state != IsViewable) continue;
-            found.emplace_back(areaOf(list[i]), titleOf(list[i]));
-        }
-        XFree(list);
+        for (Window w : x11watch::topLevels(display))
+            found.emplace_back(areaOf(w), titleOf(w));
         return found;
     }
 

@@ -8,6 +8,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <poll.h>
 
@@ -234,6 +235,14 @@ public:
             unsigned(frame.height), 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
         XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<unsigned char*>(&version), 1);
+        // Where a window manager runs it keeps the place asked rather than choosing one.
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = frame.x;
+        hints.y = frame.y;
+        hints.width = frame.width;
+        hints.height = frame.height;
+        XSetWMNormalHints(display, window, &hints);
         XMapWindow(display, window);
         XEvent e {};
         while (transferNextEvent(display, e, 3000) && e.type != MapNotify) {
