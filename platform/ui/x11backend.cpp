@@ -2848,26 +2848,30 @@ private:
         // window is now, which a later request of ours may have changed.
         // Our own request coming back is not reported, unless a frame not
         // asked for was reported before it: the window then ends as asked.
-        auto ours = [&](const Rect& f) {
+        auto ours = [&](const Rect& f, bool sizeOnly) {
             for (auto it = w.requested.begin(); it != w.requested.end(); ++it)
-                if (x11SameRect(*it, f)) {
+                if (sizeOnly ? it->width == f.width && it->height == f.height : x11SameRect(*it, f)) {
                     w.requested.erase(w.requested.begin(), it + 1);
                     return !w.requested.empty() || x11SameRect(f, w.frame);
                 }
             return false;
         };
-        if (ours(frame)) return;
+        if (ours(frame, false)) return;
+        bool framed = false;
         if (w.kind != WindowKind::child && !ce.send_event) {
             // Under a window manager the position is in the frame's terms.
             ::Window childReturn = 0;
             int gx = 0, gy = 0;
             x11ErrorCode = 0;
             if (XTranslateCoordinates(display_, w.xwin, root_, 0, 0, &gx, &gy, &childReturn)) {
+                framed = gx != frame.x || gy != frame.y;
                 frame.x = gx;
                 frame.y = gy;
             }
         }
-        if (ours(frame)) return;
+        // In a frame the place now may be a later request's already: the
+        // size tells which request the event answers.
+        if (ours(frame, framed)) return;
         if (x11SameRect(frame, w.frame)) return;
         w.frame = frame;
         if (frame.width != w.width || frame.height != w.height)
