@@ -1,5 +1,6 @@
-// The X11 backend against a real server (Xvfb in CI, no window manager).
-// Every test skips without DISPLAY; ctest runs them under xvfb-run.
+// The X11 backend against a real server (Xvfb in CI, under a reparenting
+// window manager where one is installed). Every test skips without DISPLAY;
+// ctest runs them under xvfb-run.
 #include <gtest/gtest.h>
 
 #include "platform/sys/tests/childwait.h"
@@ -146,6 +147,102 @@ protected:
         return out;
     }
 
+    // A window manager runs: it names its check window on the root.
+    bool managed()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(peer, DefaultRootWindow(peer),
+                               XInternAtom(peer, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && data && count == 1;
+        if (data) XFree(data);
+        return found;
+    }
+
+    // Under a window manager a window's changes come when it grants them:
+    // the condition is asked again, after a round trip, for up to `ms`.
+    bool settles(const std::function<bool()>& done, int ms = 3000)
+    {
+        const int64_t deadline = x11TestNowMs() + ms;
+        for (;;) {
+            syncBoth();
+            if (done()) return true;
+            if (x11TestNowMs() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    static bool sameRect(const Rect& a, const Rect& b)
+    {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+
+    // Where the window's content is on the screen, and its size.
+    Rect onScreen(::Window w)
+    {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(peer, w, &attributes)) return {};
+        int gx = 0, gy = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(peer, w, DefaultRootWindow(peer), 0, 0, &gx, &gy, &child);
+        return { gx, gy, attributes.width, attributes.height };
+    }
+
+    // The window's place among the root's children, bottom first: under a
+    // window manager, its frame's. -1 when it is not there.
+    int stackIndex(::Window w)
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        for (int depth = 0; depth < 16 && w; ++depth) {
+            if (!XQueryTree(peer, w, &rootReturn, &parent, &children, &count)) return -1;
+            if (children) XFree(children);
+            if (parent == rootReturn) break;
+            w = parent;
+        }
+        int index = -1;
+        if (XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == w) index = int(i);
+            if (children) XFree(children);
+        }
+        return index;
+    }
+
+    // Another program's shown window at the place asked, which a window
+    // manager keeps (a user's position); once it manages it, when one runs.
+    ::Window peerWindow(::Window parent, const Rect& frame)
+    {
+        ::Window w = XCreateSimpleWindow(peer, parent, frame.x, frame.y, unsigned(frame.width),
+            unsigned(frame.height), 0, 0, 0);
+        XSizeHints hints {};
+        hints.flags = USPosition | USSize;
+        hints.x = frame.x;
+        hints.y = frame.y;
+        hints.width = frame.width;
+        hints.height = frame.height;
+        XSetWMNormalHints(peer, w, &hints);
+        XMapWindow(peer, w);
+        const Atom wmState = XInternAtom(peer, "WM_STATE", False);
+        settles([&] {
+            XWindowAttributes attributes {};
+            if (!XGetWindowAttributes(peer, w, &attributes) || attributes.map_state != IsViewable) return false;
+            if (parent != DefaultRootWindow(peer) || !managed()) return true;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(peer, w, wmState, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data);
+            if (data) XFree(data);
+            return type != None;
+        });
+        return w;
+    }
+
     std::string utf8Property(::Window window, const char* name)
     {
         Atom property = XInternAtom(peer, name, False);
@@ -183,14 +280,13 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
     auto xid = ::Window(ui->getNativeId(id));
     XWindowAttributes attributes {};
     ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
-    EXPECT_EQ(attributes.width, 220);
-    EXPECT_EQ(attributes.height, 130);
     EXPECT_EQ(attributes.map_state, IsViewable);
-    int gx = 0, gy = 0;
-    ::Window child = 0;
-    XTranslateCoordinates(peer, xid, DefaultRootWindow(peer), 0, 0, &gx, &gy, &child);
-    EXPECT_EQ(gx, 40);
-    EXPECT_EQ(gy, 50);
+    settles([&] { return sameRect(onScreen(xid), { 40, 50, 220, 130 }); });
+    Rect placed = onScreen(xid);
+    EXPECT_EQ(placed.width, 220);
+    EXPECT_EQ(placed.height, 130);
+    EXPECT_EQ(placed.x, 40);
+    EXPECT_EQ(placed.y, 50);
     EXPECT_EQ(utf8Property(xid, "_NET_WM_NAME"), desc.title);
 
     ui->setWindowTitle(id, "Zweiter Titel");
@@ -203,13 +299,12 @@ TEST_F(X11Backend, WindowMapsWithTheTitleAndGeometryAsked)
     Surface s = ui->getSurface(id);
     EXPECT_EQ(s.width, 160);
     EXPECT_EQ(s.height, 90);
-    syncBoth();
-    ASSERT_TRUE(XGetWindowAttributes(peer, xid, &attributes));
-    EXPECT_EQ(attributes.width, 160);
-    EXPECT_EQ(attributes.height, 90);
-    XTranslateCoordinates(peer, xid, DefaultRootWindow(peer), 0, 0, &gx, &gy, &child);
-    EXPECT_EQ(gx, 70);
-    EXPECT_EQ(gy, 80);
+    settles([&] { return sameRect(onScreen(xid), { 70, 80, 160, 90 }); });
+    placed = onScreen(xid);
+    EXPECT_EQ(placed.width, 160);
+    EXPECT_EQ(placed.height, 90);
+    EXPECT_EQ(placed.x, 70);
+    EXPECT_EQ(placed.y, 80);
 
     ui->showWindow(id, false);
     EXPECT_FALSE(ui->isWindowShown(id));
@@ -243,28 +338,24 @@ TEST_F(X11Backend, AWindowOfAProcessIsFoundByItsIdAndRaisedWithTheFocus)
     XChangeProperty(peer, other, pidAtom, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
     XMapRaised(peer, other);
     XSync(peer, False);
-    for (int i = 0; i < 100; ++i) {
+    const auto ownWindow = ::Window(ui->getNativeId(ours));
+    settles([&] {
         XWindowAttributes a {};
-        if (XGetWindowAttributes(peer, other, &a) && a.map_state == IsViewable) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return XGetWindowAttributes(peer, other, &a) && a.map_state == IsViewable
+            && stackIndex(other) > stackIndex(ownWindow);
+    });
     EXPECT_FALSE(ui->raiseProcessWindow(otherProcess + 1)) << "a process without a window";
     ASSERT_TRUE(ui->raiseProcessWindow(otherProcess));
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(peer, &focus, &revert);
-    EXPECT_EQ(focus, other);
+    auto focused = [&] {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(peer, &focus, &revert);
+        return focus;
+    };
+    EXPECT_TRUE(settles([&] { return focused() == other; })) << "the focus is on " << focused();
     // Ours comes back over it.
     ASSERT_TRUE(ui->raiseProcessWindow(getpid()));
-    syncBoth();
-    ::Window rootReturn = 0, parentReturn = 0, *children = nullptr;
-    unsigned int n = 0;
-    ASSERT_TRUE(XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &n));
-    ::Window top = 0;
-    for (unsigned int i = 0; i < n; ++i)
-        if (children[i] == other || children[i] == ::Window(ui->getNativeId(ours))) top = children[i];
-    if (children) XFree(children);
-    EXPECT_EQ(top, ::Window(ui->getNativeId(ours)));
+    EXPECT_TRUE(settles([&] { return stackIndex(ownWindow) > stackIndex(other); }));
     XDestroyWindow(peer, other);
     XSync(peer, False);
 }
@@ -857,11 +948,8 @@ TEST_F(X11Backend, TopLevelWindowsOfAnEmbeddedProgramBelongToItsHostsWindow)
     EXPECT_EQ(transientFor(alone), 0u) << "nothing to belong to yet";
 
     // The host's top-level window holds a pane, and the pane our child.
-    ::Window top = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 220, 0, 0, 0);
-    ::Window pane = XCreateSimpleWindow(peer, top, 0, 20, 300, 200, 0, 0, 0);
-    XMapWindow(peer, pane);
-    XMapWindow(peer, top);
-    syncBoth();
+    ::Window top = peerWindow(DefaultRootWindow(peer), { 0, 0, 300, 220 });
+    ::Window pane = peerWindow(top, { 0, 20, 300, 200 });
     WindowSpec desc;
     desc.kind = WindowKind::child;
     desc.foreignParent = pane;
@@ -916,22 +1004,18 @@ TEST_F(X11Backend, ChildOutlivingItsHostIsHarmless)
 
 TEST_F(X11Backend, ForeignWindowIsMeasuredAndResizedByItsId)
 {
-    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 70, 50, 300, 200, 0, 0, 0);
-    XMapWindow(peer, host);
-    syncBoth();
+    ::Window host = peerWindow(DefaultRootWindow(peer), { 70, 50, 300, 200 });
+    // Under a window manager the content lies inside its frame at the place asked.
+    const Rect placed = onScreen(host);
     Rect frame;
     ASSERT_TRUE(ui->getForeignWindowFrame(host, frame));
-    EXPECT_EQ(frame.x, 70);
-    EXPECT_EQ(frame.y, 50);
+    EXPECT_EQ(frame.x, placed.x);
+    EXPECT_EQ(frame.y, placed.y);
     EXPECT_EQ(frame.width, 300);
     EXPECT_EQ(frame.height, 200);
     EXPECT_TRUE(ui->setForeignWindowSize(host, 310, 195));
-    syncBoth();
-    XWindowAttributes attributes {};
-    ASSERT_TRUE(XGetWindowAttributes(peer, host, &attributes));
-    EXPECT_EQ(attributes.x, 70) << "the origin stays";
-    EXPECT_EQ(attributes.width, 310);
-    EXPECT_EQ(attributes.height, 195);
+    EXPECT_TRUE(settles([&] { return sameRect(onScreen(host), { placed.x, placed.y, 310, 195 }); }))
+        << "the origin stays, the size is the new one";
     EXPECT_FALSE(ui->setForeignWindowSize(host, 0, 10));
 
     XDestroyWindow(peer, host);
@@ -965,7 +1049,8 @@ TEST_F(X11Backend, OverlayOverAForeignHostIsTransientForIt)
 
 TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
 {
-    uint64_t id = shownWindow({ 10, 10, 100, 80 });
+    // Resizable: a window manager holds a fixed-size window to its size.
+    uint64_t id = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, kResizable);
     auto xid = ::Window(ui->getNativeId(id));
 
     XEvent close {};
@@ -980,7 +1065,10 @@ TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
 
     XMoveResizeWindow(peer, xid, 30, 40, 150, 60);
     syncBoth();
-    ASSERT_TRUE(waitForType(EventType::configure, id));
+    // Under a window manager, moves and sizes may come in more than one step.
+    ASSERT_TRUE(waitFor([&](const Event& e) {
+        return e.type == EventType::configure && e.window == id && sameRect(e.rect, { 30, 40, 150, 60 });
+    })) << "last reported " << (eventsOf(EventType::configure).empty() ? std::string("nothing") : std::to_string(eventsOf(EventType::configure).back().rect.width));
     Rect r = seen.back().rect;
     EXPECT_EQ(r.x, 30);
     EXPECT_EQ(r.y, 40);
@@ -994,7 +1082,8 @@ TEST_F(X11Backend, CloseRequestAndPeerResizeArriveAsEvents)
 
 TEST_F(X11Backend, OwnFramesAreNotReportedButOthersAre)
 {
-    uint64_t id = shownWindow({ 10, 10, 100, 80 });
+    // Resizable: a window manager holds a fixed-size window to its size.
+    uint64_t id = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, kResizable);
     auto xid = ::Window(ui->getNativeId(id));
     ui->setWindowFrame(id, { 40, 50, 120, 90 });
     ui->setWindowFrame(id, { 60, 70, 130, 95 });
@@ -1327,27 +1416,16 @@ TEST_F(X11Backend, RaiseAndLowerChangeTheStackingOrder)
     auto xb = ::Window(ui->getNativeId(b));
     // Bottom to top, as the server keeps them.
     auto aAboveB = [&] {
-        syncBoth();
-        ::Window rootReturn = 0, parentReturn = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        int ia = -1, ib = -1;
-        if (XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parentReturn, &children, &count)) {
-            for (unsigned i = 0; i < count; ++i) {
-                if (children[i] == xa) ia = int(i);
-                if (children[i] == xb) ib = int(i);
-            }
-            XFree(children);
-        }
+        const int ia = stackIndex(xa), ib = stackIndex(xb);
         EXPECT_GE(ia, 0);
         EXPECT_GE(ib, 0);
         return ia > ib;
     };
-    EXPECT_FALSE(aAboveB());
+    EXPECT_TRUE(settles([&] { return !aAboveB(); }));
     ui->raiseWindow(a);
-    EXPECT_TRUE(aAboveB());
+    EXPECT_TRUE(settles(aAboveB));
     ui->lowerWindow(a);
-    EXPECT_FALSE(aAboveB());
+    EXPECT_TRUE(settles([&] { return !aAboveB(); }));
 }
 
 TEST_F(X11Backend, MaximizingAWindowNotShownYetWritesItsStateProperty)
