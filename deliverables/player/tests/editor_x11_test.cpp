@@ -1554,6 +1554,195 @@ TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
     quitPlayer(player, top);
 }
 
+// The player's menus as a user meets them: the header's list of the 128
+// program slots, the File menu and its dialogs.
+class EditorX11Menus : public EditorX11
+{
+protected:
+    // The player past its first start, its editor drawn and alone.
+    void startPlayer(Child& player, Area& top, Area& editor)
+    {
+        const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+        ASSERT_TRUE(fs::exists(program));
+        const fs::path settings = root / "home" / "config" / "Quendrix Standalone" / "Defaults.xml";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings) << "<Defaults><list name=\"Entries\" type=\"list\">"
+                                   "<item><string name=\"Group\" value=\"Quendrix\"/><member name=\"Values\">"
+                                   "<int name=\"First Start\" value=\"1\"/></member></item>"
+                                   "</list></Defaults>";
+        ASSERT_TRUE(player.start({ program }, sessionEnv()));
+        ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+        waitUntil([&] { return !otherWindowShown(top); }, 10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+
+    void quit(Child& player)
+    {
+        kill(player.pid, SIGTERM);
+        EXPECT_EQ(player.wait(60000), 0);
+    }
+
+    // The shown window that a window manager would title so, framed or not.
+    bool windowNamed(const std::string& title, Area& found)
+    {
+        XSync(display, False);
+        const Atom wmName = XInternAtom(display, "WM_NAME", False);
+        std::function<bool(Window, int)> walk = [&](Window w, int depth) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool same = XGetWindowProperty(display, w, wmName, 0, 256, False, AnyPropertyType, &type, &format,
+                                                 &count, &after, &data)
+                                  == Success
+                              && data && std::string(reinterpret_cast<const char*>(data), count) == title;
+            if (data)
+                XFree(data);
+            if (same && viewable(w)) {
+                found = areaOf(w);
+                return true;
+            }
+            if (depth < 3)
+                for (Window c : childrenOf(w))
+                    if (walk(c, depth + 1))
+                        return true;
+            return false;
+        };
+        for (Window t : childrenOf(DefaultRootWindow(display)))
+            if (walk(t, 0))
+                return true;
+        return false;
+    }
+
+    // A menu of ours open on the screen (a window manager has windows of its own).
+    bool menuShown(const Area&, Area& menu) { return windowNamed("Menu", menu); }
+
+    // "File" in the strip above the editor; its rows are 16 pixels high below a one-pixel frame.
+    void chooseFileMenuRow(const Area& top, const Area& editor, int32_t row)
+    {
+        click(editor, 150, -kStripHeight / 2);
+        Area menu;
+        ASSERT_TRUE(waitUntil([&] { return menuShown(top, menu); }, 20000)) << "the File menu did not open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click(menu, 40, 1 + 16 * row + 8);
+    }
+
+    // A path typed into the file dialog's folder field and gone to with Return.
+    void goToFolder(const Area& dialog, const fs::path& folder)
+    {
+        click(dialog, 150, 17);
+        ASSERT_TRUE(xdotool({ "key", "ctrl+a" }));
+        ASSERT_TRUE(xdotool({ "type", "--delay", "20", folder.string() }));
+        ASSERT_TRUE(xdotool({ "key", "Return" }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+
+    // File > Save Program... into the folder under the name, as a user does it.
+    void saveProgram(const Area& top, const Area& editor, const fs::path& folder, const std::string& name)
+    {
+        chooseFileMenuRow(top, editor, 0);
+        Area dialog;
+        ASSERT_TRUE(waitUntil([&] { return windowNamed("Save plugin Program", dialog); }, 20000)) << "no save dialog";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        goToFolder(dialog, folder);
+        click(dialog, 220, dialog.height - 68); // the name
+        ASSERT_TRUE(xdotool({ "type", "--delay", "20", name }));
+        click(dialog, dialog.width - 58, dialog.height - 21); // "OK"
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / name); }, 20000)) << "nothing saved";
+        EXPECT_TRUE(waitUntil([&] { return !windowNamed("Save plugin Program", dialog); }, 20000));
+    }
+
+    // File > Load Program... of the folder's only file.
+    void loadProgram(const Area& top, const Area& editor, const fs::path& folder)
+    {
+        chooseFileMenuRow(top, editor, 1);
+        Area dialog;
+        ASSERT_TRUE(waitUntil([&] { return windowNamed("Open Effect Program", dialog); }, 20000)) << "no open dialog";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        goToFolder(dialog, folder);
+        click(dialog, 40, 45); // the list's first row
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click(dialog, dialog.width - 58, dialog.height - 21); // "OK"
+        EXPECT_TRUE(waitUntil([&] { return !windowNamed("Open Effect Program", dialog); }, 20000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+
+    // The screen's pixels in a rectangle of the screen (a menu may reach past its edge).
+    std::vector<uint32_t> screenPixels(int32_t x, int32_t y, int32_t width, int32_t height)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return {};
+        std::vector<uint32_t> pixels;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t column = 0; column < width; ++column)
+                pixels.push_back(uint32_t(XGetPixel(image, column, row)) & 0xFFFFFFu);
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Whether the window's pixels are those of the last look (which they become).
+    bool settled(const Area& a, std::vector<uint32_t>& last)
+    {
+        std::vector<uint32_t> now;
+        if (!grab(a, now))
+            return false;
+        const bool same = now == last;
+        last = now;
+        return same;
+    }
+};
+
+// While a menu is open its keys are its own: Down in the program list and
+// in the File menu moves their highlight, not the editor's focus channel
+// behind them, and Escape closes them with nothing chosen.
+TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 69, 93); // "Focus" 2
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    auto focusLamps = [&] { return pixelsIn(editor, 44, 84, 272, 18); };
+    auto programField = [&] { return pixelsIn(editor, 550, 8, 126, 20); };
+    const std::vector<uint32_t> lamps = focusLamps();
+    const std::vector<uint32_t> field = programField();
+    ASSERT_FALSE(lamps.empty());
+
+    click(editor, 690, 18); // the program list's "..."
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return menuShown(top, menu); }, 20000)) << "no program list";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Away from the rows, so that only the keys move the highlight.
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x - 40), std::to_string(menu.y + 200) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The menu's first rows as the screen shows them.
+    auto firstRows = [&] { return screenPixels(menu.x, menu.y, menu.width, 60); };
+    const std::vector<uint32_t> rows = firstRows();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(xdotool({ "key", "Down" }));
+    EXPECT_TRUE(waitUntil([&] { return firstRows() != rows; }, 10000)) << "Down does not move the menu's highlight";
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the menu open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(focusLamps(), lamps) << "Down in the program list moved the focus channel";
+    EXPECT_EQ(programField(), field) << "the program field changed";
+
+    click(editor, 150, -kStripHeight / 2); // "File"
+    ASSERT_TRUE(waitUntil([&] { return menuShown(top, menu); }, 20000)) << "the File menu did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool({ "key", "Down" }));
+    ASSERT_TRUE(xdotool({ "key", "Down" }));
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the File menu open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(focusLamps(), lamps) << "Down in the File menu moved the focus channel";
+    quit(player);
+}
+
 // A folder's test files are also built as one unit: Xlib's type macros end here.
 #undef Bool
 #undef Status

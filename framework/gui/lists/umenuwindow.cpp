@@ -20,8 +20,12 @@ UMenuWindow::StepRunner& uMenuWindowRunner()
     return runner;
 }
 
-// The virtual key code of Escape.
+// The virtual keys a menu answers.
+constexpr uint8_t kMenuWindowReturnKey = 4;
 constexpr uint8_t kMenuWindowEscapeKey = 6;
+constexpr uint8_t kMenuWindowUpKey = 12;
+constexpr uint8_t kMenuWindowDownKey = 14;
+constexpr uint8_t kMenuWindowEnterKey = 19;
 
 // Around the rows: a one-pixel frame.
 constexpr int32_t kMenuWindowBorder = 1;
@@ -122,6 +126,23 @@ public:
         return true;
     }
 
+    // The submenu opens beside its row; what is chosen there is chosen here.
+    void openSubmenu(int32_t index)
+    {
+        if (openRow >= 0)
+            return;
+        UMenu* sub = owner->getRows()[size_t(index)].item->getSubMenu();
+        UPlatformMenu* inner = sub ? sub->getPlatformMenu() : nullptr;
+        if (!inner)
+            return;
+        FTypes::Point at(owner->getFrame().right, owner->getFrame().top + owner->getRows()[size_t(index)].rect.top);
+        openRow = index;
+        UMenuItem* chosen = inner->popup(sub, at);
+        openRow = -1;
+        if (chosen)
+            owner->choose(chosen);
+    }
+
 private:
     // The pointer over a row with a sub-menu opens it; over another row of
     // this menu it closes the sub-menu open from here.
@@ -142,23 +163,6 @@ private:
             openSubmenu(index);
     }
 
-    // The submenu opens beside its row; what is chosen there is chosen here.
-    void openSubmenu(int32_t index)
-    {
-        if (openRow >= 0)
-            return;
-        UMenu* sub = owner->getRows()[size_t(index)].item->getSubMenu();
-        UPlatformMenu* inner = sub ? sub->getPlatformMenu() : nullptr;
-        if (!inner)
-            return;
-        FTypes::Point at(owner->getFrame().right, owner->getFrame().top + owner->getRows()[size_t(index)].rect.top);
-        openRow = index;
-        UMenuItem* chosen = inner->popup(sub, at);
-        openRow = -1;
-        if (chosen)
-            owner->choose(chosen);
-    }
-
     UMenuWindow* owner;
     int32_t openRow = -1;
 };
@@ -170,7 +174,8 @@ UMenuWindow::UMenuWindow(UToolkitMenu* menu, const FTypes::Rect& frame, std::vec
     , platformMenu(menu)
     , rows(std::move(rowList))
 {
-    addView(new UMenuWindowContent(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), this));
+    content = new UMenuWindowContent(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()), this);
+    addView(content);
 }
 
 void UMenuWindow::setStepRunner(StepRunner runner)
@@ -292,11 +297,51 @@ void UMenuWindow::cancel()
 
 bool UMenuWindow::onKeyDown(const UKeyCode& key)
 {
-    if (key.virtualKey != kMenuWindowEscapeKey)
-        return false;
-    for (UMenuWindow* m = this; m; m = m->outerMenu)
-        m->cancel();
+    switch (key.virtualKey) {
+    case kMenuWindowEscapeKey:
+        for (UMenuWindow* m = this; m; m = m->outerMenu)
+            m->cancel();
+        break;
+    case kMenuWindowUpKey:
+    case kMenuWindowDownKey:
+        if (const int32_t next = nextChoosable(key.virtualKey == kMenuWindowDownKey ? 1 : -1); next >= 0)
+            setHover(next);
+        break;
+    case kMenuWindowReturnKey:
+    case kMenuWindowEnterKey:
+        if (!isChoosable(hover)) {
+            // Nothing highlighted: Return closes the menus without a choice.
+            for (UMenuWindow* m = this; m; m = m->outerMenu)
+                m->cancel();
+        } else if (rows[size_t(hover)].item->getSubMenu()) {
+            static_cast<UMenuWindowContent*>(content)->openSubmenu(hover);
+        } else {
+            choose(rows[size_t(hover)].item);
+        }
+        break;
+    default:
+        break;
+    }
+    // No key reaches the windows behind an open menu.
     return true;
+}
+
+bool UMenuWindow::isChoosable(int32_t index) const
+{
+    if (index < 0 || index >= int32_t(rows.size()))
+        return false;
+    const UMenuItem* item = rows[size_t(index)].item;
+    return item->isEnabled() && !item->isSeparator();
+}
+
+int32_t UMenuWindow::nextChoosable(int32_t direction) const
+{
+    const int32_t count = int32_t(rows.size());
+    int32_t i = hover >= 0 && hover < count ? hover + direction : (direction > 0 ? 0 : count - 1);
+    for (; i >= 0 && i < count; i += direction)
+        if (isChoosable(i))
+            return i;
+    return -1;
 }
 
 void UMenuWindow::setHover(int32_t index)

@@ -9,9 +9,9 @@ class UMenuItem;
 class UToolkitMenu;
 
 // The pop-up window of one open menu: its attached, visible items drawn with
-// the scheme's menu-item element, one row each. It holds the pointer while
-// open; a click on an item chooses it (a submenu opens beside its row), a
-// click elsewhere cancels. Main thread.
+// the scheme's menu-item element, one row each. It holds the pointer and the
+// keys while open; a click on an item chooses it (a submenu opens beside its
+// row), a click elsewhere cancels. Main thread.
 class UMenuWindow : public UPopupWindow
 {
     CM_DECLARE_IDENTITY(UMenuWindow, UPopupWindow)
@@ -47,8 +47,9 @@ public:
     void setPosition(const FTypes::Point& p) override;
     void choose(UMenuItem* item);
     void cancel();
-    // Escape cancels this menu and the menus it was opened from; every other
-    // key goes on.
+    // Every key is the menu's own: Up and Down move the highlight, Return
+    // chooses the highlighted item (opens its submenu), Escape cancels this
+    // menu and the menus it was opened from; the others do nothing.
     bool onKeyDown(const UKeyCode& key) override;
     UMenu* getMenu() const;
     const std::vector<Row>& getRows() const { return rows; }
@@ -60,9 +61,14 @@ public:
 
 private:
     UMenuWindow(UToolkitMenu* menu, const FTypes::Rect& frame, std::vector<Row> rows);
+    // The next row that can be chosen after the highlight in that direction
+    // (1 down, -1 up); -1 when there is none.
+    int32_t nextChoosable(int32_t direction) const;
+    bool isChoosable(int32_t index) const;
 
     UToolkitMenu* platformMenu;
     std::vector<Row> rows;
+    UView* content = nullptr;
     UMenuItem* chosen = nullptr;
     bool done = false;
     int32_t hover = -1;

@@ -796,6 +796,47 @@ TEST_F(DeskFixture, EscapeClosesAnOpenMenuAndGoesNoFurther)
     menu->release();
 }
 
+// The arrow keys and Return are an open menu's own: the highlight skips a
+// separator and a disabled item, stops at the ends, and Return chooses the
+// highlighted item; the focused field under the menu sees none of the keys.
+TEST_F(DeskFixture, ArrowKeysMoveAnOpenMenusHighlightAndReturnChoosesItWithoutReachingTheFocus)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 400, 400), "doc");
+    auto* typed = new DeskView(FTypes::Rect(10, 10, 110, 60), "field");
+    typed->takesKeys = true;
+    w->addView(typed);
+    gController->setFocus(typed);
+    auto* menu = new UMenu("Menu");
+    menu->addItem("First", 1);
+    menu->addItem(UMenuItem::kSeparatorTitle);
+    menu->addItem("Off", 3)->setEnabled(false);
+    menu->addItem("Last", 4);
+    const std::vector<const char*> keys { "Down", "Down", "Down", "Up", "Up", "Down", "a", "Return" };
+    std::vector<int32_t> hovers;
+    size_t steps = 0;
+    UMenuWindow::setStepRunner([&] {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        if (open && steps < keys.size()) {
+            key(open, keys[steps]);
+            hovers.push_back(open->getHover());
+        } else {
+            gController->processEvents();
+        }
+        return ++steps < 50;
+    });
+    log.clear();
+    int32_t tag = -7;
+    const int32_t answer = menu->popup(FTypes::Point(150, 150), -1, &tag);
+    UMenuWindow::setStepRunner(nullptr);
+    EXPECT_EQ(hovers, (std::vector<int32_t> { 0, 3, 3, 0, 0, 3, 3, 3 }));
+    EXPECT_EQ(answer, 3);
+    EXPECT_EQ(tag, 4);
+    EXPECT_EQ(UMenuWindow::getOpen(), nullptr);
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find(" key "), std::string::npos) << line;
+    menu->release();
+}
+
 // A view of an embedded window that shows a cursor of its own while the
 // pointer is over it: the moves arrive in the embedded window, which shows it.
 TEST_F(DeskFixture, AViewInAChildWindowShowsItsCursorThere)
