@@ -1555,7 +1555,7 @@ TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
 }
 
 // The player's menus as a user meets them: the header's list of the 128
-// program slots, the File menu and its dialogs.
+// program slots, taller than the screen; the File menu and its dialogs.
 class EditorX11Menus : public EditorX11
 {
 protected:
@@ -1693,6 +1693,49 @@ protected:
         return same;
     }
 };
+
+// The list of the 128 program slots is taller than the screen: it opens
+// held within the screen, and the pointer resting on its bottom edge brings
+// the lower slots in up to the last, which a click chooses; the program then
+// saved is that slot's.
+TEST_F(EditorX11Menus, TheProgramListTallerThanTheScreenReachesItsLastSlot)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 690, 18); // the program list's "..."
+    Area menu;
+    ASSERT_TRUE(waitUntil([&] { return menuShown(top, menu); }, 20000)) << "no program list";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    menu = areaOf(menu.window);
+    const int32_t screenHeight = DisplayHeight(display, DefaultScreen(display));
+    EXPECT_LE(menu.y + menu.height, screenHeight) << "the menu runs off the screen";
+    // Resting on the bottom edge until the rows stop moving.
+    const int32_t x = menu.x + menu.width / 2;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(menu.y + menu.height - 4) }));
+    std::vector<uint32_t> last;
+    grab(menu, last);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(settled(menu, last)) << "the rows do not move while the pointer rests on the edge";
+    ASSERT_TRUE(waitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return settled(menu, last);
+    }, 60000)) << "the rows never stop";
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "the menu stays open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const fs::path folder = root / "programs";
+    fs::create_directories(folder);
+    saveProgram(top, editor, folder, "last.fxp");
+    if (HasFatalFailure())
+        return;
+    const std::string saved = readFile(folder / "last.fxp");
+    EXPECT_NE(saved.find("Gun Shot"), std::string::npos) << "the program chosen is not slot 128's";
+    quit(player);
+}
 
 // While a menu is open its keys are its own: Down in the program list and
 // in the File menu moves their highlight, not the editor's focus channel

@@ -124,5 +124,6 @@ UMenuItem* UToolkitMenu::popup(UMenu* shown, const FTypes::Point& where)
         return nullptr;
     FTypes::Point size;
     UMenuWindow::layout(this, size);
-    return UMenuWindow::open(this, placePopup(where, size.y, uPlatformMenuScreenAt(where)));
+    const FTypes::Rect screen = uPlatformMenuScreenAt(where);
+    return UMenuWindow::open(this, placePopup(where, size.y, screen), screen);
 }

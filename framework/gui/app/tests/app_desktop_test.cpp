@@ -837,6 +837,85 @@ TEST_F(DeskFixture, ArrowKeysMoveAnOpenMenusHighlightAndReturnChoosesItWithoutRe
     menu->release();
 }
 
+// A menu taller than the screen opens cut at the screen's bottom with an
+// arrow there. The wheel, the pointer resting on the arrow and the
+// highlight moved by the keys bring the lower rows in, up to the last,
+// which Return then chooses.
+TEST_F(DeskFixture, AMenuTallerThanTheScreenIsHeldWithinItAndScrollsToItsLastItem)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 400, 400), "doc");
+    (void)w;
+    auto* menu = new UMenu("Programs");
+    for (int32_t i = 1; i <= 128; ++i)
+        menu->addItem(("Slot " + std::to_string(i)).c_str(), i);
+    auto wheel = [&](UWindow* on, int32_t x, int32_t y, int32_t distance) {
+        platform::ui::Event e;
+        e.type = platform::ui::EventType::wheel;
+        e.window = on->getPlatformWindow();
+        e.x = x;
+        e.y = y;
+        e.axis = 1;
+        e.distance = distance;
+        ui->inject(e);
+        pump();
+    };
+    FTypes::Rect frame;
+    bool arrowsAtStart[2] = { true, false };
+    int32_t wheeled = 0, rested = -1, maxScroll = -1, lastShown = -1, topAfterWheelUp = -1, keyed = -1;
+    bool steppedEnough = false;
+    int32_t steps = 0;
+    UMenuWindow::setStepRunner([&] {
+        UMenuWindow* open = UMenuWindow::getOpen();
+        if (!open || steps++ > 0) {
+            gController->processEvents();
+            return steps < 50;
+        }
+        frame = open->getFrame();
+        arrowsAtStart[0] = open->hasArrow(false);
+        arrowsAtStart[1] = open->hasArrow(true);
+        const int32_t width = frame.getWidth(), height = frame.getHeight();
+        wheel(open, width / 2, height / 2, -1);
+        wheeled = open->getScroll();
+        // Resting on the bottom arrow: the rows move until the last shows.
+        inject(platform::ui::EventType::mouseMove, open, width / 2, height - 4, 0);
+        maxScroll = open->getMaxScroll();
+        for (int32_t i = 0; i < 2000 && open->getScroll() < maxScroll; ++i) {
+            ui->advance(20);
+            pump();
+        }
+        steppedEnough = open->getScroll() == maxScroll;
+        rested = open->getScroll();
+        lastShown = open->rowAt(FTypes::Point(width / 2, height - 4));
+        // Back to the top with the wheel; Up from no highlight goes to the
+        // last row, shown whole.
+        inject(platform::ui::EventType::mouseMove, open, width / 2, height / 2, 0);
+        wheel(open, width / 2, height / 2, 100);
+        topAfterWheelUp = open->getScroll();
+        open->setHover(-1);
+        key(open, "Up");
+        keyed = open->getScroll();
+        key(open, "Return");
+        return true;
+    });
+    int32_t tag = -1;
+    const int32_t answer = menu->popup(FTypes::Point(150, 100), -1, &tag);
+    UMenuWindow::setStepRunner(nullptr);
+    // The headless screen is 1024 x 768.
+    EXPECT_EQ(frame.top, 100);
+    EXPECT_EQ(frame.bottom, 768);
+    EXPECT_FALSE(arrowsAtStart[0]) << "an arrow above the first row";
+    EXPECT_TRUE(arrowsAtStart[1]) << "no arrow at the cut bottom edge";
+    EXPECT_GT(wheeled, 0) << "the wheel did not scroll";
+    EXPECT_GT(maxScroll, 1000);
+    EXPECT_TRUE(steppedEnough) << "resting on the arrow stopped at " << rested << " of " << maxScroll;
+    EXPECT_EQ(lastShown, 127) << "the last row is not at the bottom";
+    EXPECT_EQ(topAfterWheelUp, 0);
+    EXPECT_EQ(keyed, maxScroll) << "the rows do not follow the highlight";
+    EXPECT_EQ(answer, 127);
+    EXPECT_EQ(tag, 128);
+    menu->release();
+}
+
 // A view of an embedded window that shows a cursor of its own while the
 // pointer is over it: the moves arrive in the embedded window, which shows it.
 TEST_F(DeskFixture, AViewInAChildWindowShowsItsCursorThere)
