@@ -171,7 +171,12 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
     }
     patchChanged(patch, true);
     if (rootPatch && patch->getProgramPatch() && findInTree(patch->getProgramPatch(), rootPatch)) {
-        if (VstSample* zone = patch->getFirstSample(false))
+        // The program's current sample as a program switch gives it: the
+        // first selected zone, else the first, also inside its folders.
+        VstSample* zone = findFirstSelectedZone(patch);
+        if (!zone)
+            zone = findFirstZone(patch);
+        if (zone)
             changeCurrentSample(zone);
         updateGlobalEffectFlag();
         updateProgramEffectFlags();

@@ -1555,7 +1555,8 @@ TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
 }
 
 // The player's menus as a user meets them: the header's list of the 128
-// program slots, taller than the screen; the File menu and its dialogs.
+// program slots, taller than the screen; the keys while a menu is open; a
+// program saved and loaded again through the File menu's dialogs.
 class EditorX11Menus : public EditorX11
 {
 protected:
@@ -1783,6 +1784,38 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the File menu open";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(focusLamps(), lamps) << "Down in the File menu moved the focus channel";
+    quit(player);
+}
+
+// File > Load Program of a program just saved from focus channel 3: the
+// header's Sample field shows the program's current sample, as it did
+// before, and the Output field beside it stays in use.
+TEST_F(EditorX11Menus, LoadProgramShowsTheProgramsCurrentSample)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 86, 93); // "Focus" 3
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    auto sampleField = [&] { return pixelsIn(editor, 550, 34, 126, 20); };
+    auto outputField = [&] { return pixelsIn(editor, 550, 60, 154, 18); };
+    const std::vector<uint32_t> sample = sampleField();
+    const std::vector<uint32_t> output = outputField();
+    ASSERT_FALSE(sample.empty());
+
+    const fs::path folder = root / "programs";
+    fs::create_directories(folder);
+    saveProgram(top, editor, folder, "p1.fxp");
+    if (HasFatalFailure())
+        return;
+    loadProgram(top, editor, folder);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitUntil([&] { return sampleField() == sample; }, 10000))
+        << "the Sample field does not show the program's sample after the load";
+    EXPECT_EQ(outputField(), output) << "the Output field changed with the load";
     quit(player);
 }
 
