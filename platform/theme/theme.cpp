@@ -63,6 +63,10 @@ constexpr uint32_t kThemeLineLight = 0xC4C4C4;
 constexpr uint32_t kThemeLineDark = 0x7A7A7A;
 constexpr uint32_t kThemeFace = 0xF4F4F4;
 constexpr uint32_t kThemeFacePressed = 0xCDCDCD;
+// A lit switch (a lamp) against an unlit one's face: more than 3:1, and
+// black text on it still reads.
+constexpr uint32_t kThemeFaceLit = 0x4A86C8;
+constexpr uint32_t kThemeLineLit = 0x2E5F99;
 constexpr uint32_t kThemePane = 0xECECEC;
 constexpr uint32_t kThemeBackTab = 0xD4D4D4;
 constexpr uint32_t kThemeTrack = 0xEDEDED;
@@ -248,8 +252,8 @@ bool drawElement(gfx::Canvas& c, int32_t kind, double x, double y, double w, dou
         themeFrame(c, x, y, w, h, kThemeLine);
         break;
     case 5:
-        themeFill(c, x, y, w, h, kThemeFacePressed);
-        themeFrame(c, x, y, w, h, kThemeLineDark);
+        themeFill(c, x, y, w, h, kThemeFaceLit);
+        themeFrame(c, x, y, w, h, kThemeLineLit);
         break;
     case 7:
         themeFrame(c, x, y, w, h, kThemeLine);

@@ -7,6 +7,7 @@
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/views/udrawport.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindow.h"
 #include "platform/ui/ui.h"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr int32_t kToolTipMargin = 4;
 constexpr int32_t kToolTipGap = 2;
+// The scheme's colours of the tag: "tooltipback", "tooltipfore" and "frame".
+constexpr int32_t kToolTipBack = 32;
+constexpr int32_t kToolTipFore = 33;
+constexpr int32_t kToolTipFrame = 6;
 
 // Views whose text is built on each request keep a space as their own
 // tooltip, so that they always have one: a tag of it would be an empty box.
@@ -50,13 +55,29 @@ public:
         label->setFrame(FTypes::Rect(kToolTipMargin, kToolTipMargin / 2, kToolTipMargin + lf.getWidth(),
                                      kToolTipMargin / 2 + lf.getHeight()),
                         false);
-        addView(label);
+        // A tag of its own colours with a frame, not text printed over
+        // the views under it.
         UScheme* app = UScheme::getApplicationScheme();
-        setBackground((app ? app : UScheme::getCurrent())->getBrush(19));
+        UScheme* scheme = app ? app : UScheme::getCurrent();
+        UFont font(label->getFont());
+        font.setColor(scheme->getColor(kToolTipFore));
+        label->setFont(font);
+        addView(label);
+        setBackground(scheme->getBrush(kToolTipBack));
+        frameColor = scheme->getColor(kToolTipFrame);
         createPlatformWindow();
         resetBounds();
     }
     UToolTipWindow(const UToolTipWindow&) = default;
+
+    bool draw(const FTypes::Rect& update) override
+    {
+        const bool drawn = UWindow::draw(update);
+        UDrawPort port(this);
+        port.setPen(UPen(frameColor));
+        port.frameRect(FTypes::Rect(0, 0, getWidth(), getHeight()));
+        return drawn;
+    }
 
     bool createPlatformWindow() override
     {
@@ -88,6 +109,9 @@ public:
         UView* label = getFirstSubview();
         return label ? label->getName() : "";
     }
+
+private:
+    UColor frameColor;
 };
 
 } // namespace

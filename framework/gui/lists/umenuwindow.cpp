@@ -316,7 +316,7 @@ std::vector<UMenuWindow::Row> UMenuWindow::layout(UToolkitMenu* menu, FTypes::Po
         y += itemSize.y;
         width = std::max(width, itemSize.x);
     }
-    width += 2 * kMenuWindowBorder;
+    width += 2 * kMenuWindowBorder + kMenuWindowRightPadding;
     for (Row& row : rows)
         row.rect.right = width - kMenuWindowBorder;
     size = FTypes::Point(width, y + kMenuWindowBorder);

@@ -17,6 +17,7 @@
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscheme.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -31,13 +32,18 @@ UColorThemeView::UColorThemeView(const FTypes::Rect& frame, UColorTheme* theme)
     auto* columns = new UColumnList(3);
     columns->addColumn(20, "", -1);
     columns->addColumn(w - 20, "", -1);
-    auto* table = new UMatrixView(FTypes::Rect(0, 0, w, h - 60), 0x6001A, new UThemeMatrixDef(theme), columns, 16, 0);
+    // The preset view goes under the table, whole: with a button height of
+    // 26 it is 54 high, more than the 52 that 60 below the table leave.
+    const int32_t presetHeight =
+        UPresetView::sizeFor(true, m, scheme->getMetric(1), scheme->getMetric(3)).getHeight();
+    const int32_t tableBottom = h - std::max(60, presetHeight + m);
+    auto* table = new UMatrixView(FTypes::Rect(0, 0, w, tableBottom), 0x6001A, new UThemeMatrixDef(theme), columns, 16, 0);
     table->setAttachment(kAttachLeft | kAttachTop | kAttachRight | kAttachBottom);
     table->setRowCount(theme ? theme->countItems() + 1 : 1);
     addView(table);
 
     auto* presets = new UPresetListValue(theme, theme ? theme->getPresetList() : nullptr, &gColorThemeManager);
-    auto* presetView = new UPresetView(FTypes::Point(0, h - 60 + m), presets, true);
+    auto* presetView = new UPresetView(FTypes::Point(0, tableBottom + m), presets, true);
     presetView->setAttachment(kAttachBottom);
     addView(presetView);
     presets->release();

@@ -550,6 +550,7 @@ UView* BriselEditor::createControl(FViewNode* node, CmObject* description)
             pad = plain;
         }
         trackBall->setSelectEditLook(selectEditMode);
+        showFocusControllers();
         return pad;
     }
     if (!std::strcmp(name, "keyboard")) {
@@ -1042,6 +1043,7 @@ void BriselEditor::changeCode(int32_t code)
     }
     case IVsEditor::kNotifyFocusChanged:
         setMidiSelectedLamps();
+        showFocusControllers();
         self->changed(code);
         break;
     case kCodeTriggerRules:
@@ -1072,6 +1074,18 @@ void BriselEditor::setMidiSelectedLamps()
     const int32_t midi = focus ? focus->getMidiChannel() : -1;
     for (int32_t i = 0; i < 16; ++i)
         editorValues.setValueOf(kTagMidiSelectedFirst + i, i == midi ? 1 : 0);
+}
+
+void BriselEditor::showFocusControllers()
+{
+    VstSampler* sampler = getSampler();
+    VstSamplerVoices* voices = sampler ? sampler->getVoices() : nullptr;
+    if (!trackBall || !voices)
+        return;
+    // Before any controller came: the bend in the middle, the modulation at 0.
+    const int32_t channel = sampler->getFocusChannel();
+    trackBall->setBallPosition((voices->getChannelPitchBend(channel) + 1.0) / 2.0,
+                               1.0 - voices->getChannelModWheel(channel));
 }
 
 void BriselEditor::updateSelectionStatus()

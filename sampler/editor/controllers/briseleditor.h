@@ -491,6 +491,8 @@ protected:
 
 private:
     void setMidiSelectedLamps();
+    // The pad at the focus channel's pitch bend and modulation as they are.
+    void showFocusControllers();
     void learnChanged(UValue* value);
     void subCategoryChanged(UValue* value);
     void outputItemChosen(int32_t tag);

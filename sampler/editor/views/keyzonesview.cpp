@@ -536,7 +536,11 @@ void KeyZonesView::drawZone(CDrawContext* context, VstSample* zone, bool simple)
         return;
     r.offset(size.left, size.top);
     const bool compact = (displayFlags & kCompact) != 0;
-    if (r.getWidth() > 15 && r.getHeight() > 10) {
+    // The name keeps clear of the velocity numbers along the right edge.
+    CRect named = r;
+    if (!compact)
+        named.right = std::min(named.right, size.right - 21);
+    if (named.getWidth() > 15 && named.getHeight() > 10) {
         char name[256] = {};
         zone->getName(name);
         if (!name[0])
@@ -544,17 +548,17 @@ void KeyZonesView::drawZone(CDrawContext* context, VstSample* zone, bool simple)
         context->setFontColor(patternFill ? CColor { 0, 0, 0, 255 } : CColor { 180, 180, 180, 255 });
         if (compact)
             context->setFont(12);
-        URect label(r.left + 1, r.top, r.right + 1, r.bottom);
-        const std::vector<std::string> rows = verticalNameRows(name, r.getHeight() / 9);
+        URect label(named.left + 1, named.top, named.right + 1, named.bottom);
+        const std::vector<std::string> rows = verticalNameRows(name, named.getHeight() / 9);
         const int32_t length = int32_t(verticalNameRows(name, 255).size());
         context->setFillColor(patternFill ? CColor { 115, 195, 236, 220 } : CColor { 28, 83, 156, 230 });
-        if (length * 6 - 4 < r.getWidth()) {
+        if (length * 6 - 4 < named.getWidth()) {
             context->drawString(name, label, 1, 0);
         } else {
             // Written down a narrow column, one character a row.
             const int32_t n = int32_t(rows.size());
-            const int32_t cx = (r.left + r.right) / 2 - 5;
-            const int32_t cy = (r.top + r.bottom) / 2 - (n * 9 + 1) / 2;
+            const int32_t cx = (named.left + named.right) / 2 - 5;
+            const int32_t cy = (named.top + named.bottom) / 2 - (n * 9 + 1) / 2;
             if (patternFill) {
                 context->setFillColor(CColor { 115, 195, 236, 220 });
                 context->fillRect(URect(cx, cy, cx + 10, cy + n * 9 + 1));

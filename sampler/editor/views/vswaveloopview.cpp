@@ -2,6 +2,8 @@
 
 #include "framework/core/fcontroller.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/draw/ufont.h"
+#include "framework/gui/draw/ufonttable.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/values/uvalue.h"
 #include "sampler/editor/views/editorviewsupport.h"
@@ -238,6 +240,28 @@ int32_t VsWaveLoopView::pixelOf(int64_t frame) const
     return size.left + int32_t(double(frame - visibleStart) / framesPerPixel);
 }
 
+namespace {
+
+// A marker's box: as wide as the layout gives it, or as its text in the
+// label font (font 12) with a pixel either side where that font is wider.
+int32_t markerLabelWidth(int32_t kind, int32_t given)
+{
+    static int32_t measured[3] = { -1, -1, -1 };
+    const char* texts[3] = { "Start", "End", "Range" };
+    if (kind < 0 || kind > 2)
+        return given;
+    if (measured[kind] < 0) {
+        UFont font;
+        if (UFontDesc* face = UFontTable::get().findFont("Helvetica"))
+            font.setFont(face->getFontId(), "Helvetica");
+        font.setSize(9);
+        measured[kind] = font.getStringWidth(texts[kind]) + 2;
+    }
+    return std::max(given, measured[kind]);
+}
+
+} // namespace
+
 bool VsWaveLoopView::markerLabelRect(int32_t frame, CRect& rect, CDrawContext* c, int32_t kind) const
 {
     if (frame < visibleStart || frame >= visibleEnd)
@@ -247,14 +271,17 @@ bool VsWaveLoopView::markerLabelRect(int32_t frame, CRect& rect, CDrawContext* c
     CRect box;
     bool lineLeft = true;
     if (kind == kMarkerStart) {
-        lineLeft = L + x + 20 < R - 1;
-        box = lineLeft ? CRect(L + x, top, L + x + 20, top + 10) : CRect(L + x - 20, top, L + x, top + 10);
+        const int32_t w = markerLabelWidth(kind, 20);
+        lineLeft = L + x + w < R - 1;
+        box = lineLeft ? CRect(L + x, top, L + x + w, top + 10) : CRect(L + x - w, top, L + x, top + 10);
     } else if (kind == kMarkerEnd) {
-        lineLeft = !(x - 22 > 1);
-        box = lineLeft ? CRect(L + x, top, L + x + 20, top + 10) : CRect(L + x - 20, top, L + x, top + 10);
+        const int32_t w = markerLabelWidth(kind, 20);
+        lineLeft = !(x - w - 2 > 1);
+        box = lineLeft ? CRect(L + x, top, L + x + w, top + 10) : CRect(L + x - w, top, L + x, top + 10);
     } else {
-        lineLeft = L + x + 20 < R - 1;
-        box = lineLeft ? CRect(L + x, bottom - 10, L + x + 25, bottom) : CRect(L + x - 25, bottom - 10, L + x, bottom);
+        const int32_t w = markerLabelWidth(kind, 25);
+        lineLeft = L + x + w - 5 < R - 1;
+        box = lineLeft ? CRect(L + x, bottom - 10, L + x + w, bottom) : CRect(L + x - w, bottom - 10, L + x, bottom);
     }
     rect = box;
     if (!c)

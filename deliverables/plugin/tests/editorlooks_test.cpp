@@ -1,0 +1,190 @@
+#include "editorpages_support.h"
+
+#include "framework/gui/lists/umenuwindow.h"
+
+#include <cmath>
+
+// How the editor's lamps, tags, menus and theme editor look: each kept as a
+// picture, and the properties that make them read as meant checked.
+
+namespace editorpagestest {
+
+namespace {
+
+// The contrast of two colours as the accessibility rules count it.
+double contrastOf(uint32_t a, uint32_t b)
+{
+    auto luminance = [](uint32_t rgb) {
+        auto channel = [](uint32_t v) {
+            const double c = double(v & 0xFF) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+class EditorLooks : public EditorPages
+{
+protected:
+    // Rows of a menu whose last columns before the frame hold something
+    // other than the row's own background: a title that touches the border.
+    std::vector<std::string> rowsTouchingTheBorder(UMenuWindow* menu)
+    {
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(menu, width, height);
+        std::vector<std::string> touching;
+        for (const UMenuWindow::Row& row : menu->getRows()) {
+            if (row.item->isSeparator())
+                continue;
+            const FTypes::Rect& r = row.rect;
+            const std::vector<uint32_t> edge = pixelsIn(all, width, FTypes::Rect(r.right - 4, r.top, r.right, r.bottom));
+            const uint32_t ground = all[size_t(r.top * width + r.left)];
+            for (const uint32_t p : edge)
+                if (!pixelsNear(p, ground, 24)) {
+                    touching.push_back(row.item->getTitle());
+                    break;
+                }
+        }
+        return touching;
+    }
+};
+
+// A lit switch of the header (Focus 1, the sustain pedal) is told apart from
+// an unlit one at a glance: its face has at least a 3:1 contrast to theirs.
+TEST_F(EditorLooks, LitLampsStandApartFromUnlitOnes)
+{
+    showPage(BriselEditor::kPageGlobal);
+    full()->showPedal(full()->getSampler()->getFocusChannel(), 0, true);
+    settle();
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> all = pixelsOf(window, width, height);
+    // A face pixel beside each switch's text: Focus 1 lit, Focus 2 unlit,
+    // "Sus" lit, "Sost" unlit.
+    const uint32_t focus1 = all[size_t(86 * width + 47)];
+    const uint32_t focus2 = all[size_t(86 * width + 64)];
+    const uint32_t sus = all[size_t(62 * width + 365)];
+    const uint32_t sost = all[size_t(62 * width + 403)];
+    EXPECT_GE(contrastOf(focus1, focus2), 3.0) << std::hex << focus1 << " against " << focus2;
+    EXPECT_GE(contrastOf(sus, sost), 3.0) << std::hex << sus << " against " << sost;
+    EXPECT_EQ(focus2, sost) << "two unlit switches look alike";
+    // The header's lamps and switches, lit and unlit.
+    const FTypes::Rect header(0, 56, 480, 104);
+    expectPixels("lamps", pixelsIn(all, width, header), header.getWidth(), header.getHeight());
+    full()->showPedal(full()->getSampler()->getFocusChannel(), 0, false);
+}
+
+// The tag of a control the pointer rests on is a box of its own, framed and
+// in its own colours, not text printed over the page.
+TEST_F(EditorLooks, ATooltipIsAFramedTagOfItsOwnColours)
+{
+    showPage(BriselEditor::kPageGlobal);
+    run("move 30 44\nadvance 100\nmove 32 44\nadvance 2500");
+    platform::ui::HeadlessBackend& ui = pluginUIHeadless();
+    uint64_t tag = 0;
+    for (const uint64_t id : ui.getStacking()) {
+        platform::ui::HeadlessBackend::WindowRecord record;
+        if (ui.getWindowRecord(id, record) && record.shown && record.desc.title == "ToolTip")
+            tag = id;
+    }
+    ASSERT_NE(tag, 0u) << "no tag over \"Quick\"";
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(ui.readWindowPixels(tag, pixels, width, height));
+    ASSERT_GT(width, 10);
+    ASSERT_GT(height, 6);
+    const uint32_t border = pixels[0] & 0xFFFFFF;
+    const uint32_t ground = pixels[size_t(1 * width + 1)] & 0xFFFFFF;
+    int32_t pageWidth = 0, pageHeight = 0;
+    const std::vector<uint32_t> page = pixelsOf(window, pageWidth, pageHeight);
+    const uint32_t pageGround = page[size_t(110 * pageWidth + 795)] & 0xFFFFFF;
+    EXPECT_GE(contrastOf(border, ground), 3.0) << "no frame around the tag";
+    EXPECT_GE(contrastOf(ground, pageGround), 3.0) << "the tag's ground is the page's";
+    for (int32_t x = 0; x < width; ++x) {
+        EXPECT_EQ(pixels[size_t(x)] & 0xFFFFFF, border) << "top edge at " << x;
+        EXPECT_EQ(pixels[size_t((height - 1) * width + x)] & 0xFFFFFF, border) << "bottom edge at " << x;
+    }
+    expectPixels("tooltip", pixels, width, height);
+}
+
+// No title of the global menu or of the insert slot's effects menu touches
+// the menu's right border.
+TEST_F(EditorLooks, MenuTitlesKeepClearOfTheRightBorder)
+{
+    full()->realCommandMenus = true;
+    showPage(BriselEditor::kPageGlobal);
+    std::vector<std::string> touching;
+    int32_t shots = 0;
+    auto look = [&](const char* name) {
+        UMenuWindow* menu = UMenuWindow::getOpen();
+        if (!menu)
+            return;
+        for (const std::string& title : rowsTouchingTheBorder(menu))
+            touching.push_back(std::string(name) + ": " + title);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(menu, width, height);
+        expectPixels(name, all, width, height);
+        ++shots;
+    };
+    onCall = [&] { look("menu_global"); };
+    run("click 600 115 3\ncall\nkey Escape");
+    // The sound page's first insert slot.
+    run("click 244 18\nclick 233 119\nclick 45 143");
+    onCall = [&] { look("menu_effects"); };
+    run("down 140 182\nup 140 182\ncall\nkey Escape");
+    EXPECT_EQ(shots, 2);
+    EXPECT_TRUE(touching.empty()) << ::testing::PrintToString(touching);
+}
+
+// The theme editor of a theme without items: its table's add row, and the
+// preset view under it whole, frame and all, inside the theme view.
+TEST_F(EditorLooks, TheThemeEditorShowsItsPresetsWhole)
+{
+    showPage(BriselEditor::kPageOptions);
+    full()->choose = "Edit Theme...";
+    run("click 300 480 3");
+    settle();
+    UWindow* editor = gDesktop->findWindow("UColorThemePanel");
+    ASSERT_NE(editor, nullptr) << "the theme editor is open";
+    // The theme view holds the table and the preset view.
+    UView* themeView = editor->getFirstSubview();
+    ASSERT_NE(themeView, nullptr);
+    for (UView* sub = themeView->getFirstSubview(); sub; sub = themeView->getNextSubview(sub)) {
+        const URect& f = sub->getFrame();
+        EXPECT_LE(f.bottom, themeView->getHeight()) << sub->getClassName() << " runs past the view's bottom";
+    }
+    expectPicture("theme_editor", editor);
+    editor->close();
+    settle();
+}
+
+// The Bend/Mod pad shows the controllers as they are: before any came, the
+// bend in the middle and the modulation at 0, the ball at the pad's foot.
+TEST_F(EditorLooks, TheBendModPadShowsTheModulationAtZeroBeforeAnyCame)
+{
+    showPage(BriselEditor::kPageGlobal);
+    // Past the ball's opening spiral.
+    settle(3500);
+    const FTypes::Rect pad(710, 8, 790, 88);
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> all = pixelsOf(window, width, height);
+    FTypes::Rect box(10000, 10000, -1, -1);
+    for (int32_t y = pad.top; y < pad.bottom; ++y)
+        for (int32_t x = pad.left; x < pad.right; ++x) {
+            const uint32_t p = all[size_t(y * width + x)];
+            if (((p >> 8) & 0xFF) > 200 && ((p >> 16) & 0xFF) < 80 && (p & 0xFF) < 80) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    ASSERT_LT(box.left, box.right) << "no ball";
+    EXPECT_NEAR((box.left + box.right) / 2, (pad.left + pad.right) / 2, 3) << "the bend is not in the middle";
+    EXPECT_GE(box.bottom, pad.bottom - 2) << "the ball is not at the pad's foot (modulation 0)";
+}
+
+} // namespace editorpagestest
