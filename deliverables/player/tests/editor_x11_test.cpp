@@ -50,7 +50,7 @@ constexpr int32_t kMacroHeight = 400;
 constexpr int32_t kStripHeight = 20;
 // The options page's count of the most voices at once, in the editor.
 constexpr int32_t kPeakVoicesLeft = 335;
-constexpr int32_t kPeakVoicesTop = 350;
+constexpr int32_t kPeakVoicesTop = 330;
 constexpr int32_t kPeakVoicesWidth = 45;
 
 bool waitUntil(const std::function<bool()>& done, int32_t ms)

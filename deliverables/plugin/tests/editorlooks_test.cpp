@@ -145,7 +145,7 @@ TEST_F(EditorLooks, TheThemeEditorShowsItsPresetsWhole)
 {
     showPage(BriselEditor::kPageOptions);
     full()->choose = "Edit Theme...";
-    run("click 300 480 3");
+    run("click 450 480 3");
     settle();
     UWindow* editor = gDesktop->findWindow("UColorThemePanel");
     ASSERT_NE(editor, nullptr) << "the theme editor is open";

@@ -52,7 +52,7 @@ const PageButton& pageButton(int32_t page)
 // What the machine decides on the options page: free memory, its meter and
 // the streaming figures.
 const std::vector<FTypes::Rect> kOptionsMasks = {
-    FTypes::Rect(334, 310, 494, 348),
+    FTypes::Rect(334, 290, 494, 328),
     FTypes::Rect(610, 210, 680, 288),
 };
 
@@ -317,7 +317,7 @@ TEST_F(EditorPages, ASecondaryClickOnAPagesBackgroundOpensTheGlobalMenu)
         full()->menuLines.clear();
         // Below the options page's columns, beside the sound page's switches,
         // under the macro page's overview.
-        run(page == BriselEditor::kPageOptions ? "click 300 480 3" : page == BriselEditor::kPageSound ? "click 500 119 3"
+        run(page == BriselEditor::kPageOptions ? "click 450 480 3" : page == BriselEditor::kPageSound ? "click 500 119 3"
                                                                                                        : "click 600 115 3");
         EXPECT_NE(std::find(full()->menuLines.begin(), full()->menuLines.end(), "Clear All..."), full()->menuLines.end());
     }
@@ -328,7 +328,7 @@ TEST_F(EditorPages, TheGlobalMenusColorThemeEntryOpensTheThemeEditor)
     showPage(BriselEditor::kPageOptions);
     ASSERT_EQ(gDesktop->findWindow("UColorThemePanel"), nullptr);
     full()->choose = "Edit Theme...";
-    run("click 300 480 3");
+    run("click 450 480 3");
     const std::vector<std::string>& lines = full()->menuLines;
     const auto title = std::find(lines.begin(), lines.end(), "Color Theme");
     ASSERT_NE(title, lines.end()) << "the global menu has the colour-theme sub-menu";

@@ -192,18 +192,29 @@ protected:
         return { gx, gy, attributes.width, attributes.height };
     }
 
-    // The window's place among the root's children, bottom first: under a
-    // window manager, its frame's. -1 when it is not there.
-    int stackIndex(::Window w)
+    // The root's child that holds the window: under a window manager, its
+    // frame. 0 when the window is gone.
+    ::Window rootChild(::Window w)
     {
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
         for (int depth = 0; depth < 16 && w; ++depth) {
-            if (!XQueryTree(peer, w, &rootReturn, &parent, &children, &count)) return -1;
+            if (!XQueryTree(peer, w, &rootReturn, &parent, &children, &count)) return 0;
             if (children) XFree(children);
             if (parent == rootReturn) break;
             w = parent;
         }
+        return w;
+    }
+
+    // The window's place among the root's children, bottom first: under a
+    // window manager, its frame's. -1 when it is not there.
+    int stackIndex(::Window w)
+    {
+        w = rootChild(w);
+        if (!w) return -1;
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
         int index = -1;
         if (XQueryTree(peer, DefaultRootWindow(peer), &rootReturn, &parent, &children, &count)) {
             for (unsigned i = 0; i < count; ++i)
@@ -1246,7 +1257,7 @@ TEST_F(X11Backend, ADragImageShowsOverTheWindowsWithoutTakingThePointer)
     EXPECT_TRUE(ui->pointerOver(id)) << "the pointer passes through the picture";
     ASSERT_TRUE(XTranslateCoordinates(peer, DefaultRootWindow(peer), DefaultRootWindow(peer), 105, 85, &wx, &wy,
         &child));
-    EXPECT_EQ(child, ::Window(ui->getNativeId(id))) << "a drop lookup finds the window below";
+    EXPECT_EQ(child, rootChild(::Window(ui->getNativeId(id)))) << "a drop lookup finds the window below";
     XImage* screen = XGetImage(peer, DefaultRootWindow(peer), 100, 80, 60, 40, AllPlanes, ZPixmap);
     ASSERT_TRUE(screen);
     EXPECT_EQ(uint32_t(XGetPixel(screen, 2, 2)) & 0xffffffu, 0xff0000u) << "the picture's colour, shown whole";
