@@ -19,8 +19,18 @@ namespace {
 std::mutex openerLock;
 std::string openerOverride;
 // Children not reaped yet: their ids stay theirs until the reaper waits.
-std::mutex childrenLock;
-std::set<pid_t> runningChildren;
+// Never destroyed: a reaper thread may still erase its child while the
+// process exits.
+struct Children {
+    std::mutex lock;
+    std::set<pid_t> running;
+};
+
+Children& children()
+{
+    static Children* const all = new Children;
+    return *all;
+}
 
 bool isExecutableFile(const std::string& path)
 {
@@ -77,15 +87,15 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
 void reapLater(pid_t pid)
 {
     {
-        std::lock_guard<std::mutex> guard(childrenLock);
-        runningChildren.insert(pid);
+        std::lock_guard<std::mutex> guard(children().lock);
+        children().running.insert(pid);
     }
     std::thread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        std::lock_guard<std::mutex> guard(childrenLock);
-        runningChildren.erase(pid);
+        std::lock_guard<std::mutex> guard(children().lock);
+        children().running.erase(pid);
     }).detach();
 }
 
@@ -118,8 +128,8 @@ int64_t startProgramProcess(const std::string& program, const std::vector<std::s
 
 bool isChildRunning(int64_t processId)
 {
-    std::lock_guard<std::mutex> guard(childrenLock);
-    return processId > 0 && runningChildren.count(pid_t(processId)) != 0;
+    std::lock_guard<std::mutex> guard(children().lock);
+    return processId > 0 && children().running.count(pid_t(processId)) != 0;
 }
 
 void setOpener(const std::string& absolutePath)
