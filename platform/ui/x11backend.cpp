@@ -1630,6 +1630,29 @@ private:
         return chosen && chosen->host ? hostTopLevel(*chosen) : 0;
     }
 
+    // A floating panel of this process shows: one of ours, or one a module
+    // of the process made on its own connection (a plug-in's editor in the
+    // player), which the window manager's client list names.
+    bool panelShown()
+    {
+        for (const auto& entry : windows_)
+            if (entry.second->kind == WindowKind::panel && entry.second->alive && entry.second->shown)
+                return true;
+        x11ErrorCode = 0;
+        const Atom clientList = XInternAtom(display_, "_NET_CLIENT_LIST", False);
+        const int64_t self = int64_t(getpid());
+        for (const ::Window client : readProperty32<::Window>(root_, clientList, XA_WINDOW)) {
+            if (x11WindowProcess(client) != self) continue;
+            const std::vector<Atom> states = readAtoms(client, atoms_[kX11AtomNetWmState]);
+            if (std::find(states.begin(), states.end(), atoms_[kX11AtomNetWmStateAbove]) == states.end()) continue;
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes(display_, client, &attributes) && !x11ErrorCode
+                && attributes.map_state == IsViewable)
+                return true;
+        }
+        return false;
+    }
+
     // A framed window of a fixed size offers the window manager no resize
     // and no maximize: move, minimize and close only.
     void setMotifFunctions(X11Window& w, bool resizable)
@@ -1682,7 +1705,10 @@ private:
         XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmWindowType], XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<unsigned char*>(&type), 1);
 
-        if (desc.kind == WindowKind::panel) {
+        // A dialog opened while a floating panel of ours shows goes into the
+        // panels' layer: kept below it, a question that blocks the panel would
+        // hide behind it and the program would look frozen.
+        if (desc.kind == WindowKind::panel || (desc.kind == WindowKind::dialog && panelShown())) {
             Atom above = atoms_[kX11AtomNetWmStateAbove];
             XChangeProperty(display_, w.xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
                 reinterpret_cast<unsigned char*>(&above), 1);

@@ -1554,6 +1554,36 @@ TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
     quitPlayer(player, top);
 }
 
+// A question from the player's own window while the quick panel floats
+// above it (Ctrl+Q, the close box): the question blocks the panel too and
+// stands above it, where the user sees it.
+TEST_F(EditorX11WindowManager, TheQuitQuestionStandsAboveAnOpenPanel)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(top.window);
+    sendDelete(top.window);
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
+        << "no quit question";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (windowManagerRuns()) {
+        EXPECT_TRUE(stackedAbove(question.window, panel.window)) << "the quit question is under the panel";
+    }
+    focusAsAWindowManagerWould(question.window);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
+                          std::to_string(question.y + 10) }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    EXPECT_EQ(player.wait(60000), 0);
+}
+
 // The player's menus as a user meets them: the header's list of the 128
 // program slots, taller than the screen; the keys while a menu is open; a
 // program saved and loaded again through the File menu's dialogs.
