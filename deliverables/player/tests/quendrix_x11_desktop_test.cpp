@@ -459,7 +459,8 @@ TEST_F(QuendrixEditorX11Desktop, ADraggedBrowserEntryShowsItsPictureUnderThePoin
             // Over the editor, then out of it to where no window is.
             const std::vector<std::pair<int32_t, int32_t>> places { { x + 60, y + 30 }, { x + 140, y + 90 },
                 { 1450, 880 }, { 1500, 900 } };
-            for (const auto& [px, py] : places) {
+            for (const auto& place : places) {
+                const int32_t px = place.first, py = place.second;
                 ASSERT_TRUE(pointerTo(px, py));
                 Seen seen { px, py, {} };
                 // Until the picture has followed, late on a loaded machine.
