@@ -1,5 +1,7 @@
 #include "sampler/pluginui/editoridlepump.h"
 
+#include "platform/sys/clock.h"
+
 #include <chrono>
 
 std::recursive_mutex& EditorIdlePump::dispatchLock()
@@ -13,11 +15,8 @@ EditorIdlePump::EditorIdlePump(std::function<void()> pass, std::function<uint64_
     , now(std::move(clock))
 {
     if (!now)
-        now = [] {
-            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count());
-        };
+        // The thread waits in real time, whatever clock a test installed.
+        now = [] { return uint64_t(platform::sys::systemClock().nowMillis()); };
     lastHostIdle = now();
 }
 

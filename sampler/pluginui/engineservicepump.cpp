@@ -1,5 +1,7 @@
 #include "sampler/pluginui/engineservicepump.h"
 
+#include "platform/sys/clock.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -8,11 +10,8 @@ EngineServicePump::EngineServicePump(std::recursive_mutex& lock, std::function<u
     , now(std::move(clock))
 {
     if (!now)
-        now = [] {
-            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch())
-                                .count());
-        };
+        // The thread waits in real time, whatever clock a test installed.
+        now = [] { return uint64_t(platform::sys::systemClock().nowMillis()); };
 }
 
 EngineServicePump::~EngineServicePump()
