@@ -147,7 +147,7 @@ double rms(const std::vector<float>& samples)
 
 } // namespace
 
-// The host: it never idles and opens no editor, yet the note after a
+// A host that never idles and opens no editor: the note after a
 // program change plays the new program, sample for sample as in a host that
 // idles after every block.
 TEST(EngineService, ANoteAfterAProgramChangePlaysTheNewProgramInAHostThatNeverIdles)
