@@ -339,6 +339,27 @@ protected:
         XFlush(display);
     }
 
+    // The window calls itself a dialog (a tool tip or a menu does not).
+    bool isDialog(Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool dialog = false;
+        if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 8, False, XA_ATOM,
+                               &type, &format, &count, &after, &data)
+                == Success
+            && data && format == 32) {
+            const Atom wanted = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+            const Atom* types = reinterpret_cast<const Atom*>(data);
+            dialog = std::find(types, types + count, wanted) != types + count;
+        }
+        if (data)
+            XFree(data);
+        return dialog;
+    }
+
     // Another window of the program beside the editor's shown (a question, a menu).
     bool otherWindowShown(const Area& top, Area* other = nullptr)
     {
@@ -905,14 +926,22 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.height - 8) }));
     ASSERT_TRUE(xdotool({ "click", "1" }));
+    // The about box, not a tool tip that the pointer resting over the editor
+    // may show meanwhile.
     Area about;
-    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &about) && about.window != menu.window; }, 20000))
-        << "no about box";
+    ASSERT_TRUE(waitUntil([&] {
+        for (Window t : x11watch::topLevels(display))
+            if (t != top.window && t != menu.window && isDialog(t)) {
+                about = areaOf(t);
+                return true;
+            }
+        return false;
+    }, 20000)) << "no about box";
     EXPECT_EQ(transientFor(about.window), top.window) << "the dialog does not belong to the host's window";
     EXPECT_TRUE(stackedAbove(about.window, top.window));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     click(about, about.width / 2, about.height / 2);
-    EXPECT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 20000)) << "the about box stays";
+    EXPECT_TRUE(waitUntil([&] { return !viewable(about.window); }, 20000)) << "the about box stays";
 
     sendDelete(top.window);
     EXPECT_EQ(child.wait(60000), 0);
