@@ -339,6 +339,30 @@ protected:
         XFlush(display);
     }
 
+    // What a failure shows of a window: its title, process and owner.
+    std::string describe(Window w)
+    {
+        std::string text = "window " + std::to_string(w);
+        char* name = nullptr;
+        if (XFetchName(display, w, &name) && name) {
+            text += " \"" + std::string(name) + "\"";
+            XFree(name);
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && data && count == 1)
+            text += " process " + std::to_string(*reinterpret_cast<const unsigned long*>(data));
+        if (data)
+            XFree(data);
+        text += " owner " + std::to_string(transientFor(w));
+        return text;
+    }
+
     // The window calls itself a dialog (a tool tip or a menu does not).
     bool isDialog(Window w)
     {
@@ -937,7 +961,9 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
             }
         return false;
     }, 20000)) << "no about box";
-    EXPECT_EQ(transientFor(about.window), top.window) << "the dialog does not belong to the host's window";
+    EXPECT_EQ(transientFor(about.window), top.window)
+        << "the dialog does not belong to the host's window: " << describe(about.window) << ", the host is process "
+        << child.pid;
     EXPECT_TRUE(stackedAbove(about.window, top.window));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     click(about, about.width / 2, about.height / 2);
