@@ -339,6 +339,24 @@ protected:
         XFlush(display);
     }
 
+    // The process a window says it belongs to (_NET_WM_PID), 0 when it says none.
+    long processOf(Window w)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = 0;
+        if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && data && count == 1)
+            pid = long(*reinterpret_cast<const unsigned long*>(data));
+        if (data)
+            XFree(data);
+        return pid;
+    }
+
     // What a failure shows of a window: its title, process and owner.
     std::string describe(Window w)
     {
@@ -348,18 +366,7 @@ protected:
             text += " \"" + std::string(name) + "\"";
             XFree(name);
         }
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                               &format, &count, &after, &data)
-                == Success
-            && data && count == 1)
-            text += " process " + std::to_string(*reinterpret_cast<const unsigned long*>(data));
-        if (data)
-            XFree(data);
-        text += " owner " + std::to_string(transientFor(w));
+        text += " process " + std::to_string(processOf(w)) + " owner " + std::to_string(transientFor(w));
         return text;
     }
 
@@ -942,8 +949,20 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     const int32_t menuX = editor.x + 650, menuY = editor.y + 128;
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(menuX), std::to_string(menuY) }));
     ASSERT_TRUE(xdotool({ "click", "3" }));
+    // The host's own windows: a window of another program on the display
+    // (another check's) is neither the menu nor the about box.
+    const long hostProcess = long(child.pid);
+    auto hostWindow = [&](Area& found, const std::vector<Window>& known, bool dialog) {
+        for (Window t : x11watch::topLevels(display))
+            if (std::find(known.begin(), known.end(), t) == known.end() && processOf(t) == hostProcess
+                && (!dialog || isDialog(t))) {
+                found = areaOf(t);
+                return true;
+            }
+        return false;
+    };
     Area menu;
-    ASSERT_TRUE(waitUntil([&] { return otherWindowShown(top, &menu); }, 20000)) << "no context menu";
+    ASSERT_TRUE(waitUntil([&] { return hostWindow(menu, { top.window }, false); }, 20000)) << "no context menu";
     EXPECT_LE(std::abs(menu.x - menuX), 2);
     EXPECT_LE(std::abs(menu.y - menuY), 2);
     EXPECT_TRUE(stackedAbove(menu.window, top.window));
@@ -953,17 +972,10 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     // The about box, not a tool tip that the pointer resting over the editor
     // may show meanwhile.
     Area about;
-    ASSERT_TRUE(waitUntil([&] {
-        for (Window t : x11watch::topLevels(display))
-            if (t != top.window && t != menu.window && isDialog(t)) {
-                about = areaOf(t);
-                return true;
-            }
-        return false;
-    }, 20000)) << "no about box";
+    ASSERT_TRUE(waitUntil([&] { return hostWindow(about, { top.window, menu.window }, true); }, 20000))
+        << "no about box";
     EXPECT_EQ(transientFor(about.window), top.window)
-        << "the dialog does not belong to the host's window: " << describe(about.window) << ", the host is process "
-        << child.pid;
+        << "the dialog does not belong to the host's window: " << describe(about.window);
     EXPECT_TRUE(stackedAbove(about.window, top.window));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     click(about, about.width / 2, about.height / 2);
