@@ -370,6 +370,15 @@ protected:
         return text;
     }
 
+    // Every window shown, described, for a failure's message.
+    std::string describeShown()
+    {
+        std::string text;
+        for (Window t : x11watch::topLevels(display))
+            text += "\n  " + describe(t) + (isDialog(t) ? " dialog" : "");
+        return text;
+    }
+
     // The window calls itself a dialog (a tool tip or a menu does not).
     bool isDialog(Window w)
     {
@@ -962,7 +971,8 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
         return false;
     };
     Area menu;
-    ASSERT_TRUE(waitUntil([&] { return hostWindow(menu, { top.window }, false); }, 20000)) << "no context menu";
+    ASSERT_TRUE(waitUntil([&] { return hostWindow(menu, { top.window }, false); }, 20000))
+        << "no context menu of the host, process " << hostProcess << "; shown:" << describeShown();
     EXPECT_LE(std::abs(menu.x - menuX), 2);
     EXPECT_LE(std::abs(menu.y - menuY), 2);
     EXPECT_TRUE(stackedAbove(menu.window, top.window));
@@ -973,7 +983,7 @@ TEST_P(EditorX11Host, OurTestHostEmbedsTheEditorClicksAVoiceAndCloses)
     // may show meanwhile.
     Area about;
     ASSERT_TRUE(waitUntil([&] { return hostWindow(about, { top.window, menu.window }, true); }, 20000))
-        << "no about box";
+        << "no about box of the host, process " << hostProcess << "; shown:" << describeShown();
     EXPECT_EQ(transientFor(about.window), top.window)
         << "the dialog does not belong to the host's window: " << describe(about.window);
     EXPECT_TRUE(stackedAbove(about.window, top.window));

@@ -66,7 +66,9 @@ protected:
     }
 
     // Takes events until one satisfies `want` or `ms` pass; all taken are kept in `seen`.
-    bool waitFor(const std::function<bool(const Event&)>& want, int ms = 3000)
+    // On a loaded machine a window manager may hold a click it grabbed for
+    // seconds before it lets it through.
+    bool waitFor(const std::function<bool(const Event&)>& want, int ms = 10000)
     {
         int64_t deadline = x11TestNowMs() + ms;
         for (;;) {
@@ -79,7 +81,7 @@ protected:
         }
     }
 
-    bool waitForType(EventType type, uint64_t window, int ms = 3000)
+    bool waitForType(EventType type, uint64_t window, int ms = 10000)
     {
         return waitFor([&](const Event& e) { return e.type == type && e.window == window; }, ms);
     }
