@@ -5,6 +5,7 @@
 
 #include "platform/sys/tests/childwait.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/tests/x11_peers.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 
@@ -232,13 +233,7 @@ protected:
     {
         ::Window w = XCreateSimpleWindow(peer, parent, frame.x, frame.y, unsigned(frame.width),
             unsigned(frame.height), 0, 0, 0);
-        XSizeHints hints {};
-        hints.flags = USPosition | USSize;
-        hints.x = frame.x;
-        hints.y = frame.y;
-        hints.width = frame.width;
-        hints.height = frame.height;
-        XSetWMNormalHints(peer, w, &hints);
+        x11peers::askUserPlace(peer, w, frame);
         XMapWindow(peer, w);
         const Atom wmState = XInternAtom(peer, "WM_STATE", False);
         settles([&] {

@@ -27,6 +27,19 @@ inline int64_t transferNowMs()
         .count();
 }
 
+// Asks for the window's place and size as the user's own, which a window
+// manager keeps rather than choosing a place of its own.
+inline void askUserPlace(::Display* display, ::Window window, const Rect& frame)
+{
+    XSizeHints hints {};
+    hints.flags = USPosition | USSize;
+    hints.x = frame.x;
+    hints.y = frame.y;
+    hints.width = frame.width;
+    hints.height = frame.height;
+    XSetWMNormalHints(display, window, &hints);
+}
+
 // Waits for the peer's next event, at most `ms`.
 inline bool transferNextEvent(::Display* d, XEvent& e, int ms)
 {
@@ -235,14 +248,7 @@ public:
             unsigned(frame.height), 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &attributes);
         XChangeProperty(display, window, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
             reinterpret_cast<unsigned char*>(&version), 1);
-        // Where a window manager runs it keeps the place asked rather than choosing one.
-        XSizeHints hints {};
-        hints.flags = USPosition | USSize;
-        hints.x = frame.x;
-        hints.y = frame.y;
-        hints.width = frame.width;
-        hints.height = frame.height;
-        XSetWMNormalHints(display, window, &hints);
+        askUserPlace(display, window, frame);
         XMapWindow(display, window);
         XEvent e {};
         while (transferNextEvent(display, e, 3000) && e.type != MapNotify) {
