@@ -7,6 +7,8 @@
 #include "framework/core/utranslator.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/files/fnpath.h"
+#include "framework/xml/fsettings.h"
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/sampleblocks.h"
 #include "player/app/quendrixsetup.h"
@@ -19,6 +21,7 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -203,7 +206,8 @@ QuendrixAudio::~QuendrixAudio()
     if (gController)
         gController->removeIdleHandler(this);
     char name[32];
-    if (currentDriverName(name) && gDefaultPool)
+    if (currentDriverName(name) && gDefaultPool
+        && !(nullDeviceFallback && strcmp(name, platform::audio::System::kNullDeviceName) == 0))
         gDefaultPool->setString(kGroup, kDriverKey, name);
     saveRouting();
     freeBuffers();
@@ -628,6 +632,10 @@ bool startAudio(VstPlug* plug)
         delete setup;
         return false;
     }
+    char name[32] = {};
+    audio->setNullDeviceFallback(setup->getDriverName(name, -1)
+                                 && strcmp(name, platform::audio::System::kNullDeviceName) == 0
+                                 && !(stored && strcmp(stored, name) == 0));
     audio->loadRouting();
     setup->start();
     return true;
@@ -649,7 +657,12 @@ public:
         name = text;
     }
     int32_t getCurrentDriverIndex() override { return setup() ? setup()->getCurrentDriverIndex() : -1; }
-    bool selectDriver(int32_t index) override { return setup() && setup()->selectDriver(index); }
+    bool selectDriver(int32_t index) override
+    {
+        if (QuendrixAudio* audio = QuendrixAudio::getInstance())
+            audio->setNullDeviceFallback(false);
+        return setup() && setup()->selectDriver(index);
+    }
     void stop() override
     {
         if (setup())
@@ -730,9 +743,20 @@ QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
     setQuendrixSetupAudio(&gQuendrixSetupAudioLink);
     char name[32] = {};
     AsioSetup* setup = AsioSetup::getInstance();
-    if (err && setup && setup->getDriverName(name, -1) && strcmp(name, platform::audio::System::kNullDeviceName) == 0 &&
-        !platform::audio::System::instance().hasHardware())
-        fputs(QuendrixAudioStart::kNullDeviceLine, err);
+    QuendrixAudio* audio = QuendrixAudio::getInstance();
+    if (err && setup && audio && setup->getDriverName(name, -1)
+        && strcmp(name, platform::audio::System::kNullDeviceName) == 0) {
+        std::string file = std::string(FDefaultPool::kFileName) + ".xml";
+        if (FNPath* path = newSettingsPath(FDefaultPool::kFileName, FNPath::kPreferencesFolder, false)) {
+            file = path->getNativePath().text();
+            path->decRef();
+        }
+        fputs(audio->isNullDeviceFallback() ? QuendrixAudioStart::kNullDeviceLine
+                                            : QuendrixAudioStart::kNullDeviceChosenLine,
+              err);
+        fprintf(err, QuendrixAudioStart::kNullDeviceHow, QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
+        fflush(err);
+    }
     return result;
 }
 

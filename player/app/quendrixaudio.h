@@ -162,6 +162,12 @@ public:
     double getSampleRate() const { return sampleRate; }
     float* const* getOutputBuffers() const { return outputBuffers; }
 
+    // The null device stands in when nothing else could be selected: a
+    // driver taken only for that is not stored, so the next start looks for
+    // a real one again. Choosing a driver (the dialog does) makes it stick.
+    void setNullDeviceFallback(bool state) { nullDeviceFallback = state; }
+    bool isNullDeviceFallback() const { return nullDeviceFallback; }
+
 private:
     void freeBuffers();
     bool currentDriverName(char name[32]) const;
@@ -212,6 +218,7 @@ private:
     int32_t numInputs = 0;
     int32_t numOutputs = 0;
     bool driverLost = false;
+    bool nullDeviceFallback = false;
 };
 
 // Builds the processor, the setup and the routing for the plug-in and starts
@@ -220,12 +227,18 @@ private:
 bool startAudio(VstPlug* plug);
 
 // What start-up calls in normal mode: startAudio, and on failure the alert
-// text it shows before it quits. When the player plays to the null device
-// because there is no other, it says so once on err.
+// text it shows before it quits. When the player plays to the null device it
+// says so once on err, with how to choose another.
 struct QuendrixAudioStart
 {
     static constexpr const char* kFailureAlert = "Audio Engine could not be started !";
-    static constexpr const char* kNullDeviceLine = "quendrix: no audio device found; playing to \"Null Audio Device\"\n";
+    // Either opening, then kNullDeviceHow with the settings file.
+    static constexpr const char* kNullDeviceLine
+        = "quendrix: no audio device found; playing to \"Null Audio Device\" until a start finds one";
+    static constexpr const char* kNullDeviceChosenLine = "quendrix: playing to \"Null Audio Device\", as chosen";
+    static constexpr const char* kNullDeviceHow
+        = " (choose another in the Preferences dialog, or with no player running set \"%s\" of the group \"%s\" in %s "
+          "to its name)\n";
     bool started = false;
     std::string alert;
 };

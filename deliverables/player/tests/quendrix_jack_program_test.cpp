@@ -655,4 +655,37 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
     EXPECT_NE(saved.find("<string name=\"MIDI Port\" value=\"All MIDI Inputs\"/>"), std::string::npos);
 }
 
+// A first start without a server plays to the null device it fell back to
+// and says so; it does not keep that device, so a start once a server runs
+// is the server's client.
+TEST_F(QuendrixJackProgram, AStartAfterANullDeviceFallbackTakesTheServerThatRunsNow)
+{
+    server.stop();
+    startProgram();
+    const bool toldNull = jackProgramWait(
+        [&] { return errors().find("no audio device found; playing to \"Null Audio Device\"") != std::string::npos; },
+        60000);
+    ASSERT_EQ(stopProgram(), 0) << errors();
+    if (!toldNull)
+        GTEST_SKIP() << "this machine has an audio device besides JACK: " << errors();
+    EXPECT_NE(errors().find("set \"ASIO Driver\" of the group \"QuendrixAudio\" in " + settingsFile().string()),
+              std::string::npos)
+        << errors();
+    const std::string saved = jackReadText(settingsFile());
+    ASSERT_FALSE(saved.empty()) << "the first start writes its settings";
+    EXPECT_EQ(saved.find("<string name=\"ASIO Driver\""), std::string::npos) << saved;
+
+    ASSERT_TRUE(server.start());
+    startProgram();
+    {
+        JackStudio studio { size_t(kJackRate) };
+        ASSERT_TRUE(studio.ok());
+        EXPECT_TRUE(jackProgramWait([&] { return studio.countPorts(std::string(kJackClient) + ":out_") == 18; }, 60000))
+            << errors();
+    }
+    EXPECT_EQ(errors().find("Null Audio Device"), std::string::npos) << errors();
+    EXPECT_EQ(stopProgram(), 0) << errors();
+    EXPECT_NE(jackReadText(settingsFile()).find("<string name=\"ASIO Driver\" value=\"JACK\"/>"), std::string::npos);
+}
+
 #endif

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using platform::audio::ScriptedDevice;
 
@@ -308,7 +310,8 @@ TEST_F(QuendrixAudioTest, WithoutASoundCardThePlayerSaysItPlaysToTheNullDevice)
     devices.install();
     std::string err = startCapturingErr();
     ASSERT_TRUE(started);
-    EXPECT_EQ(err, "quendrix: no audio device found; playing to \"Null Audio Device\"\n");
+    EXPECT_EQ(err.rfind(std::string(QuendrixAudioStart::kNullDeviceLine) + " (choose another in the Preferences dialog", 0), 0u)
+        << err;
     FMessage idle("Idle");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(QuendrixAudio::getInstance()->receiveMessage(&idle), 1);
@@ -318,6 +321,64 @@ TEST_F(QuendrixAudioTest, WithoutASoundCardThePlayerSaysItPlaysToTheNullDevice)
     EXPECT_EQ(QuendrixAudio::getInstance(), nullptr);
     EXPECT_EQ(AsioSetup::getInstance(), nullptr);
     EXPECT_TRUE(sine.plug->isSuspended());
+}
+
+// The null device taken because nothing else is there is said and not
+// stored, so that the next start looks for a real device again; chosen (by
+// the stored name or in the dialog) it is said and kept.
+TEST_F(QuendrixAudioTest, TheNullDeviceIsAlwaysSaidAndStoredOnlyWhenChosen)
+{
+    const std::string how = " (choose another in the Preferences dialog, or with no player running set \"ASIO Driver\" of "
+                            "the group \"QuendrixAudio\" in ";
+    const struct
+    {
+        const char* what;
+        const char* stored; // before the start; null: none
+        std::vector<const char*> drivers;
+        bool chosenInDialog;
+        const char* opening; // of the line; null: no line
+        const char* storedAfter;
+    } cases[] = {
+        { "first start, nothing else", nullptr, { "Null Audio Device" }, false, QuendrixAudioStart::kNullDeviceLine,
+          nullptr },
+        { "the stored device is gone", "JACK", { "Null Audio Device" }, false, QuendrixAudioStart::kNullDeviceLine,
+          "JACK" },
+        { "stored as chosen", "Null Audio Device", { "Quad", "Null Audio Device" }, false,
+          QuendrixAudioStart::kNullDeviceChosenLine, "Null Audio Device" },
+        { "chosen in the dialog", nullptr, { "Null Audio Device" }, true, QuendrixAudioStart::kNullDeviceLine,
+          "Null Audio Device" },
+        { "a real device", nullptr, { "Quad", "Null Audio Device" }, false, nullptr, "Quad" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        devices.devices.clear();
+        for (const char* name : c.drivers)
+            devices.add(audioScript(name, 2));
+        devices.install();
+        gDefaultPool->removeDefaults(QuendrixAudio::kGroup, 0);
+        if (c.stored)
+            gDefaultPool->setString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey, c.stored);
+        const std::string err = startCapturingErr();
+        ASSERT_TRUE(started);
+        if (c.opening) {
+            EXPECT_EQ(err.rfind(std::string(c.opening) + how, 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("Defaults.xml to its name)\n"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        if (c.chosenInDialog) {
+            ASSERT_NE(getQuendrixSetupAudio(), nullptr);
+            EXPECT_TRUE(getQuendrixSetupAudio()->selectDriver(0));
+        }
+        stopPlayerAudio();
+        const char* after = gDefaultPool->getString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey);
+        if (c.storedAfter) {
+            EXPECT_STREQ(after, c.storedAfter);
+        } else {
+            EXPECT_TRUE(!after || !*after) << after;
+        }
+    }
 }
 
 TEST_F(QuendrixAudioTest, AStoredDriverThatIsGoneGivesTheFirstAndADeadListGivesTheAlert)

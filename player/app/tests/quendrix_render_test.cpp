@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -121,7 +122,8 @@ TEST(QuendrixRender, OnTheNullDeviceThePlayerRunsAndQuitsAsUsual)
     std::string said = text ? text : "";
     free(text);
     ASSERT_TRUE(start.started);
-    EXPECT_EQ(said, "quendrix: no audio device found; playing to \"Null Audio Device\"\n");
+    EXPECT_EQ(said.rfind(QuendrixAudioStart::kNullDeviceLine, 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (drain.buffers.load() < 3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
