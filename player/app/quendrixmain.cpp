@@ -83,6 +83,13 @@ public:
     QuendrixSignalWatcher(const QuendrixSignalWatcher&) = delete;
     QuendrixSignalWatcher& operator=(const QuendrixSignalWatcher&) = delete;
 
+    // The first quit signal that came, 0 while none did.
+    static std::atomic<int>& quitSignal()
+    {
+        static std::atomic<int> first { 0 };
+        return first;
+    }
+
     static sigset_t signals()
     {
         sigset_t set;
@@ -100,6 +107,8 @@ private:
             int received = 0;
             if (sigwait(&set, &received) != 0 || done.load())
                 return;
+            int none = 0;
+            quitSignal().compare_exchange_strong(none, received);
             VstPlugHost::requestTermination();
             FMessenger::getMain()->post(application, new FMessage(QuendrixApplication::kQuitMessage), true);
             platform::ui::backend().wake();
@@ -178,6 +187,8 @@ constexpr double kRenderRate = 44100;
 // A render's buffers hold four of the preferred size: the voices' work per
 // block is spread over more frames, and the events keep their places.
 constexpr int32_t kRenderQuanta = 4;
+// What runApplication answers for a render a quit signal stopped.
+constexpr int kQuendrixInterrupted = -1;
 // Below this the render counts as silent (-120 dBFS).
 constexpr float kSilentPeak = 1e-6f;
 
@@ -320,6 +331,10 @@ int runApplication()
         return 1;
     if (quendrixRender) {
         const platform::audio::WavFileWriter& writer = *quendrixRender->writer;
+        if (!writer.finished() && QuendrixSignalWatcher::quitSignal().load() != 0) {
+            std::fprintf(stderr, "quendrix: interrupted\n");
+            return kQuendrixInterrupted;
+        }
         if (writer.failed()) {
             std::fprintf(stderr, "quendrix: %s: %s\n", quendrixRender->outPath.c_str(), writer.getFailure().c_str());
             return 1;
@@ -345,6 +360,10 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
 {
     render.songPath = songPath;
     render.outPath = outPath;
+    if (!*outPath) {
+        std::fprintf(stderr, "quendrix: the output's name is empty\n");
+        return false;
+    }
     std::string errorLine;
     if (!render.song.load(songPath, errorLine)) {
         std::fprintf(stderr, "%s\n", errorLine.c_str());
@@ -432,6 +451,21 @@ int quendrixRun(bool headless)
     return runApplication();
 }
 
+// A shell and a script tell an interrupt from a failure by the signal the
+// program ended by (exit status 128 + its number).
+[[noreturn]] void quendrixEndBySignal(int signal)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
 // The quit signals are blocked: while a second start waits for the running
 // player they end the wait through this descriptor, and then the program as
 // they would have.
@@ -459,14 +493,7 @@ public:
         int signal = SIGINT;
         if (fd >= 0 && read(fd, &info, sizeof info) == ssize_t(sizeof info))
             signal = int(info.ssi_signo);
-        std::fflush(stderr);
-        std::signal(signal, SIG_DFL);
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, signal);
-        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-        raise(signal);
-        _exit(128 + signal);
+        quendrixEndBySignal(signal);
     }
 
 private:
@@ -564,6 +591,8 @@ int quendrixMain(int argc, char** argv)
         setQuendrixRenderSong(nullptr);
         platform::audio::System::instance().setDevices({});
         quendrixRender = nullptr;
+        if (result == kQuendrixInterrupted)
+            quendrixEndBySignal(QuendrixSignalWatcher::quitSignal().load());
         return result;
     }
     // A player already running takes the files; without files a second

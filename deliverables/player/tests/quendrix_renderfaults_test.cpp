@@ -6,6 +6,7 @@
 #include "platform/midi/smffile.h"
 
 #include <fcntl.h>
+#include <map>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -99,6 +100,82 @@ TEST_F(QuendrixProgram, AnOutputThatCannotBeWrittenEndsTheRenderWithOneLine)
     }
     EXPECT_TRUE(fs::is_directory(root / "folder"));
     EXPECT_EQ(temporaries(), std::vector<std::string> {});
+}
+
+namespace {
+
+// A cheap content hash of a file: whether a refused render changed it.
+uint64_t fileChecksum(const fs::path& path)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : readText(path))
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+} // namespace
+
+// An output the render must not write is refused before anything is
+// rendered: one line, exit 1, every input as it was and no file left.
+TEST_F(QuendrixProgram, AnOutputThatIsNoFileOrOneOfTheRendersInputsIsRefusedAtOnce)
+{
+    const fs::path song = root / "song.mid";
+    writeBytes(song, shortSong());
+    const std::vector<fs::path> inputs { song };
+    std::map<fs::path, uint64_t> sums;
+    for (const fs::path& input : inputs)
+        sums[input] = fileChecksum(input);
+    const struct
+    {
+        const char* what;
+        std::string out;
+        std::string line;
+    } cases[] = {
+        { "an empty name", "", "quendrix: the output's name is empty\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QuendrixRun result = render(c.out, song.string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(programLines(result.errors), c.line);
+        EXPECT_EQ(result.output, "");
+        EXPECT_LT(result.seconds, 10.0);
+        for (const fs::path& input : inputs)
+            EXPECT_EQ(fileChecksum(input), sums[input]) << input;
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
+}
+
+// A render stopped by a quit signal says so, ends by that signal (a shell
+// sees 130 or 143, as for any interrupted tool) and leaves no file.
+TEST_F(QuendrixProgram, ARenderStoppedByAQuitSignalSaysSoAndEndsByIt)
+{
+    const fs::path song = root / "long.mid";
+    const uint32_t end = uint32_t(600 * kTicksPerSecond);
+    writeBytes(song, platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 }, { end - 480, end, 60, 1 } }) }));
+    for (const int signal : { SIGINT, SIGTERM }) {
+        SCOPED_TRACE(signal);
+        const std::string out = (root / "out.wav").string();
+        RunOptions options;
+        options.ui = RunOptions::Ui::NoDisplay;
+        options.args = { "--render", out, song.string() };
+        bool writing = false;
+        options.whileRunning = [&](pid_t child) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!writing && std::chrono::steady_clock::now() < until) {
+                writing = !temporaries().empty();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            kill(child, signal);
+        };
+        const QuendrixRun result = run(builtProgram(), options);
+        ASSERT_TRUE(writing) << "the render began writing its file";
+        EXPECT_EQ(result.status, 128 + signal) << result.errors;
+        EXPECT_EQ(programLines(result.errors), "quendrix: interrupted\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
 }
 
 // Start-up makes the application folder the current one; the output still
