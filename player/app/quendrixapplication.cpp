@@ -208,6 +208,8 @@ void QuendrixApplication::startup()
     }
     closeAbout();
     tellMissingSamples();
+    if (renderMode)
+        refuseOutputRead();
     if (!renderMode && !host->openEditor(plug)) {
         UAlert::show(translateLiteral(kEditorFailedAlert));
         gController->requestQuit();
@@ -315,7 +317,7 @@ bool QuendrixApplication::openDocument(const std::string& path, bool /*flag*/)
     const std::string reason = plug ? quendrixLoadDocument(*plug, path) : "there is no instrument to load it into";
     if (reason.empty()) {
         tellMissingSamples();
-        return true;
+        return !(renderMode && refuseOutputRead());
     }
     std::string shown = path;
     for (const auto& [launched, given] : launchDocuments)
@@ -380,6 +382,25 @@ void QuendrixApplication::tellRenderProgramKeys()
             return;
         song->setProgramChoices(channel, slots);
     }
+}
+
+bool QuendrixApplication::refuseOutputRead()
+{
+    if (renderOutput.empty() || !plug)
+        return false;
+    std::vector<char> text(renderOutput.begin(), renderOutput.end());
+    text.resize(std::max<size_t>(text.size() + 1, 4096), 0);
+    const intptr_t kind
+        = plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Read"), text.data(), float(text.size()));
+    if (kind != 1 && kind != 2)
+        return false;
+    text.back() = 0;
+    const std::string name = text.data();
+    std::fprintf(stderr, "quendrix: %s: is %s the render reads%s\n", renderOutputShown.c_str(),
+                 kind == 1 ? "a sample" : "a bank", name == renderOutputShown ? "" : (" (" + name + ")").c_str());
+    std::fflush(stderr);
+    documentFailed = true;
+    return true;
 }
 
 // After a bank or program was loaded: the samples it left missing, and those

@@ -86,6 +86,13 @@ public:
     void addLaunchDocument(const std::string& path, const std::string& shown);
     // A render ended because one of its files was not taken.
     bool hasDocumentFailed() const { return documentFailed; }
+    // The file a render writes (absolute, and as given): a render whose
+    // instrument reads it, as a sample or its default bank, is refused.
+    void setRenderOutput(const std::string& path, const std::string& shown)
+    {
+        renderOutput = path;
+        renderOutputShown = shown;
+    }
 
     // The start-up sequence after the framework's own start-up hook: the
     // plug-in, its editor, the menus, MIDI and audio. Any failure asks to quit.
@@ -135,6 +142,9 @@ private:
     // A render's song learns on which keys each program slot has zones.
     void tellRenderProgramKeys();
     void tellMissingSamples();
+    // A render's output that the instrument reads: one line, and the render
+    // ends as for a file not taken.
+    bool refuseOutputRead();
     void openWebPage(int32_t tag);
 
     UMenu* fileMenu = nullptr;
@@ -158,6 +168,8 @@ private:
     std::vector<QuendrixHandOver*> waitingHandOvers;
     // The lines of the documents not taken since the last answer.
     std::string documentFailures;
+    std::string renderOutput;
+    std::string renderOutputShown;
 };
 
 // The program: picks the user-interface backend, builds the application

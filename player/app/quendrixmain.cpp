@@ -38,6 +38,8 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -172,6 +174,7 @@ struct QuendrixRender
 {
     std::string songPath;
     std::string outPath; // as given; the writer has it made absolute
+    std::string outAbsolute;
     QuendrixSong song;
     std::shared_ptr<platform::audio::WavFileWriter> writer;
 };
@@ -298,6 +301,8 @@ int runApplication()
     application->setHeadless(quendrixHeadless);
     for (const auto& [path, shown] : quendrixLaunchDocuments)
         application->addLaunchDocument(path, shown);
+    if (quendrixRender)
+        application->setRenderOutput(quendrixRender->outAbsolute, quendrixRender->outPath);
     std::unique_ptr<QuendrixHandOverService> handOvers;
     if (quendrixChannel && quendrixChannel->getRole() == platform::launch::SecondStart::Role::First)
         handOvers = std::make_unique<QuendrixHandOverService>(*quendrixChannel, application, kQuendrixHandOverMs);
@@ -352,6 +357,34 @@ int runApplication()
 
 namespace {
 
+// An output that is the song or a file given after it, by any name (links
+// too), would be written over what the render reads: one line. The samples
+// the instrument reads are asked once it has loaded them.
+bool quendrixOutputIsInput(const std::string& outAbsolute, const char* outPath, const char* songPath)
+{
+    struct stat out {};
+    if (::stat(outAbsolute.c_str(), &out) != 0)
+        return false;
+    auto same = [&](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino;
+    };
+    auto refuse = [&](const char* what, const std::string& name) {
+        std::fprintf(stderr, "quendrix: %s: is %s the render reads%s\n", outPath, what,
+                     name == outPath ? "" : (" (" + name + ")").c_str());
+        return true;
+    };
+    if (same(songPath))
+        return refuse("the song", songPath);
+    for (const auto& [path, shown] : quendrixLaunchDocuments)
+        if (same(path)) {
+            const size_t dot = shown.find_last_of('.');
+            const bool program = dot != std::string::npos && strcasecmp(shown.c_str() + dot, ".fxp") == 0;
+            return refuse(program ? "a program" : "a bank", shown);
+        }
+    return false;
+}
+
 // Reads the song, opens the output and puts the writer in place as the only
 // audio device, all before start-up makes the application folder current;
 // false, with one line printed, when the song cannot be read or is longer
@@ -376,9 +409,11 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
                      quendrixDuration(render.song.getLengthSeconds()).c_str(), quendrixDuration(longest).c_str());
         return false;
     }
+    render.outAbsolute = quendrixAbsolutePath(outPath);
+    if (quendrixOutputIsInput(render.outAbsolute, outPath, songPath))
+        return false;
     const uint64_t frames = uint64_t(std::ceil(double(render.song.getStopTime()) * kRenderRate / 1e9));
-    render.writer = std::make_shared<platform::audio::WavFileWriter>(quendrixAbsolutePath(outPath), frames,
-                                                                     kRenderRate);
+    render.writer = std::make_shared<platform::audio::WavFileWriter>(render.outAbsolute, frames, kRenderRate);
     if (!render.writer->open()) {
         std::fprintf(stderr, "quendrix: %s: %s\n", outPath, render.writer->getFailure().c_str());
         return false;

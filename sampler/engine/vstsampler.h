@@ -406,6 +406,11 @@ public:
     // file, "FILE: K samples taken from FOLDER"; empty when nothing is to be
     // said.
     std::string describeMissingSamples();
+    // Whether the file at `path` (the same file, whatever link names it) is
+    // one the instrument reads: 1 for a zone's sample, 2 for the bank or
+    // program it loaded last, 0 otherwise; `name` is the instrument's name
+    // for it. A host writing a file asks before it writes over an input.
+    int32_t readsFile(const char* path, std::string& name);
     // A host that leaves its output buffers as the instrument left them
     // from one processReplacing to the next (until it asks again) spares
     // the clearing of outputs still +0 from the call before; after each

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using platform::sys::fourCharCode;
 
 namespace {
@@ -686,6 +688,35 @@ std::string VstSampler::describeMissingSamples()
         lines = bank + ": " + std::to_string(missing) + " of " + std::to_string(order.size())
             + " samples are missing (the first: " + first + "); their zones stay silent\n" + lines;
     return lines;
+}
+
+int32_t VstSampler::readsFile(const char* path, std::string& name)
+{
+    struct stat target {};
+    if (!path || !*path || ::stat(path, &target) != 0)
+        return 0;
+    auto same = [&](const VstPath* file) {
+        struct stat st {};
+        return file && !file->isEmpty() && !file->isUrl() && file->getCString()
+            && ::stat(file->getCString(), &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino;
+    };
+    if (rootPatch) {
+        // The zones of a sample share its pooled path: each is asked once.
+        std::set<const VstPath*> asked;
+        VstPatchSampleIterator walk(rootPatch);
+        while (VstSample* zone = walk.next()) {
+            const VstPath* file = zone->getSamplePath();
+            if (!asked.insert(file).second || !same(file))
+                continue;
+            name = file->getCString();
+            return 1;
+        }
+    }
+    if (same(&loadedFile)) {
+        name = loadedFile.getCString();
+        return 2;
+    }
+    return 0;
 }
 
 bool VstSampler::loadDefaultBank()

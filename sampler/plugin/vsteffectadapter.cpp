@@ -231,6 +231,21 @@ intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option
         std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeMissingSamples().c_str());
         return 1;
     }
+    if (code == vstFourCC("Read")) {
+        // Whether the instrument reads the file the caller's text of
+        // `option` bytes names (VstSampler::readsFile); the text becomes the
+        // instrument's name for it.
+        const int32_t room = int32_t(std::min(option, 1048576.0f));
+        if (!ptr || room < 2)
+            return 0;
+        char* text = static_cast<char*>(ptr);
+        text[room - 1] = 0;
+        std::string name;
+        const int32_t kind = instrument->readsFile(text, name);
+        if (kind)
+            std::snprintf(text, size_t(room), "%s", name.c_str());
+        return kind;
+    }
     if (code == vstFourCC("Kept")) {
         // The host's flags of `option` outputs (VstSampler::keepOutputs).
         const int32_t count = option >= 1.0f ? int32_t(std::min(option, 4096.0f)) : 0;

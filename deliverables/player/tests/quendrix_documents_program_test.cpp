@@ -85,11 +85,11 @@ TEST_F(QuendrixDocumentsProgram, ARenderPlaysTheBankItIsGivenAndEndsAtAFileItCan
     const std::string bank = documentsToneBank(root);
     const QuendrixRun plain = run(builtProgram(), options({ "--render", "plain.wav", "song.mid" }));
     ASSERT_EQ(plain.status, 0) << plain.errors;
-    const QuendrixRun toned = run(builtProgram(), options({ "--render", "tone.wav", "song.mid", "tone.fxb" }));
+    const QuendrixRun toned = run(builtProgram(), options({ "--render", "toned.wav", "song.mid", "tone.fxb" }));
     ASSERT_EQ(toned.status, 0) << toned.errors;
     EXPECT_EQ(alertLines(toned.errors), "");
     const std::vector<float> a = readFloatWav(root / "plain.wav");
-    const std::vector<float> b = readFloatWav(root / "tone.wav");
+    const std::vector<float> b = readFloatWav(root / "toned.wav");
     ASSERT_FALSE(b.empty());
     EXPECT_GT(wavPeak(b, 0, 1), 0.01f);
     float apart = 0;

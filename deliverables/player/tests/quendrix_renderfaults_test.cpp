@@ -116,34 +116,75 @@ uint64_t fileChecksum(const fs::path& path)
 } // namespace
 
 // An output the render must not write is refused before anything is
-// rendered: one line, exit 1, every input as it was and no file left.
+// rendered: one line, exit 1, every input as it was and no file left. The
+// inputs: the song, a bank given after it with its sample, and the default
+// bank of the player's bundle with its sample; by their names and by links.
 TEST_F(QuendrixProgram, AnOutputThatIsNoFileOrOneOfTheRendersInputsIsRefusedAtOnce)
 {
+    const std::string program = layOutToneBank();
+    const fs::path contents = root / "Player.app" / "Contents" / "plugin.vst" / "Contents";
+    const fs::path defaultBank = contents / "briseldef.fxb";
+    const fs::path defaultSample = contents / "briseldef.wav";
+    ASSERT_TRUE(fs::exists(defaultSample)) << "the one-tone bank's sample beside it";
+    fs::create_directories(root / "banks");
+    const fs::path bank = root / "banks" / "mine.fxb";
+    const fs::path sample = root / "banks" / "mine.wav";
+    {
+        childwait::Launch launch;
+        launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank", "-o", bank.string() };
+        launch.err = "";
+        ASSERT_EQ(childwait::run(launch), 0);
+        ASSERT_TRUE(fs::exists(sample));
+    }
     const fs::path song = root / "song.mid";
     writeBytes(song, shortSong());
-    const std::vector<fs::path> inputs { song };
+    fs::create_symlink(song, root / "link.mid");
+    fs::create_hard_link(song, root / "hard.mid");
+    fs::create_symlink(bank, root / "link.fxb");
+    fs::create_hard_link(sample, root / "hard.wav");
+    const std::vector<fs::path> inputs { song, bank, sample, defaultBank, defaultSample };
     std::map<fs::path, uint64_t> sums;
     for (const fs::path& input : inputs)
         sums[input] = fileChecksum(input);
+    auto reads = [](const fs::path& out, const char* what, const fs::path& input) {
+        return "quendrix: " + out.string() + ": is " + what + " the render reads"
+            + (out == input ? "" : " (" + input.string() + ")") + "\n";
+    };
     const struct
     {
         const char* what;
-        std::string out;
+        fs::path out;
         std::string line;
     } cases[] = {
         { "an empty name", "", "quendrix: the output's name is empty\n" },
+        { "the song", song, reads(song, "the song", song) },
+        { "a link to the song", root / "link.mid", reads(root / "link.mid", "the song", song) },
+        { "another name of the song", root / "hard.mid", reads(root / "hard.mid", "the song", song) },
+        { "the bank", bank, reads(bank, "a bank", bank) },
+        { "a link to the bank", root / "link.fxb", reads(root / "link.fxb", "a bank", bank) },
+        { "the bank's sample", sample, reads(sample, "a sample", sample) },
+        { "another name of the bank's sample", root / "hard.wav", reads(root / "hard.wav", "a sample", sample) },
+        { "the default bank's sample", defaultSample, reads(defaultSample, "a sample", defaultSample) },
+        { "the default bank", defaultBank, reads(defaultBank, "a bank", defaultBank) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QuendrixRun result = render(c.out, song.string());
+        const QuendrixRun result
+            = run(program, false, false, { "--render", c.out.string(), song.string(), bank.string() });
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(programLines(result.errors), c.line);
         EXPECT_EQ(result.output, "");
-        EXPECT_LT(result.seconds, 10.0);
+        EXPECT_LT(result.seconds, 30.0);
         for (const fs::path& input : inputs)
             EXPECT_EQ(fileChecksum(input), sums[input]) << input;
+        EXPECT_TRUE(fs::is_symlink(root / "link.mid") && fs::is_symlink(root / "link.fxb"));
         EXPECT_EQ(temporaries(), std::vector<std::string> {});
     }
+    // Another output beside them renders.
+    const QuendrixRun other
+        = run(program, false, false, { "--render", (root / "out.wav").string(), song.string(), bank.string() });
+    EXPECT_EQ(other.status, 0) << other.errors;
+    EXPECT_FALSE(readFloatWav(root / "out.wav").empty());
 }
 
 // A render stopped by a quit signal says so, ends by that signal (a shell
