@@ -400,8 +400,9 @@ public:
     // it. A bank's search takes every zone not loaded; a program's only those
     // that tried to load, so the bank's other programs keep their files.
     void findSamplesBesideBank(const VstPath& file, bool everyUnloaded = true);
-    // What the last load of a file left missing, as lines "FILE: N of M
-    // samples are missing (the first: PATH); their zones stay silent" and,
+    // What the last load of a file left silent, as lines "FILE: N of M
+    // samples did not load (the first: PATH: REASON); their zones stay
+    // silent" (missing, not readable, not a sound file we can read) and,
     // for the samples its search found outside the folder named like the
     // file, "FILE: K samples taken from FOLDER"; empty when nothing is to be
     // said.
@@ -457,7 +458,6 @@ protected:
     VstPath loadingFile;
     VstPath loadedFile;
     std::map<std::string, int32_t> takenFromFolders;
-    bool loadMissedSamples = false;
     int32_t monoOutputs = 0;
     int32_t stereoOutputs = 9;
     int32_t surroundOutputs = 0;

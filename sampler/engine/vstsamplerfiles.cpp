@@ -22,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using platform::sys::fourCharCode;
 
@@ -589,11 +592,9 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     // one's samples, never ours.
     loadedFile = bank;
     takenFromFolders.clear();
-    loadMissedSamples = false;
     const VstLoadFileInfo::Scope files;
     if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
         return;
-    loadMissedSamples = true;
     const std::string file = bank.getCString();
     const size_t slash = file.find_last_of('/');
     if (slash == std::string::npos)
@@ -639,7 +640,6 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
             || !samplePool->anySampleMissing(everyUnloaded);
     }
     samplePool->setMissingSamplesFlag(!found);
-    loadMissedSamples = !found;
     std::set<std::string> taken;
     for (const auto& [zone, was] : before) {
         const VstPath* now = zone->getSamplePath();
@@ -659,34 +659,50 @@ std::string VstSampler::describeMissingSamples()
     for (const auto& [folder, count] : takenFromFolders)
         lines += bank + ": " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " taken from "
             + folder + "\n";
-    if (!loadMissedSamples)
-        return lines;
-    // Each sample file once, in program order; a file is asked after only
-    // when no zone of it is loaded.
-    std::map<std::string, bool> present;
+    // Each sample file once, in program order. A file plays when a zone of
+    // it loaded; one that no zone tried to load counts while it is there.
+    struct File
+    {
+        bool loaded = false;
+        bool tried = false;
+    };
+    std::map<std::string, File> files;
     std::vector<std::string> order;
     VstPatchSampleIterator walk(rootPatch);
     while (VstSample* zone = walk.next()) {
         const VstPath* path = zone->getSamplePath();
         const std::string text = path && path->getCString() ? path->getCString() : "";
-        auto known = present.find(text);
-        if (known == present.end()) {
-            known = present.emplace(text, false).first;
+        auto known = files.find(text);
+        if (known == files.end()) {
+            known = files.emplace(text, File()).first;
             order.push_back(text);
         }
-        known->second = known->second || zone->isLoaded() || zone->isUnloadedOnRequest();
+        known->second.loaded = known->second.loaded || zone->isLoaded() || zone->isUnloadedOnRequest();
+        known->second.tried = known->second.tried || zone->isMissing();
     }
-    int32_t missing = 0;
+    int32_t silent = 0;
     std::string first;
     for (const std::string& text : order) {
-        bool& there = present[text];
-        there = there || (!text.empty() && VstPath(text.c_str()).exists());
-        if (!there && missing++ == 0)
-            first = text.empty() ? "(no file named)" : text;
+        const File& file = files[text];
+        if (file.loaded)
+            continue;
+        std::string reason;
+        if (text.empty() || !VstPath(text.c_str()).exists()) {
+            reason = "missing";
+        } else if (!file.tried) {
+            continue;
+        } else if (const int fd = ::open(text.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
+            reason = std::string("not readable (") + std::strerror(errno) + ")";
+        } else {
+            ::close(fd);
+            reason = "not a sound file we can read";
+        }
+        if (silent++ == 0)
+            first = (text.empty() ? "(no file named)" : text) + ": " + reason;
     }
-    if (missing > 0)
-        lines = bank + ": " + std::to_string(missing) + " of " + std::to_string(order.size())
-            + " samples are missing (the first: " + first + "); their zones stay silent\n" + lines;
+    if (silent > 0)
+        lines = bank + ": " + std::to_string(silent) + " of " + std::to_string(order.size())
+            + " samples did not load (the first: " + first + "); their zones stay silent\n" + lines;
     return lines;
 }
 

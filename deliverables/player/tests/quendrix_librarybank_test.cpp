@@ -7,6 +7,13 @@
 #include "platform/midi/smffile.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace quendrixtest;
 
 namespace {
@@ -184,7 +191,7 @@ TEST_F(LibraryBank, EachImportersLibraryBecomesABankThePlayerRenders)
         for (std::string line; std::getline(alerts, line);)
             if (line.find("notes fall on keys where their program has no zone") == std::string::npos
                 && !(namesAbsentSamples && line.rfind("quendrix: " + bank + ": ", 0) == 0
-                     && line.find(" samples are missing (the first: ") != std::string::npos))
+                     && line.find(" samples did not load (the first: ") != std::string::npos))
                 told += line + "\n";
         EXPECT_EQ(told, "");
         // The fixtures' samples are short and some of them quiet.
@@ -264,8 +271,8 @@ TEST_F(LibraryBank, ABankWithoutItsSamplesIsNamedAndItsSiblingsSamplesAreNotPlay
     const QuendrixRun silent = run(player, false, false, { "--render", out, song.string(), bank });
     ASSERT_EQ(silent.status, 0) << silent.errors;
     const std::string told = alertLines(silent.errors);
-    EXPECT_NE(told.find("quendrix: " + bank + ": 1 of 1 samples are missing (the first: " + samples[0].string()
-                        + "); their zones stay silent\n"),
+    EXPECT_NE(told.find("quendrix: " + bank + ": 1 of 1 samples did not load (the first: " + samples[0].string()
+                        + ": missing); their zones stay silent\n"),
               std::string::npos)
         << told;
     EXPECT_EQ(told.find("taken from"), std::string::npos) << told;
@@ -279,6 +286,123 @@ TEST_F(LibraryBank, ABankWithoutItsSamplesIsNamedAndItsSiblingsSamplesAreNotPlay
         << found.errors;
     EXPECT_EQ(alertLines(found.errors).find("missing"), std::string::npos) << found.errors;
     EXPECT_GT(wavPeak(readFloatWav(out), 0, 10), 0.01f);
+}
+
+namespace {
+
+// Three presets in bank 0, each over a sample of its own.
+std::string threeToneSoundFont()
+{
+    sf2writer::Sf2File f;
+    f.sinePool = true;
+    f.frames = 44100;
+    const char* names[] = { "Low", "Mid", "High" };
+    for (uint16_t i = 0; i < 3; ++i) {
+        f.presets.push_back({ names[i], { { { 41, i } } }, i, 0 });
+        f.instruments.push_back({ std::string(names[i]) + " inst", { { { 53, i } } } });
+        f.samples.push_back({ names[i], 0, uint32_t(14000 * (i + 1)), 100, uint32_t(14000 * (i + 1) - 100), 0, 1 });
+    }
+    return sf2writer::sf2Bytes(f);
+}
+
+// In the child: without the capabilities that let root read any file, so
+// that a file's mode keeps the player out as it keeps out other users. True
+// once `path` cannot be opened for reading.
+bool withoutReadingAnyFile(const char* path)
+{
+    if (geteuid() == 0) {
+        if (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
+            || prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+            return false;
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return false;
+        const uint32_t drop = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        data[0].effective &= ~drop;
+        data[0].permitted &= ~drop;
+        data[0].inheritable &= ~drop;
+        if (syscall(SYS_capset, &header, data) != 0)
+            return false;
+    }
+    const int fd = open(path, O_RDONLY);
+    if (fd >= 0)
+        close(fd);
+    return fd < 0 && errno == EACCES;
+}
+
+} // namespace
+
+// Samples that are there but cannot be played are counted with the missing
+// ones, and the first is named with its reason.
+TEST_F(LibraryBank, EverySampleThatDidNotLoadIsCountedAndTheFirstNamedWithItsReason)
+{
+    const fs::path input = root / "three.sf2";
+    std::ofstream(input, std::ios::binary) << threeToneSoundFont();
+    const fs::path song = root / "sweep.mid";
+    writeBytes(song, keySweepSong());
+    const std::string player = layOutToneBank();
+    enum Damage { kNone, kGone, kCut, kLocked };
+    const struct
+    {
+        const char* what;
+        Damage damage[3];
+        int silent;
+        int first;
+        const char* reason;
+    } cases[] = {
+        { "a cut WAV", { kNone, kCut, kNone }, 1, 1, "not a sound file we can read" },
+        { "a sample without read permission", { kLocked, kNone, kNone }, 1, 0, "not readable (Permission denied)" },
+        { "missing before cut", { kNone, kGone, kCut }, 2, 1, "missing" },
+        { "cut before missing", { kCut, kLocked, kGone }, 3, 0, "not a sound file we can read" },
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path banks = root / ("banks" + std::to_string(++made));
+        fs::create_directories(banks);
+        const std::string bank = (banks / "three.fxb").string();
+        const QuendrixRun converted = tool({ input.string(), "-o", bank });
+        ASSERT_EQ(converted.status, 0) << converted.errors;
+        // The samples in their programs' order: the bank tool names them
+        // after the SoundFont's samples.
+        std::vector<fs::path> samples;
+        for (const char* name : { "Low", "Mid", "High" }) {
+            fs::path found;
+            for (const auto& entry : fs::directory_iterator(banks / "three"))
+                if (entry.path().stem().string().find(name) != std::string::npos)
+                    found = entry.path();
+            ASSERT_FALSE(found.empty()) << name;
+            samples.push_back(found);
+        }
+        std::string locked;
+        for (size_t i = 0; i < 3; ++i) {
+            if (c.damage[i] == kGone) {
+                fs::remove(samples[i]);
+            } else if (c.damage[i] == kCut) {
+                fs::resize_file(samples[i], 30);
+            } else if (c.damage[i] == kLocked) {
+                fs::permissions(samples[i], fs::perms::none);
+                locked = samples[i].string();
+            }
+        }
+        RunOptions options;
+        options.ui = RunOptions::Ui::NoDisplay;
+        options.args = { "--render", (root / "out.wav").string(), song.string(), bank };
+        if (!locked.empty())
+            options.inChild = [&locked] { return withoutReadingAnyFile(locked.c_str()); };
+        const QuendrixRun rendered = run(player, options);
+        if (rendered.status == kChildCannotSetUp) {
+            std::printf("[  SKIPPED ] %s: a file's mode keeps nobody out here\n", c.what);
+            continue;
+        }
+        ASSERT_EQ(rendered.status, 0) << rendered.errors;
+        EXPECT_NE(alertLines(rendered.errors)
+                      .find("quendrix: " + bank + ": " + std::to_string(c.silent) + " of 3 samples did not load (the first: "
+                            + samples[size_t(c.first)].string() + ": " + c.reason + "); their zones stay silent\n"),
+                  std::string::npos)
+            << rendered.errors;
+    }
 }
 
 // The default bank the tool makes names no folder of this machine; its
