@@ -743,8 +743,12 @@ bool gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slot
             if (copy == copies.end()) {
                 const std::string target
                     = uniqueFile(input.sampleFolder, std::filesystem::path(path).filename().string(), taken);
-                if (!std::filesystem::copy_file(path, target, error)) {
-                    fault = "cannot copy " + path + " into " + shownFolder + ": " + error.message();
+                // A copy takes the source's mode as it is, umask or not: it is
+                // a new file of the bank, made as the user's new files are.
+                if (!std::filesystem::copy_file(path, target, error)
+                    || chmod(target.c_str(), 0666 & ~platform::fs::creationMask()) != 0) {
+                    fault = "cannot copy " + path + " into " + shownFolder + ": "
+                        + (error ? error.message() : std::strerror(errno));
                     return false;
                 }
                 copy = copies.emplace(path, target).first;

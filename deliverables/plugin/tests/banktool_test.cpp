@@ -1,11 +1,14 @@
 // The bank tool's run as a user meets it: one run per output, nothing half
 // made after a failure or a kill, and each failure said in a line of its own.
 #include "banktool_support.h"
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/import/formats/tests/usfexswriter.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -68,6 +72,54 @@ std::map<std::string, uintmax_t> filesBelow(const fs::path& folder)
         if (entry.is_regular_file())
             files[fs::relative(entry.path(), folder).string()] = entry.file_size();
     return files;
+}
+
+// The mode bits of the folder and of everything below it, by path inside it
+// ("." the folder itself).
+std::string octal(unsigned mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode);
+    return text;
+}
+
+std::map<std::string, std::string> modesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> modes;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0)
+        modes["."] = octal(st.st_mode & 07777);
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (stat(entry.path().c_str(), &st) == 0)
+            modes[fs::relative(entry.path(), folder).string()] = octal(st.st_mode & 07777);
+    return modes;
+}
+
+// An EXS24 instrument over one WAVE file of its own beside it, which the
+// tool copies.
+std::string exsWithSample(const std::string& folder, mode_t sampleMode)
+{
+    std::vector<unsigned char> frames;
+    for (int32_t i = 0; i < 2000; ++i) {
+        const int16_t v = int16_t(8000.0 * std::sin(double(i) * 0.05));
+        frames.push_back(uint8_t(v & 0xFF));
+        frames.push_back(uint8_t((v >> 8) & 0xFF));
+    }
+    const std::vector<unsigned char> wave = audioWave(1, 1, 44100, 16, frames);
+    const std::string sample = folder + "/Tone.wav";
+    std::ofstream(sample, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()),
+                                                  std::streamsize(wave.size()));
+    chmod(sample.c_str(), sampleMode);
+    exswriter::ExsInstrument instrument;
+    instrument.groups = { { "Group", 96, 0, 127, 0, 0, 1, 0, 0, 0 } };
+    instrument.zones = { { "Zone", 8, 60, 0, 127, 1, 127, 0, 0, 0, 0, 0, 0 } };
+    instrument.samples = { { "Tone.wav", "Nowhere:Samples:" } };
+    const std::vector<uint8_t> bytes = exswriter::exsFile(instrument, false);
+    const std::string path = folder + "/Tone.exs";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+    return path;
 }
 
 // The names in the folder that start with a dot.
@@ -364,6 +416,53 @@ TEST_F(BankToolRun, TheOutputFolderMustExistAndTakeFiles)
     EXPECT_FALSE(fs::exists(out + "/none"));
     EXPECT_EQ(entriesOf(out), (std::vector<std::string> { "made", "made.fxb" }));
     EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+}
+
+// What a run writes is made as the user's new files are, 0666 (folders
+// 0777) less the umask, whatever wrote it: the bank, the samples it
+// converted, a sample it copied (whose own mode is the source's business),
+// the one tone. Another user then plays a bank made under umask 022.
+TEST_F(BankToolRun, EveryFileItWritesTakesTheUmasksMode)
+{
+    const std::string soundFontInput = soundFont("modes.sf2", toolSoundFont(2, 2, 2000));
+    fs::create_directories(root + "/exs");
+    const std::string exsInput = exsWithSample(root + "/exs", 0640);
+    for (const mode_t mask : { mode_t(022), mode_t(077) }) {
+        const std::string file = octal(0666 & ~unsigned(mask));
+        const std::string folder = octal(0777 & ~unsigned(mask));
+        const struct
+        {
+            const char* what;
+            std::vector<std::string> inputs;
+            std::map<std::string, std::string> modes; // below `out`
+        } cases[] = {
+            { "a SoundFont", { soundFontInput },
+              { { "out.fxb", file }, { "out", folder }, { "out/S0.wav", file }, { "out/S1.wav", file },
+                { "out/S2.wav", file }, { "out/S3.wav", file } } },
+            { "a library whose sample is copied", { exsInput },
+              { { "out.fxb", file }, { "out", folder }, { "out/Tone.wav", file } } },
+            { "two inputs", { soundFontInput, exsInput },
+              { { "out.fxb", file }, { "out", folder }, { "out/modes", folder }, { "out/modes/S0.wav", file },
+                { "out/modes/S1.wav", file }, { "out/modes/S2.wav", file }, { "out/modes/S3.wav", file },
+                { "out/Tone", folder }, { "out/Tone/Tone.wav", file } } },
+            { "the tone", {}, { { "out.fxb", file }, { "out.wav", file } } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", umask " + octal(mask));
+            std::vector<std::string> args = c.inputs;
+            args.insert(args.end(), { "-o", out + "/out.fxb" });
+            const ToolRun run = tool(args, [mask] {
+                umask(mask);
+                return true;
+            });
+            ASSERT_EQ(run.status, 0) << run.errors;
+            std::map<std::string, std::string> modes = modesBelow(out);
+            modes.erase(".");
+            EXPECT_EQ(modes, c.modes);
+            fs::remove_all(out);
+            fs::create_directories(out);
+        }
+    }
 }
 
 } // namespace plugintest
