@@ -536,6 +536,7 @@ struct Input
     std::vector<UsfProgramNode*> programs;
     std::vector<BrowserNode*> nodes; // every node listed, released at the end
     std::string sampleFolder; // absolute, made by the run
+    int32_t placed = 0; // programs given a slot
     int32_t converted = 0;
     int32_t zones = 0;
     int32_t missing = 0;
@@ -687,8 +688,10 @@ BankPlacement placePrograms(std::vector<std::unique_ptr<Input>>& inputs, std::ma
         }
     }
     BankPlacement placement = placeBankPrograms(listed);
-    for (const auto& [slot, index] : placement.slots)
+    for (const auto& [slot, index] : placement.slots) {
         slots.emplace(slot, nodes[index]);
+        ++nodes[index].input->placed;
+    }
     return placement;
 }
 
@@ -822,6 +825,9 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
     const int32_t total = int32_t(slots.size());
     int32_t done = 0;
     for (auto& input : inputs) {
+        // Inputs before it took every program: the line above said so.
+        if (input->placed == 0)
+            continue;
         std::error_code error;
         if (!std::filesystem::create_directories(input->sampleFolder, error) && error) {
             fault = "cannot write the samples in " + shownFolder + ": " + error.message();
@@ -865,6 +871,8 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
         return false;
     for (auto& input : inputs) {
         const int32_t found = input->zones - input->missing;
+        if (input->placed == 0)
+            continue;
         if (input->converted == 0 || input->zones == 0) {
             fault = input->path + ": no program of it could be converted";
             return false;

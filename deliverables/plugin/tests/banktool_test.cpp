@@ -465,4 +465,46 @@ TEST_F(BankToolRun, EveryFileItWritesTakesTheUmasksMode)
     }
 }
 
+// A first SoundFont that fills all 128 programs leaves none for those after
+// it: the bank is the first's, the line says what was left out, and no
+// folder is made for an input that got nothing.
+TEST_F(BankToolRun, AfterASoundFontThatFillsEveryProgramTheRestIsLeftOutAndTheBankWritten)
+{
+    const std::string full = soundFont("full.sf2", toolSoundFont(128, 1, 200));
+    const std::string small = soundFont("small.sf2", toolSoundFont(3, 1, 200));
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const std::string gs = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> inputs;
+        std::string leftOut;
+        std::string folder; // of the first input's samples, below out/
+        int32_t zones;
+    } cases[] = {
+        { "a full one and a small one", { full, small }, "left out: 3 presets of bank 0", "full", 128 },
+        { "a full one twice", { full, full }, "left out: 128 presets of bank 0", "full", 128 },
+        { "TimGM6mb twice", { gm, gm }, "left out: 129 presets of bank 0, 15 drum kits of bank 128", "TimGM6mb",
+          1352 },
+        { "TimGM6mb and FluidR3_GS", { gm, gs },
+          "left out: 1 preset of bank 0, 32 presets of banks 1\u20138, 8 drum kits of bank 128", "TimGM6mb", 1352 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.inputs.back()) || !fs::exists(c.inputs.front())) {
+            std::printf("[  SKIPPED ] %s: %s is not installed\n", c.what, c.inputs.back().c_str());
+            continue;
+        }
+        const std::string bank = out + "/out.fxb";
+        const ToolRun run = tool({ c.inputs[0], c.inputs[1], "-o", bank });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, "brisel-bank: " + c.leftOut + "\n");
+        EXPECT_EQ(run.output.rfind("brisel-bank: wrote " + bank + ": 128 programs, ", 0), 0u) << run.output;
+        expectWholeBank(bank, c.zones);
+        EXPECT_EQ(entriesOf(out + "/out"), std::vector<std::string> { c.folder });
+        fs::remove_all(out + "/out");
+        fs::remove(bank);
+    }
+}
+
 } // namespace plugintest
