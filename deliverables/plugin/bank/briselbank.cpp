@@ -820,12 +820,10 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
 {
     std::map<int32_t, Placement> slots;
     const BankPlacement placement = placePrograms(inputs, slots);
-    if (!placement.leftOut.empty())
-        sayLine(placement.leftOut);
     const int32_t total = int32_t(slots.size());
     int32_t done = 0;
     for (auto& input : inputs) {
-        // Inputs before it took every program: the line above said so.
+        // Inputs before it took every program: the left-out line says so.
         if (input->placed == 0)
             continue;
         std::error_code error;
@@ -850,6 +848,9 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
             SampleProgress samples("converting " + step);
             if (job.importProgram(sampler.getProgramSlot(slot), node, false, &samples, false)) {
                 ++input->converted;
+            } else if (gDialogs.writeFailures > 0) {
+                // Its samples could not be written: the write's own line says so.
+                break;
             } else {
                 const char* why = node->isEncrypted() ? "it is encrypted" : "it holds nothing we can play";
                 sayLine("warning: " + input->path + ": program \"" + name + "\" is left out: " + why);
@@ -869,6 +870,11 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
     markDrumKits(sampler, placement);
     if (!gatherSamples(sampler, slots, bankFolder, shownFolder, fault))
         return false;
+    // A run that fails says that alone: what it left out and what it
+    // warns of come once the bank is whole.
+    std::vector<std::string> warnings;
+    if (!placement.leftOut.empty())
+        warnings.push_back(placement.leftOut);
     for (auto& input : inputs) {
         const int32_t found = input->zones - input->missing;
         if (input->placed == 0)
@@ -883,10 +889,12 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
             return false;
         }
         if (input->missing > 0)
-            sayLine("warning: " + input->path + ": " + std::to_string(input->missing) + " of its "
-                    + std::to_string(input->zones) + " samples are not there (the first: " + input->firstMissing
-                    + "); their zones stay silent");
+            warnings.push_back("warning: " + input->path + ": " + std::to_string(input->missing) + " of its "
+                               + std::to_string(input->zones) + " samples are not there (the first: "
+                               + input->firstMissing + "); their zones stay silent");
     }
+    for (const std::string& warning : warnings)
+        sayLine(warning);
     return true;
 }
 

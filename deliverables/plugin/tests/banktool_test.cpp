@@ -14,9 +14,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -121,6 +123,33 @@ std::string exsWithSample(const std::string& folder, mode_t sampleMode)
                                                 std::streamsize(bytes.size()));
     return path;
 }
+
+bool writeProcFile(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// In the child: a mount namespace of its own (inside a user namespace when
+// the test is not root), with a tmpfs of `size` at the folder.
+bool mountTmpfs(const std::string& folder, const char* size)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            || !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0;
+}
+
+constexpr int kCannotMount = 126;
 
 // The names in the folder that start with a dot.
 std::vector<std::string> hiddenIn(const fs::path& folder)
@@ -505,6 +534,45 @@ TEST_F(BankToolRun, AfterASoundFontThatFillsEveryProgramTheRestIsLeftOutAndTheBa
         fs::remove_all(out + "/out");
         fs::remove(bank);
     }
+}
+
+// A disk that fills up, at the first sample or some programs in: the run
+// ends with the write's line alone, no program of it blamed for holding
+// nothing.
+TEST_F(BankToolRun, OnAFullDiskTheWriteFailureIsTheOnlyLine)
+{
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const struct
+    {
+        const char* what;
+        std::string input;
+        const char* size;
+    } cases[] = {
+        { "a generated SoundFont, full at the first sample", soundFont("first.sf2", toolSoundFont(4, 1, 20000)),
+          "size=1m" },
+        { "a generated SoundFont, full some programs in", soundFont("later.sf2", toolSoundFont(12, 1, 200000)),
+          "size=3m" },
+        { "TimGM6mb", gm, "size=1m" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.input)) {
+            std::printf("[  SKIPPED ] %s: not installed\n", c.input.c_str());
+            continue;
+        }
+        const std::string bank = out + "/out.fxb";
+        const ToolRun run = tool({ c.input, "-o", bank }, [this, &c] { return mountTmpfs(out, c.size); });
+        if (run.status == kCannotMount) {
+            std::printf("[  SKIPPED ] %s: no mount namespace with a tmpfs here (unshare or mount refused)\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors,
+                  "brisel-bank: cannot write the samples in " + out + "/out: " + std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+    EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
 }
 
 } // namespace plugintest
