@@ -61,6 +61,7 @@
 #include <set>
 #include <signal.h>
 #include <string>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -904,6 +905,34 @@ int usage()
     return 2;
 }
 
+// An argument that is wrong: named, with why, and the way to the usage.
+int usage(const std::string& what)
+{
+    std::fprintf(stderr, "brisel-bank: %s (brisel-bank --help tells the usage)\n", what.c_str());
+    return 2;
+}
+
+// Why `path` cannot name the bank to write; empty when it can. The
+// extension in any case: the bank's readers go by its content.
+std::string badBankName(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return path + " is a folder; -o names the bank file to write, such as "
+            + (path.back() == '/' ? path : path + "/") + "NAME.fxb";
+    if (path.back() == '/')
+        return path + " names a folder; a bank's name ends in .fxb";
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    const std::string extension = name.extension().string(); // none for ".fxb" alone
+    if (strcasecmp(extension.c_str(), ".fxb") == 0)
+        return std::string();
+    if (strcasecmp(name.c_str(), ".fxb") == 0)
+        return path + ": the bank needs a name before .fxb";
+    if (extension.empty())
+        return path + ": a bank's name ends in .fxb";
+    return path + ": a bank's name ends in .fxb, not " + extension;
+}
+
 // What the bank holds, for the line that says what was written.
 struct Summary
 {
@@ -965,7 +994,7 @@ void say(const char* format, const std::string& a, const std::string& b = std::s
 
 int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
 {
-    const std::string extension = ".fxb";
+    const std::string extension = bankPath.substr(bankPath.size() - 4); // as given: ".fxb" or ".FXB"
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
     const std::string name = std::filesystem::path(stem).filename().string();
     const std::string bankFile = name + extension;
@@ -1133,20 +1162,34 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> inputPaths;
     std::string bankPath;
+    bool named = false;
+    if (argc < 2)
+        return usage();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && bankPath.empty())
-            bankPath = argv[++i];
-        else if (argv[i][0] == '-')
-            return usage();
-        else
-            inputPaths.push_back(argv[i]);
     }
-    const std::string extension = ".fxb";
-    if (bankPath.size() <= extension.size() || bankPath.compare(bankPath.size() - 4, 4, extension) != 0)
-        return usage();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0) {
+            if (i + 1 >= argc)
+                return usage("-o needs the bank to write after it");
+            if (named)
+                return usage("-o is given twice (" + bankPath + " and " + argv[i + 1] + "); a run writes one bank");
+            bankPath = argv[++i];
+            named = true;
+        } else if (argv[i][0] == '-') {
+            return usage(std::string("unknown option ") + argv[i]);
+        } else {
+            inputPaths.push_back(argv[i]);
+        }
+    }
+    if (!named)
+        return usage("no bank to write: -o OUT.fxb names it");
+    if (bankPath.empty())
+        return usage("-o names no bank (an empty name)");
+    if (const std::string why = badBankName(bankPath); !why.empty())
+        return usage(why);
     return run(inputPaths, std::filesystem::absolute(bankPath).lexically_normal().string());
 }

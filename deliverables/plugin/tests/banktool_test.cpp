@@ -575,4 +575,57 @@ TEST_F(BankToolRun, OnAFullDiskTheWriteFailureIsTheOnlyLine)
     EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
 }
 
+// A wrong argument is one line naming it and why, exit 2, and nothing
+// written; the extension may be upper case, the bank keeping the name given.
+TEST_F(BankToolRun, EachWrongArgumentIsNamedWithItsReason)
+{
+    const std::string input = soundFont("small.sf2", toolSoundFont(2, 1, 2000));
+    const std::string tail = " (brisel-bank --help tells the usage)\n";
+    const std::string bank = out + "/bank.fxb";
+    fs::create_directories(root + "/folder.fxb");
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string errors;
+    } cases[] = {
+        { "no argument", {}, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
+        { "no extension", { input, "-o", out + "/mybank" },
+          "brisel-bank: " + out + "/mybank: a bank's name ends in .fxb" + tail },
+        { "another extension", { input, "-o", out + "/a.wav" },
+          "brisel-bank: " + out + "/a.wav: a bank's name ends in .fxb, not .wav" + tail },
+        { "only the extension", { input, "-o", out + "/.fxb" },
+          "brisel-bank: " + out + "/.fxb: the bank needs a name before .fxb" + tail },
+        { "a folder", { input, "-o", out },
+          "brisel-bank: " + out + " is a folder; -o names the bank file to write, such as " + out + "/NAME.fxb"
+              + tail },
+        { "a folder named like a bank", { input, "-o", root + "/folder.fxb" },
+          "brisel-bank: " + root + "/folder.fxb is a folder; -o names the bank file to write, such as " + root
+              + "/folder.fxb/NAME.fxb" + tail },
+        { "a missing folder", { input, "-o", out + "/none.fxb/" },
+          "brisel-bank: " + out + "/none.fxb/ names a folder; a bank's name ends in .fxb" + tail },
+        { "an unknown option", { input, "--bogus", "-o", bank }, "brisel-bank: unknown option --bogus" + tail },
+        { "an unknown short option", { "-x", input, "-o", bank }, "brisel-bank: unknown option -x" + tail },
+        { "two outputs", { input, "-o", bank, "-o", out + "/other.fxb" },
+          "brisel-bank: -o is given twice (" + bank + " and " + out + "/other.fxb); a run writes one bank" + tail },
+        { "-o last", { input, "-o" }, "brisel-bank: -o needs the bank to write after it" + tail },
+        { "no -o", { input }, "brisel-bank: no bank to write: -o OUT.fxb names it" + tail },
+        { "an empty output", { input, "-o", "" }, "brisel-bank: -o names no bank (an empty name)" + tail },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = tool(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+    }
+
+    const ToolRun upper = tool({ input, "-o", out + "/MyBank.FXB" });
+    EXPECT_EQ(upper.status, 0) << upper.errors;
+    EXPECT_EQ(upper.errors, "");
+    EXPECT_EQ(entriesOf(out), (std::vector<std::string> { "MyBank", "MyBank.FXB" }));
+    expectWholeBank(out + "/MyBank.FXB", 2);
+}
+
 } // namespace plugintest

@@ -505,8 +505,11 @@ TEST_F(SoundFontBank, WhatItCannotDoIsOneLineAndNoBank)
         { { soundFont, "-o", made + "/kit.fxb" }, 1,
           "brisel-bank: " + made + "/kit holds files already; the samples need an empty folder\n" },
         { { text, "-o", made + "/notes.fxb" }, 1, "brisel-bank: " + text + ": is not a SoundFont we can read\n" },
-        { { soundFont }, 2, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
-        { { soundFont, "-o", made + "/kit.bank" }, 2, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
+        { { soundFont }, 2,
+          "brisel-bank: no bank to write: -o OUT.fxb names it (brisel-bank --help tells the usage)\n" },
+        { { soundFont, "-o", made + "/kit.bank" }, 2,
+          "brisel-bank: " + made
+              + "/kit.bank: a bank's name ends in .fxb, not .bank (brisel-bank --help tells the usage)\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
