@@ -19,6 +19,18 @@ void giveBack(FArchive& archive, CmObject* object)
         object->decRef();
 }
 
+// A pair read as another pair's key or value is refused: a pair never
+// releases what it holds, so its own key and value go back with it.
+void refusePair(FArchive& archive, CmObject* object, const CmAssociation* reading)
+{
+    if (auto* pair = cmCast<CmAssociation>(object); pair && pair != reading) {
+        giveBack(archive, pair->key);
+        giveBack(archive, pair->value);
+        pair->key = pair->value = nullptr;
+    }
+    giveBack(archive, object);
+}
+
 } // namespace
 
 CmAssociation::CmAssociation(const CmAssociation& other)
@@ -69,17 +81,14 @@ bool CmAssociation::load(FArchive& archive)
     // A key that is itself a pair could refer back to the pair being read,
     // and comparing such keys would never end.
     if (!k || k->isKindOf("CmAssociation")) {
-        if (auto* pair = cmCast<CmAssociation>(k); pair && pair != this) {
-            giveBack(archive, pair->key);
-            giveBack(archive, pair->value);
-            pair->key = pair->value = nullptr;
-        }
-        giveBack(archive, k);
+        refusePair(archive, k, this);
         return false;
     }
     // A null value was written as such; a null from a failed read is not one.
+    // A pair as the value would hold a key and value nobody releases.
     CmObject* v = archive.readObject("CmObject", true);
-    if (!v && archive.getError() != kArchiveNoError) {
+    if ((!v && archive.getError() != kArchiveNoError) || (v && v->isKindOf("CmAssociation"))) {
+        refusePair(archive, v, this);
         giveBack(archive, k);
         return false;
     }

@@ -30,7 +30,8 @@ public:
     uint32_t hash(uint32_t size) const override;
 
     // Key, then value, each as a shared object. A null value is written as
-    // such and read back; a missing key fails the load.
+    // such and read back; a missing key, or a pair as key or value, fails
+    // the load.
     bool load(FArchive& archive) override;
     bool store(FArchive& archive) const override;
 

@@ -1320,13 +1320,14 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
     // Written beside the final name and renamed once whole, so a failure or a
     // cancel leaves no half-written file under the final name.
     // The temporary's name is claimed (O_EXCL): an import writing beside this
-    // one never takes the same.
+    // one never takes the same. Its mode is the sample's (the save keeps it):
+    // 0666 less the umask, so a bank shared with others plays for them too.
     const size_t slash = path.rfind('/');
     const std::string hidden = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
     std::string temporary;
     for (int32_t i = 0; i < 1000 && temporary.empty(); ++i) {
         const std::string name = i == 0 ? hidden : hidden + std::to_string(i);
-        const int claimed = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int claimed = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (claimed >= 0) {
             ::close(claimed);
             temporary = name;

@@ -61,6 +61,7 @@
 #include <set>
 #include <signal.h>
 #include <string>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -536,6 +537,7 @@ struct Input
     std::vector<UsfProgramNode*> programs;
     std::vector<BrowserNode*> nodes; // every node listed, released at the end
     std::string sampleFolder; // absolute, made by the run
+    int32_t placed = 0; // programs given a slot
     int32_t converted = 0;
     int32_t zones = 0;
     int32_t missing = 0;
@@ -687,8 +689,10 @@ BankPlacement placePrograms(std::vector<std::unique_ptr<Input>>& inputs, std::ma
         }
     }
     BankPlacement placement = placeBankPrograms(listed);
-    for (const auto& [slot, index] : placement.slots)
+    for (const auto& [slot, index] : placement.slots) {
         slots.emplace(slot, nodes[index]);
+        ++nodes[index].input->placed;
+    }
     return placement;
 }
 
@@ -743,8 +747,12 @@ bool gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slot
             if (copy == copies.end()) {
                 const std::string target
                     = uniqueFile(input.sampleFolder, std::filesystem::path(path).filename().string(), taken);
-                if (!std::filesystem::copy_file(path, target, error)) {
-                    fault = "cannot copy " + path + " into " + shownFolder + ": " + error.message();
+                // A copy takes the source's mode as it is, umask or not: it is
+                // a new file of the bank, made as the user's new files are.
+                if (!std::filesystem::copy_file(path, target, error)
+                    || chmod(target.c_str(), 0666 & ~platform::fs::creationMask()) != 0) {
+                    fault = "cannot copy " + path + " into " + shownFolder + ": "
+                        + (error ? error.message() : std::strerror(errno));
                     return false;
                 }
                 copy = copies.emplace(path, target).first;
@@ -813,11 +821,12 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
 {
     std::map<int32_t, Placement> slots;
     const BankPlacement placement = placePrograms(inputs, slots);
-    if (!placement.leftOut.empty())
-        sayLine(placement.leftOut);
     const int32_t total = int32_t(slots.size());
     int32_t done = 0;
     for (auto& input : inputs) {
+        // Inputs before it took every program: the left-out line says so.
+        if (input->placed == 0)
+            continue;
         std::error_code error;
         if (!std::filesystem::create_directories(input->sampleFolder, error) && error) {
             fault = "cannot write the samples in " + shownFolder + ": " + error.message();
@@ -840,6 +849,9 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
             SampleProgress samples("converting " + step);
             if (job.importProgram(sampler.getProgramSlot(slot), node, false, &samples, false)) {
                 ++input->converted;
+            } else if (gDialogs.writeFailures > 0) {
+                // Its samples could not be written: the write's own line says so.
+                break;
             } else {
                 const char* why = node->isEncrypted() ? "it is encrypted" : "it holds nothing we can play";
                 sayLine("warning: " + input->path + ": program \"" + name + "\" is left out: " + why);
@@ -859,8 +871,15 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
     markDrumKits(sampler, placement);
     if (!gatherSamples(sampler, slots, bankFolder, shownFolder, fault))
         return false;
+    // A run that fails says that alone: what it left out and what it
+    // warns of come once the bank is whole.
+    std::vector<std::string> warnings;
+    if (!placement.leftOut.empty())
+        warnings.push_back(placement.leftOut);
     for (auto& input : inputs) {
         const int32_t found = input->zones - input->missing;
+        if (input->placed == 0)
+            continue;
         if (input->converted == 0 || input->zones == 0) {
             fault = input->path + ": no program of it could be converted";
             return false;
@@ -871,10 +890,12 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
             return false;
         }
         if (input->missing > 0)
-            sayLine("warning: " + input->path + ": " + std::to_string(input->missing) + " of its "
-                    + std::to_string(input->zones) + " samples are not there (the first: " + input->firstMissing
-                    + "); their zones stay silent");
+            warnings.push_back("warning: " + input->path + ": " + std::to_string(input->missing) + " of its "
+                               + std::to_string(input->zones) + " samples are not there (the first: "
+                               + input->firstMissing + "); their zones stay silent");
     }
+    for (const std::string& warning : warnings)
+        sayLine(warning);
     return true;
 }
 
@@ -882,6 +903,34 @@ int usage()
 {
     std::fputs(kUsage, stderr);
     return 2;
+}
+
+// An argument that is wrong: named, with why, and the way to the usage.
+int usage(const std::string& what)
+{
+    std::fprintf(stderr, "brisel-bank: %s (brisel-bank --help tells the usage)\n", what.c_str());
+    return 2;
+}
+
+// Why `path` cannot name the bank to write; empty when it can. The
+// extension in any case: the bank's readers go by its content.
+std::string badBankName(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return path + " is a folder; -o names the bank file to write, such as "
+            + (path.back() == '/' ? path : path + "/") + "NAME.fxb";
+    if (path.back() == '/')
+        return path + " names a folder; a bank's name ends in .fxb";
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    const std::string extension = name.extension().string(); // none for ".fxb" alone
+    if (strcasecmp(extension.c_str(), ".fxb") == 0)
+        return std::string();
+    if (strcasecmp(name.c_str(), ".fxb") == 0)
+        return path + ": the bank needs a name before .fxb";
+    if (extension.empty())
+        return path + ": a bank's name ends in .fxb";
+    return path + ": a bank's name ends in .fxb, not " + extension;
 }
 
 // What the bank holds, for the line that says what was written.
@@ -945,7 +994,7 @@ void say(const char* format, const std::string& a, const std::string& b = std::s
 
 int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
 {
-    const std::string extension = ".fxb";
+    const std::string extension = bankPath.substr(bankPath.size() - 4); // as given: ".fxb" or ".FXB"
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
     const std::string name = std::filesystem::path(stem).filename().string();
     const std::string bankFile = name + extension;
@@ -1113,20 +1162,34 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> inputPaths;
     std::string bankPath;
+    bool named = false;
+    if (argc < 2)
+        return usage();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc && bankPath.empty())
-            bankPath = argv[++i];
-        else if (argv[i][0] == '-')
-            return usage();
-        else
-            inputPaths.push_back(argv[i]);
     }
-    const std::string extension = ".fxb";
-    if (bankPath.size() <= extension.size() || bankPath.compare(bankPath.size() - 4, 4, extension) != 0)
-        return usage();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0) {
+            if (i + 1 >= argc)
+                return usage("-o needs the bank to write after it");
+            if (named)
+                return usage("-o is given twice (" + bankPath + " and " + argv[i + 1] + "); a run writes one bank");
+            bankPath = argv[++i];
+            named = true;
+        } else if (argv[i][0] == '-') {
+            return usage(std::string("unknown option ") + argv[i]);
+        } else {
+            inputPaths.push_back(argv[i]);
+        }
+    }
+    if (!named)
+        return usage("no bank to write: -o OUT.fxb names it");
+    if (bankPath.empty())
+        return usage("-o names no bank (an empty name)");
+    if (const std::string why = badBankName(bankPath); !why.empty())
+        return usage(why);
     return run(inputPaths, std::filesystem::absolute(bankPath).lexically_normal().string());
 }

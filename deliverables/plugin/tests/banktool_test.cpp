@@ -1,20 +1,26 @@
 // The bank tool's run as a user meets it: one run per output, nothing half
 // made after a failure or a kill, and each failure said in a line of its own.
 #include "banktool_support.h"
+#include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/import/formats/tests/usfexswriter.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +75,81 @@ std::map<std::string, uintmax_t> filesBelow(const fs::path& folder)
             files[fs::relative(entry.path(), folder).string()] = entry.file_size();
     return files;
 }
+
+// The mode bits of the folder and of everything below it, by path inside it
+// ("." the folder itself).
+std::string octal(unsigned mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", mode);
+    return text;
+}
+
+std::map<std::string, std::string> modesBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> modes;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0)
+        modes["."] = octal(st.st_mode & 07777);
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+        if (stat(entry.path().c_str(), &st) == 0)
+            modes[fs::relative(entry.path(), folder).string()] = octal(st.st_mode & 07777);
+    return modes;
+}
+
+// An EXS24 instrument over one WAVE file of its own beside it, which the
+// tool copies.
+std::string exsWithSample(const std::string& folder, mode_t sampleMode)
+{
+    std::vector<unsigned char> frames;
+    for (int32_t i = 0; i < 2000; ++i) {
+        const int16_t v = int16_t(8000.0 * std::sin(double(i) * 0.05));
+        frames.push_back(uint8_t(v & 0xFF));
+        frames.push_back(uint8_t((v >> 8) & 0xFF));
+    }
+    const std::vector<unsigned char> wave = audioWave(1, 1, 44100, 16, frames);
+    const std::string sample = folder + "/Tone.wav";
+    std::ofstream(sample, std::ios::binary).write(reinterpret_cast<const char*>(wave.data()),
+                                                  std::streamsize(wave.size()));
+    chmod(sample.c_str(), sampleMode);
+    exswriter::ExsInstrument instrument;
+    instrument.groups = { { "Group", 96, 0, 127, 0, 0, 1, 0, 0, 0 } };
+    instrument.zones = { { "Zone", 8, 60, 0, 127, 1, 127, 0, 0, 0, 0, 0, 0 } };
+    instrument.samples = { { "Tone.wav", "Nowhere:Samples:" } };
+    const std::vector<uint8_t> bytes = exswriter::exsFile(instrument, false);
+    const std::string path = folder + "/Tone.exs";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                std::streamsize(bytes.size()));
+    return path;
+}
+
+bool writeProcFile(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// In the child: a mount namespace of its own (inside a user namespace when
+// the test is not root), with a tmpfs of `size` at the folder.
+bool mountTmpfs(const std::string& folder, const char* size)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        const uid_t uid = getuid();
+        const gid_t gid = getgid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProcFile("/proc/self/setgroups", "deny")
+            || !writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            || !writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && mount("tmpfs", folder.c_str(), "tmpfs", 0, size) == 0;
+}
+
+constexpr int kCannotMount = 126;
 
 // The names in the folder that start with a dot.
 std::vector<std::string> hiddenIn(const fs::path& folder)
@@ -364,6 +445,187 @@ TEST_F(BankToolRun, TheOutputFolderMustExistAndTakeFiles)
     EXPECT_FALSE(fs::exists(out + "/none"));
     EXPECT_EQ(entriesOf(out), (std::vector<std::string> { "made", "made.fxb" }));
     EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+}
+
+// What a run writes is made as the user's new files are, 0666 (folders
+// 0777) less the umask, whatever wrote it: the bank, the samples it
+// converted, a sample it copied (whose own mode is the source's business),
+// the one tone. Another user then plays a bank made under umask 022.
+TEST_F(BankToolRun, EveryFileItWritesTakesTheUmasksMode)
+{
+    const std::string soundFontInput = soundFont("modes.sf2", toolSoundFont(2, 2, 2000));
+    fs::create_directories(root + "/exs");
+    const std::string exsInput = exsWithSample(root + "/exs", 0640);
+    for (const mode_t mask : { mode_t(022), mode_t(077) }) {
+        const std::string file = octal(0666 & ~unsigned(mask));
+        const std::string folder = octal(0777 & ~unsigned(mask));
+        const struct
+        {
+            const char* what;
+            std::vector<std::string> inputs;
+            std::map<std::string, std::string> modes; // below `out`
+        } cases[] = {
+            { "a SoundFont", { soundFontInput },
+              { { "out.fxb", file }, { "out", folder }, { "out/S0.wav", file }, { "out/S1.wav", file },
+                { "out/S2.wav", file }, { "out/S3.wav", file } } },
+            { "a library whose sample is copied", { exsInput },
+              { { "out.fxb", file }, { "out", folder }, { "out/Tone.wav", file } } },
+            { "two inputs", { soundFontInput, exsInput },
+              { { "out.fxb", file }, { "out", folder }, { "out/modes", folder }, { "out/modes/S0.wav", file },
+                { "out/modes/S1.wav", file }, { "out/modes/S2.wav", file }, { "out/modes/S3.wav", file },
+                { "out/Tone", folder }, { "out/Tone/Tone.wav", file } } },
+            { "the tone", {}, { { "out.fxb", file }, { "out.wav", file } } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", umask " + octal(mask));
+            std::vector<std::string> args = c.inputs;
+            args.insert(args.end(), { "-o", out + "/out.fxb" });
+            const ToolRun run = tool(args, [mask] {
+                umask(mask);
+                return true;
+            });
+            ASSERT_EQ(run.status, 0) << run.errors;
+            std::map<std::string, std::string> modes = modesBelow(out);
+            modes.erase(".");
+            EXPECT_EQ(modes, c.modes);
+            fs::remove_all(out);
+            fs::create_directories(out);
+        }
+    }
+}
+
+// A first SoundFont that fills all 128 programs leaves none for those after
+// it: the bank is the first's, the line says what was left out, and no
+// folder is made for an input that got nothing.
+TEST_F(BankToolRun, AfterASoundFontThatFillsEveryProgramTheRestIsLeftOutAndTheBankWritten)
+{
+    const std::string full = soundFont("full.sf2", toolSoundFont(128, 1, 200));
+    const std::string small = soundFont("small.sf2", toolSoundFont(3, 1, 200));
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const std::string gs = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> inputs;
+        std::string leftOut;
+        std::string folder; // of the first input's samples, below out/
+        int32_t zones;
+    } cases[] = {
+        { "a full one and a small one", { full, small }, "left out: 3 presets of bank 0", "full", 128 },
+        { "a full one twice", { full, full }, "left out: 128 presets of bank 0", "full", 128 },
+        { "TimGM6mb twice", { gm, gm }, "left out: 129 presets of bank 0, 15 drum kits of bank 128", "TimGM6mb",
+          1352 },
+        { "TimGM6mb and FluidR3_GS", { gm, gs },
+          "left out: 1 preset of bank 0, 32 presets of banks 1\u20138, 8 drum kits of bank 128", "TimGM6mb", 1352 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.inputs.back()) || !fs::exists(c.inputs.front())) {
+            std::printf("[  SKIPPED ] %s: %s is not installed\n", c.what, c.inputs.back().c_str());
+            continue;
+        }
+        const std::string bank = out + "/out.fxb";
+        const ToolRun run = tool({ c.inputs[0], c.inputs[1], "-o", bank });
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, "brisel-bank: " + c.leftOut + "\n");
+        EXPECT_EQ(run.output.rfind("brisel-bank: wrote " + bank + ": 128 programs, ", 0), 0u) << run.output;
+        expectWholeBank(bank, c.zones);
+        EXPECT_EQ(entriesOf(out + "/out"), std::vector<std::string> { c.folder });
+        fs::remove_all(out + "/out");
+        fs::remove(bank);
+    }
+}
+
+// A disk that fills up, at the first sample or some programs in: the run
+// ends with the write's line alone, no program of it blamed for holding
+// nothing.
+TEST_F(BankToolRun, OnAFullDiskTheWriteFailureIsTheOnlyLine)
+{
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const struct
+    {
+        const char* what;
+        std::string input;
+        const char* size;
+    } cases[] = {
+        { "a generated SoundFont, full at the first sample", soundFont("first.sf2", toolSoundFont(4, 1, 20000)),
+          "size=1m" },
+        { "a generated SoundFont, full some programs in", soundFont("later.sf2", toolSoundFont(12, 1, 200000)),
+          "size=3m" },
+        { "TimGM6mb", gm, "size=1m" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.input)) {
+            std::printf("[  SKIPPED ] %s: not installed\n", c.input.c_str());
+            continue;
+        }
+        const std::string bank = out + "/out.fxb";
+        const ToolRun run = tool({ c.input, "-o", bank }, [this, &c] { return mountTmpfs(out, c.size); });
+        if (run.status == kCannotMount) {
+            std::printf("[  SKIPPED ] %s: no mount namespace with a tmpfs here (unshare or mount refused)\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors,
+                  "brisel-bank: cannot write the samples in " + out + "/out: " + std::strerror(ENOSPC) + "\n");
+        EXPECT_EQ(run.output, "");
+    }
+    EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+    EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+}
+
+// A wrong argument is one line naming it and why, exit 2, and nothing
+// written; the extension may be upper case, the bank keeping the name given.
+TEST_F(BankToolRun, EachWrongArgumentIsNamedWithItsReason)
+{
+    const std::string input = soundFont("small.sf2", toolSoundFont(2, 1, 2000));
+    const std::string tail = " (brisel-bank --help tells the usage)\n";
+    const std::string bank = out + "/bank.fxb";
+    fs::create_directories(root + "/folder.fxb");
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string errors;
+    } cases[] = {
+        { "no argument", {}, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
+        { "no extension", { input, "-o", out + "/mybank" },
+          "brisel-bank: " + out + "/mybank: a bank's name ends in .fxb" + tail },
+        { "another extension", { input, "-o", out + "/a.wav" },
+          "brisel-bank: " + out + "/a.wav: a bank's name ends in .fxb, not .wav" + tail },
+        { "only the extension", { input, "-o", out + "/.fxb" },
+          "brisel-bank: " + out + "/.fxb: the bank needs a name before .fxb" + tail },
+        { "a folder", { input, "-o", out },
+          "brisel-bank: " + out + " is a folder; -o names the bank file to write, such as " + out + "/NAME.fxb"
+              + tail },
+        { "a folder named like a bank", { input, "-o", root + "/folder.fxb" },
+          "brisel-bank: " + root + "/folder.fxb is a folder; -o names the bank file to write, such as " + root
+              + "/folder.fxb/NAME.fxb" + tail },
+        { "a missing folder", { input, "-o", out + "/none.fxb/" },
+          "brisel-bank: " + out + "/none.fxb/ names a folder; a bank's name ends in .fxb" + tail },
+        { "an unknown option", { input, "--bogus", "-o", bank }, "brisel-bank: unknown option --bogus" + tail },
+        { "an unknown short option", { "-x", input, "-o", bank }, "brisel-bank: unknown option -x" + tail },
+        { "two outputs", { input, "-o", bank, "-o", out + "/other.fxb" },
+          "brisel-bank: -o is given twice (" + bank + " and " + out + "/other.fxb); a run writes one bank" + tail },
+        { "-o last", { input, "-o" }, "brisel-bank: -o needs the bank to write after it" + tail },
+        { "no -o", { input }, "brisel-bank: no bank to write: -o OUT.fxb names it" + tail },
+        { "an empty output", { input, "-o", "" }, "brisel-bank: -o names no bank (an empty name)" + tail },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = tool(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+    }
+
+    const ToolRun upper = tool({ input, "-o", out + "/MyBank.FXB" });
+    EXPECT_EQ(upper.status, 0) << upper.errors;
+    EXPECT_EQ(upper.errors, "");
+    EXPECT_EQ(entriesOf(out), (std::vector<std::string> { "MyBank", "MyBank.FXB" }));
+    expectWholeBank(out + "/MyBank.FXB", 2);
 }
 
 } // namespace plugintest

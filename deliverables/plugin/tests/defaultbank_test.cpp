@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -504,8 +505,11 @@ TEST_F(SoundFontBank, WhatItCannotDoIsOneLineAndNoBank)
         { { soundFont, "-o", made + "/kit.fxb" }, 1,
           "brisel-bank: " + made + "/kit holds files already; the samples need an empty folder\n" },
         { { text, "-o", made + "/notes.fxb" }, 1, "brisel-bank: " + text + ": is not a SoundFont we can read\n" },
-        { { soundFont }, 2, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
-        { { soundFont, "-o", made + "/kit.bank" }, 2, "usage: brisel-bank [IN...] -o OUT.fxb\n" },
+        { { soundFont }, 2,
+          "brisel-bank: no bank to write: -o OUT.fxb names it (brisel-bank --help tells the usage)\n" },
+        { { soundFont, "-o", made + "/kit.bank" }, 2,
+          "brisel-bank: " + made
+              + "/kit.bank: a bank's name ends in .fxb, not .bank (brisel-bank --help tells the usage)\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -566,6 +570,24 @@ TEST_F(ShippedBank, EveryProgramIsAGeneralMidiInstrumentAndProgramTenTheDrumKit)
         return z->keyLow <= 81 && z->keyHigh >= 35;
     }));
     EXPECT_GE(covered, 30);
+}
+
+// The build's samples are made as its bank is, by the same run under the
+// same umask: a bundle another user installs plays for them.
+TEST_F(ShippedBank, ItsSamplesTakeTheModeOfItsBank)
+{
+    struct stat bank {};
+    ASSERT_EQ(stat((shippedContents() + "/" + VstSampler::kDefaultBankName).c_str(), &bank), 0);
+    int32_t samples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shippedContents() + "/briseldef")) {
+        if (entry.path().extension() != ".wav")
+            continue;
+        ++samples;
+        struct stat sample {};
+        ASSERT_EQ(stat(entry.path().c_str(), &sample), 0);
+        ASSERT_EQ(sample.st_mode & 07777, bank.st_mode & 07777) << entry.path();
+    }
+    EXPECT_GT(samples, 100);
 }
 
 // What File > Load Bank does with a copy of the bundle elsewhere: the bank

@@ -50,6 +50,21 @@ TEST(DictArchive, AssociationWithoutAKeyOrWithAPairAsKeyFailsToLoad)
     value->release();
 }
 
+// A pair never releases its key and value, so a pair as another's value
+// would leave them to nobody: refused as a pair as key is, with nothing
+// left behind (the leak check at exit).
+TEST(DictArchive, AssociationWithAPairAsValueFailsToLoad)
+{
+    CmAssociation inner(new CmString("k"), new CmString("v"));
+    CmAssociation nested(new CmString("outer"), &inner);
+    std::vector<CmObject*> back = readBack(archiveBytes({ &nested }), 1);
+    EXPECT_EQ(back[0], nullptr);
+    releaseAll(back);
+    inner.key->release();
+    inner.value->release();
+    nested.key->release();
+}
+
 // A dictionary of mode 1 written and read back keeps its pairs and mode, and
 // what follows it in the archive still reads.
 template <class D>

@@ -3,6 +3,7 @@
 #include "framework/base/cmref.h"
 #include "platform/fs/folders.h"
 #include "platform/fs/regularfile.h"
+#include "platform/fs/savetemporary.h"
 #include "sampler/files/aifffilehandler.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/vstpath.h"
@@ -192,8 +193,11 @@ bool renderRexFile(const VstPath& source, const VstPath& destination)
     temp.push_back(0);
     int fd = ok ? ::mkstemp(temp.data()) : -1;
     if (fd >= 0) {
+        // mkstemp makes 0600, which the writer keeps: the rendering is a
+        // file of the user's like any other.
+        ok = ::fchmod(fd, platform::fs::saveFileMode(target)) == 0;
         ::close(fd);
-        ok = rexFileRenderTo(lib, handle, temp.data());
+        ok = ok && rexFileRenderTo(lib, handle, temp.data());
         if (ok) {
             int sync = ::open(temp.data(), O_RDONLY | O_CLOEXEC);
             ok = sync >= 0 && ::fsync(sync) == 0;

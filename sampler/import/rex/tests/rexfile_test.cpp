@@ -6,6 +6,7 @@
 #include "sampler/import/rex/tests/rex_testsupport.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -147,6 +148,24 @@ TEST_F(RexImport, TheRenderingIsA16BitAiffWithItsSlices)
         EXPECT_NE(text.find("Sample Rate    : 44100"), std::string::npos) << text;
         EXPECT_NE(text.find("Precision      : 16-bit"), std::string::npos) << text;
         EXPECT_NE(text.find("Channels       : 2"), std::string::npos) << text;
+    }
+}
+
+// The rendering is made as the user's new files are: 0666 less the umask.
+TEST_F(RexImport, TheRenderingTakesTheUmasksMode)
+{
+    VstPath source(write("beat.rx2", sliced(1, 2, 20, -1, 120000)).c_str());
+    for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+        SCOPED_TRACE(mask);
+        VstPath target(folder.file("beat.rex").c_str());
+        ::unlink(target.getCString());
+        const mode_t before = ::umask(mask);
+        const bool rendered = renderRexFile(source, target);
+        ::umask(before);
+        ASSERT_TRUE(rendered);
+        struct stat st {};
+        ASSERT_EQ(::stat(target.getCString(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
     }
 }
 
