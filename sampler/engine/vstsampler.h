@@ -115,8 +115,10 @@ public:
     // Plug-in interface.
     int32_t Version() override { return kComponentVersion; }
     void open() override;
-    // Services the engine (serviceEngine).
-    void idle() override { serviceEngine(); }
+    // The host's idle, on its own thread: the chunk it was given last is
+    // done with by now. Then services the engine (serviceEngine), which
+    // other threads run too and which never frees that chunk.
+    void idle() override;
     void suspend() override;
     void resume() override;
     void process(float** inputs, float** outputs, int32_t frames) noexcept override;
@@ -162,7 +164,7 @@ public:
     void serviceEngine();
     // How often serviceEngine ran: a service of the module's own tells from
     // it whether anyone else serves this instance. Main thread.
-    uint64_t getServiceCount() const { return serviceCount; }
+    uint64_t getServiceCount() const { return serviceCount.load(std::memory_order_relaxed); }
 
     // Own operations.
     virtual void shutDown();
@@ -470,8 +472,10 @@ protected:
     VsEffectSlots* globalEffects = nullptr;
     std::unique_ptr<VoiceGroupPool> voiceGroupPool;
     std::unique_ptr<MultiPointEnvelope> envelopeSnapshot;
+    // The chunk the host was given: its own until its next chunk call, its
+    // idle or the engine's end, whatever thread serves the engine meanwhile.
     std::unique_ptr<VstMemoryStream> chunkMemory;
-    uint64_t serviceCount = 0;
+    std::atomic<uint64_t> serviceCount { 0 };
 
     // Hand-overs to the voice engine. Each says what the engine is to do;
     // the voice engine takes them up as it grows the calls.

@@ -140,7 +140,6 @@ void VstSampler::engineControlChange(int32_t channel, int32_t controller, int32_
 
 void VstSampler::applyProgramChanges()
 {
-    chunkMemory.reset();
     if (!voices || !voices->takeProgramChanged())
         return;
     const uint32_t changed = voices->takeProgramChangedChannels();
@@ -153,9 +152,15 @@ void VstSampler::applyProgramChanges()
     }
 }
 
+void VstSampler::idle()
+{
+    chunkMemory.reset();
+    serviceEngine();
+}
+
 void VstSampler::serviceEngine()
 {
-    ++serviceCount;
+    serviceCount.fetch_add(1, std::memory_order_relaxed);
     deliverEditorChanges();
     if (!voices)
         return;

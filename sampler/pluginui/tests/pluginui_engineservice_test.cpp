@@ -165,6 +165,35 @@ TEST(EngineService, ANoteAfterAProgramChangePlaysTheNewProgramInAHostThatNeverId
     EXPECT_EQ(differ, 0u) << "of " << idling.left.size() << " frames";
 }
 
+// The chunk a host was given stays its own while the host never idles: it
+// writes it out whenever it likes (a session save), while the thread serves
+// the instance; the next chunk call or a host idle may free it.
+TEST(EngineService, TheChunkAHostWasGivenLivesOnWhileTheThreadServes)
+{
+    pluginUIHeadless();
+    AEffect* e = BriselVstPluginMain(&serviceTestHost);
+    ASSERT_NE(e, nullptr);
+    VstSampler* instrument = briselVstInstrument(e);
+    void* data = nullptr;
+    const intptr_t size = e->dispatcher(e, effGetChunk, 0, 0, &data, 0);
+    ASSERT_GT(size, 0);
+    ASSERT_NE(data, nullptr);
+    const auto* bytes = static_cast<const char*>(data);
+    const std::vector<char> given(bytes, bytes + size);
+    const uint64_t served = instrument->getServiceCount();
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
+    // Served at least twice: once is no proof the chunk's memory is left alone.
+    while (instrument->getServiceCount() < served + 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(EngineServicePump::kPeriodMs));
+    EXPECT_GE(instrument->getServiceCount(), served + 2);
+    const std::vector<char> read(bytes, bytes + size);
+    EXPECT_TRUE(read == given);
+    // The host hands the same bytes back: read before anything is freed.
+    EXPECT_EQ(e->dispatcher(e, effSetChunk, 0, size, data, 0), 1);
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    pluginUIPump();
+}
+
 // The thread runs from the first instance opened to the last one closed, and
 // the close that stops it, inside a host call holding the dispatch lock,
 // joins it.
