@@ -449,6 +449,7 @@ void VstSamplerVoices::programChange(int32_t slotArg, int32_t value, int32_t ext
         return;
     Voicer::programChange(slot, target, extra);
     slotProgramNumber[slot].store(target, std::memory_order_relaxed);
+    blockProgramChanges.fetch_or(uint32_t(1) << slot, std::memory_order_relaxed);
     programChanged.store(true, std::memory_order_release);
 }
 
