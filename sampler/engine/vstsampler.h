@@ -8,6 +8,7 @@
 #include "sampler/model/vstsamplerhost.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -178,6 +179,10 @@ public:
     static constexpr int32_t kProgramChangeWaitMs = 2000;
     void setServiceWake(ServiceWake wake) { serviceWake.store(wake, std::memory_order_release); }
     bool programChangesPending() const;
+    // Held while MIDI program changes switch channels to their programs: the
+    // host's parameter calls, on threads of their own, read and write the
+    // channel's program and its zones.
+    std::recursive_mutex& getProgramSwitchLock() { return programSwitchLock; }
     // The program changes that ended blocks handed over, off the host's thread.
     void applyHandedProgramChanges() { applyProgramChanges(false); }
 
@@ -493,6 +498,7 @@ protected:
     std::atomic<uint64_t> serviceCount { 0 };
     std::atomic<ServiceWake> serviceWake { nullptr };
     bool applyingMidiPrograms = false;
+    std::recursive_mutex programSwitchLock;
     // The render's pace against the clock (render thread): the audio
     // rendered since `paceStart`, moved up whenever the render falls behind.
     std::atomic<bool> paceReset { true };

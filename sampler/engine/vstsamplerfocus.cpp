@@ -155,6 +155,9 @@ void VstSampler::applyProgramChanges(bool onHostThread)
         for (int32_t c = 0; c < kMidiChannels; ++c)
             programs[c] = voices->getSlotProgramNumber(c);
     }
+    std::unique_lock<std::recursive_mutex> switching(programSwitchLock, std::defer_lock);
+    if (changed)
+        switching.lock();
     for (int32_t c = 0; c < kMidiChannels; ++c) {
         if (!(changed & (uint32_t(1) << c)))
             continue;

@@ -237,7 +237,7 @@ void VstSamplerVoices::noteOn(int32_t slotArg, int32_t key, int32_t velocity, in
     const bool keySwitch = isKeySwitchKey(slot, key);
 
     // Alternation and key switches look at the key as played.
-    if (VstSamplerPatch* program = s.getProgram()) {
+    if (VstSamplerPatch* program = s.getRenderProgram()) {
         Alternate* alternation = program->alternate;
         if (alternation && alternation->isEnabled()) {
             if (keySwitch && alternation->selectByKeySwitch(key)) {

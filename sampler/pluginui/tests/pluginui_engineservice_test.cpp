@@ -374,6 +374,74 @@ TEST(EngineService, ARealTimeRenderHearsAProgramChangeWithinTwoBlocks)
     }
 }
 
+// The host's parameter calls meet the thread that loads the programs of
+// MIDI program changes: from a host thread they read and write the channel's
+// program while the render thread sends changes and automates too, and
+// none of it races (the ThreadSanitizer build tells) or stalls the render.
+// No note plays: what the voices read of a zone is another matter.
+TEST(EngineService, ParameterCallsMeetTheProgramChangesTheThreadLoads)
+{
+    FilesTempFolder folder;
+    pluginUIHeadless();
+    scoreProcessLevel = kVstProcessLevelRealtime;
+    AEffect* e = BriselVstPluginMain(&scoreTestHost);
+    ASSERT_NE(e, nullptr);
+    VstSampler* instrument = briselVstInstrument(e);
+    const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 4410);
+    for (int32_t slot : { 1, 2 }) {
+        VstSamplerPatch* program = instrument->getProgramSlot(slot);
+        plugintest::engineTestAddZone(instrument, program, wave);
+        instrument->patchChanged(program, true);
+    }
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    e->dispatcher(e, effSetBlockSize, 0, kScoreBlock, nullptr, 0);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
+    // Channel 1's zone parameters: one the voices' pitch follows, one the filter's.
+    const int32_t tune = VstSampler::kGlobalParameters + 15;
+    const int32_t cutoff = VstSampler::kGlobalParameters + 7;
+
+    std::atomic<bool> done { false };
+    std::atomic<int32_t> changes { 0 };
+    std::thread render([&] {
+        std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(kScoreBlock));
+        std::vector<float*> outputs;
+        for (auto& b : buffers)
+            outputs.push_back(b.data());
+        for (int32_t b = 0; b < 200; ++b) {
+            VstMidiEvent event {};
+            event.type = kVstMidiType;
+            event.byteSize = int32_t(sizeof(VstMidiEvent));
+            event.midiData[0] = char(b % 2 ? 0xB0 : 0xC0);
+            event.midiData[1] = char(b % 2 ? 1 : 1 + (b / 2) % 2);
+            alignas(VstEvents) char list[vstEventsSize(1)] = {};
+            auto* events = reinterpret_cast<VstEvents*>(list);
+            events->numEvents = 1;
+            vstEventRecords(events)[0] = reinterpret_cast<VstEvent*>(&event);
+            e->dispatcher(e, effProcessEvents, 0, 0, events, 0);
+            e->processReplacing(e, nullptr, outputs.data(), kScoreBlock);
+            // Automation from the render thread itself.
+            e->setParameter(e, cutoff, e->getParameter(e, cutoff));
+            changes += b % 2 ? 0 : 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        done = true;
+    });
+    int32_t calls = 0;
+    while (!done) {
+        const float value = e->getParameter(e, tune);
+        e->setParameter(e, tune, value);
+        e->setParameter(e, cutoff, 0.25f + 0.5f * float(calls % 2));
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    render.join();
+    EXPECT_EQ(changes.load(), 100);
+    EXPECT_GT(calls, 0);
+    e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    pluginUIPump();
+}
+
 // The thread runs from the first instance opened to the last one closed, and
 // the close that stops it, inside a host call holding the dispatch lock,
 // joins it.
