@@ -604,7 +604,12 @@ int32_t VstEffectAdapter::collectEvents(const VstEvents* events) noexcept
 // buffers hold no more.
 void VstEffectAdapter::render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept
 {
-    renderThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    if (!onRenderThread()) {
+        // The oldest goes when all are taken.
+        for (int32_t i = kRenderThreads - 1; i > 0; --i)
+            renderThreads[i].store(renderThreads[i - 1].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        renderThreads[0].store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
     if (deferredParameterCount > 0) {
         std::unique_lock<std::recursive_mutex> held(instrument->getProgramSwitchLock(), std::try_to_lock);
         if (held.owns_lock())
@@ -689,6 +694,15 @@ float VstEffectAdapter::getParameterEntry(AEffect* effect, int32_t index)
         return self->parameterValues[size_t(index)].load(std::memory_order_relaxed);
     self->applyDeferredParameters();
     return self->getParameterHeld(index);
+}
+
+bool VstEffectAdapter::onRenderThread() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& id : renderThreads)
+        if (id.load(std::memory_order_relaxed) == self)
+            return true;
+    return false;
 }
 
 void VstEffectAdapter::setParameterHeld(int32_t index, float value)

@@ -109,7 +109,7 @@ private:
     void setParameterHeld(int32_t index, float value);
     float getParameterHeld(int32_t index);
     void applyDeferredParameters();
-    bool onRenderThread() const { return renderThread.load(std::memory_order_relaxed) == std::this_thread::get_id(); }
+    bool onRenderThread() const;
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept;
@@ -147,11 +147,13 @@ private:
     int32_t blockEventCount = 0;
     std::unique_ptr<VsMidiEvent[]> sliceEvents;
     std::unique_ptr<float*[]> sliceOutputs;
-    // Parameter calls from the render thread never wait for a program
-    // switch under way: a value is answered as last seen, a change is kept
-    // (render thread only) and made at the next block or call that finds
-    // the lock free.
-    std::atomic<std::thread::id> renderThread {};
+    // Parameter calls from a render thread never wait for a program switch
+    // under way: a value is answered as last seen, a change is kept (by the
+    // render threads only, one block at a time) and made at the next block
+    // or call that finds the lock free. A host may render on a pool of
+    // threads: the last few that rendered count.
+    static constexpr int32_t kRenderThreads = 8;
+    std::atomic<std::thread::id> renderThreads[kRenderThreads] {};
     std::unique_ptr<std::atomic<float>[]> parameterValues;
     struct DeferredParameter
     {
