@@ -8,6 +8,7 @@
 #include "sampler/model/vstsamplerhost.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -115,8 +116,10 @@ public:
     // Plug-in interface.
     int32_t Version() override { return kComponentVersion; }
     void open() override;
-    // Services the engine (serviceEngine).
-    void idle() override { serviceEngine(); }
+    // The host's idle, on its own thread: the chunk it was given last is
+    // done with by now. Then services the engine (serviceEngine), which
+    // other threads run too and which never frees that chunk.
+    void idle() override;
     void suspend() override;
     void resume() override;
     void process(float** inputs, float** outputs, int32_t frames) noexcept override;
@@ -159,10 +162,29 @@ public:
     // Main thread: carries out what the render thread asked for (the
     // effects' rate), hands the engine's notices to the editor and loads the
     // programs that MIDI program changes chose. The kit's idle call runs it.
-    void serviceEngine();
+    // Off the host's thread (a service thread of the module's own) it loads
+    // only the program changes of blocks that have ended: a block's own
+    // notes never find a program its host did not let the main thread load
+    // before it.
+    void serviceEngine(bool onHostThread = true);
     // How often serviceEngine ran: a service of the module's own tells from
     // it whether anyone else serves this instance. Main thread.
-    uint64_t getServiceCount() const { return serviceCount; }
+    uint64_t getServiceCount() const { return serviceCount.load(std::memory_order_relaxed); }
+    // Called by the render thread once a block handed over program changes,
+    // and again by a block that finds them not yet loaded. Whoever installs
+    // it serves the engine off the host's thread; only then does an offline
+    // block wait for those changes.
+    using ServiceWake = void (*)();
+    // How long an offline block waits for them at most.
+    static constexpr int32_t kProgramChangeWaitMs = 2000;
+    void setServiceWake(ServiceWake wake) { serviceWake.store(wake, std::memory_order_release); }
+    bool programChangesPending() const;
+    // Held while MIDI program changes switch channels to their programs: the
+    // host's parameter calls, on threads of their own, read and write the
+    // channel's program and its zones.
+    std::recursive_mutex& getProgramSwitchLock() { return programSwitchLock; }
+    // The program changes that ended blocks handed over, off the host's thread.
+    void applyHandedProgramChanges() { applyProgramChanges(false); }
 
     // Own operations.
     virtual void shutDown();
@@ -475,8 +497,18 @@ protected:
     VsEffectSlots* globalEffects = nullptr;
     std::unique_ptr<VoiceGroupPool> voiceGroupPool;
     std::unique_ptr<MultiPointEnvelope> envelopeSnapshot;
+    // The chunk the host was given: its own until its next chunk call, its
+    // idle or the engine's end, whatever thread serves the engine meanwhile.
     std::unique_ptr<VstMemoryStream> chunkMemory;
-    uint64_t serviceCount = 0;
+    std::atomic<uint64_t> serviceCount { 0 };
+    std::atomic<ServiceWake> serviceWake { nullptr };
+    bool applyingMidiPrograms = false;
+    std::recursive_mutex programSwitchLock;
+    // The render's pace against the clock (render thread): the audio
+    // rendered since `paceStart`, moved up whenever the render falls behind.
+    std::atomic<bool> paceReset { true };
+    int64_t paceStartNanos = 0;
+    double paceAudioSeconds = 0;
 
     // Hand-overs to the voice engine. Each says what the engine is to do;
     // the voice engine takes them up as it grows the calls.
@@ -489,7 +521,11 @@ protected:
     virtual void engineControlChange(int32_t channel, int32_t controller, int32_t value);
     // Applies the channel records and quality options to the engine.
     void applyEngineSettings();
-    void applyProgramChanges();
+    void applyProgramChanges(bool onHostThread);
+    // Render thread, before a block and outside its pass: an offline block
+    // (by the process level, or by a render running ahead of the clock)
+    // waits for the program changes of the blocks before it.
+    void awaitHandedProgramChanges(int32_t frames) noexcept;
 
 private:
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);

@@ -127,6 +127,9 @@ public:
     // Render side.
     void beginBlock();
     const VstKeyMap* getKeyMap() const { return current.load(std::memory_order_relaxed); }
+    // Render thread: the program of the map the block plays, which the main
+    // thread's next binding does not touch.
+    VstSamplerPatch* getRenderProgram() const { return current.load(std::memory_order_relaxed)->program; }
     const KeyMapEntry* keyMap(int32_t key, int32_t velocity) const
     {
         return current.load(std::memory_order_relaxed)->cell(key, velocity);

@@ -338,6 +338,9 @@ int32_t VstSampler::getChunk(void** data, bool isProgram)
 
 int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
 {
+    // The chunk the host was given last goes with this call, once read: the
+    // host may be handing those very bytes back.
+    const std::unique_ptr<VstMemoryStream> given = std::move(chunkMemory);
     if (!rootPatch)
         return 1;
     VsEditorUpdateLock lock(getEditor());

@@ -49,7 +49,10 @@ void VstSampler::engineBindChannel(int32_t channel, VstSamplerPatch* program, bo
 {
     if (!voices || channel < 0 || channel >= kMidiChannels)
         return;
-    voices->setSlotProgramNumber(channel, channelPrograms[channel]);
+    // A MIDI change being carried out leaves the number the render thread
+    // keeps: it may have recorded a later change meanwhile.
+    if (!applyingMidiPrograms)
+        voices->setSlotProgramNumber(channel, channelPrograms[channel]);
     voices->bindSlotProgram(channel, program, force);
 }
 
@@ -138,24 +141,47 @@ void VstSampler::engineControlChange(int32_t channel, int32_t controller, int32_
         voices->controlChange(channel, controller, value, 0);
 }
 
-void VstSampler::applyProgramChanges()
+void VstSampler::applyProgramChanges(bool onHostThread)
 {
-    chunkMemory.reset();
-    if (!voices || !voices->takeProgramChanged())
+    if (!voices)
         return;
-    const uint32_t changed = voices->takeProgramChangedChannels();
+    int32_t programs[kMidiChannels];
+    uint64_t handed = 0;
+    uint32_t changed = voices->takeEndedProgramChanges(programs, handed);
+    // The host's thread runs between its calls: what it has sent so far,
+    // the block it renders next included, is due.
+    if (onHostThread && voices->takeProgramChanged()) {
+        changed |= voices->takeProgramChangedChannels();
+        for (int32_t c = 0; c < kMidiChannels; ++c)
+            programs[c] = voices->getSlotProgramNumber(c);
+    }
+    std::unique_lock<std::recursive_mutex> switching(programSwitchLock, std::defer_lock);
+    if (changed)
+        switching.lock();
     for (int32_t c = 0; c < kMidiChannels; ++c) {
         if (!(changed & (uint32_t(1) << c)))
             continue;
-        const int32_t program = voices->getSlotProgramNumber(c);
-        if (program != channelPrograms[c] && program >= 0 && program < kProgramSlots)
+        const int32_t program = programs[c];
+        if (program != channelPrograms[c] && program >= 0 && program < kProgramSlots) {
+            applyingMidiPrograms = true;
             setChannelProgram(c, program, false, true);
+            applyingMidiPrograms = false;
+        }
     }
+    voices->markProgramChangesApplied(handed);
 }
 
-void VstSampler::serviceEngine()
+bool VstSampler::programChangesPending() const { return voices && voices->programChangesPending(); }
+
+void VstSampler::idle()
 {
-    ++serviceCount;
+    chunkMemory.reset();
+    serviceEngine();
+}
+
+void VstSampler::serviceEngine(bool onHostThread)
+{
+    serviceCount.fetch_add(1, std::memory_order_relaxed);
     deliverEditorChanges();
     if (!voices)
         return;
@@ -166,7 +192,7 @@ void VstSampler::serviceEngine()
     for (VsEditorNotice n = voices->takeEditorNotice(); n.kind != VsEditorNotice::kNone; n = voices->takeEditorNotice())
         if (editor)
             n.deliverTo(*editor);
-    applyProgramChanges();
+    applyProgramChanges(onHostThread);
 }
 
 VstSamplerPatch* VstSampler::getChannelPatch(int32_t channel) const

@@ -6,6 +6,7 @@
 #include "platform/audio/sampleblocks.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 // The render thread's side of the instrument: the block, from the host's
@@ -112,6 +113,8 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
 {
     if (!voices)
         return;
+    // Outside the pass: the service it waits for may wait for the passes.
+    awaitHandedProgramChanges(frames);
     // Curve tables and key maps replaced during this block stay alive until it ends.
     VstRenderGuard::Scope pass;
     LoadMeter* const meter = loadWatched.load(std::memory_order_relaxed) ? loadMeter.get() : nullptr;
@@ -127,12 +130,46 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
         mixAudition(outputs, frames);
     deliverQueuedEvents();
     voices->process(inputs, outputs, frames);
+    if (voices->endBlockProgramChanges())
+        if (const ServiceWake wake = serviceWake.load(std::memory_order_acquire))
+            wake();
     if (meter && frames > 0) {
         const double load = meter->load();
         meter->stop();
         if (load > peakLoad.load(std::memory_order_relaxed))
             peakLoad.store(load, std::memory_order_relaxed);
     }
+}
+
+void VstSampler::awaitHandedProgramChanges(int32_t frames) noexcept
+{
+    using namespace std::chrono;
+    const int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    if (paceReset.exchange(false, std::memory_order_acq_rel)) {
+        paceStartNanos = now;
+        paceAudioSeconds = 0;
+    }
+    const double rate = voices->getSampleRate() > 0 ? voices->getSampleRate() : 44100.0;
+    const double block = std::max(frames, 0) / rate;
+    double ahead = paceAudioSeconds - double(now - paceStartNanos) * 1e-9;
+    if (ahead < 0) {
+        paceStartNanos = now - int64_t(paceAudioSeconds * 1e9);
+        ahead = 0;
+    }
+    paceAudioSeconds += block;
+    if (!voices->programChangesPending())
+        return;
+    const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
+    if (!wake)
+        return;
+    wake();
+    // A render that runs ahead of the clock has that much time to spare; a
+    // real-time one goes on and hears the change a block later.
+    const double spare = getCurrentProcessLevel() == kVstProcessLevelOffline ? kProgramChangeWaitMs * 1e-3
+                                                                              : ahead - 2 * block;
+    const int32_t ms = int32_t(std::min(spare * 1e3, double(kProgramChangeWaitMs)));
+    if (ms > 0)
+        voices->awaitProgramChanges(ms);
 }
 
 int32_t VstSampler::processEvents(VstEvents* events)

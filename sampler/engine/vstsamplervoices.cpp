@@ -17,6 +17,7 @@
 #include "sampler/voicedata/multipointenvelope.h"
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstring>
 #include <sys/mman.h>
@@ -124,6 +125,7 @@ VstSamplerVoices::VstSamplerVoices(VstSampler* owner, int32_t count, StreamMaker
         alternationValue[s].store(0, std::memory_order_relaxed);
         busSlot[s].store(s, std::memory_order_relaxed);
         slotProgramNumber[s].store(instrument ? instrument->getChannelProgram(s) : s, std::memory_order_relaxed);
+        endedProgram[s].store(slotProgramNumber[s].load(std::memory_order_relaxed), std::memory_order_relaxed);
         for (auto& k : keySwitchKeys[s]) k.store(0, std::memory_order_relaxed);
         setSustainEnabled(s, true);
         setSostenutoEnabled(s, true);
@@ -546,6 +548,60 @@ void VstSamplerVoices::resetAll()
     allNotesOff();
     if (sendBus[0])
         std::memset(sendBus[0], 0, sizeof(float) * size_t(blockSize) * (kSends * 2 + kProgramSlots * 2));
+}
+
+bool VstSamplerVoices::endBlockProgramChanges() noexcept
+{
+    const uint32_t changed = blockProgramChanges.exchange(0, std::memory_order_relaxed);
+    if (!changed)
+        return false;
+    for (int32_t s = 0; s < kSlots; ++s)
+        if (changed & (uint32_t(1) << s))
+            endedProgram[s].store(slotProgramNumber[s].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    endedProgramChanges.fetch_or(changed, std::memory_order_release);
+    programsHanded.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+uint32_t VstSamplerVoices::takeEndedProgramChanges(int32_t* programs, uint64_t& handed)
+{
+    // Read first: a hand-over after this is either in the mask taken below
+    // or counted by the next take.
+    handed = programsHanded.load(std::memory_order_acquire);
+    const uint32_t changed = endedProgramChanges.exchange(0, std::memory_order_acq_rel);
+    for (int32_t s = 0; s < kSlots; ++s)
+        programs[s] = endedProgram[s].load(std::memory_order_relaxed);
+    return changed;
+}
+
+void VstSamplerVoices::dropEndedProgramChange(int32_t slot)
+{
+    if (slot >= 0 && slot < kSlots)
+        endedProgramChanges.fetch_and(~(uint32_t(1) << slot), std::memory_order_acq_rel);
+}
+
+void VstSamplerVoices::markProgramChangesApplied(uint64_t handed)
+{
+    uint64_t seen = programsApplied.load(std::memory_order_relaxed);
+    while (seen < handed && !programsApplied.compare_exchange_weak(seen, handed)) {
+    }
+    // Only a waiting block is signalled: unanswered signals would pile up.
+    if (programsAwaited.load(std::memory_order_seq_cst))
+        programsAppliedSignal.release();
+}
+
+bool VstSamplerVoices::awaitProgramChanges(int32_t ms) noexcept
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    programsAwaited.store(true, std::memory_order_seq_cst);
+    bool applied = true;
+    while (programsApplied.load(std::memory_order_seq_cst) < programsHanded.load(std::memory_order_acquire))
+        if (!programsAppliedSignal.try_acquire_until(until)) {
+            applied = !programChangesPending();
+            break;
+        }
+    programsAwaited.store(false, std::memory_order_seq_cst);
+    return applied;
 }
 
 void VstSamplerVoices::setSlotProgramNumber(int32_t slot, int32_t program)

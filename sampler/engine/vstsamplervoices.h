@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 
 class MPEProcessor;
 class VstSampler;
@@ -97,6 +98,27 @@ public:
     virtual void setProcessLevel(int32_t level) { processLevel = level; }
     void setIgnoreProgramChange(bool ignore) { ignoreProgramChange.store(ignore, std::memory_order_relaxed); }
     bool takeProgramChanged() { return programChanged.exchange(false, std::memory_order_acq_rel); }
+    // The program changes of a block, handed over when it has ended: a
+    // service off the host's thread applies only these, so a change reaches
+    // the notes of the blocks after its own however the threads run.
+    // Render thread, once a block is done: true when the block brought any.
+    bool endBlockProgramChanges() noexcept;
+    // The slots whose change a block handed over since the last take, each
+    // with the program it was to play when that block ended, and the count
+    // of hand-overs they cover (for markProgramChangesApplied).
+    uint32_t takeEndedProgramChanges(int32_t* programs, uint64_t& handed);
+    // A slot whose program the instrument set itself: a MIDI change handed
+    // over before is out of date.
+    void dropEndedProgramChange(int32_t slot);
+    // The hand-overs up to `handed` are carried out; a waiting block goes on.
+    void markProgramChangesApplied(uint64_t handed);
+    bool programChangesPending() const noexcept
+    {
+        return programsApplied.load(std::memory_order_acquire) < programsHanded.load(std::memory_order_acquire);
+    }
+    // Render thread: waits at most `ms` for a handed-over change to be
+    // carried out; false when one is still pending.
+    bool awaitProgramChanges(int32_t ms) noexcept;
     // The program number a slot plays: set by the instrument, changed by MIDI.
     void setSlotProgramNumber(int32_t slot, int32_t program);
     int32_t getSlotProgramNumber(int32_t slot) const;
@@ -262,6 +284,15 @@ private:
     std::unique_ptr<MPEProcessor> legatoAmp;
     std::atomic<bool> programChanged { false };
     std::atomic<int32_t> slotProgramNumber[kSlots];
+    // Changed slots of the block under way, of the blocks ended and not yet
+    // taken, and the programs they ended on.
+    std::atomic<uint32_t> blockProgramChanges { 0 };
+    std::atomic<uint32_t> endedProgramChanges { 0 };
+    std::atomic<int32_t> endedProgram[kSlots];
+    std::atomic<uint64_t> programsHanded { 0 };
+    std::atomic<uint64_t> programsApplied { 0 };
+    std::atomic<bool> programsAwaited { false };
+    std::counting_semaphore<> programsAppliedSignal { 0 };
     std::atomic<int16_t> drumKitSlot[128];
     std::atomic<bool> drumKits { false };
     std::atomic<bool> collectPlayedZones { false };

@@ -237,7 +237,7 @@ void VstSamplerVoices::noteOn(int32_t slotArg, int32_t key, int32_t velocity, in
     const bool keySwitch = isKeySwitchKey(slot, key);
 
     // Alternation and key switches look at the key as played.
-    if (VstSamplerPatch* program = s.getProgram()) {
+    if (VstSamplerPatch* program = s.getRenderProgram()) {
         Alternate* alternation = program->alternate;
         if (alternation && alternation->isEnabled()) {
             if (keySwitch && alternation->selectByKeySwitch(key)) {
@@ -449,6 +449,7 @@ void VstSamplerVoices::programChange(int32_t slotArg, int32_t value, int32_t ext
         return;
     Voicer::programChange(slot, target, extra);
     slotProgramNumber[slot].store(target, std::memory_order_relaxed);
+    blockProgramChanges.fetch_or(uint32_t(1) << slot, std::memory_order_relaxed);
     programChanged.store(true, std::memory_order_release);
 }
 

@@ -146,12 +146,12 @@ void VstSamplerVoices::routeEffects(float** outputs, int32_t frames) noexcept
     const bool insertsInUse = instrument && instrument->isAnyEffectStageInUse();
 
     for (int32_t i = 0; i < kSlots; ++i) {
-        VstSamplerPatch* program = slots->getSlot(i)->getProgram();
+        VstSamplerPatch* program = slots->getSlot(i)->getRenderProgram();
         if (!program)
             continue;
         bool handled = false;
         for (int32_t j = 0; j < i && !handled; ++j)
-            handled = slots->getSlot(j)->getProgram() == program;
+            handled = slots->getSlot(j)->getRenderProgram() == program;
         if (handled)
             continue;
         const int32_t b = busSlot[i].load(std::memory_order_relaxed);

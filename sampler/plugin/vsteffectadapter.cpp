@@ -124,6 +124,9 @@ bool VstEffectAdapter::open()
     effect.uniqueID = instrument->getUniqueID();
     effect.version = instrument->getVendorVersion();
     sliceOutputs = std::make_unique<float*[]>(size_t(std::max(effect.numOutputs, 1)));
+    parameterValues = std::make_unique<std::atomic<float>[]>(size_t(std::max(effect.numParams, 1)));
+    for (int32_t i = 0; i < effect.numParams; ++i)
+        parameterValues[size_t(i)].store(instrument->getParameter(i), std::memory_order_relaxed);
     opened();
     return true;
 }
@@ -616,6 +619,17 @@ int32_t VstEffectAdapter::collectEvents(const VstEvents* events) noexcept
 // buffers hold no more.
 void VstEffectAdapter::render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept
 {
+    if (!onRenderThread()) {
+        // The oldest goes when all are taken.
+        for (int32_t i = kRenderThreads - 1; i > 0; --i)
+            renderThreads[i].store(renderThreads[i - 1].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        renderThreads[0].store(std::this_thread::get_id(), std::memory_order_relaxed);
+    }
+    if (deferredParameterCount > 0) {
+        std::unique_lock<std::recursive_mutex> held(instrument->getProgramSwitchLock(), std::try_to_lock);
+        if (held.owns_lock())
+            applyDeferredParameters();
+    }
     if (!outputs || frames <= 0) {
         blockEventCount = 0;
         return;
@@ -660,12 +674,70 @@ void VstEffectAdapter::processReplacingEntry(AEffect* effect, float** inputs, fl
 void VstEffectAdapter::setParameterEntry(AEffect* effect, int32_t index, float value)
 {
     VstEffectAdapter* self = of(effect);
-    if (self && self->isParameter(index))
-        self->instrument->setParameter(index, value);
+    if (!self || !self->isParameter(index))
+        return;
+    std::recursive_mutex& lock = self->instrument->getProgramSwitchLock();
+    if (!self->onRenderThread()) {
+        std::lock_guard<std::recursive_mutex> held(lock);
+        self->setParameterHeld(index, value);
+        return;
+    }
+    std::unique_lock<std::recursive_mutex> held(lock, std::try_to_lock);
+    if (held.owns_lock()) {
+        self->applyDeferredParameters();
+        self->setParameterHeld(index, value);
+        return;
+    }
+    // A full list drops the change, as a host's automation queue would.
+    if (self->deferredParameterCount < kDeferredParameters)
+        self->deferredParameters[self->deferredParameterCount++] = { index, value };
+    self->parameterValues[size_t(index)].store(value, std::memory_order_relaxed);
 }
 
 float VstEffectAdapter::getParameterEntry(AEffect* effect, int32_t index)
 {
     VstEffectAdapter* self = of(effect);
-    return self && self->isParameter(index) ? self->instrument->getParameter(index) : 0.0f;
+    if (!self || !self->isParameter(index))
+        return 0.0f;
+    std::recursive_mutex& lock = self->instrument->getProgramSwitchLock();
+    if (!self->onRenderThread()) {
+        std::lock_guard<std::recursive_mutex> held(lock);
+        return self->getParameterHeld(index);
+    }
+    std::unique_lock<std::recursive_mutex> held(lock, std::try_to_lock);
+    if (!held.owns_lock())
+        return self->parameterValues[size_t(index)].load(std::memory_order_relaxed);
+    self->applyDeferredParameters();
+    return self->getParameterHeld(index);
+}
+
+bool VstEffectAdapter::onRenderThread() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (const auto& id : renderThreads)
+        if (id.load(std::memory_order_relaxed) == self)
+            return true;
+    return false;
+}
+
+void VstEffectAdapter::setParameterHeld(int32_t index, float value)
+{
+    instrument->setParameter(index, value);
+    parameterValues[size_t(index)].store(instrument->getParameter(index), std::memory_order_relaxed);
+}
+
+float VstEffectAdapter::getParameterHeld(int32_t index)
+{
+    const float value = instrument->getParameter(index);
+    parameterValues[size_t(index)].store(value, std::memory_order_relaxed);
+    return value;
+}
+
+void VstEffectAdapter::applyDeferredParameters()
+{
+    // Taken first: a change made here may come back through the host.
+    const int32_t count = deferredParameterCount;
+    deferredParameterCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+        setParameterHeld(deferredParameters[i].index, deferredParameters[i].value);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class VstSampler;
 
@@ -104,6 +105,11 @@ private:
     static void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames);
     static void setParameterEntry(AEffect* effect, int32_t index, float value);
     static float getParameterEntry(AEffect* effect, int32_t index);
+    // Under the instrument's program-switch lock.
+    void setParameterHeld(int32_t index, float value);
+    float getParameterHeld(int32_t index);
+    void applyDeferredParameters();
+    bool onRenderThread() const;
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept;
@@ -141,4 +147,20 @@ private:
     int32_t blockEventCount = 0;
     std::unique_ptr<VsMidiEvent[]> sliceEvents;
     std::unique_ptr<float*[]> sliceOutputs;
+    // Parameter calls from a render thread never wait for a program switch
+    // under way: a value is answered as last seen, a change is kept (by the
+    // render threads only, one block at a time) and made at the next block
+    // or call that finds the lock free. A host may render on a pool of
+    // threads: the last few that rendered count.
+    static constexpr int32_t kRenderThreads = 8;
+    std::atomic<std::thread::id> renderThreads[kRenderThreads] {};
+    std::unique_ptr<std::atomic<float>[]> parameterValues;
+    struct DeferredParameter
+    {
+        int32_t index;
+        float value;
+    };
+    static constexpr int32_t kDeferredParameters = 256;
+    DeferredParameter deferredParameters[kDeferredParameters] {};
+    int32_t deferredParameterCount = 0;
 };

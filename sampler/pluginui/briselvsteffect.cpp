@@ -47,6 +47,8 @@ EngineServicePump& briselVstService()
     return service;
 }
 
+void wakeBriselVstService() { briselVstService().wake(); }
+
 class BriselVstEffect : public VstEffectAdapter, private EngineServicePump::Target
 {
 public:
@@ -58,6 +60,8 @@ public:
     // The service and the pump go before the instrument and the editor they serve.
     ~BriselVstEffect() override
     {
+        if (VstSampler* in = getInstrument())
+            in->setServiceWake(nullptr);
         briselVstService().remove(this);
         pump.reset();
         std::erase(briselVstOpenEditors, this);
@@ -72,12 +76,17 @@ protected:
         if (auto* edit = dynamic_cast<VstSamplerEditor*>(getEditor()))
             edit->setPluginFormat(0);
         briselVstService().add(this);
+        getInstrument()->setServiceWake(&wakeBriselVstService);
     }
 
     // The engine's service: the host's idle calls, the toolkit's timer and
     // the editor's own all count.
     uint64_t serviceCount() override { return getInstrument()->getServiceCount(); }
-    void service() override { getInstrument()->serviceEngine(); }
+    // Off the host's thread.
+    void service() override { getInstrument()->serviceEngine(false); }
+    // A block's program changes: its render may be waiting for them.
+    bool changesPending() override { return getInstrument()->programChangesPending(); }
+    void serviceChanges() override { getInstrument()->applyHandedProgramChanges(); }
 
     // Every host call but the audio thread's events keeps the pump out.
     std::recursive_mutex* dispatchLock() override { return &EditorIdlePump::dispatchLock(); }

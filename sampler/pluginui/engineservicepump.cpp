@@ -75,7 +75,7 @@ void EngineServicePump::stop()
         std::lock_guard<std::mutex> guard(stateLock);
         stopping = true;
     }
-    wakeUp.notify_all();
+    wakeUp.release();
     if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
         worker.join();
 }
@@ -83,8 +83,12 @@ void EngineServicePump::stop()
 int32_t EngineServicePump::step()
 {
     std::unique_lock<std::recursive_mutex> held(dispatchLock, std::try_to_lock);
-    if (!held.owns_lock())
+    if (!held.owns_lock()) {
+        retrySoon = woken.load(std::memory_order_acquire);
         return 0;
+    }
+    retrySoon = false;
+    woken.store(false, std::memory_order_release);
     const auto stopped = [this] {
         std::lock_guard<std::mutex> guard(stateLock);
         return stopping;
@@ -109,13 +113,18 @@ int32_t EngineServicePump::step()
         if (!e || stopped())
             continue;
         const uint64_t count = target->serviceCount();
-        if (count != e->seenCount) {
+        const bool servedNow = count != e->seenCount;
+        if (servedNow) {
             e->seenCount = count;
             e->servedElsewhere = t;
+        }
+        if (servedNow || t - e->servedElsewhere < kQuietMs) {
+            if (target->changesPending()) {
+                target->serviceChanges();
+                ++served;
+            }
             continue;
         }
-        if (t - e->servedElsewhere < kQuietMs)
-            continue;
         target->service();
         ++served;
         if ((e = find(target)))
@@ -127,12 +136,19 @@ int32_t EngineServicePump::step()
 void EngineServicePump::run()
 {
     for (;;) {
+        (void)wakeUp.try_acquire_for(std::chrono::milliseconds(retrySoon ? 1 : kPeriodMs));
         {
-            std::unique_lock<std::mutex> guard(stateLock);
-            wakeUp.wait_for(guard, std::chrono::milliseconds(kPeriodMs), [this] { return stopping; });
+            std::lock_guard<std::mutex> guard(stateLock);
             if (stopping)
                 return;
         }
         step();
     }
+}
+
+void EngineServicePump::wake() noexcept
+{
+    // One signal until the thread has looked: a busy render adds none.
+    if (!woken.exchange(true, std::memory_order_acq_rel))
+        wakeUp.release();
 }

@@ -1,8 +1,9 @@
 #pragma once
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,10 @@
 // holds too, so it never runs beside one. Like the editor's pump it only
 // tries that lock: a host call under way wins, and a close that stops the
 // thread from inside a host call cannot deadlock. The thread runs from the
-// first instance added to the last removed.
+// first instance added to the last removed. A render thread that has
+// handed program changes over wakes it at once (`wake`): those are carried
+// out whoever else serves the instance, and while a host call holds the
+// lock the thread tries again every millisecond.
 class EngineServicePump
 {
 public:
@@ -31,6 +35,9 @@ public:
     public:
         virtual uint64_t serviceCount() = 0;
         virtual void service() = 0;
+        // Work that cannot wait for the quiet time, and that work alone.
+        virtual bool changesPending() { return false; }
+        virtual void serviceChanges() {}
 
     protected:
         ~Target() = default;
@@ -51,8 +58,12 @@ public:
     bool isRunning() const { return worker.joinable(); }
     int32_t targetCount();
     // One look of the thread: every target quiet for long enough is served,
-    // unless a host call holds the lock. Answers the services run.
+    // and every target's pending changes carried out, unless a host call
+    // holds the lock. Answers the services run.
     int32_t step();
+    // Any thread, the render thread too (it neither waits nor allocates):
+    // the thread looks now.
+    void wake() noexcept;
 
 private:
     struct Entry
@@ -71,7 +82,10 @@ private:
     // Guarded by the dispatch lock.
     std::vector<Entry> entries;
     std::mutex stateLock;
-    std::condition_variable wakeUp;
+    std::counting_semaphore<> wakeUp { 0 };
+    std::atomic<bool> woken { false };
+    // A wake found the lock taken: the next look comes soon.
+    bool retrySoon = false;
     bool stopping = false;
     std::thread worker;
 };

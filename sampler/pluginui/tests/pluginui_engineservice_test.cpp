@@ -145,6 +145,132 @@ double rms(const std::vector<float>& samples)
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
+// The process level the score's host answers.
+std::atomic<intptr_t> scoreProcessLevel { kVstProcessLevelOffline };
+
+intptr_t scoreTestHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterGetCurrentProcessLevel ? scoreProcessLevel.load() : 0;
+}
+
+struct ScoreEvent
+{
+    int32_t block;
+    uint8_t status;
+    uint8_t data1;
+    int32_t offset;
+};
+
+constexpr int32_t kScoreBlock = 256;
+constexpr int32_t kScoreBlocks = 44;
+
+// Channel 1 starts on an empty slot. A lead-in, then program changes
+// between slots 1 and 2 (one tone at two root keys): one with a note later
+// in its own block (that note plays the program before it), one right
+// before a note's block, two in neighbouring blocks.
+const std::vector<ScoreEvent>& programChangeScore()
+{
+    static const std::vector<ScoreEvent> score = {
+        { 16, 0xC0, 1, 0 },   { 17, 0x90, 60, 0 },  { 20, 0x80, 60, 0 },  { 22, 0xC0, 2, 0 },
+        { 22, 0x90, 64, 100 }, { 23, 0x90, 62, 0 },  { 26, 0x80, 64, 0 },  { 26, 0x80, 62, 0 },
+        { 28, 0xC0, 1, 0 },   { 29, 0xC0, 2, 0 },   { 30, 0x90, 67, 10 }, { 33, 0x80, 67, 0 },
+        { 35, 0x90, 60, 0 },  { 36, 0xC0, 1, 200 }, { 37, 0x90, 65, 0 },  { 40, 0x80, 60, 0 },
+        { 40, 0x80, 65, 0 },
+    };
+    return score;
+}
+
+enum class Pace
+{
+    asFastAsItGoes,
+    idleAfterEveryBlock,
+    realTime,
+};
+
+struct ScoreRender
+{
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// The score through the VST entry in a host that answers `level` and never
+// idles unless told to; no editor opens, nothing pumps the toolkit. A
+// real-time host starts each block at its time on the clock.
+ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
+                        const std::vector<ScoreEvent>& score = programChangeScore(), int32_t blocks = kScoreBlocks,
+                        int32_t frames = kScoreBlock)
+{
+    ScoreRender out;
+    pluginUIHeadless();
+    scoreProcessLevel = level;
+    AEffect* e = BriselVstPluginMain(&scoreTestHost);
+    EXPECT_NE(e, nullptr);
+    if (!e)
+        return out;
+    const auto dispatch = [e](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                              float opt = 0) { return e->dispatcher(e, opcode, index, value, ptr, opt); };
+    VstSampler* instrument = briselVstInstrument(e);
+    const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 44100);
+    for (int32_t slot : { 1, 2 }) {
+        VstSamplerPatch* program = instrument->getProgramSlot(slot);
+        plugintest::engineTestAddZone(instrument, program, wave)->rootKey = slot == 1 ? 60 : 67;
+        instrument->patchChanged(program, true);
+    }
+    EXPECT_EQ(instrument->getProgramSlot(0)->getSampleCount(), 0);
+    dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effSetBlockSize, 0, frames);
+    dispatch(effMainsChanged, 0, 1);
+
+    std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(size_t(frames)));
+    std::vector<float*> outputs;
+    for (auto& b : buffers)
+        outputs.push_back(b.data());
+    const auto blockTime = std::chrono::microseconds(int64_t(1e6 * frames / 44100.0));
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t b = 0; b < blocks; ++b) {
+        if (pace == Pace::realTime)
+            std::this_thread::sleep_until(start + b * blockTime);
+        std::vector<VstMidiEvent> events;
+        for (const ScoreEvent& s : score) {
+            if (s.block != b)
+                continue;
+            VstMidiEvent event {};
+            event.type = kVstMidiType;
+            event.byteSize = int32_t(sizeof(VstMidiEvent));
+            event.deltaFrames = s.offset;
+            event.midiData[0] = char(s.status);
+            event.midiData[1] = char(s.data1);
+            event.midiData[2] = char(s.status == 0x90 ? 100 : 0);
+            events.push_back(event);
+        }
+        std::vector<char> list(vstEventsSize(int32_t(std::max<size_t>(events.size(), 1))));
+        auto* records = reinterpret_cast<VstEvents*>(list.data());
+        records->numEvents = int32_t(events.size());
+        for (size_t i = 0; i < events.size(); ++i)
+            vstEventRecords(records)[i] = reinterpret_cast<VstEvent*>(&events[i]);
+        dispatch(effProcessEvents, 0, 0, records);
+        e->processReplacing(e, nullptr, outputs.data(), frames);
+        out.left.insert(out.left.end(), buffers[0].begin(), buffers[0].end());
+        out.right.insert(out.right.end(), buffers[1].begin(), buffers[1].end());
+        if (pace == Pace::idleAfterEveryBlock)
+            dispatch(effIdle);
+    }
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+    return out;
+}
+
+// The first frame where two renders differ, -1 when none does.
+int64_t firstDifference(const ScoreRender& a, const ScoreRender& b)
+{
+    if (a.left.size() != b.left.size())
+        return 0;
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
+            return int64_t(i);
+    return -1;
+}
+
 } // namespace
 
 // A host that never idles and opens no editor: the note after a
@@ -163,6 +289,157 @@ TEST(EngineService, ANoteAfterAProgramChangePlaysTheNewProgramInAHostThatNeverId
     for (size_t i = 0; i < idling.left.size(); ++i)
         differ += quiet.left[i] != idling.left[i] || quiet.right[i] != idling.right[i];
     EXPECT_EQ(differ, 0u) << "of " << idling.left.size() << " frames";
+}
+
+// The chunk a host was given stays its own while the host never idles: it
+// writes it out whenever it likes (a session save), while the thread serves
+// the instance; the next chunk call or a host idle may free it.
+TEST(EngineService, TheChunkAHostWasGivenLivesOnWhileTheThreadServes)
+{
+    pluginUIHeadless();
+    AEffect* e = BriselVstPluginMain(&serviceTestHost);
+    ASSERT_NE(e, nullptr);
+    VstSampler* instrument = briselVstInstrument(e);
+    void* data = nullptr;
+    const intptr_t size = e->dispatcher(e, effGetChunk, 0, 0, &data, 0);
+    ASSERT_GT(size, 0);
+    ASSERT_NE(data, nullptr);
+    const auto* bytes = static_cast<const char*>(data);
+    const std::vector<char> given(bytes, bytes + size);
+    const uint64_t served = instrument->getServiceCount();
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
+    // Served at least twice: once is no proof the chunk's memory is left alone.
+    while (instrument->getServiceCount() < served + 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(EngineServicePump::kPeriodMs));
+    EXPECT_GE(instrument->getServiceCount(), served + 2);
+    const std::vector<char> read(bytes, bytes + size);
+    EXPECT_TRUE(read == given);
+    // The host hands the same bytes back: read before anything is freed.
+    EXPECT_EQ(e->dispatcher(e, effSetChunk, 0, size, data, 0), 1);
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    pluginUIPump();
+}
+
+// A program change takes effect by the audio, not by the clock: in a host
+// that renders as fast as it goes and never idles, whether it says it
+// renders offline or says nothing (as headless Ardour does), every run
+// renders as a host that idles after every block does.
+TEST(EngineService, ARenderAsFastAsItGoesHearsEveryProgramChangeAsAnIdlingHostDoes)
+{
+    FilesTempFolder folder;
+    const ScoreRender idling = renderScore(folder, kVstProcessLevelOffline, Pace::idleAfterEveryBlock);
+    ASSERT_GT(rms(idling.left), 0.01);
+    // Not the same song without its changes: the channel starts on no program.
+    std::vector<ScoreEvent> unchanged;
+    for (const ScoreEvent& s : programChangeScore())
+        if (s.status != 0xC0)
+            unchanged.push_back(s);
+    EXPECT_EQ(rms(renderScore(folder, kVstProcessLevelOffline, Pace::idleAfterEveryBlock, unchanged).left), 0.0);
+    struct Case
+    {
+        intptr_t level;
+        int32_t runs;
+    };
+    for (const Case c : { Case { kVstProcessLevelOffline, 10 }, Case { kVstProcessLevelUnknown, 3 } })
+        for (int32_t run = 0; run < c.runs; ++run) {
+            const int64_t at = firstDifference(renderScore(folder, c.level, Pace::asFastAsItGoes), idling);
+            EXPECT_EQ(at, -1) << "level " << c.level << ", run " << run << ": from block " << at / kScoreBlock;
+        }
+}
+
+// A real-time host that never idles hears a program change in the block
+// after the one that carried it, or the one after that: the render never
+// waits for it.
+TEST(EngineService, ARealTimeRenderHearsAProgramChangeWithinTwoBlocks)
+{
+    FilesTempFolder folder;
+    // Short blocks: a look of the thread's own every so often would come
+    // several blocks late.
+    constexpr int32_t kFrames = 256;
+    constexpr int32_t kChangeBlock = 4;
+    constexpr int32_t kBlocks = kChangeBlock + 24;
+    // Channel 1 starts on an empty slot; a note in each block after the
+    // change sounds once its block finds the new program.
+    std::vector<ScoreEvent> score = { { kChangeBlock, 0xC0, 1, 0 } };
+    for (int32_t b = kChangeBlock + 1; b < kBlocks; ++b)
+        score.push_back({ b, 0x90, uint8_t(40 + b), 0 });
+    for (int32_t run = 0; run < 5; ++run) {
+        const ScoreRender played = renderScore(folder, kVstProcessLevelRealtime, Pace::realTime, score, kBlocks, kFrames);
+        int32_t heard = -1;
+        for (size_t i = 0; i < played.left.size() && heard < 0; ++i)
+            if (played.left[i] != 0.0f)
+                heard = int32_t(i / kFrames);
+        ASSERT_GT(heard, kChangeBlock) << "run " << run;
+        EXPECT_LE(heard - kChangeBlock, 2) << "run " << run;
+    }
+}
+
+// The host's parameter calls meet the thread that loads the programs of
+// MIDI program changes: from a host thread they read and write the channel's
+// program while the render thread sends changes and automates too, and
+// none of it races (the ThreadSanitizer build tells) or stalls the render.
+// No note plays: what the voices read of a zone is another matter.
+TEST(EngineService, ParameterCallsMeetTheProgramChangesTheThreadLoads)
+{
+    FilesTempFolder folder;
+    pluginUIHeadless();
+    scoreProcessLevel = kVstProcessLevelRealtime;
+    AEffect* e = BriselVstPluginMain(&scoreTestHost);
+    ASSERT_NE(e, nullptr);
+    VstSampler* instrument = briselVstInstrument(e);
+    const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 4410);
+    for (int32_t slot : { 1, 2 }) {
+        VstSamplerPatch* program = instrument->getProgramSlot(slot);
+        plugintest::engineTestAddZone(instrument, program, wave);
+        instrument->patchChanged(program, true);
+    }
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    e->dispatcher(e, effSetBlockSize, 0, kScoreBlock, nullptr, 0);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
+    // Channel 1's zone parameters: one the voices' pitch follows, one the filter's.
+    const int32_t tune = VstSampler::kGlobalParameters + 15;
+    const int32_t cutoff = VstSampler::kGlobalParameters + 7;
+
+    std::atomic<bool> done { false };
+    std::atomic<int32_t> changes { 0 };
+    std::thread render([&] {
+        std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(kScoreBlock));
+        std::vector<float*> outputs;
+        for (auto& b : buffers)
+            outputs.push_back(b.data());
+        for (int32_t b = 0; b < 200; ++b) {
+            VstMidiEvent event {};
+            event.type = kVstMidiType;
+            event.byteSize = int32_t(sizeof(VstMidiEvent));
+            event.midiData[0] = char(b % 2 ? 0xB0 : 0xC0);
+            event.midiData[1] = char(b % 2 ? 1 : 1 + (b / 2) % 2);
+            alignas(VstEvents) char list[vstEventsSize(1)] = {};
+            auto* events = reinterpret_cast<VstEvents*>(list);
+            events->numEvents = 1;
+            vstEventRecords(events)[0] = reinterpret_cast<VstEvent*>(&event);
+            e->dispatcher(e, effProcessEvents, 0, 0, events, 0);
+            e->processReplacing(e, nullptr, outputs.data(), kScoreBlock);
+            // Automation from the render thread itself.
+            e->setParameter(e, cutoff, e->getParameter(e, cutoff));
+            changes += b % 2 ? 0 : 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        done = true;
+    });
+    int32_t calls = 0;
+    while (!done) {
+        const float value = e->getParameter(e, tune);
+        e->setParameter(e, tune, value);
+        e->setParameter(e, cutoff, 0.25f + 0.5f * float(calls % 2));
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    render.join();
+    EXPECT_EQ(changes.load(), 100);
+    EXPECT_GT(calls, 0);
+    e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+    pluginUIPump();
 }
 
 // The thread runs from the first instance opened to the last one closed, and
