@@ -1,5 +1,8 @@
 #include "editorpages_support.h"
 
+#include "framework/commands/gcommandmanager.h"
+#include "framework/editor/gcommandeditor.h"
+#include "framework/editor/gmacrocommandview.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/lists/umenuwindow.h"
 
@@ -174,6 +177,64 @@ TEST_F(EditorLooks, TheEditorsQuestionsReadOnTheDialogGround)
     EXPECT_EQ(asked[1], "Are you sure you want to clear the current program?");
     EXPECT_EQ(asked[2].rfind("Content file(s) not found!", 0), 0u) << asked[2];
     EXPECT_EQ(asked[3], "Are you sure you want to apply the RAMSave process?");
+}
+
+// Key Commands › Show Macros: macros are off in the product, so the four
+// macro buttons stand in their row drawn disabled, unlike the same
+// buttons while macros are on.
+TEST_F(EditorLooks, TheMacroButtonsOfTheKeyCommandsAreDrawnDisabled)
+{
+    ASSERT_NE(gCommandManager, nullptr);
+    ASSERT_FALSE(gCommandManager->areMacrosEnabled());
+    const int32_t tags[] = { GMacroCommandView::kNewMacro, GMacroCommandView::kDeleteMacro,
+                             GMacroCommandView::kAddCommand, GMacroCommandView::kRemoveCommand };
+    std::vector<std::vector<uint32_t>> off, on;
+    int32_t editors = 0;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        auto* editor = dynamic_cast<GCommandEditor*>(w);
+        if (!editor) {
+            gController->endModal(w);
+            return;
+        }
+        ++editors;
+        auto showMacros = [&] {
+            UControl* button = UModalDialog::findControl(editor, GCommandEditor::kShowMacros);
+            ASSERT_NE(button, nullptr);
+            button->getValue()->setValueNotify(button->getValue()->getMax());
+            settle(100);
+        };
+        auto look = [&](std::vector<std::vector<uint32_t>>& into, bool enabled) {
+            int32_t width = 0, height = 0;
+            const std::vector<uint32_t> all = pixelsOf(editor, width, height);
+            GMacroCommandView* panel = editor->getMacroView();
+            ASSERT_NE(panel, nullptr);
+            for (const int32_t tag : tags) {
+                UControl* button = panel->getButton(tag);
+                ASSERT_NE(button, nullptr) << tag;
+                EXPECT_EQ(button->isEnabled(), enabled) << tag;
+                into.push_back(pixelsIn(all, width, shownRect(button)));
+            }
+        };
+        settle(100);
+        showMacros();
+        look(off, false);
+        showMacros();
+        gCommandManager->setMacrosEnabled(true);
+        showMacros();
+        look(on, true);
+        gCommandManager->setMacrosEnabled(false);
+        gController->endModal(w);
+    });
+    showPage(BriselEditor::kPageOptions);
+    run("click 60 449"); // "Key Commands..."
+    UController::setModalLoopRunner(nullptr);
+    ASSERT_EQ(editors, 1);
+    ASSERT_EQ(off.size(), std::size(tags));
+    ASSERT_EQ(on.size(), std::size(tags));
+    for (size_t i = 0; i < std::size(tags); ++i) {
+        EXPECT_FALSE(off[i].empty()) << tags[i];
+        EXPECT_GT(countDiffering(off[i], on[i]), 10) << tags[i] << " looks the same with macros off and on";
+    }
 }
 
 // No title of the global menu or of the insert slot's effects menu touches
