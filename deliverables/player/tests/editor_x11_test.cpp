@@ -1697,6 +1697,66 @@ TEST_F(EditorX11WindowManager, TheQuitQuestionStandsAboveAnOpenPanel)
     EXPECT_EQ(player.wait(60000), 0);
 }
 
+// The Color Theme panel under its Add Item dialog and after an item was
+// added with it: none of its pixels turn the dialog's ground (the skin's
+// "dialogback") while the dialog is up, and none after it went.
+TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADialog)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel, dialog;
+    openColorThemePanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    constexpr uint32_t kDialogGround = 0x3A404A;
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(grab(panel, before));
+    // Pixels of the panel in the dialog's ground that were not so before,
+    // outside the dialog (the screen shows the dialog over the panel).
+    Area over;
+    auto turned = [&] {
+        std::vector<uint32_t> now;
+        if (!grab(panel, now))
+            return -1;
+        int32_t n = 0;
+        for (int32_t y = 0; y < panel.height; ++y)
+            for (int32_t x = 0; x < panel.width; ++x) {
+                const int32_t sx = panel.x + x, sy = panel.y + y;
+                if (over.window && sx >= over.x - 8 && sx < over.x + over.width + 8 && sy >= over.y - 30
+                    && sy < over.y + over.height + 8)
+                    continue;
+                const size_t i = size_t(y) * size_t(panel.width) + size_t(x);
+                n += now[i] == kDialogGround && before[i] != kDialogGround ? 1 : 0;
+            }
+        return n;
+    };
+    click(panel, 69, 31); // "<Add Item...>"
+    expectDialogOfPanel(top, panel, dialog, "Add Item");
+    if (HasFatalFailure())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Area shown = areaOf(dialog.window);
+    over = shown;
+    EXPECT_EQ(turned(), 0) << "the panel shows the dialog's ground while the dialog is up";
+    over = Area();
+    // An item chosen from the dialog's list and added: the table grows.
+    focusAsAWindowManagerWould(dialog.window);
+    click(dialog, 335, 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "key", "Down" }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(dialog, 292, 69); // "OK"
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(turned(), 0) << "the panel shows the dialog's ground where the dialog was at " << shown.x << ","
+                           << shown.y;
+    quitPlayer(player, top);
+}
+
 // A question of the editor (the RAMSave question: Learn, then Learn again)
 // stands on the skin's dark dialog ground, the player's quit question on the
 // theme's light one: the text of each reads at 4.5:1 at least.
