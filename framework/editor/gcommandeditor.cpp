@@ -203,6 +203,8 @@ void GCommandEditor::showMacroPanel(bool show)
             panel->setAttachment(int16_t(kAttachLeft | kAttachRight | kAttachBottom));
             macroPanel = panel;
         } else {
+            if (macroView)
+                macroView->updateButtons();
             FTypes::Rect pf = macroPanel->getFrame();
             macroPanel->setFrame(
                 FTypes::Rect(ef.left, ef.bottom + m, ef.right, ef.bottom + m + pf.getHeight()), false);

@@ -8,6 +8,7 @@
 #include "framework/editor/gcommandeditcontroller.h"
 #include "framework/editor/gcommandeditorshared.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/uscheme.h"
@@ -62,21 +63,36 @@ GMacroCommandView::GMacroCommandView(const FTypes::Rect& frame, GCommandEditorVi
         int32_t tag;
         const char* title;
     };
-    const Button buttons[] = { { kNewMacro, "New Macro" },
-                               { kDeleteMacro, "Delete Macro" },
-                               { kAddCommand, "Add Command" },
-                               { kRemoveCommand, "Remove Command" } };
+    const Button made[] = { { kNewMacro, "New Macro" },
+                            { kDeleteMacro, "Delete Macro" },
+                            { kAddCommand, "Add Command" },
+                            { kRemoveCommand, "Remove Command" } };
     int32_t top = 0;
-    for (const Button& b : buttons) {
+    for (const Button& b : made) {
         if (UView* button = commandeditor::commandEditorButton(FTypes::Rect(left, top, right, top + bh), this, b.tag,
                                                 translateLiteral(b.title))) {
             button->setAttachment(int16_t(kAttachRight | kAttachTop));
             addView(button);
+            buttons[b.tag - kNewMacro] = cmCast<UControl>(button);
         }
         top += bh + m;
     }
+    updateButtons();
     if (manager)
         manager->addDependent(this);
+}
+
+void GMacroCommandView::updateButtons()
+{
+    const bool on = manager && manager->areMacrosEnabled();
+    for (UControl* button : buttons)
+        if (button && button->isEnabled() != on)
+            button->enable(on);
+}
+
+UControl* GMacroCommandView::getButton(int32_t tag) const
+{
+    return tag >= kNewMacro && tag <= kRemoveCommand ? buttons[tag - kNewMacro] : nullptr;
 }
 
 GMacroCommandView::~GMacroCommandView()
@@ -99,6 +115,7 @@ void GMacroCommandView::update(CmObject* sender, int32_t message)
         return;
     if (sender == manager) {
         macroList->setRowCount(macroDef->countMacros());
+        updateButtons();
         return;
     }
     if (!sender->isKindOf("UValue")) {

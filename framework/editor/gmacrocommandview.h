@@ -8,6 +8,7 @@
 #include <string>
 
 class GCommandManager;
+class UControl;
 class UMatrixView;
 class UView;
 
@@ -31,6 +32,10 @@ public:
     GMacroCommandView* clone() const override { return nullptr; }
 
     void update(CmObject* sender, int32_t message) override;
+    // The four buttons answer only while the manager's macros are enabled;
+    // while they are off the buttons show as disabled.
+    void updateButtons();
+    UControl* getButton(int32_t tag) const;
 
     UMatrixView* getMacroList() const { return macroList; }
     UMatrixView* getCommandList() const { return commandList; }
@@ -43,4 +48,5 @@ private:
     UMatrixView* commandList = nullptr;
     GMacroCommandListDef* macroDef = nullptr;
     GMacroCommandDef* commandDef = nullptr;
+    UControl* buttons[4] = {};
 };

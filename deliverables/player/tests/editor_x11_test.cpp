@@ -24,10 +24,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -522,6 +524,40 @@ float statusPeak(const fs::path& status)
             return value;
         }
     return -1;
+}
+
+// The contrast of two colours as the accessibility rules count it.
+double contrastOf(uint32_t a, uint32_t b)
+{
+    auto luminance = [](uint32_t rgb) {
+        auto channel = [](uint32_t v) {
+            const double c = double(v & 0xFF) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How text reads on its ground: the ground is the pixels' most frequent
+// colour, the text their colour farthest from it.
+double textContrast(const std::vector<uint32_t>& pixels)
+{
+    std::map<uint32_t, int32_t> counts;
+    for (const uint32_t p : pixels)
+        ++counts[p & 0xFFFFFF];
+    uint32_t ground = 0;
+    int32_t most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            ground = colour;
+        }
+    double best = 1;
+    for (const auto& entry : counts)
+        best = std::max(best, contrastOf(entry.first, ground));
+    return best;
 }
 
 } // namespace
@@ -1654,6 +1690,110 @@ TEST_F(EditorX11WindowManager, TheQuitQuestionStandsAboveAnOpenPanel)
     if (windowManagerRuns()) {
         EXPECT_TRUE(stackedAbove(question.window, panel.window)) << "the quit question is under the panel";
     }
+    focusAsAWindowManagerWould(question.window);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
+                          std::to_string(question.y + 10) }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    EXPECT_EQ(player.wait(60000), 0);
+}
+
+// The Color Theme panel under its Add Item dialog and after an item was
+// added with it: none of its pixels turn the dialog's ground (the skin's
+// "dialogback") while the dialog is up, and none after it went.
+TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADialog)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel, dialog;
+    openColorThemePanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    constexpr uint32_t kDialogGround = 0x3A404A;
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(grab(panel, before));
+    // Pixels of the panel in the dialog's ground that were not so before,
+    // outside the dialog (the screen shows the dialog over the panel).
+    Area over;
+    auto turned = [&] {
+        std::vector<uint32_t> now;
+        if (!grab(panel, now))
+            return -1;
+        int32_t n = 0;
+        for (int32_t y = 0; y < panel.height; ++y)
+            for (int32_t x = 0; x < panel.width; ++x) {
+                const int32_t sx = panel.x + x, sy = panel.y + y;
+                if (over.window && sx >= over.x - 8 && sx < over.x + over.width + 8 && sy >= over.y - 30
+                    && sy < over.y + over.height + 8)
+                    continue;
+                const size_t i = size_t(y) * size_t(panel.width) + size_t(x);
+                n += now[i] == kDialogGround && before[i] != kDialogGround ? 1 : 0;
+            }
+        return n;
+    };
+    click(panel, 69, 31); // "<Add Item...>"
+    expectDialogOfPanel(top, panel, dialog, "Add Item");
+    if (HasFatalFailure())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Area shown = areaOf(dialog.window);
+    over = shown;
+    EXPECT_EQ(turned(), 0) << "the panel shows the dialog's ground while the dialog is up";
+    over = Area();
+    // An item chosen from the dialog's list and added: the table grows.
+    focusAsAWindowManagerWould(dialog.window);
+    click(dialog, 335, 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "key", "Down" }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(dialog, 292, 69); // "OK"
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(turned(), 0) << "the panel shows the dialog's ground where the dialog was at " << shown.x << ","
+                           << shown.y;
+    quitPlayer(player, top);
+}
+
+// A question of the editor (the RAMSave question: Learn, then Learn again)
+// stands on the skin's dark dialog ground, the player's quit question on the
+// theme's light one: the text of each reads at 4.5:1 at least.
+TEST_F(EditorX11WindowManager, TheEditorsQuestionAndThePlayersQuitQuestionReadOnTheirGrounds)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    // The message: right of the alert's icon, above its buttons.
+    auto messageContrast = [&](const Area& question) {
+        return textContrast(pixelsIn(question, 80, 8, question.width - 90, question.height - 60));
+    };
+    auto drawn = [&](const Area& question) {
+        return waitUntil(
+            [&] { return x11watch::coloursUpTo(pixelsIn(question, 0, 0, question.width, question.height), 3) > 2; },
+            10000);
+    };
+    click(editor, 346, 93); // "Learn"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 346, 93);
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, question); }, 20000)) << "no RAMSave question";
+    ASSERT_TRUE(drawn(question)) << "the RAMSave question is not drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GE(messageContrast(question), 4.5) << "the RAMSave question";
+    focusAsAWindowManagerWould(question.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(question.window); }, 10000)) << "the RAMSave question stays";
+
+    focusAsAWindowManagerWould(top.window);
+    sendDelete(top.window);
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, question); }, 20000)) << "no quit question";
+    ASSERT_TRUE(drawn(question)) << "the quit question is not drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GE(messageContrast(question), 4.5) << "the quit question";
     focusAsAWindowManagerWould(question.window);
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
                           std::to_string(question.y + 10) }));

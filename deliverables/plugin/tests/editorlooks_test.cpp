@@ -1,8 +1,13 @@
 #include "editorpages_support.h"
 
+#include "framework/commands/gcommandmanager.h"
+#include "framework/editor/gcommandeditor.h"
+#include "framework/editor/gmacrocommandview.h"
+#include "framework/gui/app/ualert.h"
 #include "framework/gui/lists/umenuwindow.h"
 
 #include <cmath>
+#include <map>
 
 // How the editor's lamps, tags, menus and theme editor look: each kept as a
 // picture, and the properties that make them read as meant checked.
@@ -23,6 +28,32 @@ double contrastOf(uint32_t a, uint32_t b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of an alert's message to its ground: the ground is the
+// block's most frequent colour, the text its colour farthest from it.
+double messageContrast(UAlert* alert, const std::vector<uint32_t>& all, int32_t width)
+{
+    UView* block = nullptr;
+    for (UView* v = alert->getFirstSubview(); v; v = alert->getNextSubview(v))
+        if (v->getName() && std::string(v->getName()) == "message")
+            block = v;
+    if (!block)
+        return 0;
+    std::map<uint32_t, int32_t> counts;
+    for (const uint32_t p : pixelsIn(all, width, block->getFrame()))
+        ++counts[p & 0xFFFFFF];
+    uint32_t ground = 0;
+    int32_t most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            ground = colour;
+        }
+    double best = 1;
+    for (const auto& entry : counts)
+        best = std::max(best, contrastOf(entry.first, ground));
+    return best;
 }
 
 } // namespace
@@ -108,6 +139,102 @@ TEST_F(EditorLooks, ATooltipIsAFramedTagOfItsOwnColours)
         EXPECT_EQ(pixels[size_t((height - 1) * width + x)] & 0xFFFFFF, border) << "bottom edge at " << x;
     }
     expectPixels("tooltip", pixels, width, height);
+}
+
+// The editor's questions and notes, shown by the toolkit's alert on the
+// skin's dark dialog ground: their text reads at 4.5:1 at least.
+TEST_F(EditorLooks, TheEditorsQuestionsReadOnTheDialogGround)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    showPage(BriselEditor::kPageGlobal);
+    struct ToolkitAlerts
+    {
+        ToolkitAlerts() { UAlert::setToolkitBackend(true); }
+        ~ToolkitAlerts() { UAlert::setToolkitBackend(false); }
+    } toolkit;
+    std::vector<std::string> asked;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        if (auto* alert = dynamic_cast<UAlert*>(w)) {
+            // Drawn once it is on the screen.
+            settle(100);
+            int32_t width = 0, height = 0;
+            const std::vector<uint32_t> all = pixelsOf(alert, width, height);
+            const std::string first = alert->getLines().empty() ? "" : alert->getLines()[0];
+            asked.push_back(first);
+            EXPECT_GE(messageContrast(alert, all, width), 4.5) << "\"" << first << "\"";
+        }
+        gController->endModal(w);
+    });
+    full()->interpretCommand("Global", "Clear All");
+    full()->interpretCommand("Global", "Clear Current Program");
+    full()->interpretCommand("Global", "About Content");
+    // RAMSave: Learn, then Learn again.
+    run("click 346 93\nclick 346 93");
+    UController::setModalLoopRunner(nullptr);
+    ASSERT_EQ(asked.size(), 4u) << ::testing::PrintToString(asked);
+    EXPECT_EQ(asked[0], "Are you sure you want to clear all programs?");
+    EXPECT_EQ(asked[1], "Are you sure you want to clear the current program?");
+    EXPECT_EQ(asked[2].rfind("Content file(s) not found!", 0), 0u) << asked[2];
+    EXPECT_EQ(asked[3], "Are you sure you want to apply the RAMSave process?");
+}
+
+// Key Commands › Show Macros: macros are off in the product, so the four
+// macro buttons stand in their row drawn disabled, unlike the same
+// buttons while macros are on.
+TEST_F(EditorLooks, TheMacroButtonsOfTheKeyCommandsAreDrawnDisabled)
+{
+    ASSERT_NE(gCommandManager, nullptr);
+    ASSERT_FALSE(gCommandManager->areMacrosEnabled());
+    const int32_t tags[] = { GMacroCommandView::kNewMacro, GMacroCommandView::kDeleteMacro,
+                             GMacroCommandView::kAddCommand, GMacroCommandView::kRemoveCommand };
+    std::vector<std::vector<uint32_t>> off, on;
+    int32_t editors = 0;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        auto* editor = dynamic_cast<GCommandEditor*>(w);
+        if (!editor) {
+            gController->endModal(w);
+            return;
+        }
+        ++editors;
+        auto showMacros = [&] {
+            UControl* button = UModalDialog::findControl(editor, GCommandEditor::kShowMacros);
+            ASSERT_NE(button, nullptr);
+            button->getValue()->setValueNotify(button->getValue()->getMax());
+            settle(100);
+        };
+        auto look = [&](std::vector<std::vector<uint32_t>>& into, bool enabled) {
+            int32_t width = 0, height = 0;
+            const std::vector<uint32_t> all = pixelsOf(editor, width, height);
+            GMacroCommandView* panel = editor->getMacroView();
+            ASSERT_NE(panel, nullptr);
+            for (const int32_t tag : tags) {
+                UControl* button = panel->getButton(tag);
+                ASSERT_NE(button, nullptr) << tag;
+                EXPECT_EQ(button->isEnabled(), enabled) << tag;
+                into.push_back(pixelsIn(all, width, shownRect(button)));
+            }
+        };
+        settle(100);
+        showMacros();
+        look(off, false);
+        showMacros();
+        gCommandManager->setMacrosEnabled(true);
+        showMacros();
+        look(on, true);
+        gCommandManager->setMacrosEnabled(false);
+        gController->endModal(w);
+    });
+    showPage(BriselEditor::kPageOptions);
+    run("click 60 449"); // "Key Commands..."
+    UController::setModalLoopRunner(nullptr);
+    ASSERT_EQ(editors, 1);
+    ASSERT_EQ(off.size(), std::size(tags));
+    ASSERT_EQ(on.size(), std::size(tags));
+    for (size_t i = 0; i < std::size(tags); ++i) {
+        EXPECT_FALSE(off[i].empty()) << tags[i];
+        EXPECT_GT(countDiffering(off[i], on[i]), 10) << tags[i] << " looks the same with macros off and on";
+    }
 }
 
 // No title of the global menu or of the insert slot's effects menu touches

@@ -351,6 +351,35 @@ TEST_F(KeyCommandEditor, MacroPanelMakesOneEmptyMacroAndRefusesUndo)
     editor->release();
 }
 
+// While the manager's macros are off the panel keeps its row of four
+// buttons, disabled; shown again once macros are on, they answer.
+TEST_F(KeyCommandEditor, TheMacroButtonsAreDisabledWhileMacrosAreOff)
+{
+    manager->setMacrosEnabled(false);
+    auto* editor = new GCommandEditor(manager);
+    editor->show();
+    press(editor, GCommandEditor::kShowMacros);
+    GMacroCommandView* panel = editor->getMacroView();
+    ASSERT_NE(panel, nullptr);
+    const int32_t tags[] = { GMacroCommandView::kNewMacro, GMacroCommandView::kDeleteMacro,
+                             GMacroCommandView::kAddCommand, GMacroCommandView::kRemoveCommand };
+    for (const int32_t tag : tags) {
+        UControl* button = panel->getButton(tag);
+        ASSERT_NE(button, nullptr) << tag;
+        EXPECT_TRUE(button->isVisible()) << tag;
+        EXPECT_FALSE(button->isEnabled()) << tag;
+    }
+    press(editor, GCommandEditor::kShowMacros);
+    manager->setMacrosEnabled(true);
+    press(editor, GCommandEditor::kShowMacros);
+    ASSERT_EQ(editor->getMacroView(), panel);
+    for (const int32_t tag : tags)
+        EXPECT_TRUE(panel->getButton(tag)->isEnabled()) << tag;
+    press(panel, GMacroCommandView::kNewMacro);
+    EXPECT_NE(manager->findCategory("Macro"), nullptr);
+    editor->release();
+}
+
 TEST_F(KeyCommandEditor, TheMacroNameFieldHasTheListsFontAndGround)
 {
     auto* editor = new GCommandEditor(manager);

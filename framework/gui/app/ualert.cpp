@@ -30,6 +30,7 @@ constexpr int32_t kUAlertIcon = 64;
 constexpr int32_t kUAlertTextFlags = 0x51;
 constexpr int32_t kUAlertCheckTag = 4;
 constexpr size_t kUAlertMaxMessage = 1023;
+constexpr int32_t kUAlertLabelColor = 20; // "labelcolor"
 
 bool gUAlertWindowOption = false;
 
@@ -324,12 +325,17 @@ UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const 
                                              3 * m + bigH + 4 * m),
                                 "message");
     container->setAttachment(int16_t(kAttachLeft | kAttachRight));
+    // The lines stand on the window's ground: a skin's dialog ground comes
+    // with the skin's label colour, the theme's ground with the font's own.
+    UFont lineFont = font;
+    if (!((getStyle() & kThemeBackground) && scheme->usesThemeGround()))
+        lineFont.setColor(scheme->getColor(kUAlertLabelColor));
     // One left and top aligned view a line: a text view draws a single line.
     for (size_t i = 0; i < lines.size(); ++i) {
         const int32_t top = int32_t(i) * lineHeight;
         auto* lineView
             = new UTextView(FTypes::Rect(0, top, w, top + lineHeight), lines[i].c_str(), kUAlertTextFlags, nullptr);
-        lineView->setFont(font);
+        lineView->setFont(lineFont);
         lineView->setAttachment(int16_t(kAttachLeft | kAttachRight | kAttachTop));
         container->addView(lineView);
     }

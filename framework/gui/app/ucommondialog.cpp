@@ -234,7 +234,8 @@ bool UCommonDialog::askText(const char* title, const char* prompt, const char* i
     panel->setAttachment(int16_t(kAttachMask));
     int32_t top = (panel->getHeight() - h) / 2;
     const FTypes::Rect frame(m, top, panel->getWidth() - m, top + h);
-    const int32_t style = UTextDisplay::kBorder | UTextDisplay::kSizeDisplay;
+    // The prompt reads as a label before the text it asks for.
+    const int32_t style = UTextDisplay::kBorder | UTextDisplay::kSizeDisplay | UTextDisplay::kTitleRight;
     UTextEdit* field = hidden ? new UPasswordDisplay(frame, style, "", prompt, 150)
                               : new UTextEdit(frame, style, "", prompt, 150);
     field->setJustification(UTextDisplay::kJustLeft);

@@ -219,6 +219,16 @@ void UScrollDisplay::setMode(int32_t mode)
         modeValue->setValue(mode);
 }
 
+void UScrollDisplay::setMotion(int32_t stepPixels, int32_t gapPixels, int32_t intervalMs)
+{
+    step = stepPixels;
+    gap = gapPixels;
+    tickInterval = intervalMs;
+    layout();
+    if (running)
+        setRunning(true);
+}
+
 void UScrollDisplay::setBackground(const UBrush& brush)
 {
     if (scrollView)

@@ -100,6 +100,12 @@ public:
     bool isRunning() const { return running; }
     void setMode(int32_t mode);
     int32_t getMode() const;
+    // Pixels a tick, pixels between the text and its repeat, milliseconds
+    // between ticks; a running ticker goes on at the new rate.
+    void setMotion(int32_t stepPixels, int32_t gapPixels, int32_t intervalMs);
+    int32_t getStep() const { return step; }
+    int32_t getGap() const { return gap; }
+    int32_t getTickInterval() const { return tickInterval; }
     // Also the text displays' brush.
     void setBackground(const UBrush& brush);
     // The text displays' font; the copies are placed again.

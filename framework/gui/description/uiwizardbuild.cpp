@@ -1094,6 +1094,8 @@ UView* NodeViewBuild::makeScrollDisplay()
     } else {
         display = new UScrollDisplay(r, value, 0, nullptr, mode, node->title.text());
     }
+    // The node's values stand even where the skin left them out.
+    display->setMotion(scroll->step, scroll->distance, scroll->rate);
     view = display;
     return view;
 }

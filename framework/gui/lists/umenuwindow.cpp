@@ -341,6 +341,13 @@ UMenuWindow* UMenuWindow::showAt(UToolkitMenu* menu, const FTypes::Point& topLef
             frame.bottom = std::max(screen.bottom, frame.top + 2 * kMenuWindowArrowHeight + 24);
     }
     auto* w = new UMenuWindow(menu, frame, std::move(rows), size.y);
+    // A menu cut at the screen opens with its checked item, the current
+    // choice, in view.
+    for (size_t i = 0; i < w->rows.size(); ++i)
+        if (w->rows[i].item && w->rows[i].item->isChecked()) {
+            w->showRow(int32_t(i));
+            break;
+        }
     w->show();
     return w;
 }

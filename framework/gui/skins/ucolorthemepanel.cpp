@@ -13,6 +13,9 @@ UColorThemePanel::UColorThemePanel()
     : UPanel(FTypes::Rect(0, 0, 400, 300), 0x30D3, colorthemeeditor::themeEditorText(colorthemeeditor::kTitleText))
 {
     UScheme* scheme = getScheme();
+    // Its own ground: a dialog opened from the panel makes its scheme the
+    // current one, whose window ground is the dialog's.
+    setBackground(scheme->getBrush(17));
     const int32_t m = scheme->getMetric(0);
     const int32_t bh = scheme->getMetric(1);
     const int32_t bw = scheme->getMetric(2);

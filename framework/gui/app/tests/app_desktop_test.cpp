@@ -916,6 +916,36 @@ TEST_F(DeskFixture, AMenuTallerThanTheScreenIsHeldWithinItAndScrollsToItsLastIte
     menu->release();
 }
 
+// The same menu with a checked item, the current choice: it opens with
+// that row whole in view, between the arrows.
+TEST_F(DeskFixture, AMenuTallerThanTheScreenOpensWithItsCheckedItemInView)
+{
+    DeskWindow* w = openWindow(FTypes::Rect(100, 100, 400, 400), "doc");
+    (void)w;
+    for (const int32_t checked : { 0, 63, 127 }) {
+        auto* menu = new UMenu("Programs");
+        for (int32_t i = 1; i <= 128; ++i)
+            menu->addItem(("Slot " + std::to_string(i)).c_str(), i);
+        FTypes::Rect shown, inside;
+        UMenuWindow::setStepRunner([&] {
+            if (UMenuWindow* open = UMenuWindow::getOpen()) {
+                shown = open->getShownRect(checked);
+                const int32_t height = open->getFrame().getHeight();
+                const FTypes::Rect top = open->getArrowRect(false), bottom = open->getArrowRect(true);
+                inside = FTypes::Rect(0, top.isEmpty() ? 0 : top.bottom, open->getFrame().getWidth(),
+                                      bottom.isEmpty() ? height : bottom.top);
+            }
+            return false;
+        });
+        menu->popup(FTypes::Point(150, 100), checked, nullptr);
+        UMenuWindow::setStepRunner(nullptr);
+        EXPECT_FALSE(shown.isEmpty()) << checked;
+        EXPECT_GE(shown.top, inside.top) << checked;
+        EXPECT_LE(shown.bottom, inside.bottom) << checked;
+        menu->release();
+    }
+}
+
 // A view of an embedded window that shows a cursor of its own while the
 // pointer is over it: the moves arrive in the embedded window, which shows it.
 TEST_F(DeskFixture, AViewInAChildWindowShowsItsCursorThere)

@@ -839,6 +839,24 @@ TEST_F(DialogsFixture, AskTextGrowsOnlyInWidthAndAnswersTheTypedText)
     EXPECT_EQ(text, "kept") << "closed without OK: accepted stays false";
 }
 
+// The prompt stands left of the text it asks for, as a label does: the
+// text's rectangle ends at the field's right and leaves the title room.
+TEST_F(DialogsFixture, ATextPromptStandsLeftOfItsField)
+{
+    for (const bool hidden : { false, true }) {
+        whenModal([&](UModalDialog* d) {
+            auto* field = cmCast<UTextDisplay>(d->getFocusView());
+            ASSERT_NE(field, nullptr);
+            const URect& text = field->getBounds();
+            EXPECT_GE(text.left, field->getTitleWidth()) << "the title has no room left of the text";
+            EXPECT_GE(text.right, field->getWidth() - 4) << "the text does not reach the field's right";
+            d->onKeyDown(UKeyCode(0, kKeyEscape, 0));
+        });
+        std::string text;
+        EXPECT_FALSE(UCommonDialog::askText("Rename Item", "Name:", "Piano", text, hidden));
+    }
+}
+
 TEST_F(DialogsFixture, AHiddenTextShowsStarsAndAnswersTheClearText)
 {
     std::string shown;

@@ -130,6 +130,22 @@ TEST_F(ScrollDisplayTest, CopiesSitOneTextAndGapApartAndLoopEvery150Ms)
     EXPECT_TRUE(d->isRunning());
 }
 
+TEST_F(ScrollDisplayTest, ANewMotionPlacesTheCopiesAgainAndTicksAtItsRate)
+{
+    UScrollDisplay* d = make(20);
+    timers.advance(*ui, 300);
+    ASSERT_EQ(d->getPosition(), 2);
+    d->setMotion(3, 40, 20);
+    EXPECT_TRUE(viewsRectIs(d->getSecondDisplay()->getFrame(), 240, 0, 440, 20));
+    ASSERT_TRUE(d->isRunning());
+    EXPECT_EQ(d->getTimer()->getInterval(), 20u);
+    timers.advance(*ui, 20 * 10);
+    EXPECT_EQ(d->getPosition(), 32);
+    d->setRunning(false);
+    d->setMotion(1, 10, 150);
+    EXPECT_FALSE(d->isRunning()) << "a stopped ticker stays stopped";
+}
+
 TEST_F(ScrollDisplayTest, ShortTextLeavesTheDisplayBeforeItComesBack)
 {
     UScrollDisplay* d = make(5);

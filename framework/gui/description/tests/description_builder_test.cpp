@@ -7,6 +7,7 @@
 #include "framework/gui/app/uprogressdialog.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/controls/upopupslider.h"
+#include "framework/gui/controls/uscrolldisplay.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ucolumnscontroller.h"
 #include "framework/gui/lists/umatrixvalue.h"
@@ -243,6 +244,35 @@ TEST_F(DescriptionBuilder, ValuesBindThroughTheControllerAndSharedNamesComeFirst
     ASSERT_NE(valueOf(2), nullptr);
     EXPECT_EQ(valueOf(2)->getMin(), 0);
     EXPECT_EQ(valueOf(2)->getMax(), 100);
+    view->release();
+}
+
+// A scroll display takes its node's step, distance and rate, the node's
+// defaults where the skin names none; no mode value leaves it looping.
+TEST_F(DescriptionBuilder, AScrollDisplayTakesItsNodesStepDistanceAndRate)
+{
+    builderLoad("<skin><template name=\"t\" size=\"0,0,200,60\">"
+                "<scrolldisplay name=\"named\" size=\"0,0,200,20\" step=\"2\" distance=\"40\" rate=\"#1E\"/>"
+                "<scrolldisplay name=\"bare\" size=\"0,30,200,50\"/>"
+                "</template></skin>");
+    BuilderController controller;
+    UView* view = UIWizard::getInstance()->createView("t", &controller, nullptr);
+    ASSERT_NE(view, nullptr);
+    const auto& list = *view->getSubviews();
+    ASSERT_EQ(list.size(), 2u);
+    auto* named = dynamic_cast<UScrollDisplay*>(list[0]);
+    auto* bare = dynamic_cast<UScrollDisplay*>(list[1]);
+    ASSERT_NE(named, nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(named->getStep(), 2);
+    EXPECT_EQ(named->getGap(), 40);
+    EXPECT_EQ(named->getTickInterval(), 30);
+    EXPECT_EQ(named->getCurrentInterval(), 30u);
+    EXPECT_EQ(named->getMode(), 0);
+    EXPECT_TRUE(named->isRunning());
+    EXPECT_EQ(bare->getStep(), 1);
+    EXPECT_EQ(bare->getGap(), 0);
+    EXPECT_EQ(bare->getTickInterval(), 0);
     view->release();
 }
 

@@ -4,6 +4,7 @@
 #include "framework/files/fpath.h"
 #include "framework/gui/app/ucontroller.h"
 #include "framework/gui/controls/ulabel.h"
+#include "framework/gui/controls/uscrolldisplay.h"
 #include "framework/gui/lists/umultipane.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uimage.h"
@@ -234,6 +235,37 @@ TEST_F(InfoDialogs, TheAboutBoxIsTheSkinsTemplateAndAClickOnItClosesIt)
     EXPECT_EQ(dialogsRun, 1);
     EXPECT_NE(shown, nullptr);
     EXPECT_TRUE(ended);
+}
+
+// The thanks scroll on while the box shows: after three seconds the line
+// still moves, at the same pace as before.
+TEST_F(InfoDialogs, TheAboutBoxsThanksScrollOnSteadilyWhileItShows)
+{
+    std::vector<int32_t> positions;
+    bool running = false;
+    onEachDialog([&](UWindow* w) {
+        auto* ticker = infoFindView<UScrollDisplay>(w);
+        ASSERT_NE(ticker, nullptr);
+        for (int32_t second = 0; second < 4; ++second) {
+            for (int32_t t = 0; t < 1000; t += 10)
+                pluginUIAdvance(10);
+            positions.push_back(ticker->getPosition());
+        }
+        running = ticker->isRunning();
+        gController->endModal(w);
+    });
+    std::string version;
+    std::string second;
+    full()->aboutTexts(version, second);
+    auto* dialog = new VstAboutDialog(version.c_str(), second.c_str(), nullptr);
+    dialog->runModal();
+    dialog->release();
+    ASSERT_EQ(positions.size(), 4u);
+    EXPECT_TRUE(running);
+    // The text is far wider than the box: no wrap within these seconds.
+    const int32_t pace = positions[1] - positions[0];
+    EXPECT_GT(pace, 10) << ::testing::PrintToString(positions);
+    EXPECT_NEAR(positions[3] - positions[2], pace, 2) << ::testing::PrintToString(positions);
 }
 
 } // namespace controllerstest
