@@ -471,6 +471,7 @@ struct X11Window
     // blended over its parent's whenever the parent is put on the screen.
     uint64_t layerOf = 0;
     float opacity = 1.0f;
+    SizeLimits limits; // a resizable window's, for WM_NORMAL_HINTS
 };
 
 class X11Backend final : public Backend
@@ -1315,6 +1316,18 @@ public:
         XFlush(display_);
     }
 
+    void setWindowSizeLimits(uint64_t window, const SizeLimits& limits) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->limits == limits) return;
+        w->limits = limits;
+        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay
+            && (w->flags & kResizable)) {
+            setSizeHints(*w, w->frame);
+            XFlush(display_);
+        }
+    }
+
     bool grabPointer(uint64_t window) override
     {
         X11Window* w = find(window);
@@ -1571,6 +1584,18 @@ private:
             hints->flags |= PMinSize | PMaxSize;
             hints->min_width = hints->max_width = frame.width;
             hints->min_height = hints->max_height = frame.height;
+        } else {
+            // The manager holds the user's sizes to these; an absent limit stays open.
+            if (w.limits.minWidth > 0 || w.limits.minHeight > 0) {
+                hints->flags |= PMinSize;
+                hints->min_width = std::max(1, w.limits.minWidth);
+                hints->min_height = std::max(1, w.limits.minHeight);
+            }
+            if (w.limits.maxWidth > 0 && w.limits.maxHeight > 0) {
+                hints->flags |= PMaxSize;
+                hints->max_width = std::max(w.limits.maxWidth, hints->min_width);
+                hints->max_height = std::max(w.limits.maxHeight, hints->min_height);
+            }
         }
         XSetWMNormalHints(display_, w.xwin, hints);
         XFree(hints);
