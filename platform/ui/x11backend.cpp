@@ -1484,12 +1484,23 @@ private:
         w.height = height;
     }
 
-    // The layer's rectangle in its parent's coordinates.
+    // The layer's rectangle in its parent's coordinates. A layer's frame is
+    // global; an embedded parent's is its host's, so its place on the screen
+    // is asked of the server.
     Rect layerArea(const X11Window& layer)
     {
         X11Window* p = find(layer.layerOf);
         if (!p) return {};
-        return { layer.frame.x - p->frame.x, layer.frame.y - p->frame.y, layer.width, layer.height };
+        int32_t x = p->frame.x, y = p->frame.y;
+        if (p->kind == WindowKind::child) {
+            int gx = 0, gy = 0;
+            ::Window ignored = 0;
+            if (XTranslateCoordinates(display_, p->xwin, root_, 0, 0, &gx, &gy, &ignored)) {
+                x = gx;
+                y = gy;
+            }
+        }
+        return { layer.frame.x - x, layer.frame.y - y, layer.width, layer.height };
     }
 
     // Puts the area of a window on the screen with its shown layers blended

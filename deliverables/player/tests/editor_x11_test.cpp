@@ -1796,6 +1796,80 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
     quitPlayer(player, top);
 }
 
+// A selection box drawn over the key-zone page shows where the pointer drew
+// it, and so it does again after the player's window moved on the screen.
+TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDrawsIt)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 108, 18); // "Zones"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // From a press on the page's background, left of the first program's zones, to where the pointer rests.
+    constexpr int32_t kFromX = 30, kFromY = 150, kToX = 160, kToY = 260;
+    struct Box
+    {
+        int32_t left = -1, top = -1, right = -1, bottom = -1;
+    };
+    auto drawnBox = [&](Box& box) {
+        editor = areaOf(editor.window);
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kFromX), std::to_string(editor.y + kFromY) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+        for (int32_t step = 1; step <= 6; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kFromX + (kToX - kFromX) * step / 6),
+                                  std::to_string(editor.y + kFromY + (kToY - kFromY) * step / 6) }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const std::vector<uint32_t> held = pixelsIn(editor, 0, 0, editor.width, editor.height);
+        ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const std::vector<uint32_t> after = pixelsIn(editor, 0, 0, editor.width, editor.height);
+        ASSERT_EQ(held.size(), after.size());
+        // The band is what goes with the release: the selection it made
+        // stays. The header's meters above the pages change on their own.
+        for (int32_t y = 110; y < editor.height; ++y)
+            for (int32_t x = 0; x < editor.width; ++x) {
+                const size_t i = size_t(y) * size_t(editor.width) + size_t(x);
+                if (held[i] == after[i])
+                    continue;
+                box.left = box.left < 0 ? x : std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = box.top < 0 ? y : std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    };
+    // The page's first drag on its background shows no box here, with or
+    // without this fault; the boxes looked at are the next ones.
+    Box first;
+    drawnBox(first);
+    if (HasFatalFailure())
+        return;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "where the window opened" : "after the window moved");
+        if (pass == 1) {
+            const Area before = areaOf(editor.window);
+            ASSERT_TRUE(xdotool({ "windowmove", std::to_string(top.window), std::to_string(top.x + 100),
+                                  std::to_string(top.y + 50) }));
+            ASSERT_TRUE(waitUntil([&] { return areaOf(editor.window).x != before.x; }, 5000)) << "the window did not move";
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+        Box box;
+        drawnBox(box);
+        if (HasFatalFailure())
+            return;
+        // Its outline sits on the key lanes and velocity rows around the pointer's rectangle.
+        EXPECT_NEAR(box.left, kFromX, 30) << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+        EXPECT_NEAR(box.right, kToX, 30);
+        EXPECT_NEAR(box.top, kFromY, 8);
+        EXPECT_NEAR(box.bottom, kToY, 8);
+    }
+    quitPlayer(player, top);
+}
+
 // A question from the player's own window while the quick panel floats
 // above it (Ctrl+Q, the close box): the question blocks the panel too and
 // stands above it, where the user sees it.
