@@ -382,6 +382,14 @@ void HeadlessBackend::setWindowResizable(uint64_t window, bool resizable)
     flags = resizable ? (flags | kResizable) : (flags & ~uint32_t(kResizable));
 }
 
+void HeadlessBackend::setWindowSizeLimits(uint64_t window, const SizeLimits& limits)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = windows.find(window);
+    if (found != windows.end())
+        found->second.limits = limits;
+}
+
 void HeadlessBackend::setWindowModified(uint64_t window, bool modified)
 {
     std::lock_guard<std::mutex> guard(lock);

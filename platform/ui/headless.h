@@ -41,6 +41,7 @@ public:
         bool modified = false;
         Rect userFrame;
         IconImage icon;
+        SizeLimits limits;
     };
 
     // Test and script side.
@@ -114,6 +115,7 @@ public:
     void setWindowOpacity(uint64_t window, float opacity) override;
     void setWindowState(uint64_t window, WindowState state) override;
     void setWindowResizable(uint64_t window, bool resizable) override;
+    void setWindowSizeLimits(uint64_t window, const SizeLimits& limits) override;
     void setWindowModified(uint64_t window, bool modified) override;
     void setWindowUserFrame(uint64_t window, const Rect& frame) override;
     void setLiveResize(bool live) override;

@@ -73,6 +73,17 @@ enum class WindowState : int32_t {
     maximized = 2,
 };
 
+// The smallest and largest content size the user may give a resizable
+// window; 0 where there is no limit.
+struct SizeLimits
+{
+    int32_t minWidth = 0;
+    int32_t minHeight = 0;
+    int32_t maxWidth = 0;
+    int32_t maxHeight = 0;
+    bool operator==(const SizeLimits&) const = default;
+};
+
 struct WindowSpec
 {
     WindowKind kind = WindowKind::document;
@@ -250,6 +261,8 @@ public:
     virtual void setWindowState(uint64_t window, WindowState state) = 0;
     // Whether the user may resize the window; changes the flag it was made with.
     virtual void setWindowResizable(uint64_t /*window*/, bool /*resizable*/) {}
+    // The sizes a window manager lets the user give a resizable window.
+    virtual void setWindowSizeLimits(uint64_t /*window*/, const SizeLimits& /*limits*/) {}
     // A document's unsaved-changes mark, the frame the window returns to when
     // it leaves the zoomed state (content area, global coordinates), and
     // whether windows redraw their content while the user resizes them. A

@@ -471,6 +471,7 @@ struct X11Window
     // blended over its parent's whenever the parent is put on the screen.
     uint64_t layerOf = 0;
     float opacity = 1.0f;
+    SizeLimits limits; // a resizable window's, for WM_NORMAL_HINTS
 };
 
 class X11Backend final : public Backend
@@ -1315,6 +1316,18 @@ public:
         XFlush(display_);
     }
 
+    void setWindowSizeLimits(uint64_t window, const SizeLimits& limits) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->limits == limits) return;
+        w->limits = limits;
+        if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay
+            && (w->flags & kResizable)) {
+            setSizeHints(*w, w->frame);
+            XFlush(display_);
+        }
+    }
+
     bool grabPointer(uint64_t window) override
     {
         X11Window* w = find(window);
@@ -1471,12 +1484,23 @@ private:
         w.height = height;
     }
 
-    // The layer's rectangle in its parent's coordinates.
+    // The layer's rectangle in its parent's coordinates. A layer's frame is
+    // global; an embedded parent's is its host's, so its place on the screen
+    // is asked of the server.
     Rect layerArea(const X11Window& layer)
     {
         X11Window* p = find(layer.layerOf);
         if (!p) return {};
-        return { layer.frame.x - p->frame.x, layer.frame.y - p->frame.y, layer.width, layer.height };
+        int32_t x = p->frame.x, y = p->frame.y;
+        if (p->kind == WindowKind::child) {
+            int gx = 0, gy = 0;
+            ::Window ignored = 0;
+            if (XTranslateCoordinates(display_, p->xwin, root_, 0, 0, &gx, &gy, &ignored)) {
+                x = gx;
+                y = gy;
+            }
+        }
+        return { layer.frame.x - x, layer.frame.y - y, layer.width, layer.height };
     }
 
     // Puts the area of a window on the screen with its shown layers blended
@@ -1571,6 +1595,18 @@ private:
             hints->flags |= PMinSize | PMaxSize;
             hints->min_width = hints->max_width = frame.width;
             hints->min_height = hints->max_height = frame.height;
+        } else {
+            // The manager holds the user's sizes to these; an absent limit stays open.
+            if (w.limits.minWidth > 0 || w.limits.minHeight > 0) {
+                hints->flags |= PMinSize;
+                hints->min_width = std::max(1, w.limits.minWidth);
+                hints->min_height = std::max(1, w.limits.minHeight);
+            }
+            if (w.limits.maxWidth > 0 && w.limits.maxHeight > 0) {
+                hints->flags |= PMaxSize;
+                hints->max_width = std::max(w.limits.maxWidth, hints->min_width);
+                hints->max_height = std::max(w.limits.maxHeight, hints->min_height);
+            }
         }
         XSetWMNormalHints(display_, w.xwin, hints);
         XFree(hints);

@@ -1667,6 +1667,245 @@ TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
     quitPlayer(player, top);
 }
 
+namespace {
+
+// What a window tells a window manager of the sizes it takes; 0 where it
+// gives no limit.
+struct SizeHints
+{
+    int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+
+SizeHints sizeHintsOf(Display* display, Window w)
+{
+    SizeHints h;
+    XSizeHints hints {};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display, w, &hints, &supplied))
+        return h;
+    if (hints.flags & PMinSize) {
+        h.minWidth = hints.min_width;
+        h.minHeight = hints.min_height;
+    }
+    if (hints.flags & PMaxSize) {
+        h.maxWidth = hints.max_width;
+        h.maxHeight = hints.max_height;
+    }
+    return h;
+}
+
+// The window's title as the program set it (UTF-8, which XFetchName does not give).
+std::string titleOf(Display* display, Window w)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, w, XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data)
+            == Success
+        && data && format == 8)
+        title.assign(reinterpret_cast<char*>(data), count);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+} // namespace
+
+// Preferences, Key Commands and Auto Browse, which the user may resize: each
+// tells the window manager the least and the most it takes (WM_NORMAL_HINTS),
+// and a size given from outside (xdotool, as a manager's resize) is held to
+// them; Preferences pulled wider opens again no wider than its limit.
+TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
+{
+    const std::string program = std::string(brisel_binary_dir()) + "/Quendrix/Contents/Linux/quendrix";
+    ASSERT_TRUE(fs::exists(program));
+    Child player; // a first start: Preferences opens by itself
+    ASSERT_TRUE(player.start({ program }, sessionEnv()));
+    Area top, editor;
+    ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
+    auto named = [&](const char* title, Area& found) {
+        for (Window t : x11watch::topLevels(display))
+            if (titleOf(display, t) == title) {
+                found = areaOf(t);
+                return true;
+            }
+        return false;
+    };
+    auto sizeTo = [&](const Area& dialog, int32_t width, int32_t height) {
+        ASSERT_TRUE(xdotool({ "windowsize", std::to_string(dialog.window), std::to_string(width),
+                              std::to_string(height) }));
+    };
+    auto sizeIs = [&](Window w, int32_t width, int32_t height) {
+        return waitUntil(
+            [&] {
+                const Area now = areaOf(w);
+                return now.width == width && now.height == height;
+            },
+            5000);
+    };
+    auto closeDialog = [&](const char* title, const Area& dialog) {
+        sendDelete(dialog.window);
+        Area still;
+        ASSERT_TRUE(waitUntil([&] { return !named(title, still); }, 10000)) << title << " stays open";
+    };
+    const int32_t screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int32_t screenHeight = DisplayHeight(display, DefaultScreen(display));
+
+    Area preferences;
+    ASSERT_TRUE(waitUntil([&] { return named("Preferences", preferences); }, 60000)) << "no Preferences"
+                                                                                         << describeShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    preferences = areaOf(preferences.window);
+    const SizeHints p = sizeHintsOf(display, preferences.window);
+    EXPECT_EQ(p.minWidth, preferences.width) << "Preferences: its own size is the least";
+    EXPECT_EQ(p.minHeight, preferences.height);
+    EXPECT_EQ(p.maxWidth, p.minWidth + 50) << "and 50 pixels wider the most";
+    EXPECT_EQ(p.maxHeight, p.minHeight + 150) << "and 150 pixels higher";
+    sizeTo(preferences, 80, 20);
+    EXPECT_TRUE(sizeIs(preferences.window, p.minWidth, p.minHeight))
+        << "Preferences shrunk to " << areaOf(preferences.window).width << "x" << areaOf(preferences.window).height;
+    sizeTo(preferences, p.minWidth + 114, p.minHeight);
+    EXPECT_TRUE(sizeIs(preferences.window, p.minWidth + 50, p.minHeight))
+        << "Preferences pulled to " << areaOf(preferences.window).width;
+    closeDialog("Preferences", preferences);
+    if (HasFatalFailure())
+        return;
+    // Opened again (Ctrl+F1 in the player's window): no wider than the limit.
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 40, 18); // "Global": the player's window has the keys
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "key", "ctrl+F1" }));
+    ASSERT_TRUE(waitUntil([&] { return named("Preferences", preferences); }, 20000)) << "Preferences did not open again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    preferences = areaOf(preferences.window);
+    EXPECT_LE(preferences.width, p.minWidth + 50);
+    EXPECT_LE(preferences.height, p.minHeight + 150);
+    closeDialog("Preferences", preferences);
+    if (HasFatalFailure())
+        return;
+
+    struct Case
+    {
+        const char* title;
+        std::function<void()> open;
+        int32_t minWidth, minHeight, maxWidth, maxHeight;
+    };
+    const Case cases[] = {
+        { "Key Commands",
+          [&] {
+              click(editor, 380, 18); // "Options"
+              std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+              click(editor, 60, 449); // "Key Commands..."
+          },
+          540, 330, std::min(10000, screenWidth), std::min(10000, screenHeight) },
+        { "Auto Browse",
+          [&] {
+              click(editor, 312, 18); // "Import"
+              std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+              click(editor, 289, 119); // "Scan"
+          },
+          // The skin's template: no smaller than that.
+          460, 190, std::min(10000, screenWidth), std::min(10000, screenHeight) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        focusAsAWindowManagerWould(top.window);
+        c.open();
+        Area dialog;
+        ASSERT_TRUE(waitUntil([&] { return named(c.title, dialog); }, 20000)) << "no " << c.title << describeShown();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const SizeHints h = sizeHintsOf(display, dialog.window);
+        EXPECT_EQ(h.minWidth, c.minWidth);
+        EXPECT_EQ(h.minHeight, c.minHeight);
+        EXPECT_EQ(h.maxWidth, c.maxWidth);
+        EXPECT_EQ(h.maxHeight, c.maxHeight);
+        sizeTo(dialog, 80, 20);
+        EXPECT_TRUE(sizeIs(dialog.window, c.minWidth, c.minHeight))
+            << "shrunk to " << areaOf(dialog.window).width << "x" << areaOf(dialog.window).height;
+        closeDialog(c.title, dialog);
+        if (HasFatalFailure())
+            return;
+    }
+    quitPlayer(player, top);
+}
+
+// A selection box drawn over the key-zone page shows where the pointer drew
+// it, and so it does again after the player's window moved on the screen.
+TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDrawsIt)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    click(editor, 108, 18); // "Zones"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // From a press on the page's background, left of the first program's zones, to where the pointer rests.
+    constexpr int32_t kFromX = 30, kFromY = 150, kToX = 160, kToY = 260;
+    struct Box
+    {
+        int32_t left = -1, top = -1, right = -1, bottom = -1;
+    };
+    auto drawnBox = [&](Box& box) {
+        editor = areaOf(editor.window);
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kFromX), std::to_string(editor.y + kFromY) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+        for (int32_t step = 1; step <= 6; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kFromX + (kToX - kFromX) * step / 6),
+                                  std::to_string(editor.y + kFromY + (kToY - kFromY) * step / 6) }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const std::vector<uint32_t> held = pixelsIn(editor, 0, 0, editor.width, editor.height);
+        ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const std::vector<uint32_t> after = pixelsIn(editor, 0, 0, editor.width, editor.height);
+        ASSERT_EQ(held.size(), after.size());
+        // The band is what goes with the release: the selection it made
+        // stays. The header's meters above the pages change on their own.
+        for (int32_t y = 110; y < editor.height; ++y)
+            for (int32_t x = 0; x < editor.width; ++x) {
+                const size_t i = size_t(y) * size_t(editor.width) + size_t(x);
+                if (held[i] == after[i])
+                    continue;
+                box.left = box.left < 0 ? x : std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = box.top < 0 ? y : std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    };
+    // The page's first drag on its background shows no box here, with or
+    // without this fault; the boxes looked at are the next ones.
+    Box first;
+    drawnBox(first);
+    if (HasFatalFailure())
+        return;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "where the window opened" : "after the window moved");
+        if (pass == 1) {
+            const Area before = areaOf(editor.window);
+            ASSERT_TRUE(xdotool({ "windowmove", std::to_string(top.window), std::to_string(top.x + 100),
+                                  std::to_string(top.y + 50) }));
+            ASSERT_TRUE(waitUntil([&] { return areaOf(editor.window).x != before.x; }, 5000)) << "the window did not move";
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+        Box box;
+        drawnBox(box);
+        if (HasFatalFailure())
+            return;
+        // Its outline sits on the key lanes and velocity rows around the pointer's rectangle.
+        EXPECT_NEAR(box.left, kFromX, 30) << box.left << "," << box.top << " to " << box.right << "," << box.bottom;
+        EXPECT_NEAR(box.right, kToX, 30);
+        EXPECT_NEAR(box.top, kFromY, 8);
+        EXPECT_NEAR(box.bottom, kToY, 8);
+    }
+    quitPlayer(player, top);
+}
+
 // A question from the player's own window while the quick panel floats
 // above it (Ctrl+Q, the close box): the question blocks the panel too and
 // stands above it, where the user sees it.

@@ -17,14 +17,16 @@
 namespace {
 
 // The records of the windows that have a band overlay; the list owns them.
+// An object of its own, not a pointer: a plug-in's image is unloaded with it.
 CmArray& rubberBandConnections()
 {
-    static CmArray* list = [] {
-        auto* made = new CmArray;
-        made->ownership = CmContainer::kTakesOver;
-        return made;
+    static CmArray list;
+    static const bool owning = [] {
+        list.ownership = CmContainer::kTakesOver;
+        return true;
     }();
-    return *list;
+    (void)owning;
+    return list;
 }
 
 TransWindowConnection* rubberBandConnectionOf(bool (*match)(TransWindowConnection*, const void*), const void* key)

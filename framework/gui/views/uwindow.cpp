@@ -172,6 +172,9 @@ bool UWindow::createPlatformWindow()
         return false;
     platformWindow = id;
     registerPlatformWindow();
+    // Before it is shown: a window manager reads them as it maps the window.
+    if (style & kSizable)
+        platform::ui::backend().setWindowSizeLimits(id, platformSizeLimits());
     if (opacity != 1.0f)
         platform::ui::backend().setWindowOpacity(id, opacity);
     if (icon)
@@ -1060,6 +1063,8 @@ bool UWindow::handlePlatformEvent(const platform::ui::Event& e)
     case EventType::configure: {
         FTypes::Rect r = windowFromUiRect(e.rect);
         if (r == FTypes::Rect(frame))
+            return true;
+        if (holdOutsideSize(e.rect))
             return true;
         if (r.getWidth() == frame.getWidth() && r.getHeight() == frame.getHeight()) {
             updateFrameFromPlatform();

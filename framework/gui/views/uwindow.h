@@ -22,6 +22,8 @@ class Canvas;
 namespace platform::ui {
 struct Event;
 struct IconImage;
+struct Rect;
+struct SizeLimits;
 }
 
 // The root of a view tree shown on screen: it owns one window of the
@@ -293,6 +295,11 @@ protected:
     UView* getSingleControllerView() const;
     // After the platform changed the size: frame and bounds re-read, views laid out.
     void applyPlatformResize();
+    // The size limits as a window manager is told them.
+    platform::ui::SizeLimits platformSizeLimits() const;
+    // A size from outside (a window manager, the user) outside the limits is
+    // asked back inside them; true when it was.
+    bool holdOutsideSize(const platform::ui::Rect& given);
     platform::gfx::Canvas* getCanvas();
     void forgetCanvas();
     // The screen that is the window's draw device, or null.

@@ -148,9 +148,11 @@ void UWindow::setSizeLimits(const FTypes::Rect& r)
     if (r.bottom > 0)
         sizeLimits.bottom = r.bottom;
     // Equal limits leave nothing for the user to resize.
-    if (platformWindow && (style & kSizable))
+    if (platformWindow && (style & kSizable)) {
         platform::ui::backend().setWindowResizable(
             platformWindow, sizeLimits.left != sizeLimits.right || sizeLimits.top != sizeLimits.bottom);
+        platform::ui::backend().setWindowSizeLimits(platformWindow, platformSizeLimits());
+    }
     FTypes::Point s(bounds.getWidth(), bounds.getHeight());
     FTypes::Point c(std::max(sizeLimits.left, std::min(sizeLimits.right, s.x)),
                     std::max(sizeLimits.top, std::min(sizeLimits.bottom, s.y)));
@@ -166,6 +168,45 @@ void UWindow::setFollowingMouse(bool state)
 void UWindow::getSizeLimits(FTypes::Rect& r) const
 {
     r = sizeLimits;
+}
+
+platform::ui::SizeLimits UWindow::platformSizeLimits() const
+{
+    platform::ui::SizeLimits l;
+    l.minWidth = std::max(10, sizeLimits.left);
+    l.minHeight = std::max(10, sizeLimits.top);
+    if (sizeLimits.right > 0) {
+        // No larger than the screens hold: some windows give INT_MAX for "any".
+        l.maxWidth = sizeLimits.right;
+        l.maxHeight = std::max(1, sizeLimits.bottom);
+        const FTypes::Rect d = UWindowServices::get().getDesktopBounds();
+        if (!d.isEmpty()) {
+            l.maxWidth = std::min(l.maxWidth, d.getWidth());
+            l.maxHeight = std::min(l.maxHeight, d.getHeight());
+        }
+        l.maxWidth = std::max(l.maxWidth, l.minWidth);
+        l.maxHeight = std::max(l.maxHeight, l.minHeight);
+    }
+    return l;
+}
+
+bool UWindow::holdOutsideSize(const platform::ui::Rect& given)
+{
+    if (!platformWindow || !(style & kSizable) || isMinimized())
+        return false;
+    const platform::ui::SizeLimits l = platformSizeLimits();
+    platform::ui::Rect held = given;
+    held.width = std::max(held.width, l.minWidth);
+    held.height = std::max(held.height, l.minHeight);
+    if (l.maxWidth > 0) {
+        held.width = std::min(held.width, l.maxWidth);
+        held.height = std::min(held.height, l.maxHeight);
+    }
+    if (held.width == given.width && held.height == given.height)
+        return false;
+    platform::ui::backend().setWindowFrame(platformWindow, held);
+    applyPlatformResize();
+    return true;
 }
 
 void UWindow::setUserState(const FTypes::Rect& r)

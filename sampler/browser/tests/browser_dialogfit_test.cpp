@@ -159,6 +159,71 @@ TEST_F(SkinDialogs, EveryDialogOfTheSkinKeepsItsViewsInsideItself)
     EXPECT_EQ(outside, std::vector<std::string> {});
 }
 
+namespace {
+
+// Each named view's frame in the window, by name.
+void namedFramesIn(const UView* view, std::vector<std::pair<std::string, FTypes::Rect>>& out)
+{
+    if (const auto* children = view->getSubviews())
+        for (const UView* child : *children) {
+            if (!child->isVisible())
+                continue;
+            if (child->getName() && *child->getName()) {
+                FTypes::Point at;
+                child->localToWindow(at);
+                out.emplace_back(child->getName(), FTypes::Rect(at, child->getWidth(), child->getHeight()));
+            }
+            namedFramesIn(child, out);
+        }
+}
+
+} // namespace
+
+// Auto Browse made larger by the user: what stood at its right edge or at
+// its foot stays there, the fields and the bar stretch along; or the dialog
+// keeps its size.
+TEST_F(SkinDialogs, AutoBrowseMadeLargerKeepsItsControlsAtTheirEdges)
+{
+    browsertest::TempTree fixture;
+    fixture.file("lib/hit.wav", "RIFF");
+    std::vector<std::string> strays;
+    int32_t grown = 0;
+    onEachDialog([&](UWindow* w) {
+        const int32_t width = w->getWidth(), height = w->getHeight();
+        std::vector<std::pair<std::string, FTypes::Rect>> before, after;
+        namedFramesIn(w, before);
+        w->setSize(FTypes::Point(width + 200, height + 100));
+        namedFramesIn(w, after);
+        const int32_t dx = w->getWidth() - width, dy = w->getHeight() - height;
+        grown += dx != 0 || dy != 0;
+        for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+            const FTypes::Rect& b = before[i].second;
+            const FTypes::Rect& a = after[i].second;
+            // Reaching toward the right edge or standing at the foot: it keeps its distance to it.
+            const bool right = width - b.right < 100, foot = height - b.bottom < 40;
+            if ((right && a.right != b.right + dx) || (foot && a.bottom != b.bottom + dy))
+                strays.push_back(std::string(w->getName() ? w->getName() : "") + ": " + before[i].first + " at "
+                                 + std::to_string(a.left) + "," + std::to_string(a.top) + "," + std::to_string(a.right)
+                                 + "," + std::to_string(a.bottom));
+        }
+        w->requestClose();
+        if (auto* dialog = cmCast<UModalDialog>(w); dialog && !gController->isModalLoopEnded(w))
+            dialog->close();
+    });
+    auto* user = new AutoBrowseController();
+    user->runDialog();
+    user->decRef();
+    auto* scan = new AutoBrowseController();
+    FNPath folder(fixture.path("lib").c_str(), FPath::kFolder);
+    scan->addFolder(&folder);
+    scan->runDialog();
+    if (gMessenger)
+        gMessenger->cancelPosted(scan);
+    scan->decRef();
+    EXPECT_EQ(strays, std::vector<std::string> {});
+    EXPECT_EQ(grown, 2) << "the dialogs keep their size: then nothing can stray";
+}
+
 TEST_F(SkinDialogs, TheToolkitsPromptsAndFileDialogsFitInTheEditorsScheme)
 {
     std::string text, name, password;

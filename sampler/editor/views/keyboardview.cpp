@@ -189,8 +189,13 @@ void KeyboardView::getNavigation(NavigationState& state)
 
 void KeyboardView::setNavigation(const NavigationState& state)
 {
+    const int32_t oldLowest = lowestKey;
+    const double oldScale = scale;
     KeyPitch::setNavigation(state, size.getWidth(), true);
     takeBitmapSet();
+    // The key-zone view's edge scroll asks again and again at the end of the range.
+    if (lowestKey == oldLowest && scale == oldScale)
+        return;
     editorviews::markDirty(this);
     invalidate();
 }

@@ -762,7 +762,9 @@ void KeyZonesView::resetScrollEdges()
 bool KeyZonesView::autoScroll(const UPoint& p)
 {
     const int32_t width = size.getWidth(), height = size.getHeight();
-    bool asked = false;
+    // Held at the end of the range the requests move nothing; such a pass is
+    // no scroll and draws nothing, so that the tracking step can wait.
+    const int32_t keyBefore = lowestKey, velocityBefore = bottomVelocity;
     scrolling = true;
     NavigationState state;
     getNavigation(state);
@@ -774,7 +776,6 @@ bool KeyZonesView::autoScroll(const UPoint& p)
             const int32_t to = left ? std::max(0, from - s) : std::min(127, from + s);
             state.xOffset = to * 0.0078125;
             requestNavigation(state);
-            asked = true;
             if (lowestKey != from || to == 0 || to == 127)
                 break;
         }
@@ -794,14 +795,20 @@ bool KeyZonesView::autoScroll(const UPoint& p)
         scrollEdges.right = std::max(p.x, width + 1);
     }
     getNavigation(state);
+    // Asks for a bottom velocity; false when the page's navigation held the
+    // request back at the end of its range, where a larger step fares no better.
+    auto requestVelocity = [&](NavigationState& ask, int32_t want) {
+        const double fromOffset = yOffset;
+        const int32_t from = bottomVelocity;
+        ask.yOffset = (127.0 - want) / 127.0 * 0.9 + 0.1;
+        requestNavigation(ask);
+        return yOffset != fromOffset || bottomVelocity != from;
+    };
     if (p.y <= scrollEdges.top && bottomVelocity <= 126) {
         scrollEdges.top = p.y;
         for (double s = std::max(1.0, (-p.y) * pixelsPerVelocity / 500.0); s <= 127.0; s += 1.0) {
             const int32_t want = std::min(127, bottomVelocity + int32_t(s));
-            state.yOffset = (127.0 - want) / 127.0 * 0.9 + 0.1;
-            requestNavigation(state);
-            asked = true;
-            if (bottomVelocity >= want || bottomVelocity > 126)
+            if (!requestVelocity(state, want) || bottomVelocity >= want || bottomVelocity > 126 || want == 127)
                 break;
         }
     } else {
@@ -812,19 +819,17 @@ bool KeyZonesView::autoScroll(const UPoint& p)
         scrollEdges.bottom = p.y;
         for (double s = std::max(1.0, (p.y - height) * pixelsPerVelocity / 500.0); s <= 127.0; s += 1.0) {
             const int32_t want = std::max(0, bottomVelocity - int32_t(s));
-            state.yOffset = (127.0 - want) / 127.0 * 0.9 + 0.1;
-            requestNavigation(state);
-            asked = true;
-            if (bottomVelocity <= want || bottomVelocity == 0)
+            if (!requestVelocity(state, want) || bottomVelocity <= want || bottomVelocity == 0 || want == 0)
                 break;
         }
     } else {
         scrollEdges.bottom = std::max(p.y, height + 1);
     }
     scrolling = false;
-    if (asked)
+    const bool moved = lowestKey != keyBefore || bottomVelocity != velocityBefore;
+    if (moved)
         redraw();
-    return asked;
+    return moved;
 }
 
 int32_t KeyZonesView::trackEdgeScroll(CTrackCallback* callback, CDrawContext* context, const UPoint& where)
@@ -853,7 +858,6 @@ int32_t KeyZonesView::trackEdgeScroll(CTrackCallback* callback, CDrawContext* co
         else
             break;
         autoScroll(step);
-        redraw();
         const bool going = editorviews::trackStep(this);
         if (p.x != last.x || p.y != last.y)
             tell();

@@ -66,7 +66,7 @@ public:
     void redrawZones() override { redraw(); }
 
     // One scroll step toward the edge a view-local point lies beyond;
-    // true when a step was asked for.
+    // true when the view moved (at the end of the range a request moves nothing).
     bool autoScroll(const UPoint& p);
     // Forgets how far the pointer went past the edges.
     void resetScrollEdges();

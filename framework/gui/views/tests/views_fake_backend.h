@@ -24,6 +24,7 @@ public:
         int32_t presents = 0;
         std::vector<platform::ui::Rect> invalidated;
         bool destroyed = false;
+        platform::ui::SizeLimits limits;
     };
 
     std::vector<platform::ui::Display> displays { { { 0, 0, 1024, 768 }, { 0, 0, 1024, 768 } } };
@@ -51,6 +52,10 @@ public:
         resize(windows[id]);
     }
     platform::ui::Rect getWindowFrame(uint64_t id) override { return windows[id].frame; }
+    void setWindowSizeLimits(uint64_t id, const platform::ui::SizeLimits& limits) override
+    {
+        windows[id].limits = limits;
+    }
     void setWindowTitle(uint64_t id, const std::string& title) override { windows[id].desc.title = title; }
     void setWindowOpacity(uint64_t id, float opacity) override { windows[id].opacity = opacity; }
     void setWindowState(uint64_t id, platform::ui::WindowState state) override

@@ -128,6 +128,59 @@ TEST_F(WindowTest, SizeStaysWithinTheLimits)
     w->release();
 }
 
+// A resizable window tells the windowing layer its limits, at least 10
+// pixels and no more than the desktop; a size from outside them (a window
+// manager's, the user's) is asked back inside them and laid out there.
+TEST_F(WindowTest, TheLimitsAreToldToThePlatformAndHoldASizeFromOutside)
+{
+    UWindow* w = make(FTypes::Rect(100, 100, 700, 500), UWindow::kSizable);
+    const uint64_t id = w->getPlatformWindow();
+    EXPECT_EQ(fake->windows[id].limits, (platform::ui::SizeLimits { 80, 20, 1024, 768 }))
+        << "the defaults at creation, cut to the desktop";
+    w->setSizeLimits(FTypes::Rect(540, 330, 10000, 10000));
+    EXPECT_EQ(fake->windows[id].limits, (platform::ui::SizeLimits { 540, 330, 1024, 768 }));
+    auto* child = new UView(FTypes::Rect(0, 0, 600, 400));
+    child->setAttachment(UView::kAttachLeft | UView::kAttachTop | UView::kAttachRight | UView::kAttachBottom);
+    w->addView(child);
+    w->show();
+    struct Case
+    {
+        const char* what;
+        platform::ui::Rect given;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        { "shrunk to nothing", { 120, 90, 80, 20 }, 540, 330 },
+        { "too narrow only", { 100, 100, 300, 450 }, 540, 450 },
+        { "too large", { 0, 0, 3000, 2000 }, 1024, 768 },
+        { "within them", { 100, 100, 620, 410 }, 620, 410 },
+    };
+    for (const Case& c : cases) {
+        platform::ui::Event e;
+        e.type = platform::ui::EventType::configure;
+        e.window = id;
+        e.rect = c.given;
+        fake->windows[id].frame = c.given;
+        EXPECT_TRUE(w->handlePlatformEvent(e)) << c.what;
+        EXPECT_EQ(fake->windows[id].frame.width, c.width) << c.what << ": the platform window asked back";
+        EXPECT_EQ(fake->windows[id].frame.height, c.height) << c.what;
+        EXPECT_EQ(w->getWidth(), c.width) << c.what;
+        EXPECT_EQ(w->getHeight(), c.height) << c.what;
+        EXPECT_TRUE(viewsRectIs(child->getFrame(), 0, 0, c.width, c.height)) << c.what << ": the content follows";
+    }
+    // A window of one size: the user cannot resize it, whatever it says.
+    UWindow* fixed = make(FTypes::Rect(0, 0, 200, 100));
+    platform::ui::Event e;
+    e.type = platform::ui::EventType::configure;
+    e.window = fixed->getPlatformWindow();
+    e.rect = { 0, 0, 50, 40 };
+    fake->windows[e.window].frame = e.rect;
+    fixed->handlePlatformEvent(e);
+    EXPECT_EQ(fixed->getWidth(), 50) << "a fixed window takes what its platform says";
+    fixed->release();
+    w->release();
+}
+
 TEST_F(WindowTest, SameSizeDoesNothingNotEvenALayout)
 {
     WindowController c;

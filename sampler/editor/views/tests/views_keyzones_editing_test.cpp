@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +142,115 @@ TEST_F(KeyZoneEditing, AZoneDraggedPastTheRightEdgeScrollsThePageAndTheKeyboardF
     // The zone went along, its width kept.
     EXPECT_GT(z->keyLow, 40);
     EXPECT_EQ(z->keyHigh - z->keyLow, 3);
+}
+
+double mainThreadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// A drag held still past an edge where nothing is left to scroll waits for
+// its next pass like any held button, instead of drawing the same picture
+// again and again: the main thread's CPU over the hold, in real time.
+TEST_F(KeyZoneEditing, ADragHeldPastAnEdgeWithNothingLeftToScrollTakesLittleCpu)
+{
+    editor()->selectPage(BriselEditor::kPageKeyZones);
+    viewstest::pluginUIPump();
+    auto* view = dynamic_cast<KeyZonesView*>(page()->getKeyZonesView());
+    ASSERT_NE(view, nullptr);
+    const int32_t w = view->getSize().getWidth(), h = view->getSize().getHeight();
+    struct Case
+    {
+        const char* what;
+        bool onZone; // moves the zone, else draws a selection box
+        UPoint past;
+    };
+    const Case cases[] = {
+        { "a zone moved past the right edge", true, UPoint(w + 40, h / 2) },
+        { "a zone moved past the top edge", true, UPoint(w / 2, -40) },
+        { "a zone moved past the bottom edge", true, UPoint(w / 2, h + 40) },
+        { "a box drawn past the right edge", false, UPoint(w + 40, h / 2) },
+        { "a box drawn past the top edge", false, UPoint(w / 2, -40) },
+        { "a box drawn past the bottom edge", false, UPoint(w / 2, h + 40) },
+    };
+    platform::ui::HeadlessBackend& ui = viewstest::pluginUIHeadless();
+    const uint64_t id = window->getPlatformWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavigationState start;
+        view->getNavigation(start);
+        start.xOffset = 36.0 / 128;
+        start.yOffset = 0.55;
+        page()->setKeyZoneNavigation(start);
+        // To the end of the range in that direction first.
+        view->resetScrollEdges();
+        for (int32_t i = 0; i < 400; ++i) {
+            const int32_t key = view->lowestKey, velocity = view->getBottomVelocity();
+            view->autoScroll(c.past);
+            if (view->lowestKey == key && view->getBottomVelocity() == velocity)
+                break;
+        }
+        viewstest::pluginUIPump();
+        const int32_t endKey = view->lowestKey, endVelocity = view->getBottomVelocity();
+        // A zone in view, and a press on it or beside it.
+        const int32_t key = (view->lowestKey + std::min(127, view->getHighestKey())) / 2;
+        const int32_t velocity = std::clamp(view->yToVelocity(h / 2), 0, 123);
+        VstSample* z = zoneAt(key, key + 3, velocity, velocity + 4);
+        z->setSelected(true);
+        const UPoint press = c.onZone ? inside(view, z, 0.5, 0.5)
+                                      : UPoint(int32_t(view->laneToX(view->lowestKey + 1)) + 2, h / 2);
+        FTypes::Point origin;
+        view->localToWindow(origin);
+        auto send = [&](platform::ui::EventType type, const UPoint& p) {
+            platform::ui::Event e;
+            e.window = id;
+            e.type = type;
+            e.x = origin.x + p.x;
+            e.y = origin.y + p.y;
+            e.button = 1;
+            ui.inject(e);
+            platform::ui::Event drained;
+            while (ui.nextEvent(drained, 0)) {
+            }
+        };
+        send(platform::ui::EventType::mouseDown, press);
+        UInputState::setEventMouseButtons(1);
+        gController->setKeyModifiers(0);
+        // The pointer goes past the edge; once what it moved there is drawn,
+        // the main thread's time is taken over 600 ms of holding it still.
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point held {};
+        int32_t stage = 0, passes = 0;
+        double cpu = 0.0;
+        UController::setTrackingStepRunner([&] {
+            const auto since = Clock::now() - held;
+            if (stage == 0) {
+                send(platform::ui::EventType::mouseMove, c.past);
+                held = Clock::now();
+                ++stage;
+            } else if (stage == 1 && since >= std::chrono::milliseconds(300)) {
+                cpu = mainThreadCpuMs();
+                passes = 0;
+                ++stage;
+            } else if (stage == 2 && since >= std::chrono::milliseconds(900)) {
+                cpu = mainThreadCpuMs() - cpu;
+                send(platform::ui::EventType::mouseUp, c.past);
+                ++stage;
+            }
+            ++passes;
+        });
+        window->onMouseDown(FTypes::Point(origin.x + press.x, origin.y + press.y));
+        UController::setTrackingStepRunner(nullptr);
+        viewstest::pluginUIPump();
+        EXPECT_EQ(stage, 3) << "the drag was held past the edge and let go";
+        EXPECT_EQ(view->lowestKey, endKey);
+        EXPECT_EQ(view->getBottomVelocity(), endVelocity);
+        EXPECT_LT(cpu, 60.0) << "of 600 ms held, in " << passes << " passes; lowest key " << endKey
+                             << ", bottom velocity " << endVelocity;
+        program->removeSample(z, true);
+    }
 }
 
 TEST_F(KeyZoneEditing, PointsPastAnEdgeScrollByTheirDistance)
