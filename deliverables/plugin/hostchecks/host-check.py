@@ -29,6 +29,7 @@ import hashlib
 import math
 import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -288,6 +289,29 @@ def install_for_ardour(so, root, env):
     env["LXVST_PATH"] = lxvst
 
 
+# Ardour raises its own open-file limit; the stack limit it leaves alone.
+LIMITS = {"Max stack size": resource.RLIMIT_STACK}
+
+
+def limit_text(value):
+    return "unlimited" if value == resource.RLIM_INFINITY else str(value)
+
+
+def process_limits(pid):
+    """The soft limits of a running process, as /proc shows them; None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/limits") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    found = {}
+    for line in lines:
+        for name in LIMITS:
+            if line.startswith(name):
+                found[name] = line[len(name):].split()[0]
+    return found if len(found) == len(LIMITS) else None
+
+
 def check_ardour_export(so, root):
     if not shutil.which(ARDOUR_LUA) or not shutil.which(ARDOUR_EXPORT) or not os.access(ARDOUR_SCANNER, os.X_OK):
         skip("ardour7-lua, ardour7-export or Ardour's VST scanner is missing (Debian package ardour)")
@@ -317,16 +341,31 @@ def check_ardour_export(so, root):
     # A render takes seconds; a hung one is stopped long after the slowest good one.
     timeout = 120 + 4 * events[-1][0]
 
+    # The limit the exports start with, as the host sets it.
+    expected = {name: limit_text(resource.getrlimit(which)[0]) for name, which in LIMITS.items()}
+    changed = []
+
     def export(n):
         wav = os.path.join(root, f"export-{n}.wav")
-        try:
-            done = subprocess.run([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, "song"], env=env,
-                                  capture_output=True, text=True, errors="replace", timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return n, "hung", None, f"killed after {timeout:.0f} s"
-        if done.returncode != 0 or not os.path.isfile(wav):
-            tail = " | ".join((done.stdout + done.stderr).splitlines()[-3:])
-            return n, "aborted", None, f"answered {done.returncode}: {tail}"
+        process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, "song"], env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+        started, seen = time.time(), None
+        while True:
+            try:
+                output, _ = process.communicate(timeout=0.2)
+                break
+            except subprocess.TimeoutExpired:
+                # The limits while the plug-in is loaded, the last look before the end.
+                seen = process_limits(process.pid) or seen
+                if time.time() - started > timeout:
+                    process.kill()
+                    process.communicate()
+                    return n, "hung", None, f"killed after {timeout:.0f} s"
+        if seen and seen != expected:
+            changed.append(seen)
+        if process.returncode != 0 or not os.path.isfile(wav):
+            tail = " | ".join(output.splitlines()[-3:])
+            return n, "aborted", None, f"answered {process.returncode}: {tail}"
         fmt, samples = wav_samples(wav)
         os.remove(wav)
         peak, _, bad, _ = wav_level_of(fmt, samples)
@@ -352,6 +391,8 @@ def check_ardour_export(so, root):
     for n, kind, _, why in outcomes:
         if kind != "sounding":
             print(f"  export {n}: {kind}, {why}")
+    if changed:
+        fail(f"the host's stack limit changed while the plug-in was loaded: {changed[0]}, not {expected}")
     if kinds["sounding"] != count:
         fail(f"{count - kinds['sounding']} of {count} exports did not sound")
     if len(results) > 1:
