@@ -393,8 +393,6 @@ def check_ardour_export(so, root):
             print(f"  export {n}: {kind}, {why}")
     if changed:
         fail(f"the host's stack limit changed while the plug-in was loaded: {changed[0]}, not {expected}")
-    if kinds["sounding"] != count:
-        fail(f"{count - kinds['sounding']} of {count} exports did not sound")
     if len(results) > 1:
         # Where the most common result and each other first part, in seconds of the song.
         common = results.most_common(1)[0][0]
@@ -410,6 +408,9 @@ def check_ardour_export(so, root):
                     first = next(i for i in range(at, min(at + 65536, first)) if a[i] != b[i])
                     break
             print(f"  {times} export(s) differ from the {results[common]} alike from {first // frame / fmt[2]:.3f} s on")
+    if kinds["sounding"] != count:
+        fail(f"{count - kinds['sounding']} of {count} exports did not sound")
+    if len(results) > 1:
         fail(f"the exports came out {len(results)} different ways")
 
 
