@@ -24,9 +24,14 @@ std::atomic<bool> gInstalled { false };
 // again after this much more CPU time.
 constexpr long kRetryNanoseconds = 2000000;
 
+// A real-time signal nobody in the process uses, chosen once; 0 until then
+// or when every one is taken. In a host's process the signals are the host's.
+std::atomic<int> gSignal { 0 };
+struct sigaction gPrevious;
+
 int watchSignal()
 {
-    return SIGRTMIN + 4;
+    return gSignal.load(std::memory_order_relaxed);
 }
 
 // Everything the handler reads is plain thread-local data.
@@ -95,6 +100,19 @@ void onSignal(int, siginfo_t*, void* uc)
     errno = savedErrno;
 }
 
+// A signal with a handler, ignored, or blocked here (a thread waiting for it
+// with sigwait keeps it so) belongs to someone else.
+bool signalIsFree(int signal)
+{
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0)
+        return false;
+    if ((now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL)
+        return false;
+    sigset_t blocked;
+    return pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0 && !sigismember(&blocked, signal);
+}
+
 void install()
 {
     struct sigaction action;
@@ -102,8 +120,29 @@ void install()
     action.sa_sigaction = onSignal;
     action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
-    gInstalled = sigaction(watchSignal(), &action, nullptr) == 0;
+    for (int signal = SIGRTMIN + 4; signal <= SIGRTMAX; ++signal) {
+        if (!signalIsFree(signal) || sigaction(signal, &action, &gPrevious) != 0)
+            continue;
+        gSignal.store(signal);
+        gInstalled = true;
+        return;
+    }
 }
+
+// The module may be unloaded while the process goes on: the signal goes back
+// to what it was, so that none can reach a handler that is gone.
+struct Uninstall
+{
+    ~Uninstall()
+    {
+        const int signal = watchSignal();
+        if (!gInstalled || !signal)
+            return;
+        struct sigaction now;
+        if (sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) && now.sa_sigaction == onSignal)
+            sigaction(signal, &gPrevious, nullptr);
+    }
+} gUninstall;
 
 bool makeTimer()
 {

@@ -30,8 +30,15 @@ platform::aukit::Status pluginModuleExceptionStatus()
     }
 }
 
+// Only for our own program: in a host's process the limits are the host's.
+// A raised stack limit there reaches the host's main thread and every program
+// it starts, and our threads never got their stacks from it (the C library
+// takes their default size once, at the process's start).
 void pluginModuleRaiseLimits()
 {
+    const std::string program = platform::bundle::programImagePath();
+    if (program.empty() || program != platform::bundle::ownImagePath())
+        return;
     rlimit files {};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kPluginOpenFileLimit) {
         files.rlim_cur = std::min<rlim_t>(kPluginOpenFileLimit, files.rlim_max);

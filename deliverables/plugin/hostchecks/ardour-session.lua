@@ -1,9 +1,12 @@
 -- A session in Ardour's headless interpreter (ardour7-lua) on the dummy
 -- back end: a MIDI track with the plug-in as its instrument, notes played
 -- into it and recorded as a region, the track rendered with its processing
--- into the session's float WAV files (Ardour's bounce: its headless export
--- damages its own heap now and then, whatever the instrument), a parameter
--- changed, the session saved, closed and loaded again. Run by host-check.py,
+-- into the session's float WAV files (Ardour's bounce; its headless export,
+-- which host-check.py's ardour-export runs, aborts in the C library's heap
+-- checks now and then even with our two-parameter test instrument, and with
+-- an instrument of thousands of parameters now and then plays none of the
+-- track's MIDI), a parameter changed, the session saved, closed and loaded
+-- again. Run by host-check.py,
 -- which names the session folder in BRISEL_SESSION_DIR and reads the lines
 -- this prints:
 --   region <notes>      the recorded region's note count

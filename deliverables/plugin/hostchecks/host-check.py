@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The plug-in in the Linux hosts Debian ships, as a user meets it.
 
-    host-check.py ardour-scan|ardour-session|qtractor-scan PLUGIN.vst
+    host-check.py ardour-scan|ardour-session|ardour-export|qtractor-scan PLUGIN.vst
 
   ardour-scan     Ardour's VST scanner reads the plug-in as an instrument.
   ardour-session  ardour-session.lua (beside this script) records notes into a
@@ -9,16 +9,27 @@
                   files, which must sound and hold only finite samples, and saves
                   and reloads the session, whose plug-in chunk must bring a changed
                   parameter back.
+  ardour-export   ardour-record.lua (beside this script) records a song
+                  (BRISEL_ARDOUR_SONG, a MIDI file; openttd-openmsx's tttheme2.mid
+                  by default) into a session as a user plays it in, then
+                  ardour7-export renders the session BRISEL_ARDOUR_EXPORTS times
+                  (50 by default), several at a time: every render must finish,
+                  sound, and equal every other sample for sample.
   qtractor-scan   qtractor's plug-in scanner sees its MIDI input and parameters.
 
 Each runs in a private home. A missing host package, or a plug-in that is
 missing or built with a sanitizer (no host can load one), prints a line
 starting "[  SKIPPED ]" and answers 0; any other failure answers 1.
 """
+import array
+import collections
+import concurrent.futures
 import glob
+import hashlib
 import math
 import os
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -30,6 +41,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ARDOUR_LIBS = "/usr/lib/ardour7"
 ARDOUR_SCANNER = ARDOUR_LIBS + "/ardour-vst-scanner"
 ARDOUR_LUA = "ardour7-lua"
+ARDOUR_EXPORT = "ardour7-export"
+SONG = "/usr/share/games/openttd/baseset/openmsx/tttheme2.mid"
 
 UNIQUE_ID = 0x56735372  # 'VsSr'
 NAME = "Brisel 3"
@@ -102,8 +115,8 @@ def check_ardour_scan(so, root):
         fail("; ".join(wrong))
 
 
-def wav_level(path):
-    """Peak, RMS and the count of samples that are not finite, of a float WAV."""
+def wav_samples(path):
+    """The format and the sample bytes of a float WAV."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
@@ -118,7 +131,18 @@ def wav_level(path):
         at += 8 + size + (size & 1)
     if not fmt or fmt[0] != 3 or fmt[5] != 32 or samples is None:
         fail(f"{path} is not a 32-bit float WAV ({fmt})")
-    values = struct.unpack(f"<{len(samples) // 4}f", samples[:len(samples) // 4 * 4])
+    return fmt, samples
+
+
+def wav_level(path):
+    """Peak, RMS and the count of samples that are not finite, of a float WAV."""
+    return wav_level_of(*wav_samples(path))
+
+
+def wav_level_of(fmt, samples):
+    values = array.array("f", samples[:len(samples) // 4 * 4])
+    if sys.byteorder == "big":
+        values.byteswap()
     finite = [v for v in values if math.isfinite(v)]
     peak = max((abs(v) for v in finite), default=0.0)
     rms = math.sqrt(sum(v * v for v in finite) / len(values)) if values else 0.0
@@ -179,6 +203,217 @@ def check_ardour_session(so, root):
         fail(f"the reloaded session's master volume is {lines['restored']}, not {CHANGED}: the chunk did not restore it")
 
 
+def song_events(path):
+    """The channel events of a standard MIDI file as (seconds, bytes), in time order."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:4] != b"MThd":
+        fail(f"{path} is no MIDI file")
+    header = struct.unpack(">I", data[4:8])[0]
+    division = struct.unpack(">H", data[12:14])[0]
+    if division & 0x8000:
+        fail(f"{path} counts time in SMPTE frames")
+    at, order, timed = 8 + header, 0, []
+    while at + 8 <= len(data) and data[at:at + 4] == b"MTrk":
+        end = at + 8 + struct.unpack(">I", data[at + 4:at + 8])[0]
+        p, tick, status = at + 8, 0, 0
+
+        def number():
+            nonlocal p
+            value = 0
+            while p < end:
+                byte = data[p]
+                p += 1
+                value = value << 7 | byte & 0x7F
+                if not byte & 0x80:
+                    break
+            return value
+
+        while p < end:
+            tick += number()
+            byte = data[p]
+            if byte == 0xFF:
+                kind = data[p + 1]
+                p += 2
+                size = number()
+                if kind == 0x51:
+                    timed.append((tick, order, "tempo", int.from_bytes(data[p:p + 3], "big")))
+                p += size
+                if kind == 0x2F:
+                    break
+            elif byte in (0xF0, 0xF7):
+                p += 1
+                p += number()
+            else:
+                if byte & 0x80:
+                    status = byte
+                    p += 1
+                size = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
+                timed.append((tick, order, "midi", bytes([status]) + data[p:p + size]))
+                p += size
+            order += 1
+        at = end
+    timed.sort(key=lambda e: (e[0], e[1]))
+    events, tempo, last, seconds = [], 500000, 0, 0.0
+    for tick, _, kind, value in timed:
+        seconds += (tick - last) * tempo / 1e6 / division
+        last = tick
+        if kind == "tempo":
+            tempo = value
+        else:
+            events.append((seconds, value))
+    return events
+
+
+def install_for_ardour(so, root, env):
+    """The plug-in as a user installs it: its bundle in a folder of LXVST_PATH
+    (linked file by file where it can be, a copy of 130 MB otherwise), scanned."""
+    lxvst = os.path.join(root, "lxvst")
+    os.makedirs(lxvst)
+    bundle = os.path.dirname(os.path.dirname(os.path.dirname(so)))
+
+    def link_or_copy(source, target):
+        try:
+            os.link(source, target)
+        except OSError:
+            shutil.copy2(source, target)
+
+    shutil.copytree(bundle, os.path.join(lxvst, "plugin.vst"), copy_function=link_or_copy)
+    installed = os.path.join(lxvst, "plugin.vst", "Contents", "Linux", "plugin.so")
+    # Ardour takes a cached scan only when the cache is newer than the plug-in,
+    # and the scanner stamps its cache to the whole second.
+    while time.time() - os.stat(installed).st_mtime < 2:
+        time.sleep(0.5)
+    # The headless tools take plug-ins from the scanner's cache only.
+    ardour_scan(installed, env)
+    env["LXVST_PATH"] = lxvst
+
+
+# Ardour raises its own open-file limit; the stack limit it leaves alone.
+LIMITS = {"Max stack size": resource.RLIMIT_STACK}
+
+
+def limit_text(value):
+    return "unlimited" if value == resource.RLIM_INFINITY else str(value)
+
+
+def process_limits(pid):
+    """The soft limits of a running process, as /proc shows them; None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/limits") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return None
+    found = {}
+    for line in lines:
+        for name in LIMITS:
+            if line.startswith(name):
+                found[name] = line[len(name):].split()[0]
+    return found if len(found) == len(LIMITS) else None
+
+
+def check_ardour_export(so, root):
+    if not shutil.which(ARDOUR_LUA) or not shutil.which(ARDOUR_EXPORT) or not os.access(ARDOUR_SCANNER, os.X_OK):
+        skip("ardour7-lua, ardour7-export or Ardour's VST scanner is missing (Debian package ardour)")
+    song = os.environ.get("BRISEL_ARDOUR_SONG", SONG)
+    if not os.path.isfile(song):
+        skip(f"no song at {song} (Debian package openttd-openmsx)")
+    count = int(os.environ.get("BRISEL_ARDOUR_EXPORTS", "50"))
+    env = private_env(root)
+    install_for_ardour(so, root, env)
+
+    events = song_events(song)
+    if not events:
+        fail(f"{song} holds no channel events")
+    listing = os.path.join(root, "song.events")
+    with open(listing, "w") as f:
+        for seconds, data in events:
+            f.write(f"{seconds:.6f} {' '.join(str(b) for b in data)}\n")
+    session = os.path.join(root, "session")
+    env.update(BRISEL_SESSION_DIR=session, BRISEL_SESSION_NAME="song", BRISEL_SONG_EVENTS=listing)
+    # The song plays in real time while it records.
+    result = run([ARDOUR_LUA, os.path.join(HERE, "ardour-record.lua")], env, events[-1][0] + 300)
+    if result.returncode != 0 or "saved" not in result.stdout.splitlines():
+        tail = "\n".join((result.stdout + result.stderr).splitlines()[-20:])
+        fail(f"the recording script answered {result.returncode}:\n{tail}")
+    notes = next((l.split(" ", 1)[1] for l in result.stdout.splitlines() if l.startswith("region ")), "?")
+
+    # A render takes seconds; a hung one is stopped long after the slowest good one.
+    timeout = 120 + 4 * events[-1][0]
+
+    # The limit the exports start with, as the host sets it.
+    expected = {name: limit_text(resource.getrlimit(which)[0]) for name, which in LIMITS.items()}
+    changed = []
+
+    def export(n):
+        wav = os.path.join(root, f"export-{n}.wav")
+        process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, "song"], env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+        started, seen = time.time(), None
+        while True:
+            try:
+                output, _ = process.communicate(timeout=0.2)
+                break
+            except subprocess.TimeoutExpired:
+                # The limits while the plug-in is loaded, the last look before the end.
+                seen = process_limits(process.pid) or seen
+                if time.time() - started > timeout:
+                    process.kill()
+                    process.communicate()
+                    return n, "hung", None, f"killed after {timeout:.0f} s"
+        if seen and seen != expected:
+            changed.append(seen)
+        if process.returncode != 0 or not os.path.isfile(wav):
+            tail = " | ".join(output.splitlines()[-3:])
+            return n, "aborted", None, f"answered {process.returncode}: {tail}"
+        fmt, samples = wav_samples(wav)
+        os.remove(wav)
+        peak, _, bad, _ = wav_level_of(fmt, samples)
+        if bad:
+            return n, "not finite", None, f"{bad} samples NaN or infinite"
+        if peak < 0.01:
+            return n, "silent", None, f"peak {peak}"
+        digest = hashlib.sha256(samples).hexdigest()
+        # One render of each result is kept, to show where results part.
+        kept.setdefault(digest, (fmt, samples))
+        return n, "sounding", digest, f"peak {peak:.4f}"
+
+    kept = {}
+
+    # Several at a time, as a user's batch would; each render is one process.
+    parallel = max(1, min(8, (os.cpu_count() or 2) // 2, count))
+    with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
+        outcomes = list(pool.map(export, range(count)))
+    kinds = collections.Counter(o[1] for o in outcomes)
+    results = collections.Counter(o[2] for o in outcomes if o[2])
+    print(f"ardour export: {notes} notes recorded; {count} exports, {parallel} at a time: "
+          + ", ".join(f"{n} {k}" for k, n in sorted(kinds.items())) + f"; {len(results)} different results")
+    for n, kind, _, why in outcomes:
+        if kind != "sounding":
+            print(f"  export {n}: {kind}, {why}")
+    if changed:
+        fail(f"the host's stack limit changed while the plug-in was loaded: {changed[0]}, not {expected}")
+    if len(results) > 1:
+        # Where the most common result and each other first part, in seconds of the song.
+        common = results.most_common(1)[0][0]
+        fmt, a = kept[common]
+        frame = 4 * fmt[1]
+        for digest, times in results.items():
+            if digest == common:
+                continue
+            b = kept[digest][1]
+            first = min(len(a), len(b))
+            for at in range(0, first, 65536):
+                if a[at:at + 65536] != b[at:at + 65536]:
+                    first = next(i for i in range(at, min(at + 65536, first)) if a[i] != b[i])
+                    break
+            print(f"  {times} export(s) differ from the {results[common]} alike from {first // frame / fmt[2]:.3f} s on")
+    if kinds["sounding"] != count:
+        fail(f"{count - kinds['sounding']} of {count} exports did not sound")
+    if len(results) > 1:
+        fail(f"the exports came out {len(results)} different ways")
+
+
 def check_qtractor_scan(so, root):
     scanners = glob.glob("/usr/lib/*/qtractor/qtractor_plugin_scan")
     if not scanners:
@@ -210,7 +445,7 @@ def check_qtractor_scan(so, root):
 
 
 CHECKS = {"ardour-scan": check_ardour_scan, "ardour-session": check_ardour_session,
-          "qtractor-scan": check_qtractor_scan}
+          "ardour-export": check_ardour_export, "qtractor-scan": check_qtractor_scan}
 
 
 def main():

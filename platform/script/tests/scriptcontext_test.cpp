@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 using namespace platform::script;
@@ -216,6 +218,54 @@ TEST_F(ScriptContextTest, LoopingScriptsStopAtTheTimeLimit)
     context->setTimeLimit(200);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(eval("var n = 0; for (var i = 0; i < 1000; ++i) n += i; n").number, 499500.0);
+}
+
+namespace {
+
+volatile sig_atomic_t hostSignals = 0;
+
+void onHostSignal(int, siginfo_t*, void*)
+{
+    hostSignals = hostSignals + 1;
+}
+
+// A host that uses real-time signals of its own: each bounded run first,
+// before anything of ours has chosen a signal. Answers what went wrong.
+int boundedRunsBesideAHostsSignals()
+{
+    const int taken[] = { SIGRTMIN + 4, SIGRTMIN + 5 };
+    struct sigaction action {};
+    action.sa_sigaction = onHostSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (int signal : taken)
+        if (sigaction(signal, &action, nullptr) != 0)
+            return 1;
+    auto bounded = Context::create(1u << 20);
+    if (!bounded || !Context::timeBoundAvailable())
+        return 2;
+    bounded->setTimeLimit(50);
+    Error error;
+    if (bounded->evaluate("while (true) {}", "loop.js", nullptr, &error)
+        || error.message != "RangeError: script time limit exceeded")
+        return 3;
+    for (int signal : taken) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        if (!(now.sa_flags & SA_SIGINFO) || now.sa_sigaction != onHostSignal)
+            return 4;
+        raise(signal);
+    }
+    return hostSignals == 2 ? 0 : 5;
+}
+
+} // namespace
+
+TEST(ScriptWatch, ABoundedRunLeavesTheHostsSignalsToTheHost)
+{
+    // A process of its own: the signal is chosen once per process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(boundedRunsBesideAHostsSignals()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ScriptContextTest, AStopInsideANestedRunUnwindsTheHostFrames)
