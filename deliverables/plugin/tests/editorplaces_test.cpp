@@ -111,7 +111,9 @@ TEST_F(EditorPlaces, EveryValueOfTheHeaderAndThePagesHasAControlBoundToIt)
     EXPECT_NE(shownControlOf(curve), nullptr);
 }
 
-TEST_F(EditorPlaces, TheAboutBoxTickerRunsOnTheDialogsScrollValue)
+// The thanks loop on while the box shows: mode 1 would be a single fast pass
+// that then stands still, so the ticker binds no mode of the box's values.
+TEST_F(EditorPlaces, TheAboutBoxTickerLoopsWhateverTheDialogsScrollValueHolds)
 {
     auto* dialog = new VstAboutDialog("3.5", " - thanks to everyone", nullptr);
     ASSERT_TRUE(dialog->builtFromTemplate());
@@ -126,7 +128,8 @@ TEST_F(EditorPlaces, TheAboutBoxTickerRunsOnTheDialogsScrollValue)
     };
     find(dialog);
     ASSERT_NE(ticker, nullptr);
-    EXPECT_EQ(ticker->getMode(), 1) << "the mode follows \"scroll\", which is on";
+    EXPECT_EQ(static_cast<UValue*>(dialog->findValue("scroll"))->getValue(), 1);
+    EXPECT_EQ(ticker->getMode(), 0) << "the thanks loop on";
     static_cast<UValue*>(dialog->findValue("scroll"))->setValue(0);
     EXPECT_EQ(ticker->getMode(), 0);
     dialog->release();

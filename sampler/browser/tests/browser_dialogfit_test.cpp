@@ -254,7 +254,7 @@ TEST_F(SkinDialogs, TheToolkitsPromptsAndFileDialogsFitInTheEditorsScheme)
 
 // The editor's skin gives dialogs a dark ground of their own ("dialogback")
 // and light labels: the dialogs draw on that ground, not the theme's light
-// grey, and a field's title (a prompt's text) is drawn beside the field.
+// grey, and a field's title (a prompt's text) is drawn left of the field.
 TEST_F(SkinDialogs, APromptsTextStandsReadableBesideItsFieldOnTheSkinsDialogGround)
 {
     UScheme* scheme = UScheme::getDialogScheme();
@@ -277,10 +277,11 @@ TEST_F(SkinDialogs, APromptsTextStandsReadableBesideItsFieldOnTheSkinsDialogGrou
         ASSERT_NE(field, nullptr);
         FTypes::Point origin;
         field->localToWindow(origin);
-        // Right of the value rectangle, within the field's frame.
+        // The title's room left of the value rectangle (where the local
+        // origin lies).
         titleInk = 0;
         for (int32_t y = origin.y; y < origin.y + field->getFrame().getHeight() && y < height; ++y)
-            for (int32_t x = origin.x + field->getBounds().right + 4; x < origin.x + field->getFrame().getWidth() && x < width; ++x)
+            for (int32_t x = std::max(origin.x - field->getTitleWidth() - 8, 0); x < origin.x - 2; ++x)
                 if (pixelsNear(pixels[size_t(y * width + x)] & 0xFFFFFF, label, 60))
                     ++titleInk;
         static_cast<UModalDialog*>(w)->close();
