@@ -170,11 +170,13 @@ TEST_F(BrowserIcons, DiscsShowTheDriveIconAndFilesTheirOwnWhenTheSkinHasNone)
     EXPECT_EQ(iconName(program->getIcon()), "?");
     skin.add("icon.fxp");
     EXPECT_EQ(iconName(program->getIcon()), "icon.fxp");
-    // The dictionary outlives the test: its entry goes back to the skin
-    // that was there before.
-    USkinServices::set(previousSkin);
-    dict->setIconFromSkin(programPath.getFileType(), "icon.fxp", 0);
-    USkinServices::set(&skin);
+    // The module's dictionary outlives the test: its entry goes back to the
+    // skin that was there before. One of the test's own goes with it.
+    if (!ownDict) {
+        USkinServices::set(previousSkin);
+        dict->setIconFromSkin(programPath.getFileType(), "icon.fxp", 0);
+        USkinServices::set(&skin);
+    }
 
     program->release();
     image->release();
