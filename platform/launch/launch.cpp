@@ -41,11 +41,12 @@ struct FailedOpenings {
     std::vector<std::string> targets;
 };
 
-// Never destroyed, as the reapers may still add to it.
+// An object, not a pointer kept for good: a plug-in that holds this layer is
+// unloaded, and what it made must go with it.
 FailedOpenings& failedOpenings()
 {
-    static FailedOpenings* const all = new FailedOpenings;
-    return *all;
+    static FailedOpenings all;
+    return all;
 }
 
 void addFailedOpening(const std::string& target)
