@@ -1,6 +1,7 @@
 #include "platform/launch/launch.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -30,6 +31,28 @@ Children& children()
 {
     static Children* const all = new Children;
     return *all;
+}
+
+// An opener that fails later than this is taken for a viewer that ran.
+constexpr auto kOpenerFailureWindow = std::chrono::seconds(10);
+
+struct FailedOpenings {
+    std::mutex lock;
+    std::vector<std::string> targets;
+};
+
+// An object, not a pointer kept for good: a plug-in that holds this layer is
+// unloaded, and what it made must go with it.
+FailedOpenings& failedOpenings()
+{
+    static FailedOpenings all;
+    return all;
+}
+
+void addFailedOpening(const std::string& target)
+{
+    std::lock_guard<std::mutex> guard(failedOpenings().lock);
+    failedOpenings().targets.push_back(target);
 }
 
 bool isExecutableFile(const std::string& path)
@@ -83,17 +106,22 @@ pid_t spawnProgram(const std::string& program, const std::vector<std::string>& a
     return pid;
 }
 
-// Nobody waits for the child; a thread of its own reaps it.
-void reapLater(pid_t pid)
+// Nobody waits for the child; a thread of its own reaps it. With a target,
+// the child is an opener whose early failure is kept for takeFailedOpenings.
+void reapLater(pid_t pid, const std::string& openedTarget = {})
 {
     {
         std::lock_guard<std::mutex> guard(children().lock);
         children().running.insert(pid);
     }
-    std::thread([pid] {
+    const auto started = std::chrono::steady_clock::now();
+    std::thread([pid, openedTarget, started] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        if (!openedTarget.empty() && exitCodeOf(status) != 0
+            && std::chrono::steady_clock::now() - started < kOpenerFailureWindow)
+            addFailedOpening(openedTarget);
         std::lock_guard<std::mutex> guard(children().lock);
         children().running.erase(pid);
     }).detach();
@@ -152,8 +180,22 @@ bool openWithDefault(const std::string& target)
 {
     if (target.empty() || target[0] == '-')
         return false;
-    std::string program = opener();
-    return !program.empty() && startProgram(program, { target });
+    const std::string program = opener();
+    const pid_t pid = program.empty() ? 0 : spawnProgram(program, { target });
+    if (pid <= 0) {
+        addFailedOpening(target);
+        return false;
+    }
+    reapLater(pid, target);
+    return true;
+}
+
+std::vector<std::string> takeFailedOpenings()
+{
+    std::lock_guard<std::mutex> guard(failedOpenings().lock);
+    std::vector<std::string> taken;
+    taken.swap(failedOpenings().targets);
+    return taken;
 }
 
 bool reveal(const std::string& path)

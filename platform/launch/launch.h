@@ -27,6 +27,13 @@ bool isChildRunning(int64_t processId);
 // take as an option) is refused.
 bool openWithDefault(const std::string& target);
 
+// The targets openWithDefault could not open, each once and in order: no
+// opener, one that could not be started, or one that ended with a failure
+// status within a few seconds (when nothing can show the target, xdg-open
+// says so at once; a viewer that runs longer has opened it). Nobody waits
+// for the opener: its status comes in on the thread that reaps it.
+std::vector<std::string> takeFailedOpenings();
+
 // Shows the item in the file manager: its folder is opened. False when the
 // item does not exist.
 bool reveal(const std::string& path);

@@ -193,7 +193,9 @@ int32_t BrowserInformer::hasChildren(CmObject* object, bool foldersOnly)
     BrowserNode* node = browserNodeOf(object);
     if (!node)
         return -1;
-    return node->hasSubNodes(foldersOnly) ? -1 : 0;
+    // The node's own answer: a folder not listed yet is not read just to
+    // show whether it can be opened.
+    return node->hasSubNodes(foldersOnly) ? 1 : 0;
 }
 
 bool BrowserInformer::removeObjects(CmContainer&, CmObject*)

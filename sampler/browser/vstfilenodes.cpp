@@ -310,14 +310,13 @@ VstFileNode::VstFileNode(BrowserNode* parent, FPath* path)
     : VstPatchNode(parent, path ? path->getName() : "")
     , path(path)
 {
-    if (UIconDict* dict = UIconDict::get(); dict && path)
-        icon = dict->getIconForPath(path, 0);
 }
 
 VstFileNode::VstFileNode(const VstFileNode& other)
     : VstPatchNode(other)
     , path(other.path)
     , icon(other.icon)
+    , iconPending(other.iconPending)
     , referencePath(other.referencePath)
 {
     if (path)
@@ -336,8 +335,20 @@ VstFileNode::~VstFileNode()
 
 UBitmap* VstFileNode::getIcon() const
 {
-    UBitmap* named = browserSkinIcon(getIconName());
-    return named ? named : icon;
+    const char* name = getIconName();
+    if (UBitmap* named = browserSkinIcon(name))
+        return named;
+    if (iconPending) {
+        iconPending = false;
+        UIconDict* dict = UIconDict::get();
+        // The skin's icon registered for the type is the one just missed, so
+        // a node with a named icon falls back to the file's own.
+        if (dict && path && name && *name)
+            icon = dict->getFileIcon(path, 0);
+        if (dict && path && !icon)
+            icon = dict->getIconForPath(path, 0);
+    }
+    return icon;
 }
 
 const char* VstFileNode::getTypeName() const

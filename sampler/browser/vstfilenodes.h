@@ -99,7 +99,8 @@ public:
 
     FPath* getPath() const override { return path; }
     const char* getTypeName() const override;
-    // The named skin bitmap when there is one, else the file's icon.
+    // The named skin bitmap when there is one, else the file's own icon
+    // (asked when first needed); without a name, the dictionary's icon.
     const char* getIconName() const override { return ""; }
     UBitmap* getIcon() const override;
     bool readFileBytes(std::vector<uint8_t>& out) const override;
@@ -118,7 +119,8 @@ protected:
     FPath* categoryPath() const override { return path; }
 
     FPath* path = nullptr;
-    UBitmap* icon = nullptr; // counted
+    mutable UBitmap* icon = nullptr; // counted
+    mutable bool iconPending = true;
     std::string referencePath;
 };
 

@@ -134,43 +134,57 @@ const char* documentationLanguage(const char* localeName)
 
 namespace {
 
-bool utilsOpenDocumentation(const char* fileName, const char* language, bool outermost)
+// The document's native path; empty when none of the places has it.
+std::string utilsFindDocumentation(const char* fileName, const char* language, bool outermost)
 {
     FNPath contents;
     if (!fileName || !FNPath::getWellKnownPath(FNPath::kContentsFolder, contents))
-        return false;
+        return {};
     FTypes::String root = contents.getNativePath();
     if (root.isEmpty())
-        return false;
+        return {};
     std::string folder = std::string(root.text());
     if (folder.back() != '/')
         folder += '/';
     folder += "Documentation/";
-    VstPath file((folder + language + "/" + fileName).c_str());
-    if (file.exists())
-        return openLocalFile(file);
-    if (outermost && strcmp(language, "eng") != 0 && utilsOpenDocumentation(fileName, "eng", false))
-        return true;
-    VstPath plain((folder + fileName).c_str());
-    return plain.exists() && openLocalFile(plain);
+    const std::string file = folder + language + "/" + fileName;
+    if (VstPath(file.c_str()).exists())
+        return file;
+    if (outermost && strcmp(language, "eng") != 0) {
+        std::string english = utilsFindDocumentation(fileName, "eng", false);
+        if (!english.empty())
+            return english;
+    }
+    const std::string plain = folder + fileName;
+    return VstPath(plain.c_str()).exists() ? plain : std::string();
+}
+
+const char* utilsDocumentationLanguage(const char* language)
+{
+    if (language)
+        return language;
+    const char* locale = nullptr;
+    for (const char* var : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const char* v = getenv(var);
+        if (v && v[0]) {
+            locale = v;
+            break;
+        }
+    }
+    return documentationLanguage(locale);
 }
 
 } // namespace
 
 bool openDocumentation(const char* fileName, const char* language)
 {
-    if (!language) {
-        const char* locale = nullptr;
-        for (const char* var : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
-            const char* v = getenv(var);
-            if (v && v[0]) {
-                locale = v;
-                break;
-            }
-        }
-        language = documentationLanguage(locale);
-    }
-    return utilsOpenDocumentation(fileName, language, true);
+    const std::string file = utilsFindDocumentation(fileName, utilsDocumentationLanguage(language), true);
+    return !file.empty() && openLocalFile(VstPath(file.c_str()));
+}
+
+bool documentationExists(const char* fileName, const char* language)
+{
+    return !utilsFindDocumentation(fileName, utilsDocumentationLanguage(language), true).empty();
 }
 
 void formatByteSize(char* buffer, size_t capacity, double size)

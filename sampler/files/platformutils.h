@@ -20,6 +20,8 @@ bool openLocalFile(const VstPath& path);
 // user-interface language when language is null), else the English one,
 // else the file directly in Documentation.
 bool openDocumentation(const char* fileName, const char* language);
+// Whether openDocumentation finds a file to open.
+bool documentationExists(const char* fileName, const char* language);
 // The documentation language code of a locale name ("de_DE.UTF-8" gives
 // "deu"; anything unknown "eng").
 const char* documentationLanguage(const char* localeName);

@@ -190,6 +190,31 @@ bool GHTMLBrowser::openFile(FPath* path, const char* anchor)
     return true;
 }
 
+void reportCannotOpen(const char* message)
+{
+    if (!message || !*message)
+        return;
+    std::fprintf(stderr, "%s\n", message);
+    UAlert::show(message);
+}
+
+void reportFailedOpenings()
+{
+    // The alert's own loop runs idle passes; they leave the rest for later.
+    static bool reporting = false;
+    if (reporting)
+        return;
+    reporting = true;
+    for (const std::string& target : platform::launch::takeFailedOpenings()) {
+        std::string shown = target.size() < 1024 ? target : target.substr(0, 1024);
+        char message[1280];
+        std::snprintf(message, sizeof(message), translateLiteral("No browser or viewer could open %s."),
+                      shown.c_str());
+        reportCannotOpen(message);
+    }
+    reporting = false;
+}
+
 void GHTMLBrowser::postOpenURL(CmObject* receiver, const char* address)
 {
     htmlPost(receiver, "openURL", address);

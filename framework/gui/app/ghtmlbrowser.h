@@ -54,6 +54,13 @@ private:
     IURLHandler* urlHandler = nullptr;
 };
 
+// Says in one line, on stderr and in an alert, that something could not be
+// opened. Main thread.
+void reportCannotOpen(const char* message);
+// Says so of every address or file the desktop's opener failed at since the
+// last call; the controller's idle pass asks. Main thread.
+void reportFailedOpenings();
+
 // The program's browser object, null until set-up makes it; the shut-down
 // function "GHTMLBrowser" deletes it.
 extern GHTMLBrowser* gHTMLBrowser;

@@ -15,6 +15,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/core/fstartup.h"
 #include "framework/core/fthread.h"
+#include "framework/gui/app/ghtmlbrowser.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/app/uapplication.h"
@@ -421,6 +422,7 @@ bool UController::onIdle()
     if (idleRunning)
         return true;
     activatePending();
+    reportFailedOpenings();
     uint32_t now = static_cast<uint32_t>(getTicks());
     int32_t ahead = static_cast<int32_t>(uControllerNextIdle - now);
     if (ahead <= 5)

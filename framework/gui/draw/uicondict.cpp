@@ -347,24 +347,27 @@ UBitmap* UIconDict::getIconForPath(FPath* path, int16_t index)
         icon->incRef();
         return icon;
     }
-    if (path->isTypeOf("FNPath")) {
-        // The file's own icon: its name's type on the desktop, read once per
-        // type and kept under the type's name.
-        const std::string type = platform::fs::MimeDatabase::system().typeOfName(path->getName());
-        if (!type.empty()) {
-            const std::string key = "mime:" + type;
-            UBitmap* known = getNamedIcon(key.c_str(), index);
-            if (!known)
-                if ((known = newMimeIconBitmap(type.c_str(), path->getName())) != nullptr)
-                    setNamedIcon(key.c_str(), known, true, index);
-            if (known) {
-                known->incRef();
-                return known;
-            }
+    return getFileIcon(path, index);
+}
+
+UBitmap* UIconDict::getFileIcon(FPath* path, int16_t index)
+{
+    if (!path || !path->isTypeOf("FNPath"))
+        return nullptr;
+    // Read once per type of the desktop and kept under the type's name.
+    const std::string type = platform::fs::MimeDatabase::system().typeOfName(path->getName());
+    if (!type.empty()) {
+        const std::string key = "mime:" + type;
+        UBitmap* known = getNamedIcon(key.c_str(), index);
+        if (!known)
+            if ((known = newMimeIconBitmap(type.c_str(), path->getName())) != nullptr)
+                setNamedIcon(key.c_str(), known, true, index);
+        if (known) {
+            known->incRef();
+            return known;
         }
-        return newDocumentIconBitmap();
     }
-    return nullptr;
+    return newDocumentIconBitmap();
 }
 
 void UIconDict::loadVolumeIcons()

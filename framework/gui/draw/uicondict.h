@@ -41,6 +41,10 @@ public:
     UBitmap* getOpenFolderIcon() const;
     // With one reference for the caller, or null.
     UBitmap* getIconForPath(FPath* path, int16_t index);
+    // The file's own icon, whatever is registered for its type: the desktop's
+    // icon of its name's type, else ours. With one reference for the caller;
+    // null for a path that is not native.
+    UBitmap* getFileIcon(FPath* path, int16_t index);
     // Without a reference added.
     UBitmap* lookUpPath(FPath* path, bool open, int16_t index);
     // Named icons for the volumes mounted when the dictionary is next used.

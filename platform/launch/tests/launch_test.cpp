@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,45 @@ TEST_F(Launch, RevealOpensTheFolderOfAFileAndAFolderItself)
     EXPECT_FALSE(launch::reveal(root + "/missing"));
 }
 
+// What takeFailedOpenings gathers within a few seconds.
+std::vector<std::string> failedWithin(std::chrono::milliseconds wait)
+{
+    std::vector<std::string> all;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    do {
+        for (std::string& t : launch::takeFailedOpenings())
+            all.push_back(std::move(t));
+        if (!all.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+    return all;
+}
+
+TEST_F(Launch, AnOpenerThatFailsIsReportedOnceAndOneThatOpensIsNot)
+{
+    launch::takeFailedOpenings();
+    // xdg-open's answer when nothing on the desktop can show the target.
+    const std::string failing = root + "/failing";
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    chmod(failing.c_str(), 0755);
+    launch::setOpener(failing);
+    // Started, so the caller cannot know yet; the status tells it later.
+    EXPECT_TRUE(launch::openWithDefault("https://example.invalid/help"));
+    EXPECT_EQ(failedWithin(std::chrono::seconds(5)), std::vector<std::string> { "https://example.invalid/help" });
+    EXPECT_TRUE(launch::takeFailedOpenings().empty());
+
+    launch::setOpener(recorder);
+    EXPECT_TRUE(launch::openWithDefault("https://example.invalid/fine"));
+    recorded();
+    EXPECT_TRUE(failedWithin(std::chrono::milliseconds(300)).empty());
+
+    // One that cannot be started is known at once.
+    launch::setOpener(root + "/no-such-opener");
+    EXPECT_FALSE(launch::openWithDefault("/tmp/manual.pdf"));
+    EXPECT_EQ(launch::takeFailedOpenings(), std::vector<std::string> { "/tmp/manual.pdf" });
+}
+
 TEST_F(Launch, WithoutAnOpenerOnPathNothingStarts)
 {
     launch::setOpener("");
@@ -117,7 +157,9 @@ TEST_F(Launch, WithoutAnOpenerOnPathNothingStarts)
     std::string saved = old ? old : "";
     setenv("PATH", ("relative:" + root + "/empty").c_str(), 1);
     EXPECT_EQ(launch::opener(), "");
+    launch::takeFailedOpenings();
     EXPECT_FALSE(launch::openWithDefault("/tmp"));
+    EXPECT_EQ(launch::takeFailedOpenings(), std::vector<std::string> { "/tmp" });
     setenv("PATH", saved.c_str(), 1);
 }
 

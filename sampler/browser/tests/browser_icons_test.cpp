@@ -160,18 +160,23 @@ TEST_F(BrowserIcons, DiscsShowTheDriveIconAndFilesTheirOwnWhenTheSkinHasNone)
     EXPECT_EQ(device->getIcon(), drive);
     EXPECT_EQ(image->getIcon(), drive);
 
-    // A program file whose skin icon is missing shows the icon the
-    // dictionary gives its path (which, once an editor's skin was there, may
-    // be that skin's).
-    skin.remove("icon.fxp");
+    // A program file whose skin icon is missing shows the file's own icon,
+    // also when the dictionary still holds the skin's icon for the type (as
+    // after an editor registered it under a skin that had the bitmap).
     FNPath programPath(tree.path("a.fxp").c_str(), FPath::kFile);
-    UBitmap* fileIcon = dict->getIconForPath(&programPath, 0);
-    ASSERT_NE(fileIcon, nullptr);
+    dict->setIconFromSkin(programPath.getFileType(), "icon.fxp", 0);
+    skin.remove("icon.fxp");
     auto* program = new VstProgramNode(nullptr, programPath.clone());
-    EXPECT_EQ(program->getIcon(), fileIcon);
-    fileIcon->release();
+    EXPECT_EQ(iconName(program->getIcon()), "?");
     skin.add("icon.fxp");
     EXPECT_EQ(iconName(program->getIcon()), "icon.fxp");
+    // The module's dictionary outlives the test: its entry goes back to the
+    // skin that was there before. One of the test's own goes with it.
+    if (!ownDict) {
+        USkinServices::set(previousSkin);
+        dict->setIconFromSkin(programPath.getFileType(), "icon.fxp", 0);
+        USkinServices::set(&skin);
+    }
 
     program->release();
     image->release();

@@ -950,10 +950,14 @@ TEST_F(ImportPage, TheAutoBrowseTreeFollowsThePagesFilterAndItsMenuRemovesAFolde
     pluginUIPump();
     EXPECT_EQ(AutoBrowseDB::instance()->idOfText("/A/B"), 0);
     EXPECT_EQ(findOrCreateEntry(tree, c, false), nullptr);
+    // Other folders stay (listed again only when opened).
+    FPath* x = pathFromText("/X", true);
+    EXPECT_NE(findOrCreateEntry(tree, x, false), nullptr) << "other folders stay";
     FPath* y = pathFromText("/X/y.wav", false);
-    EXPECT_NE(findOrCreateEntry(tree, y, false), nullptr) << "other folders stay";
+    EXPECT_NE(findOrCreateEntry(tree, y, true), nullptr);
     EXPECT_EQ(countAlerts(), 0);
     c->decRef();
+    x->decRef();
     y->decRef();
 }
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
@@ -799,3 +800,45 @@ TEST_F(BrowserPage, TheSplitBetweenTheViewsComesBackWhereTheUserLeftIt)
     second->decRef();
     gDefaultPool->removeDefaults("testPage", 0);
 }
+
+namespace {
+
+// A folder in the tree is not read until it is opened: the entry of a
+// folder beside others only says it may be opened, whatever it holds.
+TEST_F(BrowserPage, OpeningAFolderDoesNotReadTheFoldersInIt)
+{
+    TempTree t;
+    t.folder("outer/inner");
+    t.folder("outer/empty");
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(t.path("outer/inner/f" + std::to_string(i) + ".wav")) << "RIFF";
+    FolderPage* page = new FolderPage(t.root);
+    GTree* tree = page->getTree();
+    GTreeEntry* outer = pageChildNamed(*page, tree->getRoot(), "outer");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_TRUE(tree->expandEntry(outer, true));
+    GTreeEntry* inner = nullptr;
+    for (GTreeEntry* c = outer->firstChild(); c; c = c->nextSibling()) {
+        FString name;
+        tree->getEntryName(c, name);
+        if (name.compare("inner") == 0)
+            inner = c;
+    }
+    ASSERT_NE(inner, nullptr);
+    // What drawing the rows asks: the expander of each, with and without
+    // the files.
+    for (GTreeEntry* c = outer->firstChild(); c; c = c->nextSibling()) {
+        EXPECT_TRUE(tree->hasChildren(c, false));
+        EXPECT_TRUE(tree->hasChildren(c, true));
+    }
+    EXPECT_FALSE(inner->hasFlag(GTreeEntry::kLoaded));
+    EXPECT_EQ(inner->firstChild(), nullptr);
+    // Opened, an empty folder loses its expander.
+    GTreeEntry* empty = pageChildNamed(*page, outer, "empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_FALSE(tree->expandEntry(empty, true));
+    EXPECT_FALSE(tree->hasChildren(empty, false));
+    pageDone(page);
+}
+
+} // namespace

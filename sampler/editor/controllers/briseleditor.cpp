@@ -3,6 +3,7 @@
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
 #include "framework/core/fmessenger.h"
+#include "framework/gui/app/ghtmlbrowser.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucommondialog.h"
 #include "framework/gui/app/ucontroller.h"
@@ -1456,7 +1457,21 @@ void BriselEditor::showAbout()
         gController->refreshWindows();
 }
 
-bool BriselEditor::showManual() { return openDocumentation("Brisel_3_Manual.pdf", nullptr); }
+bool BriselEditor::showManual() { return openDocument("Brisel_3_Manual.pdf"); }
+
+bool BriselEditor::openDocument(const char* fileName)
+{
+    if (openDocumentation(fileName, nullptr))
+        return true;
+    // A document that is there but finds no viewer is told of by the
+    // opener's report; one that is missing is told of here.
+    if (!documentationExists(fileName, nullptr)) {
+        char message[512];
+        std::snprintf(message, sizeof(message), text("The document %s could not be found."), fileName);
+        reportCannotOpen(message);
+    }
+    return false;
+}
 
 void BriselEditor::idlePass()
 {

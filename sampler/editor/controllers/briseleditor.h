@@ -177,6 +177,8 @@ public:
     virtual void showAbout();
     // Opens the user manual of the interface language (else the English one).
     bool showManual();
+    // A document of the documentation folder; says so when it is missing.
+    bool openDocument(const char* fileName);
 
     // A read error of the sample files, for every editor of the plug-in.
     static void reportDiskReadError();

@@ -775,7 +775,7 @@ bool BriselEditor::globalCommand(const char* category, const char* name)
         return true;
     }
     if (briselIs(name, "History")) {
-        openDocumentation("What_is_new.pdf", nullptr);
+        openDocument("What_is_new.pdf");
         return true;
     }
     if (briselIs(name, "About")) {

@@ -6,7 +6,16 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
+#include "framework/gui/app/ucontroller.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/launch/launch.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace controllerstest {
@@ -167,6 +176,49 @@ TEST_F(FullEditorFixture, GlobalCommandsOpenTheirAddressesAndAsk)
     EXPECT_EQ(full()->notify(&click), 1);
     EXPECT_EQ(full()->menuLines, lines);
     background->release();
+}
+
+// With nothing on the desktop to show them, Help..., Version History... and
+// the web items say so in one line: an alert, and the same on stderr.
+TEST_F(FullEditorFixture, HelpAndWebItemsSayWhenNothingCanOpenThem)
+{
+    openEditor();
+    // xdg-open's answer when no browser or viewer is set up.
+    const std::string failing = folder.file("failing-opener");
+    std::ofstream(failing) << "#!/bin/sh\nexit 3\n";
+    chmod(failing.c_str(), 0755);
+    platform::launch::setOpener(failing);
+    platform::launch::takeFailedOpenings();
+    struct Case
+    {
+        const char* command;
+        const char* said;
+    } const cases[] = {
+        { "Help", "The document Brisel_3_Manual.pdf could not be found." },
+        { "History", "The document What_is_new.pdf could not be found." },
+        { "Users Forum", "No browser or viewer could open https://" },
+        { "HomePage Product", "No browser or viewer could open https://" },
+    };
+    for (const Case& c : cases) {
+        platform::dialogs::script::reset();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(full()->globalCommand("Global", c.command)) << c.command;
+        // The opener's status comes in later; the editor goes on meanwhile.
+        std::vector<platform::dialogs::script::Asked> asked;
+        for (int i = 0; i < 500 && asked.empty(); ++i) {
+            gController->onIdle();
+            asked = platform::dialogs::script::asked();
+            if (asked.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(asked.size(), 1u) << c.command;
+        const std::string& message = asked[0].alert.message;
+        EXPECT_EQ(message.compare(0, strlen(c.said), c.said), 0) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_NE(err.find(message + "\n"), std::string::npos) << err;
+    }
+    platform::launch::setOpener("");
 }
 
 } // namespace controllerstest
