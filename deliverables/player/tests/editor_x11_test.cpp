@@ -1631,6 +1631,86 @@ TEST_F(EditorX11WindowManager, DialogsOpenedFromAPanelBelongToItAndStandAboveIt)
     quitPlayer(player, top);
 }
 
+// The Add Item dialog's drop-down list, opened from the Color Theme panel
+// over the dialog's own loop: a click on a row, a double click and a press
+// dragged over the rows each choose the row let go on and close the list.
+// The field shows the choice: the same row gives the same picture there.
+TEST_F(EditorX11WindowManager, TheAddItemDialogsDropDownTakesClicksOnItsRows)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel, dialog;
+    openColorThemePanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    click(panel, 69, 31); // "<Add Item...>"
+    expectDialogOfPanel(top, panel, dialog, "Add Item");
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(dialog.window);
+    // The field's text, left of its arrow.
+    auto field = [&] { return pixelsIn(dialog, 4, 20, 300, 14); };
+    Area list;
+    auto openList = [&] {
+        click(dialog, 335, 27);
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window, dialog.window }, list); }, 20000))
+            << "no drop-down list";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        list = areaOf(list.window);
+    };
+    constexpr int32_t kRow = 14;
+    auto rowY = [&](int32_t row) { return std::to_string(list.y + 2 + row * kRow + kRow / 2); };
+    const std::vector<uint32_t> first = field();
+
+    openList();
+    if (HasFatalFailure())
+        return;
+    const std::string rowX = std::to_string(list.x + 60);
+    ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(2) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a click on a row";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<uint32_t> second = field();
+    EXPECT_NE(second, first) << "the field does not show the clicked row";
+
+    // Row 4 lies below the dialog: the double click's second click meets no button of it.
+    openList();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(4) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a double click";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(viewable(dialog.window)) << "the double click's second click closed the dialog";
+    const std::vector<uint32_t> fourth = field();
+    EXPECT_NE(fourth, second) << "the field does not show the double-clicked row";
+
+    openList();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(0) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    for (int32_t row : { 1, 2 }) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(row) }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a press let go on a row";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(field(), second) << "the row let go on is not the one chosen";
+
+    click(dialog, 292, 69); // "OK"
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
+    quitPlayer(player, top);
+}
+
 // A question from the player's own window while the quick panel floats
 // above it (Ctrl+Q, the close box): the question blocks the panel too and
 // stands above it, where the user sees it.
