@@ -1711,6 +1711,49 @@ TEST_F(EditorX11WindowManager, TheAddItemDialogsDropDownTakesClicksOnItsRows)
     quitPlayer(player, top);
 }
 
+// Clicks on the Zones page's list of 5 ms from press to release, quicker than
+// the list's handling of the press: on a program's row (it becomes the
+// current program), on its "+" box (its zones show) and with the right
+// button (the program's menu).
+TEST_F(EditorX11WindowManager, TheZonesListTakesAFiveMillisecondClick)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The list's rows, 12 pixels each from the first's middle.
+    constexpr int32_t kNameX = 650, kBoxX = 595, kFirstRowY = 117, kRow = 12;
+    auto quickClick = [&](int32_t x, int32_t y, const char* button) {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousedown", button, "sleep", "0.005", "mouseup", button }));
+    };
+    auto programField = [&] { return pixelsIn(editor, 550, 8, 125, 20); };
+    auto listRows = [&] { return pixelsIn(editor, 590, 110, 190, 360); };
+
+    const std::vector<uint32_t> program = programField();
+    quickClick(kNameX, kFirstRowY + 4 * kRow, "1");
+    EXPECT_TRUE(waitUntil([&] { return programField() != program; }, 5000))
+        << "a quick click on a program's row did not make it current";
+
+    const std::vector<uint32_t> rows = listRows();
+    quickClick(kBoxX, kFirstRowY, "1");
+    EXPECT_TRUE(waitUntil([&] { return listRows() != rows; }, 5000)) << "a quick click on a \"+\" box did not open it";
+
+    const std::vector<Window> before = x11watch::topLevels(display);
+    quickClick(kNameX, kFirstRowY + 2 * kRow, "3");
+    Area menu;
+    EXPECT_TRUE(waitUntil([&] { return newWindow(before, menu); }, 5000)) << "a quick right click opened no menu";
+    if (viewable(menu.window)) {
+        ASSERT_TRUE(xdotool({ "key", "Escape" }));
+        waitUntil([&] { return !viewable(menu.window); }, 5000);
+    }
+    quitPlayer(player, top);
+}
+
 // A question from the player's own window while the quick panel floats
 // above it (Ctrl+Q, the close box): the question blocks the panel too and
 // stands above it, where the user sees it.
