@@ -1754,6 +1754,73 @@ TEST_F(EditorX11WindowManager, TheZonesListTakesAFiveMillisecondClick)
     quitPlayer(player, top);
 }
 
+// A press on a sample of the import page's list: a move of 1 pixel and then
+// stillness starts its drag (its picture under the pointer) once the drag
+// delay of 200 ms has passed; a move of 4 pixels within the delay starts it
+// only then, not at once.
+TEST_F(EditorX11WindowManager, AListDragStartsOnTheDragDelay)
+{
+    const fs::path folder = root / "home" / "0drag";
+    fs::create_directories(folder);
+    const std::vector<char> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+                                     0, 0, 1, 0, 1, 0, 0x44, char(0xAC), 0, 0, char(0x88), 0x58, 1, 0, 2, 0, 16, 0,
+                                     'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    std::ofstream(folder / "kick.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 312, 18); // "Import"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 65, 218); // the home folder in the tree
+    auto rowShown = [&] {
+        const std::vector<uint32_t> row = pixelsIn(editor, 320, 179, 120, 10);
+        return !row.empty() && !oneColour(row);
+    };
+    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the list shows no row";
+    const int32_t x = editor.x + 344;
+    const int32_t y = editor.y + 184;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" })); // into "0drag"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the folder shows no sample";
+    // Click the sample first: the press that follows is on a selected row.
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (int32_t distance : { 1, 4 }) {
+        const std::vector<Window> before = x11watch::topLevels(display);
+        Area picture;
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(xdotool(
+            { "mousedown", "1", "sleep", "0.03", "mousemove", std::to_string(x + distance), std::to_string(y) }));
+        // Watched closely: when it shows, not only whether.
+        bool shown = false;
+        int32_t after = -1;
+        while (std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(2500)) {
+            if (newWindow(before, picture)) {
+                shown = true;
+                after = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - pressed)
+                                    .count());
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(shown) << "a press moved " << distance << " px and held still started no drag in 2.5 s";
+        if (shown) {
+            EXPECT_GE(after, 200) << "a press moved " << distance << " px started its drag before the delay";
+        }
+        // Let go over the list it came from, where the drop takes nothing.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y), "mouseup", "1" }));
+        waitUntil([&] { return !shown || !viewable(picture.window); }, 5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    quitPlayer(player, top);
+}
+
 // A question from the player's own window while the quick panel floats
 // above it (Ctrl+Q, the close box): the question blocks the panel too and
 // stands above it, where the user sees it.
