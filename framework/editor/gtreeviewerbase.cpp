@@ -1754,16 +1754,9 @@ bool GTreeViewerBase::trackSelection(const FTypes::Point& p)
 
 bool GTreeViewerBase::detectDrag()
 {
-    UWindowServices& services = UWindowServices::get();
-    FTypes::Point start;
-    services.getMousePosition(start);
-    while (services.getMouseButtons() && services.trackIdle()) {
-        FTypes::Point now;
-        services.getMousePosition(now);
-        if (std::abs(now.x - start.x) >= 4 || std::abs(now.y - start.y) >= 4)
-            return true;
-    }
-    return false;
+    // The controller's test: a move with the button held starts the drag,
+    // but not before the drag delay has passed.
+    return UWindowServices::get().checkDragStart();
 }
 
 // The selected entries as they stand in the viewer, at their places within the bounds.

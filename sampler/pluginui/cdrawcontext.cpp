@@ -273,12 +273,10 @@ UPhysicalDrawDevice* CDrawContext::getPhysicalDevice()
     return cmCast<UPhysicalDrawDevice>(device);
 }
 
-int32_t CDrawContext::getMouseButtons()
+namespace {
+
+int32_t contextButtonWord(int32_t buttons, int32_t modifiers)
 {
-    if (!gController)
-        return 0;
-    const int32_t buttons = gController->getMouseButtons();
-    const int32_t modifiers = gController->readKeyModifiers();
     int32_t answer = buttons & (kButtonPrimary | kButtonMiddle | kButtonSecondary);
     if (modifiers & UKeyCode::kShift)
         answer |= kButtonShift;
@@ -292,6 +290,24 @@ int32_t CDrawContext::getMouseButtons()
     if ((answer & kButtonPrimary) && (answer & kButtonControl))
         return kButtonSecondary;
     return answer;
+}
+
+} // namespace
+
+int32_t CDrawContext::getMouseButtons()
+{
+    if (!gController)
+        return 0;
+    const int32_t buttons = gController->getMouseButtons();
+    return contextButtonWord(buttons, gController->readKeyModifiers());
+}
+
+int32_t CDrawContext::getClickButtons()
+{
+    if (!gController)
+        return 0;
+    // As the event layer recorded the press, with the keys held then.
+    return contextButtonWord(UInputState::getEventMouseButtons(), gController->getKeyModifiers());
 }
 
 void CDrawContext::getMouseLocation(UPoint& where)

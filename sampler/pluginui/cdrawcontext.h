@@ -127,8 +127,12 @@ public:
     void resetClip();
     UPhysicalDrawDevice* getPhysicalDevice();
 
-    // CButtonState bits; a Control-click is kButtonSecondary alone.
+    // CButtonState bits of the buttons held now; a Control-click is
+    // kButtonSecondary alone.
     int32_t getMouseButtons();
+    // The same bits for the press being handled: a quick click is over
+    // before the view asks what is held.
+    int32_t getClickButtons();
     void getMouseLocation(UPoint& where);
     int32_t isDoubleClick();
     int32_t isDragStart();

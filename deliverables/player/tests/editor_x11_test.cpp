@@ -1906,6 +1906,196 @@ TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDraws
     quitPlayer(player, top);
 }
 
+// The Add Item dialog's drop-down list, opened from the Color Theme panel
+// over the dialog's own loop: a click on a row, a double click and a press
+// dragged over the rows each choose the row let go on and close the list.
+// The field shows the choice: the same row gives the same picture there.
+TEST_F(EditorX11WindowManager, TheAddItemDialogsDropDownTakesClicksOnItsRows)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel, dialog;
+    openColorThemePanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    click(panel, 69, 31); // "<Add Item...>"
+    expectDialogOfPanel(top, panel, dialog, "Add Item");
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(dialog.window);
+    // The field's text, left of its arrow.
+    auto field = [&] { return pixelsIn(dialog, 4, 20, 300, 14); };
+    Area list;
+    auto openList = [&] {
+        click(dialog, 335, 27);
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window, dialog.window }, list); }, 20000))
+            << "no drop-down list";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        list = areaOf(list.window);
+    };
+    constexpr int32_t kRow = 14;
+    auto rowY = [&](int32_t row) { return std::to_string(list.y + 2 + row * kRow + kRow / 2); };
+    const std::vector<uint32_t> first = field();
+
+    openList();
+    if (HasFatalFailure())
+        return;
+    const std::string rowX = std::to_string(list.x + 60);
+    ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(2) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a click on a row";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<uint32_t> second = field();
+    EXPECT_NE(second, first) << "the field does not show the clicked row";
+
+    // Row 4 lies below the dialog: the double click's second click meets no button of it.
+    openList();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(4) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a double click";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(viewable(dialog.window)) << "the double click's second click closed the dialog";
+    const std::vector<uint32_t> fourth = field();
+    EXPECT_NE(fourth, second) << "the field does not show the double-clicked row";
+
+    openList();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(0) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    for (int32_t row : { 1, 2 }) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousemove", rowX, rowY(row) }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a press let go on a row";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(field(), second) << "the row let go on is not the one chosen";
+
+    click(dialog, 292, 69); // "OK"
+    ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
+    quitPlayer(player, top);
+}
+
+// Clicks on the Zones page's list of 5 ms from press to release, quicker than
+// the list's handling of the press: on a program's row (it becomes the
+// current program), on its "+" box (its zones show) and with the right
+// button (the program's menu).
+TEST_F(EditorX11WindowManager, TheZonesListTakesAFiveMillisecondClick)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The list's rows, 12 pixels each from the first's middle.
+    constexpr int32_t kNameX = 650, kBoxX = 595, kFirstRowY = 117, kRow = 12;
+    auto quickClick = [&](int32_t x, int32_t y, const char* button) {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "mousedown", button, "sleep", "0.005", "mouseup", button }));
+    };
+    auto programField = [&] { return pixelsIn(editor, 550, 8, 125, 20); };
+    auto listRows = [&] { return pixelsIn(editor, 590, 110, 190, 360); };
+
+    const std::vector<uint32_t> program = programField();
+    quickClick(kNameX, kFirstRowY + 4 * kRow, "1");
+    EXPECT_TRUE(waitUntil([&] { return programField() != program; }, 5000))
+        << "a quick click on a program's row did not make it current";
+
+    const std::vector<uint32_t> rows = listRows();
+    quickClick(kBoxX, kFirstRowY, "1");
+    EXPECT_TRUE(waitUntil([&] { return listRows() != rows; }, 5000)) << "a quick click on a \"+\" box did not open it";
+
+    const std::vector<Window> before = x11watch::topLevels(display);
+    quickClick(kNameX, kFirstRowY + 2 * kRow, "3");
+    Area menu;
+    EXPECT_TRUE(waitUntil([&] { return newWindow(before, menu); }, 5000)) << "a quick right click opened no menu";
+    if (viewable(menu.window)) {
+        ASSERT_TRUE(xdotool({ "key", "Escape" }));
+        waitUntil([&] { return !viewable(menu.window); }, 5000);
+    }
+    quitPlayer(player, top);
+}
+
+// A press on a sample of the import page's list: a move of 1 pixel and then
+// stillness starts its drag (its picture under the pointer) once the drag
+// delay of 200 ms has passed; a move of 4 pixels within the delay starts it
+// only then, not at once.
+TEST_F(EditorX11WindowManager, AListDragStartsOnTheDragDelay)
+{
+    const fs::path folder = root / "home" / "0drag";
+    fs::create_directories(folder);
+    const std::vector<char> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+                                     0, 0, 1, 0, 1, 0, 0x44, char(0xAC), 0, 0, char(0x88), 0x58, 1, 0, 2, 0, 16, 0,
+                                     'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    std::ofstream(folder / "kick.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 312, 18); // "Import"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 65, 218); // the home folder in the tree
+    auto rowShown = [&] {
+        const std::vector<uint32_t> row = pixelsIn(editor, 320, 179, 120, 10);
+        return !row.empty() && !oneColour(row);
+    };
+    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the list shows no row";
+    const int32_t x = editor.x + 344;
+    const int32_t y = editor.y + 184;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" })); // into "0drag"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the folder shows no sample";
+    // Click the sample first: the press that follows is on a selected row.
+    ASSERT_TRUE(xdotool({ "click", "1" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (int32_t distance : { 1, 4 }) {
+        const std::vector<Window> before = x11watch::topLevels(display);
+        Area picture;
+        const auto pressed = std::chrono::steady_clock::now();
+        ASSERT_TRUE(xdotool(
+            { "mousedown", "1", "sleep", "0.03", "mousemove", std::to_string(x + distance), std::to_string(y) }));
+        // Watched closely: when it shows, not only whether.
+        bool shown = false;
+        int32_t after = -1;
+        while (std::chrono::steady_clock::now() - pressed < std::chrono::milliseconds(2500)) {
+            if (newWindow(before, picture)) {
+                shown = true;
+                after = int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - pressed)
+                                    .count());
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(shown) << "a press moved " << distance << " px and held still started no drag in 2.5 s";
+        if (shown) {
+            EXPECT_GE(after, 200) << "a press moved " << distance << " px started its drag before the delay";
+        }
+        // Let go over the list it came from, where the drop takes nothing.
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y), "mouseup", "1" }));
+        waitUntil([&] { return !shown || !viewable(picture.window); }, 5000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    quitPlayer(player, top);
+}
+
 // A question from the player's own window while the quick panel floats
 // above it (Ctrl+Q, the close box): the question blocks the panel too and
 // stands above it, where the user sees it.

@@ -1102,3 +1102,105 @@ TEST_F(EditorClicks, EscapeCancelsARenameAndTheEntryKeepsItsName)
     window->removeAllViews();
     window->release();
 }
+
+// A press on an entry of the tree or of the folder list starts its drag
+// through the controller's test, on the virtual clock: a 1-pixel move and
+// then stillness once the delay is over, a 4-pixel move within the delay
+// only then, a release with no move never.
+TEST_F(EditorDrag, APressOnAnEntryStartsItsDragOnceTheDragDelayHasPassed)
+{
+    makeTree();
+    GTreeEntry* folder = add(tree->getRoot(), "Folder");
+    GTreeEntry* x = add(folder, "-x");
+    add(folder, "-y");
+    platform::ui::HeadlessBackend* ui = environment->ui;
+    ui->setVirtualWaits(true);
+    const int32_t delay = UEventHandler::getDragDelay();
+    UEventHandler::setDragDelay(200);
+    auto* window = new UDocWindow(FTypes::Rect(0, 0, 400, 200), UWindow::kWindowStyle, "doc");
+    window->show();
+    auto* pane = new UView(FTypes::Rect(0, 0, 400, 200));
+    auto* viewer = new GTreeViewer(FTypes::Rect(0, 0, 200, 200), informer, 0x2);
+    pane->addView(viewer);
+    auto* folderViewer = new GFolderViewer(FTypes::Rect(200, 0, 400, 200), viewer);
+    // The test's entries have no icons: the whole row stands for one.
+    folderViewer->setStyleBits(GTreeViewerBase::kWholeRowClicks, true);
+    pane->addView(folderViewer);
+    window->addView(pane);
+    tree->expandEntry(folder, true);
+    viewer->setFocusEntry(folder, false, false);
+    gDependencies->flushDeferred();
+    auto pump = [&] {
+        while (gController->hasPendingEvents())
+            gController->processEvents();
+    };
+    pump();
+    struct Case
+    {
+        const char* name;
+        int32_t dx;   // the move; 0: released instead
+        int32_t earliest, latest; // ms after the press; -1: no drag
+    };
+    const Case cases[] = {
+        { "a 1-pixel move, then still", 1, 200, 240 },
+        { "a 4-pixel move within the delay", 4, 200, 240 },
+        { "a release with no move", 0, -1, -1 },
+    };
+    // The tree's row of the folder and the folder list's icon of its first entry.
+    for (GTreeViewerBase* pressed : { static_cast<GTreeViewerBase*>(viewer), static_cast<GTreeViewerBase*>(folderViewer) }) {
+        GTreePosition position;
+        position.entry = pressed == viewer ? folder : x;
+        FTypes::Rect r;
+        ASSERT_TRUE(pressed->getPositionRect(position, r));
+        FTypes::Point at(r.left + 4, (r.top + r.bottom) / 2);
+        pressed->localToWindow(at);
+        const char* which = pressed == viewer ? "tree: " : "folder list: ";
+        for (const Case& c : cases) {
+            ui->advance(1000);
+            const uint32_t start = ui->getTicks();
+            int32_t startedAfter = -1;
+            int32_t steps = 0;
+            // Each step of a loop that holds the button: the drag's first
+            // one notes the time; a second of steps ends any loop.
+            UController::setTrackingStepRunner([&] {
+                if (UDragPack::getCurrent() && startedAfter < 0)
+                    startedAfter = int32_t(ui->getTicks() - start);
+                ui->advance(10);
+                if (UDragPack::getCurrent() || ++steps == 100) {
+                    platform::ui::Event up;
+                    up.type = platform::ui::EventType::mouseUp;
+                    up.window = window->getPlatformWindow();
+                    up.x = at.x;
+                    up.y = at.y;
+                    up.button = 1;
+                    ui->inject(up);
+                }
+            });
+            platform::ui::Event e;
+            e.window = window->getPlatformWindow();
+            e.x = at.x;
+            e.y = at.y;
+            e.button = 1;
+            e.type = platform::ui::EventType::mouseDown;
+            ui->inject(e);
+            if (c.dx) {
+                e.type = platform::ui::EventType::mouseMove;
+                e.x = at.x + c.dx;
+                e.buttons = 1;
+            } else {
+                e.type = platform::ui::EventType::mouseUp;
+            }
+            ui->injectAt(start + 10, e);
+            pump();
+            UController::setTrackingStepRunner(nullptr);
+            pump();
+            if (c.earliest < 0) {
+                EXPECT_EQ(startedAfter, -1) << which << c.name;
+            } else {
+                EXPECT_GE(startedAfter, c.earliest) << which << c.name;
+                EXPECT_LE(startedAfter, c.latest) << which << c.name;
+            }
+        }
+    }
+    UEventHandler::setDragDelay(delay);
+}

@@ -374,9 +374,11 @@ bool UController::dispatchMouseMove(const FTypes::Point& where, UWindow* arrived
         }
     if (mouseTracking || waitCursor || progressWindow || !desktop)
         return true;
+    UWindow* under = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
     UWindow* target = desktop->getFrontModalWindow();
-    if (!target)
-        target = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
+    // A pop-up shown over a modal window (a list opened from it) is part of it.
+    if (!target || (under && under->isVisible() && desktop->getPopupPlane()->containsWindow(under)))
+        target = under;
     // A move taken from the pointer's place, not from an event, may lie where
     // the host has opened a window over an editor in its own (a menu): the
     // editor cannot see it, so the display tells; the pointer is not the
@@ -497,8 +499,10 @@ bool UController::dispatchMouseDown(const FTypes::Point& where, UWindow* arrived
         return true;
     if (dismissed || !window)
         return true;
+    // A pop-up opened over a modal window takes its clicks as the modal window would.
+    const bool inPopup = std::find(popups.begin(), popups.end(), window) != popups.end();
     UWindow* modalWindow = desktop->getFrontModalWindow();
-    if ((modalWindow && modalWindow != window) || (progressWindow && progressWindow != window))
+    if ((modalWindow && modalWindow != window && !inPopup) || (progressWindow && progressWindow != window))
         return true;
     if (!isActiveWindow(window))
         window->bringToFront();

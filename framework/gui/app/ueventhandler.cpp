@@ -747,11 +747,19 @@ bool UEventHandler::checkDragStart()
         return gController ? static_cast<uint32_t>(gController->getTicks()) : platform::ui::backend().getTicks();
     };
     const uint32_t start = ticks();
-    if (!(mouseButtons & UInputState::kPrimaryButton))
+    // A button let go already has its release queued, or taken by someone
+    // else: there is nothing to wait for.
+    int32_t x = 0, y = 0, held = 0, modifiers = 0;
+    platform::ui::backend().getPointer(x, y, held, modifiers);
+    if (!(UInputState::getEventMouseButtons() & UInputState::kPrimaryButton) || !(held & UInputState::kPrimaryButton))
         return false;
+    const FTypes::Point pressedAt(x, y);
     std::deque<platform::ui::Event> seen;
     bool dragSeen = false;
     bool answer = false;
+    // A tracking step runner (the driver's scripts) feeds the pointer as
+    // state, not as events: with nothing queued, one step, then its state.
+    const bool fed = UController::hasTrackingStepRunner();
     for (;;) {
         // After a drag event the rest of the delay, the time already waited
         // counting whatever came meanwhile (a running program's idle ticks).
@@ -761,10 +769,23 @@ bool UEventHandler::checkDragStart()
             wait = std::max(dragDelay - elapsed, 0);
         }
         platform::ui::Event event;
-        if (!takeEvent(event, wait)) {
+        if (!takeEvent(event, fed && !dragSeen ? 0 : wait)) {
             if (dragSeen) {
                 answer = true;
                 break;
+            }
+            if (fed && gController) {
+                gController->trackIdle();
+                platform::ui::backend().getPointer(x, y, held, modifiers);
+                if (!(held & UInputState::kPrimaryButton))
+                    break;
+                if (FTypes::Point(x, y) != pressedAt) {
+                    if (dragDelay <= 0 || static_cast<int32_t>(ticks() - start) > dragDelay) {
+                        answer = true;
+                        break;
+                    }
+                    dragSeen = true;
+                }
             }
             continue;
         }

@@ -197,6 +197,8 @@ bool UPopupSelectorWindow::onMouseDown(const FTypes::Point& p)
     UView* hit = findViewAt(inFrame, true);
     if (hit && hit->isKindOf("UControl"))
         return content->onMouseDown(q);
+    // The row pressed is the one chosen, also when no move came before the press.
+    onMouseMove(p);
     UWindowServices& services = UWindowServices::get();
     for (;;) {
         if (!services.getMouseButtons()) {

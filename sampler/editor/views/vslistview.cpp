@@ -672,7 +672,7 @@ void VsListView::mouse(CDrawContext* context, const UPoint& where)
     if (!context || !sampler)
         return;
     const UPoint local = editorviews::toLocal(this, where);
-    const int32_t buttons = context->getMouseButtons();
+    const int32_t buttons = context->getClickButtons();
     const int32_t h = rowHeightFor(zoom);
     if (!buttons || local.y < 0)
         return;

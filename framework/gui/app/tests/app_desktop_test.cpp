@@ -14,6 +14,8 @@
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/umenuwindow.h"
+#include "framework/gui/lists/upopupselector.h"
+#include "framework/gui/lists/ustringlist.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/headless.h"
 #include "framework/gui/lists/utextdisplay.h"
@@ -978,4 +980,89 @@ TEST_F(DeskFixture, AViewInAChildWindowShowsItsCursorThere)
     EXPECT_EQ(cursorOf(child->getPlatformWindow()), platform::ui::Cursor::arrow);
     child->close();
     pump();
+}
+
+// A drop-down list opened from a modal dialog: its rows answer the mouse as
+// they would over any window. Steps run one after the other, those after a
+// press inside the list's own loop while the button is held.
+TEST_F(DeskFixture, ARowOfAListOpenedFromAModalDialogIsChosenByTheMouse)
+{
+    DeskWindow* dialog = openWindow(FTypes::Rect(200, 200, 500, 400), "dialog");
+    auto* behind = new DeskView(FTypes::Rect(0, 0, 300, 200), "dialogview");
+    dialog->addView(behind);
+    struct Step
+    {
+        platform::ui::EventType type;
+        int32_t row;
+    };
+    using platform::ui::EventType;
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        { "a click after a move", { { EventType::mouseMove, 2 }, { EventType::mouseDown, 2 }, { EventType::mouseUp, 2 } }, 2 },
+        { "a click with no move before it", { { EventType::mouseDown, 1 }, { EventType::mouseUp, 1 } }, 1 },
+        { "a press dragged to another row",
+          { { EventType::mouseDown, 0 }, { EventType::mouseMove, 1 }, { EventType::mouseMove, 3 }, { EventType::mouseUp, 3 } },
+          3 },
+        { "a double click",
+          { { EventType::mouseDown, 4 }, { EventType::mouseUp, 4 }, { EventType::mouseDown, 4 }, { EventType::mouseUp, 4 } },
+          4 },
+    };
+    for (const Case& c : cases) {
+        auto* list = new UStringList(FTypes::Rect(0, 0, 150, 80),
+                                     UMatrixView::kRowSelection | UMatrixView::kSingleSelection, 0, nullptr);
+        for (int32_t i = 0; i < 6; ++i)
+            list->addString(("row " + std::to_string(i)).c_str());
+        UMatrixPopupSelector selector(list);
+        int32_t row = -1, column = -1, highlighted = -1;
+        bool chosen = false;
+        UController::setModalLoopRunner([&](UWindow*) {
+            size_t next = 0;
+            UWindow* popup = nullptr;
+            auto step = [&] {
+                const Step& s = c.steps[next++];
+                platform::ui::Event e;
+                e.type = s.type;
+                e.window = popup->getPlatformWindow();
+                e.x = 20;
+                e.y = s.row * list->getRowHeight() + 3;
+                e.button = 1;
+                ui->inject(e);
+            };
+            // Inside the list's loop each tracking step takes the next one.
+            UController::setTrackingStepRunner([&] {
+                if (next < c.steps.size())
+                    step();
+            });
+            UPopupSelector::setStepRunner([&] {
+                popup = UPopupSelectorWindow::getRunning();
+                if (!popup || next >= c.steps.size())
+                    return false;
+                while (next < c.steps.size() && UPopupSelectorWindow::getRunning()) {
+                    step();
+                    pump();
+                    if (c.steps[next - 1].type == EventType::mouseMove && highlighted < 0)
+                        highlighted = list->getFirstSelected();
+                }
+                pump();
+                return true;
+            });
+            chosen = UPopupSelector::popup(&selector, FTypes::Point(260, 230), row, column, 0);
+            UPopupSelector::setStepRunner(nullptr);
+            UController::setTrackingStepRunner(nullptr);
+            gController->endModal(dialog);
+        });
+        gController->runModalLoop(dialog);
+        UController::setModalLoopRunner(nullptr);
+        EXPECT_TRUE(chosen) << c.name;
+        EXPECT_EQ(row, c.chosen) << c.name;
+        if (c.steps[0].type == EventType::mouseMove) {
+            EXPECT_EQ(highlighted, c.chosen) << c.name << ": the row under the pointer is highlighted";
+        }
+        list->release();
+    }
 }

@@ -309,6 +309,62 @@ TEST_F(ListViewTest, SecondaryClicksOpenTheProgramAndZoneMenus)
     EXPECT_EQ(sampler->getCurrentSample(), program0->getSample(2));
 }
 
+// A quick click (a tap, xdotool's click): the release is in before the list
+// handles the press, so nothing is held when it looks. The press still
+// counts, with its own button and keys.
+TEST_F(ListViewTest, AClickWhoseReleaseCameBeforeThePressWasHandledStillCounts)
+{
+    VsListView* list = addList();
+    platform::ui::HeadlessBackend& ui = pluginUIHeadless();
+    auto quickClick = [&](int32_t x, int32_t row, int32_t button, int32_t mods) {
+        ui.advance(1000);
+        FTypes::Point origin;
+        list->localToWindow(origin);
+        platform::ui::Event e;
+        e.window = window->getPlatformWindow();
+        e.x = origin.x + x;
+        e.y = origin.y + row * 12 + 6;
+        e.button = button;
+        e.modifiers = mods;
+        e.type = platform::ui::EventType::mouseDown;
+        ui.inject(e);
+        e.type = platform::ui::EventType::mouseUp;
+        ui.inject(e);
+        platform::ui::Event drained;
+        while (ui.nextEvent(drained, 0)) {
+        }
+        int32_t x0 = 0, y0 = 0, held = 0, keys = 0;
+        ui.getPointer(x0, y0, held, keys);
+        ASSERT_EQ(held, 0) << "the button is up again";
+        // What the event layer recorded of the press.
+        UInputState::setEventMouseButtons(button == 3 ? 4 : 1);
+        gController->setKeyModifiers(mods);
+        window->onMouseDown(FTypes::Point(e.x, e.y));
+        pluginUIPump();
+    };
+    // The expander box opens program 0.
+    quickClick(3, 0, 1, 0);
+    EXPECT_TRUE(program0->isFolderFlag1());
+    redraw(list);
+    // A zone row selects its zone.
+    quickClick(60, 3, 1, 0);
+    EXPECT_EQ(selectedZones(program0), (std::vector<int32_t> { 2 }));
+    EXPECT_EQ(sampler->getCurrentSample(), program0->getSample(2));
+    // Shift with it extends from there.
+    quickClick(60, 5, 1, platform::ui::kShift);
+    EXPECT_EQ(selectedZones(program0), (std::vector<int32_t> { 2, 3, 4 }));
+    // The secondary button opens the zone's menu.
+    bool menu = false;
+    UMenuWindow::setStepRunner([&] {
+        menu = UMenuWindow::getOpen() != nullptr;
+        return false;
+    });
+    quickClick(60, 2, 3, 0);
+    UMenuWindow::setStepRunner(nullptr);
+    EXPECT_TRUE(menu) << "no zone menu";
+    EXPECT_EQ(selectedZones(program0), (std::vector<int32_t> { 1 }));
+}
+
 TEST_F(ListViewTest, TheWheelScrollsByAHundredthAndStopsAtTheTop)
 {
     VsListView* list = addList();
