@@ -560,6 +560,18 @@ double textContrast(const std::vector<uint32_t>& pixels)
     return best;
 }
 
+// A folder that the import page's list shows first in the home folder, with
+// one empty sample in it.
+void writeDragSample(const fs::path& root)
+{
+    const fs::path folder = root / "home" / "0drag";
+    fs::create_directories(folder);
+    const std::vector<char> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
+                                     0, 0, 1, 0, 1, 0, 0x44, char(0xAC), 0, 0, char(0x88), 0x58, 1, 0, 2, 0, 16, 0,
+                                     'd', 'a', 't', 'a', 0, 0, 0, 0 };
+    std::ofstream(folder / "kick.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+}
+
 } // namespace
 
 TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQuits)
@@ -1358,13 +1370,7 @@ TEST_P(EditorX11Controls, ATooltipGoesWhenThePointerLeavesTheWindow)
 // the outline goes when the drag is back over the list and after the drop.
 TEST_P(EditorX11Controls, ASampleDraggedOverTheKeyboardOutlinesItsKeyWhileTheDragIsOverIt)
 {
-    // A folder that the list shows first in the home folder, with one sample.
-    const fs::path folder = root / "home" / "0drag";
-    fs::create_directories(folder);
-    const std::vector<char> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
-                                     0, 0, 1, 0, 1, 0, 0x44, char(0xAC), 0, 0, char(0x88), 0x58, 1, 0, 2, 0, 16, 0,
-                                     'd', 'a', 't', 'a', 0, 0, 0, 0 };
-    std::ofstream(folder / "kick.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+    writeDragSample(root);
     Child child;
     Area top, editor;
     startEditor(child, top, editor);
@@ -2035,12 +2041,7 @@ TEST_F(EditorX11WindowManager, TheZonesListTakesAFiveMillisecondClick)
 // only then, not at once.
 TEST_F(EditorX11WindowManager, AListDragStartsOnTheDragDelay)
 {
-    const fs::path folder = root / "home" / "0drag";
-    fs::create_directories(folder);
-    const std::vector<char> wave = { 'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,
-                                     0, 0, 1, 0, 1, 0, 0x44, char(0xAC), 0, 0, char(0x88), 0x58, 1, 0, 2, 0, 16, 0,
-                                     'd', 'a', 't', 'a', 0, 0, 0, 0 };
-    std::ofstream(folder / "kick.wav", std::ios::binary).write(wave.data(), std::streamsize(wave.size()));
+    writeDragSample(root);
     Child player;
     Area top, editor;
     startPlayer(player, top, editor);
