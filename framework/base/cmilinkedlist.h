@@ -153,6 +153,8 @@ public:
     bool replaceAt(int32_t position, CmIDLink* link);
 
     bool removeLink(CmIDLink* link);
+    // The tail, without a walk.
+    CmIDLink* lastLink() const { return tail; }
     // The returned link's next still names the new head.
     CmIDLink* removeFirst();
     // The returned link's previous still names the new tail.

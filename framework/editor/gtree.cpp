@@ -381,13 +381,19 @@ bool GTree::loadChildren(GTreeEntry* entry)
         entry->setFlags(GTreeEntry::kSorted, sorted);
         return true;
     }
-    entry->setFlags(GTreeEntry::kSorted, (result & 0x2) ? false : sorted);
+    // Appended as they come and sorted once at the end: the order a sorted
+    // insertion of each would give, without a walk of the list per entry
+    // (a folder may hold tens of thousands).
+    const bool sortAfter = !(result & 0x2) && sorted;
+    entry->setFlags(GTreeEntry::kSorted, false);
     CmLinkedListIterator it(objects);
     while (!it.isDone())
         if (CmObject* o = it.next())
-            addEntry(entry, nullptr, o, -1);
-    if (result & 0x2)
-        entry->setFlags(GTreeEntry::kSorted, sorted);
+            if (GTreeEntry* added = addEntry(entry, nullptr, o, -1); added && sortAfter)
+                added->flags |= GTreeEntry::kSorted;
+    entry->setFlags(GTreeEntry::kSorted, sorted);
+    if (sortAfter)
+        entry->sortChildren(this);
     return true;
 }
 

@@ -114,12 +114,7 @@ GTreeEntry* GTreeEntry::firstChild() const
 
 GTreeEntry* GTreeEntry::lastChild() const
 {
-    if (!hasChildren())
-        return nullptr;
-    GTreeEntry* e = firstChild();
-    while (e && e->getNext())
-        e = e->nextSibling();
-    return e;
+    return hasChildren() ? static_cast<GTreeEntry*>(children->lastLink()) : nullptr;
 }
 
 int32_t GTreeEntry::countChildren(bool recursive) const

@@ -97,6 +97,74 @@ TEST_F(EditorTreeWithInformer, ExpandingLoadsTheChildrenInTheirSortedPlaces)
     EXPECT_TRUE(tree->getRoot()->hasFlag(GTreeEntry::kSorted)) << "sorted again afterwards";
 }
 
+// Counts the comparisons a tree asks of it.
+class EditorCountingInformer : public EditorTestInformer
+{
+public:
+    using EditorTestInformer::EditorTestInformer;
+    int32_t compareEntries(GTreeEntry* a, GTreeEntry* b) override
+    {
+        ++compares;
+        return GTreeInformer::compareEntries(a, b);
+    }
+    int64_t compares = 0;
+};
+
+// A folder's children in the order the informer gives: shuffled names with
+// repeats (distinct objects under one name) and a few folders among them.
+std::vector<std::unique_ptr<EditorTestModel>> editorShuffledModels(int32_t count)
+{
+    std::vector<std::unique_ptr<EditorTestModel>> models;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t key = int32_t((int64_t(i) * 7919) % count) / 3;
+        std::string name = (key % 2 ? "N" : "n") + std::to_string(key);
+        models.push_back(std::make_unique<EditorTestModel>(name.c_str(), i % 50 == 7));
+    }
+    return models;
+}
+
+TEST(EditorTree, ALoadedFolderHasTheOrderOfEntriesAddedOneByOneAtTheCostOfOneSort)
+{
+    for (int32_t count : { 30, 3000 }) {
+        auto models = editorShuffledModels(count);
+        EditorTestModel top("Top", true);
+        for (auto& m : models)
+            top.children.push_back(m.get());
+
+        auto* loaded = new GTree("", &top, GTree::kSortsEntries);
+        auto* loadedInformer = new EditorCountingInformer(loaded);
+        ASSERT_TRUE(loaded->expandEntry(loaded->getRoot(), true)) << count;
+        const int64_t loadCompares = loadedInformer->compares;
+
+        auto* added = new GTree("", &top, GTree::kSortsEntries);
+        auto* addedInformer = new EditorCountingInformer(added);
+        added->getRoot()->setFlags(GTreeEntry::kLoaded, true);
+        for (auto& m : models)
+            added->addEntry(added->getRoot(), m.get());
+
+        GTreeEntry* l = loaded->getRoot()->firstChild();
+        GTreeEntry* a = added->getRoot()->firstChild();
+        int32_t at = 0;
+        for (; l && a; l = l->nextSibling(), a = a->nextSibling(), ++at) {
+            ASSERT_EQ(l->getObject(), a->getObject()) << count << ": position " << at;
+            ASSERT_EQ(l->getFlags(), a->getFlags()) << count << ": position " << at;
+        }
+        EXPECT_EQ(at, count);
+        EXPECT_EQ(l, nullptr);
+        EXPECT_EQ(a, nullptr);
+        EXPECT_TRUE(loaded->getRoot()->hasFlag(GTreeEntry::kSorted));
+        if (count > 1000) {
+            // One by one costs about count * count / 4 here; one sort about
+            // count * log2(count).
+            EXPECT_LT(loadCompares, int64_t(count) * 30) << "one by one took " << addedInformer->compares;
+        }
+        loaded->decRef();
+        loadedInformer->decRef();
+        added->decRef();
+        addedInformer->decRef();
+    }
+}
+
 // A leaf under a sorted parent: the folder bit is cleared before it is put
 // in its place.
 GTreeEntry* editorLeaf(GTree* tree, GTreeEntry* parent, const char* name)

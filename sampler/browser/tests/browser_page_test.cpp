@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -803,15 +804,21 @@ TEST_F(BrowserPage, TheSplitBetweenTheViewsComesBackWhereTheUserLeftIt)
 
 namespace {
 
+// outer/inner with 20,000 small files, and outer/empty.
+void pageBigFolder(TempTree& t)
+{
+    t.folder("outer/inner");
+    t.folder("outer/empty");
+    for (int i = 0; i < 20000; ++i)
+        std::ofstream(t.path("outer/inner/f" + std::to_string(i) + ".wav")) << "RIFF";
+}
+
 // A folder in the tree is not read until it is opened: the entry of a
 // folder beside others only says it may be opened, whatever it holds.
 TEST_F(BrowserPage, OpeningAFolderDoesNotReadTheFoldersInIt)
 {
     TempTree t;
-    t.folder("outer/inner");
-    t.folder("outer/empty");
-    for (int i = 0; i < 20000; ++i)
-        std::ofstream(t.path("outer/inner/f" + std::to_string(i) + ".wav")) << "RIFF";
+    pageBigFolder(t);
     FolderPage* page = new FolderPage(t.root);
     GTree* tree = page->getTree();
     GTreeEntry* outer = pageChildNamed(*page, tree->getRoot(), "outer");
@@ -838,6 +845,39 @@ TEST_F(BrowserPage, OpeningAFolderDoesNotReadTheFoldersInIt)
     ASSERT_NE(empty, nullptr);
     EXPECT_FALSE(tree->expandEntry(empty, true));
     EXPECT_FALSE(tree->hasChildren(empty, false));
+    pageDone(page);
+}
+
+// Opening the folder of 20,000 files lists them all, in name order, in a
+// moment: under the slowest build (address sanitizer) well within the bound,
+// where sorting each file into place one by one took minutes.
+TEST_F(BrowserPage, OpeningAFolderOfTwentyThousandFilesListsThemAtOnce)
+{
+    TempTree t;
+    pageBigFolder(t);
+    FolderPage* page = new FolderPage(t.root);
+    GTree* tree = page->getTree();
+    GTreeEntry* outer = pageChildNamed(*page, tree->getRoot(), "outer");
+    ASSERT_NE(outer, nullptr);
+    GTreeEntry* inner = pageChildNamed(*page, outer, "inner");
+    ASSERT_NE(inner, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    // What a click on its expander does.
+    ASSERT_TRUE(tree->expandEntry(inner, true));
+    page->getTreeViewer()->updateContentSize(true, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 20.0);
+    std::vector<std::string> names;
+    for (GTreeEntry* c = inner->firstChild(); c; c = c->nextSibling()) {
+        FString name;
+        tree->getEntryName(c, name);
+        names.push_back(name.text());
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i)
+        expected.push_back("f" + std::to_string(i) + ".wav");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
     pageDone(page);
 }
 
