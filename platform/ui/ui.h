@@ -147,7 +147,7 @@ struct Event
     uint32_t timerId = 0;
     uint32_t time = 0; // backend milliseconds, modulo 2^32
     uint64_t dragId = 0;
-    uint64_t nativeKey = 0; // a key of a `child` window, as the backend can pass it on (0: none)
+    uint64_t nativeKey = 0; // a key of a `child` or `panel` window, as the backend can pass it on (0: none)
 };
 
 // A window's pixels: 0xAARRGGBB premultiplied words, rows `stride` bytes
@@ -289,8 +289,9 @@ public:
     virtual bool raiseProcessWindow(int64_t /*processId*/) { return false; }
     // A key event of a `child` window that the window's program did not
     // take goes on to the host's window as if typed there (the host's menu
-    // keys keep working while the child has the focus). False when the
-    // event is no such key, is too old, or there is no host.
+    // keys keep working while the child has the focus); one of a `panel`, to
+    // the host of the child used last. False when the event is no such key,
+    // is too old, or there is no host.
     virtual bool passKeyToHost(const Event& /*key*/) { return false; }
     // Asks for the user's attention to the window while the program is in
     // the background (X11: the urgency hint); false withdraws the request.

@@ -465,7 +465,8 @@ struct X11Window
     ::Cursor imageCursor = 0; // a pixel cursor of ours, freed with the next cursor
     XIC inputContext = nullptr; // composes dead keys and Multi_key sequences into text
     ::Window host = 0; // a `child`'s host window
-    // A `child`'s latest keys by their events' nativeKey, any of which may go on to the host.
+    // A `child`'s or `panel`'s latest keys by their events' nativeKey, any of
+    // which may go on to the host.
     std::deque<std::pair<uint64_t, XKeyEvent>> recentKeys;
     // An overlay where no compositor runs: no X window of its own, its pixels
     // blended over its parent's whenever the parent is put on the screen.
@@ -911,19 +912,22 @@ public:
     bool passKeyToHost(const Event& key) override
     {
         X11Window* w = find(key.window);
-        if (!w || w->kind != WindowKind::child || !w->host || !key.nativeKey || !w->alive) return false;
+        if (!w || !key.nativeKey || !w->alive) return false;
+        // A panel of ours floats over the host's window: its keys go where the editor's would.
+        X11Window* embedded = w->kind == WindowKind::panel ? embeddingChild() : w;
+        if (!embedded || embedded->kind != WindowKind::child || !embedded->host) return false;
         auto found = std::find_if(w->recentKeys.begin(), w->recentKeys.end(),
             [&](const auto& entry) { return entry.first == key.nativeKey; });
         if (found == w->recentKeys.end()) return false;
         XEvent forward {};
         forward.xkey = found->second;
-        forward.xkey.window = w->host;
+        forward.xkey.window = embedded->host;
         forward.xkey.subwindow = 0;
         forward.xkey.send_event = True;
         // Keys are handled in order: the ones before it are done with as well.
         w->recentKeys.erase(w->recentKeys.begin(), found + 1);
         x11ErrorCode = 0;
-        XSendEvent(display_, w->host, True, forward.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forward);
+        XSendEvent(display_, embedded->host, True, forward.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forward);
         XSync(display_, False);
         return x11ErrorCode == 0;
     }
@@ -1654,16 +1658,19 @@ private:
     // manager keeps them above it: the host of the child used last, or of any.
     ::Window embeddingTopLevel()
     {
-        X11Window* chosen = find(lastUsedChild_);
-        if (!chosen || chosen->kind != WindowKind::child || !chosen->alive) {
-            chosen = nullptr;
-            for (auto& entry : windows_)
-                if (entry.second->kind == WindowKind::child && entry.second->alive && entry.second->host) {
-                    chosen = entry.second.get();
-                    break;
-                }
-        }
+        X11Window* chosen = embeddingChild();
         return chosen && chosen->host ? hostTopLevel(*chosen) : 0;
+    }
+
+    // The `child` used last, or else any with a host; null when none lives.
+    X11Window* embeddingChild()
+    {
+        X11Window* chosen = find(lastUsedChild_);
+        if (chosen && chosen->kind == WindowKind::child && chosen->alive) return chosen;
+        for (auto& entry : windows_)
+            if (entry.second->kind == WindowKind::child && entry.second->alive && entry.second->host)
+                return entry.second.get();
+        return nullptr;
     }
 
     // A floating panel of this process shows: one of ours, or one a module
@@ -2895,7 +2902,7 @@ private:
         e.y = ke.y;
         e.globalX = ke.x_root;
         e.globalY = ke.y_root;
-        if (w.kind == WindowKind::child) {
+        if (w.kind == WindowKind::child || w.kind == WindowKind::panel) {
             e.nativeKey = ++keySerial_;
             w.recentKeys.emplace_back(e.nativeKey, ke);
             if (w.recentKeys.size() > 32) w.recentKeys.pop_front();

@@ -2127,6 +2127,84 @@ TEST_F(EditorX11WindowManager, TheQuitQuestionStandsAboveAnOpenPanel)
     EXPECT_EQ(player.wait(60000), 0);
 }
 
+// The player's menu keys reach it from the editor's Quick panel too, as
+// from its own window: Ctrl+Q typed into the focused panel asks to quit.
+TEST_F(EditorX11WindowManager, CtrlQInTheQuickPanelBringsTheQuitQuestion)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
+        << "Ctrl+Q in the panel brought no quit question";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    focusAsAWindowManagerWould(question.window);
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
+                          std::to_string(question.y + 10) }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    EXPECT_EQ(player.wait(60000), 0);
+}
+
+// The Quick panel is the active program's while the editor has the focus:
+// its buttons are drawn as when the panel has it, not greyed.
+TEST_F(EditorX11WindowManager, TheQuickPanelKeepsItsLookWhileTheEditorHasTheFocus)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    auto settled = [&] {
+        std::vector<uint32_t> last = pixelsIn(panel, 0, 0, panel.width, panel.height);
+        waitUntil([&] {
+            std::vector<uint32_t> now = pixelsIn(panel, 0, 0, panel.width, panel.height);
+            const bool same = now == last;
+            last = std::move(now);
+            return same;
+        }, 5000);
+        return last;
+    };
+    auto save = [&](const std::vector<uint32_t>& pixels, const char* name) {
+        const std::string shots = std::string(brisel_binary_dir()) + "/editor-x11";
+        fs::create_directories(shots);
+        const platform::image::Pixels got = opaquePixels(pixels, panel.width, panel.height);
+        std::string error;
+        platform::image::writePngFile(shots + "/" + name, got.bytes.data(), panel.width, panel.height, got.stride,
+                                      error);
+    };
+    XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<uint32_t> focused = settled();
+    save(focused, "quick-panel-focused.png");
+    XSetInputFocus(display, top.window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<uint32_t> behind = settled();
+    save(behind, "quick-panel-editor-focused.png");
+    ASSERT_EQ(focused.size(), behind.size());
+    int32_t differ = 0;
+    for (size_t i = 0; i < focused.size(); ++i)
+        differ += focused[i] != behind[i];
+    EXPECT_EQ(differ, 0) << "pixels of the panel changed when the editor took the focus";
+    kill(player.pid, SIGTERM);
+    EXPECT_EQ(player.wait(60000), 0);
+}
+
 // The Color Theme panel under its Add Item dialog and after an item was
 // added with it: none of its pixels turn the dialog's ground (the skin's
 // "dialogback") while the dialog is up, and none after it went.

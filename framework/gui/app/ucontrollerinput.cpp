@@ -21,6 +21,7 @@
 #include "framework/gui/lists/umenubar.h"
 #include "framework/gui/lists/umenuwindow.h"
 #include "framework/gui/views/uchildwindow.h"
+#include "framework/gui/views/upanel.h"
 #include "framework/gui/views/uwindow.h"
 #include "framework/gui/views/uwindowmover.h"
 #include "framework/gui/views/uwindowservices.h"
@@ -135,6 +136,7 @@ public:
         controller.forgetView(view);
         UWindowServices::viewDestroyed(view);
     }
+    bool isApplicationActive() override { return controller.isApplicationActive(); }
     void setActiveWindow(UWindow* window, bool state) override { controller.setLastActiveWindow(window, state); }
     UWindow* getActiveWindow() override { return controller.getLastActiveWindow(); }
     void focusWindow(UWindow* window) override { controller.focusWindow(window); }
@@ -1174,6 +1176,14 @@ void UController::setApplicationActive(bool state)
     }
     applicationActive = state;
     application->setActive(state);
+    // Panels keep their look while the focus goes between the application's
+    // windows; they change it with the application.
+    if (gDesktop) {
+        std::vector<UWindow*> panels(gDesktop->getPanelPlane()->getWindows());
+        for (UWindow* w : panels)
+            if (auto* panel = cmCast<UPanel>(w))
+                panel->showApplicationActive(state);
+    }
     if (state)
         restoreFocus();
     else

@@ -9,6 +9,7 @@
 #include "framework/gui/app/udragpack.h"
 #include "framework/gui/app/utooltips.h"
 #include "framework/gui/views/uchildwindow.h"
+#include "framework/gui/views/upanel.h"
 #include "framework/gui/views/utimer.h"
 #include "framework/gui/draw/uoffscreen.h"
 #include "framework/gui/views/uinputstate.h"
@@ -684,8 +685,10 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
     case EventType::keyUp: {
         if (translateKeyEvent(event))
             return true;
-        // Inside a host's window, what the editor does not take is the host's.
-        return cmCast<UChildWindow>(window) && platform::ui::backend().passKeyToHost(event);
+        // Inside a host's window, what the editor does not take is the host's;
+        // so too in the editor's floating panels over it.
+        return (cmCast<UChildWindow>(window) || cmCast<UPanel>(window))
+               && platform::ui::backend().passKeyToHost(event);
     }
     case EventType::mouseDown:
         recordMouseState(event, true);

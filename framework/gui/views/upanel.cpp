@@ -36,6 +36,15 @@ bool UPanel::activateWindow()
 
 bool UPanel::deactivateWindow()
 {
+    if (UWindowServices::get().isApplicationActive()) {
+        announceActivation(false);
+        return true;
+    }
     activate(false);
     return true;
+}
+
+void UPanel::showApplicationActive(bool state)
+{
+    UView::activate(state);
 }

@@ -15,7 +15,12 @@ public:
     // Brought to the front of the panel plane with the keyboard focus unless
     // it is the front panel already; told it is active either way.
     bool activateWindow() override;
+    // While the application stays active the panel only stops being the
+    // active window: it floats beside the window that took the focus and
+    // keeps its controls' active look.
     bool deactivateWindow() override;
+    // The controls drawn active or inactive, as the application is.
+    void showApplicationActive(bool state);
 
     CM_DECLARE_CLASS(UPanel, UWindow)
 };

@@ -874,7 +874,7 @@ void UWindow::redrawWindow(bool)
     drawEvent(FTypes::Rect(0, 0, frame.getWidth(), frame.getHeight()));
 }
 
-bool UWindow::activate(bool b)
+void UWindow::announceActivation(bool b)
 {
     UWindowServices::get().setActiveWindow(this, b);
     if (controller) {
@@ -883,6 +883,11 @@ bool UWindow::activate(bool b)
         notifyController(m);
         m->release();
     }
+}
+
+bool UWindow::activate(bool b)
+{
+    announceActivation(b);
     std::vector<UWindow*> children(childWindows);
     for (UWindow* c : children)
         if (c->style & kShowWithParent) {

@@ -292,6 +292,9 @@ protected:
     void setStateBit(uint32_t bit, bool on) { state = on ? (state | bit) : (state & ~bit); }
     void notifyController(FMessage* message);
     int32_t sendToController(const char* messageName);
+    // The services and the controller learn whether this is the active window;
+    // the views' look is left as it is.
+    void announceActivation(bool state);
     UView* getSingleControllerView() const;
     // After the platform changed the size: frame and bounds re-read, views laid out.
     void applyPlatformResize();

@@ -76,6 +76,8 @@ public:
     virtual void forgetTooltip(UView* /*view*/) {}
 
     // Windows.
+    // Whether the application is in front (a plug-in's editor always is).
+    virtual bool isApplicationActive() { return true; }
     virtual void setActiveWindow(UWindow* window, bool state);
     virtual UWindow* getActiveWindow() { return activeWindow; }
     // Gives the window the keyboard focus.

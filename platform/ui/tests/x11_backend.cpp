@@ -940,6 +940,76 @@ TEST_F(X11Backend, AChildPassesTheKeysItLeavesToItsHost)
     syncBoth();
 }
 
+// A floating panel of an embedded program (a plug-in's) leaves its keys to
+// the host of the embedded window too; a panel of a program that lives in
+// no other has no host to leave them to.
+TEST_F(X11Backend, APanelPassesTheKeysItLeavesToTheHostOfTheEmbeddedWindow)
+{
+    WindowSpec panelSpec;
+    panelSpec.kind = WindowKind::panel;
+    panelSpec.frame = { 400, 20, 160, 80 };
+    panelSpec.title = "Panel";
+    uint64_t panel = ui->createWindow(panelSpec);
+    ASSERT_NE(panel, 0u);
+    ui->showWindow(panel, true);
+    ASSERT_TRUE(waitForType(EventType::expose, panel));
+    auto panelXid = ::Window(ui->getNativeId(panel));
+    auto typeInto = [&](::Window xid, KeySym keysym, unsigned state) {
+        XEvent e {};
+        e.xkey.type = KeyPress;
+        e.xkey.display = peer;
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(peer);
+        e.xkey.keycode = XKeysymToKeycode(peer, keysym);
+        e.xkey.state = state;
+        e.xkey.same_screen = True;
+        XSendEvent(peer, xid, False, KeyPressMask, &e);
+    };
+    auto nextKey = [&](uint64_t window) {
+        syncBoth();
+        Event key;
+        EXPECT_TRUE(waitFor([&](const Event& e) {
+            if (e.type != EventType::keyDown || e.window != window) return false;
+            key = e;
+            return true;
+        }));
+        return key;
+    };
+    typeInto(panelXid, XK_q, ControlMask);
+    Event alone = nextKey(panel);
+    EXPECT_FALSE(ui->passKeyToHost(alone)) << "no embedded window, no host";
+
+    ::Window host = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 300, 200, 0, 0, 0);
+    XSelectInput(peer, host, KeyPressMask | KeyReleaseMask);
+    XMapWindow(peer, host);
+    syncBoth();
+    WindowSpec childSpec;
+    childSpec.kind = WindowKind::child;
+    childSpec.foreignParent = host;
+    childSpec.frame = { 10, 20, 120, 60 };
+    uint64_t child = ui->createWindow(childSpec);
+    ASSERT_NE(child, 0u);
+    ui->showWindow(child, true);
+    ASSERT_TRUE(waitForType(EventType::expose, child));
+
+    typeInto(panelXid, XK_q, ControlMask);
+    Event key = nextKey(panel);
+    EXPECT_NE(key.nativeKey, 0u);
+    EXPECT_TRUE(ui->passKeyToHost(key));
+    EXPECT_FALSE(ui->passKeyToHost(key)) << "once only";
+    syncBoth();
+    std::vector<XKeyEvent> arrived;
+    for (XEvent e; XCheckWindowEvent(peer, host, KeyPressMask, &e);)
+        arrived.push_back(e.xkey);
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_EQ(XLookupKeysym(&arrived[0], 0), KeySym(XK_q));
+    EXPECT_TRUE(arrived[0].state & ControlMask);
+    ui->destroyWindow(child);
+    ui->destroyWindow(panel);
+    XDestroyWindow(peer, host);
+    syncBoth();
+}
+
 // Windows of a program that lives in another's (a plug-in's dialogs) belong
 // to that program's top-level window, so a window manager keeps them above it.
 TEST_F(X11Backend, TopLevelWindowsOfAnEmbeddedProgramBelongToItsHostsWindow)

@@ -4,6 +4,7 @@
 #include "framework/core/fmessenger.h"
 #include "framework/gui/app/udesktop.h"
 #include "framework/gui/controls/uscrollbar.h"
+#include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/views/uscrollvalue.h"
 #include "framework/gui/views/uscrollview.h"
 #include "framework/gui/views/upanel.h"
@@ -50,6 +51,8 @@ protected:
         if (gDesktop)
             for (UWindow* w : gDesktop->getAllWindows())
                 w->close();
+        if (gController)
+            gController->setApplication(nullptr);
         if (app)
             app->release();
         environment.reset();
@@ -294,6 +297,46 @@ TEST_F(AppWindows, NamelessPanelIsTitledPanelAndFloatsInThePanelPlane)
     ASSERT_TRUE(ui->getWindowRecord(panel->getPlatformWindow(), record));
     EXPECT_EQ(record.desc.kind, platform::ui::WindowKind::panel);
     EXPECT_EQ(record.title, "Panel");
+}
+
+// A panel floats beside the window that takes the focus from it: it stops
+// being the active window but keeps its buttons' active look until the
+// application itself goes to the background, and has it back with it.
+TEST_F(AppWindows, APanelKeepsItsActiveLookUntilTheApplicationIsDeactivated)
+{
+    UDocWindow* doc = document(FTypes::Rect(300, 300, 500, 450), UWindow::kWindowStyle);
+    auto* panel = new UPanel(FTypes::Rect(10, 10, 210, 110), UWindow::kPanelStyle, "Quick");
+    auto* button = new UTextButton(FTypes::Rect(10, 10, 90, 30), 0, nullptr, "Edit...");
+    panel->addView(button);
+    panel->show();
+    pump();
+    gController->setApplication(app); // as the running loop does
+    auto focus = [&](platform::ui::EventType type, UWindow* w) {
+        platform::ui::Event e;
+        e.type = type;
+        e.window = w->getPlatformWindow();
+        ui->inject(e);
+    };
+    focus(platform::ui::EventType::focusIn, panel);
+    pump();
+    ASSERT_EQ(UWindowServices::get().getActiveWindow(), panel);
+    ASSERT_TRUE(button->isActive());
+
+    focus(platform::ui::EventType::focusOut, panel);
+    focus(platform::ui::EventType::focusIn, doc);
+    pump();
+    EXPECT_EQ(UWindowServices::get().getActiveWindow(), doc);
+    EXPECT_TRUE(button->isActive()) << "the focus went to another window of the application";
+
+    focus(platform::ui::EventType::focusOut, doc);
+    pump();
+    ASSERT_FALSE(gController->isApplicationActive());
+    EXPECT_FALSE(button->isActive()) << "the application went to the background";
+
+    focus(platform::ui::EventType::focusIn, doc);
+    pump();
+    ASSERT_TRUE(gController->isApplicationActive());
+    EXPECT_TRUE(button->isActive()) << "the application came back, the focus not to the panel";
 }
 
 TEST_F(AppWindows, PressNearTheCornerOfAFramelessSizableWindowResizesBothWays)
