@@ -1884,8 +1884,9 @@ TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDraws
                 box.bottom = std::max(box.bottom, y);
             }
     };
-    // The page's first drag on its background shows no box here, with or
-    // without this fault; the boxes looked at are the next ones.
+    // The press point lies on the first program's first zone (keys 0-29, every
+    // velocity): the first drag moves that zone away, as a press on a zone
+    // does, and the drags looked at start on the background it leaves.
     Box first;
     drawnBox(first);
     if (HasFatalFailure())
