@@ -274,6 +274,55 @@ TEST_F(InstrumentRenderRoad, MidiAndBlocksThroughTheKitAllocateNothingAndLockNot
 
 namespace {
 
+std::atomic<bool> gRenderRoadWoken {false};
+
+void renderRoadWake() { gRenderRoadWoken.store(true, std::memory_order_release); }
+
+} // namespace
+
+// The same road where a service thread loads the blocks' program changes, as
+// the plug-in's does where the host never idles: the block that hands its
+// changes over wakes it, and the next one waits for the load while it runs
+// ahead of the clock; neither allocates nor takes a mutex on the rendering
+// thread.
+TEST_F(InstrumentRenderRoad, ProgramChangesHandedToAServiceThreadAllocateNothingAndLockNothing)
+{
+    addZone(40000);
+    bind(0, 0);
+    bind(1, 0);
+    gRenderRoadWoken.store(false);
+    sampler->setServiceWake(renderRoadWake);
+    std::atomic<bool> done {false};
+    std::atomic<int32_t> served {0};
+    std::thread service([&] {
+        while (!done.load(std::memory_order_acquire)) {
+            if (gRenderRoadWoken.exchange(false, std::memory_order_acq_rel)) {
+                sampler->serviceEngine(false);
+                served.fetch_add(1, std::memory_order_relaxed);
+            }
+            std::this_thread::yield();
+        }
+    });
+    RenderRoadCount counted;
+    std::thread renderer([&] {
+        play(48);
+        RenderRoadCount::begin();
+        play(96);
+        counted = RenderRoadCount::end();
+    });
+    renderer.join();
+    done.store(true, std::memory_order_release);
+    service.join();
+    sampler->setServiceWake(nullptr);
+    EXPECT_GE(served.load(), 4) << "the blocks' program changes reached the service";
+    EXPECT_EQ(counted.mallocs, 0);
+    EXPECT_EQ(counted.frees, 0);
+    EXPECT_EQ(counted.news, 0);
+    EXPECT_EQ(counted.locks, 0);
+}
+
+namespace {
+
 std::atomic<int32_t> gRenderRoadGroups {0};
 std::atomic<int32_t> gRenderRoadEights {0};
 
