@@ -274,6 +274,26 @@ protected:
         ASSERT_TRUE(xdotool({ "click", "1" }));
     }
 
+    // The import page's list opened on the folder writeDragSample made, by a
+    // double click on its row at (x, y) on the screen, where its sample's row
+    // then lies.
+    void openDragSampleFolder(const Area& editor, int32_t x, int32_t y)
+    {
+        click(editor, 312, 18); // "Import"
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        click(editor, 65, 218); // the home folder in the tree
+        auto rowShown = [&] {
+            const std::vector<uint32_t> row = pixelsIn(editor, 320, 179, 120, 10);
+            return !row.empty() && !oneColour(row);
+        };
+        ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the list shows no row";
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" })); // into "0drag"
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the folder shows no sample";
+    }
+
     void expectMatchesGolden(const Area& editor, const char* name)
     {
         const std::string golden = std::string(BRISEL_SOURCE_DIR) + "/deliverables/player/tests/golden/" + name;
@@ -1376,21 +1396,11 @@ TEST_P(EditorX11Controls, ASampleDraggedOverTheKeyboardOutlinesItsKeyWhileTheDra
     startEditor(child, top, editor);
     if (HasFatalFailure())
         return;
-    click(editor, 312, 18); // "Import"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    click(editor, 65, 218); // the home folder in the tree
-    auto rowShown = [&] {
-        const std::vector<uint32_t> row = pixelsIn(editor, 320, 179, 120, 10);
-        return !row.empty() && !oneColour(row);
-    };
-    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the list shows no row";
     const int32_t x = editor.x + 344;
     const int32_t y = editor.y + 184;
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" })); // into "0drag"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the folder shows no sample";
+    openDragSampleFolder(editor, x, y);
+    if (HasFatalFailure())
+        return;
     // The keys around C0, below their top bar.
     auto keys = [&] { return pixelsIn(editor, 250, 504, 100, 76); };
     const std::vector<uint32_t> before = keys();
@@ -2049,21 +2059,11 @@ TEST_F(EditorX11WindowManager, AListDragStartsOnTheDragDelay)
     if (HasFatalFailure())
         return;
     focusAsAWindowManagerWould(top.window);
-    click(editor, 312, 18); // "Import"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    click(editor, 65, 218); // the home folder in the tree
-    auto rowShown = [&] {
-        const std::vector<uint32_t> row = pixelsIn(editor, 320, 179, 120, 10);
-        return !row.empty() && !oneColour(row);
-    };
-    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the list shows no row";
     const int32_t x = editor.x + 344;
     const int32_t y = editor.y + 184;
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(y) }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" })); // into "0drag"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(waitUntil(rowShown, 60000)) << "the folder shows no sample";
+    openDragSampleFolder(editor, x, y);
+    if (HasFatalFailure())
+        return;
     // Click the sample first: the press that follows is on a selected row.
     ASSERT_TRUE(xdotool({ "click", "1" }));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -154,28 +154,9 @@ def check_ardour_session(so, root):
     if not shutil.which(ARDOUR_LUA) or not os.access(ARDOUR_SCANNER, os.X_OK):
         skip("ardour7-lua or Ardour's VST scanner is missing (Debian package ardour)")
     env = private_env(root)
-    # The plug-in as a user installs it: its bundle in a folder of LXVST_PATH
-    # (linked file by file where it can be, a copy of 130 MB otherwise).
-    lxvst = os.path.join(root, "lxvst")
-    os.makedirs(lxvst)
-    bundle = os.path.dirname(os.path.dirname(os.path.dirname(so)))
-
-    def link_or_copy(source, target):
-        try:
-            os.link(source, target)
-        except OSError:
-            shutil.copy2(source, target)
-
-    shutil.copytree(bundle, os.path.join(lxvst, "plugin.vst"), copy_function=link_or_copy)
-    installed = os.path.join(lxvst, "plugin.vst", "Contents", "Linux", "plugin.so")
-    # Ardour takes a cached scan only when the cache is newer than the plug-in,
-    # and the scanner stamps its cache to the whole second.
-    while time.time() - os.stat(installed).st_mtime < 2:
-        time.sleep(0.5)
-    # The headless interpreter takes plug-ins from the scanner's cache only.
-    ardour_scan(installed, env)
+    install_for_ardour(so, root, env)
     session = os.path.join(root, "session")
-    env.update(LXVST_PATH=lxvst, BRISEL_SESSION_DIR=session)
+    env.update(BRISEL_SESSION_DIR=session)
     result = run([ARDOUR_LUA, os.path.join(HERE, "ardour-session.lua")], env, 600)
     out = result.stdout
     lines = dict(l.split(" ", 1) for l in out.splitlines() if re.match(r"^(region|restored|failed:) ", l))

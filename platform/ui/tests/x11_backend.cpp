@@ -120,6 +120,20 @@ protected:
         return id;
     }
 
+    // A key pressed in a window of ours, as another program sends it.
+    void sendKeyPress(::Window xid, KeySym keysym, unsigned state)
+    {
+        XEvent e {};
+        e.xkey.type = KeyPress;
+        e.xkey.display = peer;
+        e.xkey.window = xid;
+        e.xkey.root = DefaultRootWindow(peer);
+        e.xkey.keycode = XKeysymToKeycode(peer, keysym);
+        e.xkey.state = state;
+        e.xkey.same_screen = True;
+        XSendEvent(peer, xid, False, KeyPressMask, &e);
+    }
+
     // The backend's requests reach the server before the peer's next ones:
     // a round trip on its connection (the pointer query) makes sure.
     void syncBoth()
@@ -899,19 +913,8 @@ TEST_F(X11Backend, AChildPassesTheKeysItLeavesToItsHost)
     ASSERT_TRUE(waitForType(EventType::expose, id));
     auto xid = ::Window(ui->getNativeId(id));
 
-    auto typeInto = [&](KeySym keysym, unsigned state) {
-        XEvent e {};
-        e.xkey.type = KeyPress;
-        e.xkey.display = peer;
-        e.xkey.window = xid;
-        e.xkey.root = DefaultRootWindow(peer);
-        e.xkey.keycode = XKeysymToKeycode(peer, keysym);
-        e.xkey.state = state;
-        e.xkey.same_screen = True;
-        XSendEvent(peer, xid, False, KeyPressMask, &e);
-    };
-    typeInto(XK_q, ControlMask);
-    typeInto(XK_w, 0);
+    sendKeyPress(xid, XK_q, ControlMask);
+    sendKeyPress(xid, XK_w, 0);
     syncBoth();
     std::vector<Event> keys;
     ASSERT_TRUE(waitFor([&](const Event& e) {
@@ -954,17 +957,6 @@ TEST_F(X11Backend, APanelPassesTheKeysItLeavesToTheHostOfTheEmbeddedWindow)
     ui->showWindow(panel, true);
     ASSERT_TRUE(waitForType(EventType::expose, panel));
     auto panelXid = ::Window(ui->getNativeId(panel));
-    auto typeInto = [&](::Window xid, KeySym keysym, unsigned state) {
-        XEvent e {};
-        e.xkey.type = KeyPress;
-        e.xkey.display = peer;
-        e.xkey.window = xid;
-        e.xkey.root = DefaultRootWindow(peer);
-        e.xkey.keycode = XKeysymToKeycode(peer, keysym);
-        e.xkey.state = state;
-        e.xkey.same_screen = True;
-        XSendEvent(peer, xid, False, KeyPressMask, &e);
-    };
     auto nextKey = [&](uint64_t window) {
         syncBoth();
         Event key;
@@ -975,7 +967,7 @@ TEST_F(X11Backend, APanelPassesTheKeysItLeavesToTheHostOfTheEmbeddedWindow)
         }));
         return key;
     };
-    typeInto(panelXid, XK_q, ControlMask);
+    sendKeyPress(panelXid, XK_q, ControlMask);
     Event alone = nextKey(panel);
     EXPECT_FALSE(ui->passKeyToHost(alone)) << "no embedded window, no host";
 
@@ -992,7 +984,7 @@ TEST_F(X11Backend, APanelPassesTheKeysItLeavesToTheHostOfTheEmbeddedWindow)
     ui->showWindow(child, true);
     ASSERT_TRUE(waitForType(EventType::expose, child));
 
-    typeInto(panelXid, XK_q, ControlMask);
+    sendKeyPress(panelXid, XK_q, ControlMask);
     Event key = nextKey(panel);
     EXPECT_NE(key.nativeKey, 0u);
     EXPECT_TRUE(ui->passKeyToHost(key));

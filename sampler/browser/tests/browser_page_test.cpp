@@ -824,13 +824,7 @@ TEST_F(BrowserPage, OpeningAFolderDoesNotReadTheFoldersInIt)
     GTreeEntry* outer = pageChildNamed(*page, tree->getRoot(), "outer");
     ASSERT_NE(outer, nullptr);
     ASSERT_TRUE(tree->expandEntry(outer, true));
-    GTreeEntry* inner = nullptr;
-    for (GTreeEntry* c = outer->firstChild(); c; c = c->nextSibling()) {
-        FString name;
-        tree->getEntryName(c, name);
-        if (name.compare("inner") == 0)
-            inner = c;
-    }
+    GTreeEntry* inner = pageChildNamed(*page, outer, "inner");
     ASSERT_NE(inner, nullptr);
     // What drawing the rows asks: the expander of each, with and without
     // the files.
