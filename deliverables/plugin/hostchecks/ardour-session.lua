@@ -2,11 +2,12 @@
 -- back end: a MIDI track with the plug-in as its instrument, notes played
 -- into it and recorded as a region, the track rendered with its processing
 -- into the session's float WAV files (Ardour's bounce; its headless export,
--- which host-check.py's ardour-export runs, aborts in the C library's heap
--- checks now and then even with our two-parameter test instrument, and with
--- an instrument of thousands of parameters now and then plays none of the
--- track's MIDI), a parameter changed, the session saved, closed and loaded
--- again. Run by host-check.py,
+-- which host-check.py's ardour-export runs, now and then aborts in the C
+-- library's heap checks on its way out and starts the song some frames off
+-- even with our two-parameter test instrument, and with an instrument of
+-- thousands of parameters now and then plays none of the track's MIDI), a
+-- parameter changed, the session saved, closed and loaded again. Run by
+-- host-check.py,
 -- which names the session folder in BRISEL_SESSION_DIR and reads the lines
 -- this prints:
 --   region <notes>      the recorded region's note count
