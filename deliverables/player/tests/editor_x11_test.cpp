@@ -1477,6 +1477,12 @@ protected:
         sendDelete(top.window);
         Area question;
         ASSERT_TRUE(waitUntil([&] { return newWindow(before, question); }, 20000)) << "no quit question";
+        answerQuitQuestion(player, question);
+    }
+
+    // Return in the quit question, the pointer over it, quits the player.
+    void answerQuitQuestion(Child& player, const Area& question)
+    {
         focusAsAWindowManagerWould(question.window);
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
                               std::to_string(question.y + 10) }));
@@ -2121,11 +2127,7 @@ TEST_F(EditorX11WindowManager, TheQuitQuestionStandsAboveAnOpenPanel)
     if (windowManagerRuns()) {
         EXPECT_TRUE(stackedAbove(question.window, panel.window)) << "the quit question is under the panel";
     }
-    focusAsAWindowManagerWould(question.window);
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
-                          std::to_string(question.y + 10) }));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    EXPECT_EQ(player.wait(60000), 0);
+    answerQuitQuestion(player, question);
 }
 
 // The player's menu keys reach it from the editor's Quick panel too, as
@@ -2149,11 +2151,7 @@ TEST_F(EditorX11WindowManager, CtrlQInTheQuickPanelBringsTheQuitQuestion)
     ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
         << "Ctrl+Q in the panel brought no quit question";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    focusAsAWindowManagerWould(question.window);
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
-                          std::to_string(question.y + 10) }));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    EXPECT_EQ(player.wait(60000), 0);
+    answerQuitQuestion(player, question);
 }
 
 // The Quick panel is the active program's while the editor has the focus:
@@ -2303,11 +2301,7 @@ TEST_F(EditorX11WindowManager, TheEditorsQuestionAndThePlayersQuitQuestionReadOn
     ASSERT_TRUE(drawn(question)) << "the quit question is not drawn";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_GE(messageContrast(question), 4.5) << "the quit question";
-    focusAsAWindowManagerWould(question.window);
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(question.x + question.width / 2),
-                          std::to_string(question.y + 10) }));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    EXPECT_EQ(player.wait(60000), 0);
+    answerQuitQuestion(player, question);
 }
 
 // The player's menus as a user meets them: the header's list of the 128

@@ -405,25 +405,23 @@ def check_ardour_export(so, root):
     with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
         outcomes = list(pool.map(export, range(count)))
     results = collections.Counter(o[2] for o in outcomes if o[2])
-    if results:
-        common = results.most_common(1)[0][0]
+    # Taking in the renders below only adds to the most common result and
+    # takes from others, so it stays the most common.
+    common = results.most_common(1)[0][0] if results else None
+    if common:
+        fmt, onset = kept[common][0], first_sound(*kept[common])
         for i, (n, kind, digest, why) in enumerate(outcomes):
             if written.get(n) == common:
                 outcomes[i] = (n, "sounding", common, f"whole, then Ardour {why}")
-        results = collections.Counter(o[2] for o in outcomes if o[2])
-    if len(results) > 1:
-        # Now and then Ardour starts the song some frames later or earlier
-        # into its export, with any instrument (our probe's sine too): such a
-        # render sounds first at another frame and otherwise alike. One that
-        # differs from the same frame on is ours.
-        common = results.most_common(1)[0][0]
-        fmt, onset = kept[common][0], first_sound(*kept[common])
-        for i, (n, kind, digest, why) in enumerate(outcomes):
-            if kind != "sounding" or digest == common:
-                continue
-            moved = first_sound(*kept[digest]) - onset
-            if moved and moved_alike(fmt, kept[common][1], kept[digest][1], moved):
-                outcomes[i] = (n, "moved", None, f"the song sounds {moved:+d} frames from the others")
+            elif kind == "sounding" and digest != common:
+                # Now and then Ardour starts the song some frames later or
+                # earlier into its export, with any instrument (our probe's
+                # sine too): such a render sounds first at another frame and
+                # otherwise alike. One that differs from the same frame on is
+                # ours.
+                moved = first_sound(*kept[digest]) - onset
+                if moved and moved_alike(fmt, kept[common][1], kept[digest][1], moved):
+                    outcomes[i] = (n, "moved", None, f"the song sounds {moved:+d} frames from the others")
         results = collections.Counter(o[2] for o in outcomes if o[2])
     kinds = collections.Counter(o[1] for o in outcomes)
     print(f"ardour export: {notes} notes recorded; {count} exports, {parallel} at a time: "
@@ -435,7 +433,6 @@ def check_ardour_export(so, root):
         fail(f"the host's stack limit changed while the plug-in was loaded: {changed[0]}, not {expected}")
     if len(results) > 1:
         # Where the most common result and each other first part, in seconds of the song.
-        common = results.most_common(1)[0][0]
         fmt, a = kept[common]
         frame = 4 * fmt[1]
         for digest, times in results.items():
@@ -448,7 +445,6 @@ def check_ardour_export(so, root):
                     first = next(i for i in range(at, min(at + 65536, first)) if a[i] != b[i])
                     break
             print(f"  {times} export(s) differ from the {results[common]} alike from {first // frame / fmt[2]:.3f} s on")
-    if len(results) > 1:
         fail(f"the exports came out {len(results)} different ways")
     # Ardour 7.3's headless export now and then plays none of a track's MIDI
     # with any instrument of a few thousand parameters (our probe reporting as
