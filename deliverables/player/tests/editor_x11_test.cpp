@@ -2264,6 +2264,53 @@ TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADia
     quitPlayer(player, top);
 }
 
+// The Global page's Clear All asks its question first: Cancel leaves every
+// program (the current sample and the zones' bars on the keyboard stay) and
+// the button dark; the question's "Clear all" then clears them.
+TEST_F(EditorX11WindowManager, ClearAllAsksItsQuestionAndCancelLeavesEveryProgram)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    auto button = [&] { return pixelsIn(editor, 4, 110, 90, 18); };
+    auto sample = [&] { return pixelsIn(editor, 550, 34, 126, 20); };
+    auto bars = [&] { return pixelsIn(editor, 0, 500, kEditorWidth, 4); };
+    const std::vector<uint32_t> dark = button(), current = sample(), zones = bars();
+    ASSERT_FALSE(dark.empty());
+    // The question's buttons lie at its bottom right: Cancel, then "Clear all".
+    auto ask = [&](int32_t fromRight) {
+        const std::vector<Window> before = x11watch::topLevels(display);
+        focusAsAWindowManagerWould(top.window);
+        click(editor, 48, 119); // "Clear All"
+        Area question;
+        ASSERT_TRUE(waitUntil([&] { return newWindow(before, question); }, 20000)) << "no question";
+        ASSERT_TRUE(waitUntil(
+            [&] { return x11watch::coloursUpTo(pixelsIn(question, 0, 0, question.width, question.height), 3) > 2; },
+            10000))
+            << "the question is not drawn";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        question = areaOf(question.window);
+        focusAsAWindowManagerWould(question.window);
+        click(question, question.width - fromRight, question.height - 28);
+        ASSERT_TRUE(waitUntil([&] { return !viewable(question.window); }, 10000)) << "the question stays";
+    };
+    ask(157); // "Cancel"
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitUntil([&] { return button() == dark; }, 5000)) << "Clear All stays lit after Cancel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(sample(), current) << "Cancel changed the current sample";
+    EXPECT_EQ(bars(), zones) << "Cancel changed the zones";
+    ask(70); // "Clear all"
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitUntil([&] { return sample() != current && bars() != zones; }, 10000)) << "nothing cleared";
+    EXPECT_TRUE(waitUntil([&] { return button() == dark; }, 5000)) << "Clear All stays lit after clearing";
+    quitPlayer(player, top);
+}
+
 // A question of the editor (the RAMSave question: Learn, then Learn again)
 // stands on the skin's dark dialog ground, the player's quit question on the
 // theme's light one: the text of each reads at 4.5:1 at least.
@@ -2388,8 +2435,10 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
 
-    // File > Save Program... into the folder under the name, as a user does it.
-    void saveProgram(const Area& top, const Area& editor, const fs::path& folder, const std::string& name)
+    // File > Save Program... into the folder under the name, as a user does
+    // it: OK clicked, or Return in the name field.
+    void saveProgram(const Area& top, const Area& editor, const fs::path& folder, const std::string& name,
+                     bool withReturn = false)
     {
         chooseFileMenuRow(top, editor, 0);
         Area dialog;
@@ -2398,7 +2447,10 @@ protected:
         goToFolder(dialog, folder);
         click(dialog, 220, dialog.height - 68); // the name
         ASSERT_TRUE(xdotool({ "type", "--delay", "20", name }));
-        click(dialog, dialog.width - 58, dialog.height - 21); // "OK"
+        if (withReturn)
+            ASSERT_TRUE(xdotool({ "key", "Return" }));
+        else
+            click(dialog, dialog.width - 58, dialog.height - 21); // "OK"
         ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / name); }, 20000)) << "nothing saved";
         EXPECT_TRUE(waitUntil([&] { return !windowNamed("Save plugin Program", dialog); }, 20000));
     }
@@ -2534,6 +2586,24 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the File menu open";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(focusLamps(), lamps) << "Down in the File menu moved the focus channel";
+    quit(player);
+}
+
+// Return in Save Program's name field saves as OK does: the file is
+// written under the typed name and the dialog goes.
+TEST_F(EditorX11Menus, ReturnInTheSaveProgramDialogsNameFieldWritesTheFile)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    const fs::path folder = root / "programs";
+    fs::create_directories(folder);
+    saveProgram(top, editor, folder, "tour2.fxp", true);
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(readFile(folder / "tour2.fxp").find("Piano 1"), std::string::npos) << "not the current program";
     quit(player);
 }
 
