@@ -2264,6 +2264,77 @@ TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADia
     quitPlayer(player, top);
 }
 
+// Zones page, the first program's row clicked (all its zones selected), its
+// zone "Piano D1" dragged past the right edge and held once the group has
+// reached key 127, then pressed again and held 100 pixels to the right
+// inside the view: the player's main thread waits for the next pass. A
+// spinning pass takes the whole core; the bound of 30 % over 600 ms leaves
+// room for the sanitizers on a loaded machine, where a single zone held past
+// the edge takes about 8 % (2 % in a release build).
+TEST_F(EditorX11WindowManager, AGroupOfZonesHeldAgainstTheTopKeyLeavesTheMainThreadIdle)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    // The main thread's time on a CPU so far (its thread id is the process's).
+    auto cpuMs = [&] {
+        std::ifstream in("/proc/" + std::to_string(player.pid) + "/task/" + std::to_string(player.pid) + "/schedstat");
+        double ns = -1;
+        in >> ns;
+        return ns / 1e6;
+    };
+    auto zones = [&] { return pixelsIn(editor, 0, 112, 570, 350); };
+    // The zones' picture left still for a while: the group went as far as it goes.
+    auto settle = [&] {
+        std::vector<uint32_t> last = zones();
+        return waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                std::vector<uint32_t> now = zones();
+                const bool same = now == last;
+                last = std::move(now);
+                return same;
+            },
+            60000);
+    };
+    auto heldCpu = [&] {
+        const double from = cpuMs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return cpuMs() - from;
+    };
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    click(editor, 650, 117); // "01. Piano 1"
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const int32_t y = editor.y + 300;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 175), std::to_string(y) })); // "Piano D1"
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    for (int32_t step = 1; step <= 8; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 175 + step * 60), std::to_string(y) }));
+    }
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kEditorWidth + 60), std::to_string(y) }));
+    EXPECT_TRUE(settle()) << "the zones still move";
+    const double past = heldCpu();
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(y) }));
+    EXPECT_TRUE(settle()) << "the zones still move";
+    const double inside = heldCpu();
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    EXPECT_GE(past, 0.0) << "no schedstat";
+    EXPECT_LT(past, 180.0) << "ms of 600 held past the edge";
+    EXPECT_LT(inside, 180.0) << "ms of 600 held inside the view";
+    quitPlayer(player, top);
+}
+
 // The Global page's Clear All asks its question first: Cancel leaves every
 // program (the current sample and the zones' bars on the keyboard stay) and
 // the button dark; the question's "Clear all" then clears them.
