@@ -2264,6 +2264,124 @@ TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADia
     quitPlayer(player, top);
 }
 
+// Zones page, the first program's row clicked (all its zones selected), its
+// zone "Piano D1" dragged past the right edge and held once the group has
+// reached key 127, then pressed again and held 100 pixels to the right
+// inside the view: the player's main thread waits for the next pass. A
+// spinning pass takes the whole core; the bound of 30 % over 600 ms leaves
+// room for the sanitizers on a loaded machine, where a single zone held past
+// the edge takes about 8 % (2 % in a release build).
+TEST_F(EditorX11WindowManager, AGroupOfZonesHeldAgainstTheTopKeyLeavesTheMainThreadIdle)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    // The main thread's time on a CPU so far (its thread id is the process's).
+    auto cpuMs = [&] {
+        std::ifstream in("/proc/" + std::to_string(player.pid) + "/task/" + std::to_string(player.pid) + "/schedstat");
+        double ns = -1;
+        in >> ns;
+        return ns / 1e6;
+    };
+    auto zones = [&] { return pixelsIn(editor, 0, 112, 570, 350); };
+    // The zones' picture left still for a while: the group went as far as it goes.
+    auto settle = [&] {
+        std::vector<uint32_t> last = zones();
+        return waitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                std::vector<uint32_t> now = zones();
+                const bool same = now == last;
+                last = std::move(now);
+                return same;
+            },
+            60000);
+    };
+    auto heldCpu = [&] {
+        const double from = cpuMs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        return cpuMs() - from;
+    };
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    click(editor, 650, 117); // "01. Piano 1"
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const int32_t y = editor.y + 300;
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 175), std::to_string(y) })); // "Piano D1"
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    for (int32_t step = 1; step <= 8; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 175 + step * 60), std::to_string(y) }));
+    }
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kEditorWidth + 60), std::to_string(y) }));
+    EXPECT_TRUE(settle()) << "the zones still move";
+    const double past = heldCpu();
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(y) }));
+    EXPECT_TRUE(settle()) << "the zones still move";
+    const double inside = heldCpu();
+    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    EXPECT_GE(past, 0.0) << "no schedstat";
+    EXPECT_LT(past, 180.0) << "ms of 600 held past the edge";
+    EXPECT_LT(inside, 180.0) << "ms of 600 held inside the view";
+    quitPlayer(player, top);
+}
+
+// The Global page's Clear All asks its question first: Cancel leaves every
+// program (the current sample and the zones' bars on the keyboard stay) and
+// the button dark; the question's "Clear all" then clears them.
+TEST_F(EditorX11WindowManager, ClearAllAsksItsQuestionAndCancelLeavesEveryProgram)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    auto button = [&] { return pixelsIn(editor, 4, 110, 90, 18); };
+    auto sample = [&] { return pixelsIn(editor, 550, 34, 126, 20); };
+    auto bars = [&] { return pixelsIn(editor, 0, 500, kEditorWidth, 4); };
+    const std::vector<uint32_t> dark = button(), current = sample(), zones = bars();
+    ASSERT_FALSE(dark.empty());
+    // The question's buttons lie at its bottom right: Cancel, then "Clear all".
+    auto ask = [&](int32_t fromRight) {
+        const std::vector<Window> before = x11watch::topLevels(display);
+        focusAsAWindowManagerWould(top.window);
+        click(editor, 48, 119); // "Clear All"
+        Area question;
+        ASSERT_TRUE(waitUntil([&] { return newWindow(before, question); }, 20000)) << "no question";
+        ASSERT_TRUE(waitUntil(
+            [&] { return x11watch::coloursUpTo(pixelsIn(question, 0, 0, question.width, question.height), 3) > 2; },
+            10000))
+            << "the question is not drawn";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        question = areaOf(question.window);
+        focusAsAWindowManagerWould(question.window);
+        click(question, question.width - fromRight, question.height - 28);
+        ASSERT_TRUE(waitUntil([&] { return !viewable(question.window); }, 10000)) << "the question stays";
+    };
+    ask(157); // "Cancel"
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitUntil([&] { return button() == dark; }, 5000)) << "Clear All stays lit after Cancel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(sample(), current) << "Cancel changed the current sample";
+    EXPECT_EQ(bars(), zones) << "Cancel changed the zones";
+    ask(70); // "Clear all"
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitUntil([&] { return sample() != current && bars() != zones; }, 10000)) << "nothing cleared";
+    EXPECT_TRUE(waitUntil([&] { return button() == dark; }, 5000)) << "Clear All stays lit after clearing";
+    quitPlayer(player, top);
+}
+
 // A question of the editor (the RAMSave question: Learn, then Learn again)
 // stands on the skin's dark dialog ground, the player's quit question on the
 // theme's light one: the text of each reads at 4.5:1 at least.
@@ -2388,8 +2506,10 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
     }
 
-    // File > Save Program... into the folder under the name, as a user does it.
-    void saveProgram(const Area& top, const Area& editor, const fs::path& folder, const std::string& name)
+    // File > Save Program... into the folder under the name, as a user does
+    // it: OK clicked, or Return in the name field.
+    void saveProgram(const Area& top, const Area& editor, const fs::path& folder, const std::string& name,
+                     bool withReturn = false)
     {
         chooseFileMenuRow(top, editor, 0);
         Area dialog;
@@ -2398,7 +2518,10 @@ protected:
         goToFolder(dialog, folder);
         click(dialog, 220, dialog.height - 68); // the name
         ASSERT_TRUE(xdotool({ "type", "--delay", "20", name }));
-        click(dialog, dialog.width - 58, dialog.height - 21); // "OK"
+        if (withReturn)
+            ASSERT_TRUE(xdotool({ "key", "Return" }));
+        else
+            click(dialog, dialog.width - 58, dialog.height - 21); // "OK"
         ASSERT_TRUE(waitUntil([&] { return fs::exists(folder / name); }, 20000)) << "nothing saved";
         EXPECT_TRUE(waitUntil([&] { return !windowNamed("Save plugin Program", dialog); }, 20000));
     }
@@ -2534,6 +2657,24 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the File menu open";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(focusLamps(), lamps) << "Down in the File menu moved the focus channel";
+    quit(player);
+}
+
+// Return in Save Program's name field saves as OK does: the file is
+// written under the typed name and the dialog goes.
+TEST_F(EditorX11Menus, ReturnInTheSaveProgramDialogsNameFieldWritesTheFile)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    const fs::path folder = root / "programs";
+    fs::create_directories(folder);
+    saveProgram(top, editor, folder, "tour2.fxp", true);
+    if (HasFatalFailure())
+        return;
+    EXPECT_NE(readFile(folder / "tour2.fxp").find("Piano 1"), std::string::npos) << "not the current program";
     quit(player);
 }
 

@@ -5,10 +5,12 @@
 #include "framework/gui/app/ufileselector.h"
 #include "framework/gui/app/ufileselectorshared.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextedit.h"
+#include "framework/gui/lists/utexteditcell.h"
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uscheme.h"
 #include "platform/dialogs/dialogs.h"
@@ -42,6 +44,10 @@ constexpr int32_t kSelectorRowHeight = 20;
 
 constexpr int32_t kSelectorUpWidth = 50;
 
+constexpr uint8_t kSelectorKeyReturn = 4;
+
+constexpr uint8_t kSelectorKeyEnter = 19;
+
 // The height the dialog needs for what it shows.
 int32_t selectorHeight(const UFileSelector* selector, UScheme* scheme)
 {
@@ -60,7 +66,8 @@ int32_t selectorHeight(const UFileSelector* selector, UScheme* scheme)
 } // namespace
 
 UFileSelectorDialog::UFileSelectorDialog(UFileSelector* owner, const char* title)
-    : UModalDialog(FTypes::Rect(0, 0, kSelectorWidth, selectorHeight(owner, fileselector::selectorScheme())), 0, title)
+    : UModalDialog(FTypes::Rect(0, 0, kSelectorWidth, selectorHeight(owner, fileselector::selectorScheme())),
+                   int32_t(UWindow::kReturnToDialog), title)
     , selector(owner)
 {
     UScheme* scheme = getScheme();
@@ -68,9 +75,9 @@ UFileSelectorDialog::UFileSelectorDialog(UFileSelector* owner, const char* title
     int32_t w = getWidth();
     int32_t y = m;
     // The shown folder as a field: readable in any scheme, and a path typed
-    // there is gone to on Return.
+    // there is gone to on Return, which goes no further (see onKeyDown).
     pathField = new UTextEdit(FTypes::Rect(m, y, w - 2 * m - kSelectorUpWidth, y + kSelectorRowHeight),
-                              UTextDisplay::kBorder, "", nullptr, 0);
+                              int32_t(UTextDisplay::kBorder) | int32_t(UTextEdit::kAlwaysNotify), "", nullptr, 0);
     pathField->setJustification(UTextDisplay::kJustLeft);
     if (UValue* typed = pathField->getValue())
         typed->setTarget(this, kSelectorPathTag);
@@ -345,6 +352,18 @@ void UFileSelectorDialog::pressCancel()
     close();
 }
 
+bool UFileSelectorDialog::onKeyDown(const UKeyCode& key)
+{
+    // Return in the folder field went to the folder; in any other field it
+    // presses the default button.
+    if (pathTakesReturn) {
+        pathTakesReturn = false;
+        if (key.virtualKey == kSelectorKeyReturn || key.virtualKey == kSelectorKeyEnter)
+            return true;
+    }
+    return UModalDialog::onKeyDown(key);
+}
+
 bool UFileSelectorDialog::requestClose()
 {
     pressCancel();
@@ -378,6 +397,7 @@ void UFileSelectorDialog::update(CmObject* sender, int32_t message)
     case kSelectorPathTag: {
         if (refreshing)
             break;
+        pathTakesReturn = UTextEditCell::isEndedByReturn();
         FTypes::String typed;
         value->toString(typed);
         if (typed.text() && *typed.text() && folder != typed.text())

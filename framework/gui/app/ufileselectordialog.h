@@ -56,6 +56,8 @@ public:
     UOptionMenu* getTypeMenu() const { return typeMenu; }
     UStringList* getList() const { return list; }
     UTextEdit* getPathField() const { return pathField; }
+    // A save dialog's name field; none in the others.
+    UTextEdit* getNameField() const { return nameField; }
     UView* getUpButton() const { return upButton; }
     void setFileName(const char* text);
     std::string getFileName() const;
@@ -68,6 +70,7 @@ public:
     UView* getCustomView() const { return customView; }
 
     void update(CmObject* sender, int32_t message) override;
+    bool onKeyDown(const UKeyCode& key) override;
     bool requestClose() override;
 
     CM_DECLARE_CLASS(UFileSelectorDialog, UModalDialog)
@@ -89,4 +92,6 @@ private:
     UView* customView = nullptr;
     bool confirmed = false;
     bool refreshing = false;
+    // Return ended the folder field's editing: the key that comes on is its own.
+    bool pathTakesReturn = false;
 };

@@ -235,7 +235,7 @@ bool UTextEditCell::onKeyDown(const UKeyCode& key)
         endedByReturn = false;
         leaveFocus();
         if (UWindow* window = owner->getWindow()) {
-            if (window->isKindOf("UModalDialog") && (window->getStyle() & 0x80000000u))
+            if (window->isKindOf("UModalDialog") && (window->getStyle() & UWindow::kReturnToDialog))
                 window->onKeyDown(key);
             else if (flags & kCloseWindow)
                 window->postClose();

@@ -54,6 +54,8 @@ public:
         kNoFrame = 0x10000000,
         kShowWithParent = 0x20000000,
         kTransparent = 0x40000000,
+        // A modal dialog whose fields pass Return on to it, for its default button.
+        kReturnToDialog = 0x80000000,
         kWindowStyle = 0xff,
         kPanelStyle = 0xd2,
         kDialogStyle = 0x400f2,

@@ -365,7 +365,9 @@ void VsEffectsController::refreshOnStates()
 
 void VsEffectsController::effectsChanged()
 {
-    if (kind != kProgram || !editor)
+    // From every page: the quick controls' "Effects On" reads the program's
+    // insert slots, which the program-effects page does not hold.
+    if (!editor)
         return;
     if (IController* quick = editor->getController("quickControls"))
         if (CmObject* object = quick->getObject()) {

@@ -339,7 +339,12 @@ void VsGlobalEditorController::valueEdited(UValue* value)
     switch (tag) {
     case kTagClearAll:
     case kTagClearSelect:
-        // The editor's "Global" commands come with its command handler.
+        // The editor's own commands, which ask first; the button is lit
+        // while its question is up, not after.
+        if (v > 0) {
+            editor->interpretCommand("Global", tag == kTagClearAll ? "Clear All" : "Clear Current Program");
+            setValueOf(tag, 0);
+        }
         return;
     case kTagRangeMode:
         if (command) {

@@ -696,20 +696,43 @@ void KeyZonesView::setZoneEdges(VstSample* zone, const VstKeyRange& next)
     }
 }
 
+namespace {
+
+// The deltas limited so that every selected zone of the patch itself stays
+// within 0..127; false when it has no selected zone or nothing is left to move.
+bool limitToSelection(const VstSamplerPatch* patch, int32_t& dk, int32_t& dv)
+{
+    bool selected = false;
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        const VstSample* z = patch->getSample(i);
+        if (!z || !z->isSelected())
+            continue;
+        selected = true;
+        dk = std::clamp(dk, -z->keyLow, 127 - z->keyHigh);
+        dv = std::clamp(dv, -z->velocityLow, 127 - z->velocityHigh);
+    }
+    return selected && (dk != 0 || dv != 0);
+}
+
+} // namespace
+
+bool KeyZonesView::selectionWouldMove(const VstSamplerPatch* patch, int32_t dk, int32_t dv) const
+{
+    if (!patch)
+        return false;
+    for (int32_t c = 0; c < patch->getChildCount(); ++c)
+        if (selectionWouldMove(patch->getChild(c), dk, dv))
+            return true;
+    return limitToSelection(patch, dk, dv);
+}
+
 void KeyZonesView::moveSelectedZones(VstSamplerPatch* patch, int32_t dk, int32_t dv, bool transpose)
 {
     if (!patch)
         return;
     for (int32_t c = 0; c < patch->getChildCount(); ++c)
         moveSelectedZones(patch->getChild(c), dk, dv, transpose);
-    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
-        VstSample* z = patch->getSample(i);
-        if (!z || !z->isSelected())
-            continue;
-        dk = std::clamp(dk, -z->keyLow, 127 - z->keyHigh);
-        dv = std::clamp(dv, -z->velocityLow, 127 - z->velocityHigh);
-    }
-    if (dk == 0 && dv == 0)
+    if (!limitToSelection(patch, dk, dv))
         return;
     bool currentMoved = false;
     for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
@@ -736,7 +759,7 @@ void KeyZonesView::moveSelectedEdges(VstSamplerPatch* patch, int32_t dlk, int32_
         return;
     for (int32_t c = 0; c < patch->getChildCount(); ++c)
         moveSelectedEdges(patch->getChild(c), dlk, dhk, dlv, dhv);
-    bool currentMoved = false;
+    bool moved = false, currentMoved = false;
     for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
         VstSample* z = patch->getSample(i);
         if (!z || !z->isSelected())
@@ -746,12 +769,17 @@ void KeyZonesView::moveSelectedEdges(VstSamplerPatch* patch, int32_t dlk, int32_
         range.keyHigh = std::clamp(z->keyHigh + dhk, range.keyLow, 127);
         range.velocityLow = std::clamp(z->velocityLow + dlv, 0, z->velocityHigh);
         range.velocityHigh = std::clamp(z->velocityHigh + dhv, range.velocityLow, 127);
+        if (range.keyLow == z->keyLow && range.keyHigh == z->keyHigh && range.velocityLow == z->velocityLow
+            && range.velocityHigh == z->velocityHigh)
+            continue;
         setZoneEdges(z, range);
+        moved = true;
         currentMoved |= sampler && z == sampler->getCurrentSample();
     }
     if (currentMoved)
         tellZoneChanged();
-    redraw();
+    if (moved)
+        redraw();
 }
 
 void KeyZonesView::resetScrollEdges()
@@ -1206,7 +1234,9 @@ void KeyZonesView::moveZone(CDrawContext* context, VstSample* zone, const UPoint
         } else {
             axis = 0;
         }
-        if (dk || dv) {
+        // Held against the end of the range, the group stays as it is: no
+        // snapshot, no notice, no redraw.
+        if ((dk || dv) && selectionWouldMove(program, dk, dv)) {
             VsEditorUpdateLock lock(editor);
             takeUndoSnapshot();
             tipMode = kTipMove;

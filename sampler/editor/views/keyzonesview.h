@@ -55,6 +55,8 @@ public:
     // The zone under a key and velocity: the patch's own zones in order,
     // then its visible child patches; patch names where it was found.
     VstSample* findZoneAt(VstSamplerPatch*& patch, int32_t key, int32_t velocity) const;
+    // Whether moveSelectedZones with these deltas would move any zone.
+    bool selectionWouldMove(const VstSamplerPatch* patch, int32_t keyDelta, int32_t velocityDelta) const;
     // Moves every selected zone by the deltas, limited per patch to 0..127.
     void moveSelectedZones(VstSamplerPatch* patch, int32_t keyDelta, int32_t velocityDelta,
                            bool transposeRoot) override;

@@ -8,11 +8,13 @@
 #include "framework/files/fnpath.h"
 #include "framework/gui/app/ufileselector.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/uoptionmenu.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/uintvalue.h"
+#include "framework/gui/views/uwindowservices.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,54 @@ TEST_F(FileSelectorFixture, SavingOverAFileAsksAndCancelLeavesNoResult)
         }
     }
     view->release();
+}
+
+namespace {
+
+UKeyCode selectorKey(char c)
+{
+    return UKeyCode(uint8_t(c), c >= 'a' && c <= 'z' ? uint8_t(0x91 + (c - 'a')) : uint8_t(0), 0);
+}
+
+// Focuses the field as a click would, types the text over what it shows and
+// ends with Return, as the user does.
+void typeAndReturn(UView* field, const std::string& text)
+{
+    UWindowServices::get().setFocus(field);
+    UView* editing = UWindowServices::get().getTextInputView();
+    ASSERT_EQ(editing, field) << "the field edits once it has the focus";
+    for (char c : text)
+        editing->onKeyDown(selectorKey(c));
+    editing->onKeyDown(UKeyCode(0, 4, 0)); // Return
+}
+
+} // namespace
+
+// Return in a save dialog's name field presses OK; in the folder field it
+// goes to the folder typed there, or to none when the text is unchanged,
+// and the dialog stays.
+TEST_F(FileSelectorFixture, ReturnInTheNameFieldSavesAndInTheFolderFieldGoesToTheFolder)
+{
+    FNPath start(root.c_str(), FPath::kFolder);
+    UFileSelector selector(UFileSelector::kSaveFile, "Save", &wav, &start);
+    std::vector<std::string> shown;
+    bool stayed = true;
+    whenShown([&](UFileSelectorDialog* d) {
+        ASSERT_NE(d->getNameField(), nullptr);
+        d->setFileName("offered");
+        typeAndReturn(d->getPathField(), root + "/Drums");
+        shown.push_back(d->getFolder());
+        stayed = stayed && !d->isConfirmed();
+        typeAndReturn(d->getPathField(), root + "/Drums");
+        stayed = stayed && !d->isConfirmed();
+        typeAndReturn(d->getNameField(), "take");
+        if (!d->isConfirmed())
+            d->pressCancel();
+    });
+    ASSERT_EQ(selector.run(), 1) << "Return in the name field did not save";
+    EXPECT_EQ(native(selector.getResult(0)), root + "/Drums/take.wav");
+    EXPECT_EQ(shown, (std::vector<std::string> { root + "/Drums" }));
+    EXPECT_TRUE(stayed) << "Return in the folder field ended the dialog";
 }
 
 TEST_F(FileSelectorFixture, ASavedNameTakesTheFilterExtensionOnce)

@@ -113,6 +113,37 @@ TEST_F(EffectsPage, ABuiltInEffectFillsTheSlotAndNoEffectEmptiesIt)
     EXPECT_FALSE(sampler->areProgramEffectsInUse());
 }
 
+// The Quick panel's "Effects On" follows the program's insert slots the
+// moment the insert page changes them: an effect put in, switched off and
+// taken out again.
+TEST_F(EffectsPage, TheQuickPanelsEffectsOnFollowsTheInsertSlotsAtOnce)
+{
+    VsEffectsController* inserts = page("insertFx");
+    ASSERT_NE(inserts, nullptr);
+    auto* quick = static_cast<VsQuickControlsEditor*>(editor()->findControllerObject("quickControls", "VsQuickControlsEditor"));
+    ASSERT_NE(quick, nullptr);
+    auto* effectsOn = static_cast<UValue*>(quick->findValue("bypassFX"));
+    ASSERT_NE(effectsOn, nullptr);
+    UView* panel = UIWizard::getInstance()->createView("quickControlsPanel", editor()->findController("quickControls"),
+                                                       nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_NE(controlShowing(panel, effectsOn), nullptr) << "the panel shows the value";
+    panel->release();
+    ASSERT_FALSE(effectsOn->isEnabled());
+
+    inserts->setValueNotifyOf("fxMenu1", effectIndex("Delay"));
+    EXPECT_TRUE(effectsOn->isEnabled()) << "an effect put in";
+    EXPECT_EQ(effectsOn->getValue(), 1);
+    inserts->setValueNotifyOf("fxActive1", 0);
+    EXPECT_TRUE(effectsOn->isEnabled()) << "an effect switched off";
+    EXPECT_EQ(effectsOn->getValue(), 0);
+    inserts->setValueNotifyOf("fxActive1", 1);
+    EXPECT_EQ(effectsOn->getValue(), 1);
+    inserts->setValueNotifyOf("fxMenu1", VsEffectsController::kNoEffect);
+    EXPECT_FALSE(effectsOn->isEnabled()) << "the effect taken out";
+    EXPECT_EQ(effectsOn->getValue(), 0);
+}
+
 TEST_F(EffectsPage, AnEffectInTheSlotChangesTheRenderedNoteAndNoEffectRestoresIt)
 {
     // How the zone reaches each bank: program effects by the automatic

@@ -4,6 +4,7 @@
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/draw/ukeycode.h"
 #include "framework/gui/lists/umenu.h"
+#include "platform/dialogs/dialogs.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/editor/controllers/vstopeditor.h"
@@ -139,6 +140,42 @@ TEST_F(GlobalPage, TheCurrentRowCannotBeDeselected)
     page()->setValueNotifyOf("PatchSelect4", 0);
     EXPECT_EQ(page()->getValueOf("PatchSelect4"), 1);
     EXPECT_EQ(page()->getValueOf("PatchSelect1"), 0);
+}
+
+// "Clear Program" and "Clear All" ask their questions: Cancel leaves every
+// program, the other answer clears; either way the button goes dark again.
+TEST_F(GlobalPage, TheClearButtonsAskBeforeClearingAndGoDarkOnceAnswered)
+{
+    bind(0, 0);
+    VstSamplerPatch* other = sampler->getProgramSlot(3) ? sampler->getProgramSlot(3) : sampler->insertProgramSlot(3);
+    ASSERT_NE(other, nullptr);
+    struct Case
+    {
+        const char* button;
+        const char* question;
+        bool clearsOther;
+    };
+    for (const Case& c : { Case { "clearSelect", "Are you sure you want to clear the current program?", false },
+                           Case { "clearAll", "Are you sure you want to clear all programs?", true } }) {
+        SCOPED_TRACE(c.button);
+        addZone(1000);
+        addZone(1000, 10, 20, other);
+        const int32_t own = program->getSampleCount(), others = other->getSampleCount();
+        platform::dialogs::script::reset();
+        platform::dialogs::script::answerButton(1); // "Cancel"
+        page()->setValueNotifyOf(c.button, 1);
+        const auto asked = platform::dialogs::script::asked();
+        ASSERT_EQ(asked.size(), 1u) << "no question";
+        EXPECT_EQ(asked[0].alert.message, c.question);
+        EXPECT_EQ(program->getSampleCount(), own);
+        EXPECT_EQ(other->getSampleCount(), others);
+        EXPECT_EQ(page()->getValueOf(c.button), 0) << "lit after Cancel";
+        platform::dialogs::script::answerButton(0);
+        page()->setValueNotifyOf(c.button, 1);
+        EXPECT_EQ(program->getSampleCount(), 0);
+        EXPECT_EQ(other->getSampleCount(), c.clearsOther ? 0 : others);
+        EXPECT_EQ(page()->getValueOf(c.button), 0) << "lit after clearing";
+    }
 }
 
 TEST_F(GlobalPage, TheToolTipDescribesTheCurrentProgram)

@@ -30,6 +30,13 @@ std::string zoneLine(const char* verb, const UPoint& p, const char* tail = "")
     return std::string(verb) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + tail + "\n";
 }
 
+double mainThreadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
 // A key-zone view of 600 x 220 at half scale (keys from 36) with every
 // velocity in view, over a program without zones; the view belongs to the
 // editor (its clipboard, menus and change notices).
@@ -65,6 +72,63 @@ protected:
     VsKeyZonesController* page()
     {
         return static_cast<VsKeyZonesController*>(editor()->findControllerObject("keyzones", "VsKeyZonesController"));
+    }
+    // A press at the view-local point, the pointer moved to another and held
+    // still there: the main thread's CPU time over 600 ms of the hold, once
+    // what the move did is drawn. The press is let go at the end.
+    struct Hold
+    {
+        bool letGo = false;
+        int32_t passes = 0;
+        double cpuMs = 0.0;
+    };
+    Hold holdDrag(KeyZonesView* view, const UPoint& press, const UPoint& to)
+    {
+        platform::ui::HeadlessBackend& ui = viewstest::pluginUIHeadless();
+        const uint64_t id = window->getPlatformWindow();
+        FTypes::Point origin;
+        view->localToWindow(origin);
+        auto send = [&](platform::ui::EventType type, const UPoint& p) {
+            platform::ui::Event e;
+            e.window = id;
+            e.type = type;
+            e.x = origin.x + p.x;
+            e.y = origin.y + p.y;
+            e.button = 1;
+            ui.inject(e);
+            platform::ui::Event drained;
+            while (ui.nextEvent(drained, 0)) {
+            }
+        };
+        send(platform::ui::EventType::mouseDown, press);
+        UInputState::setEventMouseButtons(1);
+        gController->setKeyModifiers(0);
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point held {};
+        int32_t stage = 0;
+        Hold hold;
+        UController::setTrackingStepRunner([&] {
+            const auto since = Clock::now() - held;
+            if (stage == 0) {
+                send(platform::ui::EventType::mouseMove, to);
+                held = Clock::now();
+                ++stage;
+            } else if (stage == 1 && since >= std::chrono::milliseconds(300)) {
+                hold.cpuMs = mainThreadCpuMs();
+                hold.passes = 0;
+                ++stage;
+            } else if (stage == 2 && since >= std::chrono::milliseconds(900)) {
+                hold.cpuMs = mainThreadCpuMs() - hold.cpuMs;
+                send(platform::ui::EventType::mouseUp, to);
+                ++stage;
+            }
+            ++hold.passes;
+        });
+        window->onMouseDown(FTypes::Point(origin.x + press.x, origin.y + press.y));
+        UController::setTrackingStepRunner(nullptr);
+        viewstest::pluginUIPump();
+        hold.letGo = stage == 3;
+        return hold;
     }
     // Items for the given files; the feedback takes them over.
     static ImportItems* itemsFor(const std::vector<std::string>& paths)
@@ -144,13 +208,6 @@ TEST_F(KeyZoneEditing, AZoneDraggedPastTheRightEdgeScrollsThePageAndTheKeyboardF
     EXPECT_EQ(z->keyHigh - z->keyLow, 3);
 }
 
-double mainThreadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
 // A drag held still past an edge where nothing is left to scroll waits for
 // its next pass like any held button, instead of drawing the same picture
 // again and again: the main thread's CPU over the hold, in real time.
@@ -175,8 +232,6 @@ TEST_F(KeyZoneEditing, ADragHeldPastAnEdgeWithNothingLeftToScrollTakesLittleCpu)
         { "a box drawn past the top edge", false, UPoint(w / 2, -40) },
         { "a box drawn past the bottom edge", false, UPoint(w / 2, h + 40) },
     };
-    platform::ui::HeadlessBackend& ui = viewstest::pluginUIHeadless();
-    const uint64_t id = window->getPlatformWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NavigationState start;
@@ -201,55 +256,83 @@ TEST_F(KeyZoneEditing, ADragHeldPastAnEdgeWithNothingLeftToScrollTakesLittleCpu)
         z->setSelected(true);
         const UPoint press = c.onZone ? inside(view, z, 0.5, 0.5)
                                       : UPoint(int32_t(view->laneToX(view->lowestKey + 1)) + 2, h / 2);
-        FTypes::Point origin;
-        view->localToWindow(origin);
-        auto send = [&](platform::ui::EventType type, const UPoint& p) {
-            platform::ui::Event e;
-            e.window = id;
-            e.type = type;
-            e.x = origin.x + p.x;
-            e.y = origin.y + p.y;
-            e.button = 1;
-            ui.inject(e);
-            platform::ui::Event drained;
-            while (ui.nextEvent(drained, 0)) {
-            }
-        };
-        send(platform::ui::EventType::mouseDown, press);
-        UInputState::setEventMouseButtons(1);
-        gController->setKeyModifiers(0);
-        // The pointer goes past the edge; once what it moved there is drawn,
-        // the main thread's time is taken over 600 ms of holding it still.
-        using Clock = std::chrono::steady_clock;
-        Clock::time_point held {};
-        int32_t stage = 0, passes = 0;
-        double cpu = 0.0;
-        UController::setTrackingStepRunner([&] {
-            const auto since = Clock::now() - held;
-            if (stage == 0) {
-                send(platform::ui::EventType::mouseMove, c.past);
-                held = Clock::now();
-                ++stage;
-            } else if (stage == 1 && since >= std::chrono::milliseconds(300)) {
-                cpu = mainThreadCpuMs();
-                passes = 0;
-                ++stage;
-            } else if (stage == 2 && since >= std::chrono::milliseconds(900)) {
-                cpu = mainThreadCpuMs() - cpu;
-                send(platform::ui::EventType::mouseUp, c.past);
-                ++stage;
-            }
-            ++passes;
-        });
-        window->onMouseDown(FTypes::Point(origin.x + press.x, origin.y + press.y));
-        UController::setTrackingStepRunner(nullptr);
-        viewstest::pluginUIPump();
-        EXPECT_EQ(stage, 3) << "the drag was held past the edge and let go";
+        // The pointer goes past the edge and is held still there.
+        const Hold hold = holdDrag(view, press, c.past);
+        EXPECT_TRUE(hold.letGo) << "the drag was held past the edge and let go";
         EXPECT_EQ(view->lowestKey, endKey);
         EXPECT_EQ(view->getBottomVelocity(), endVelocity);
-        EXPECT_LT(cpu, 60.0) << "of 600 ms held, in " << passes << " passes; lowest key " << endKey
-                             << ", bottom velocity " << endVelocity;
+        EXPECT_LT(hold.cpuMs, 60.0) << "of 600 ms held, in " << hold.passes << " passes; lowest key " << endKey
+                                    << ", bottom velocity " << endVelocity;
         program->removeSample(z, true);
+    }
+}
+
+// Selected zones that the end of the range stops, in a program with a
+// folder whose zones are not selected, dragged toward that end and held,
+// inside the view or past its edge: the group stays where it is and the main
+// thread waits for the next pass, as with nothing to move.
+TEST_F(KeyZoneEditing, AGroupHeldAgainstTheEndOfTheRangeTakesLittleCpu)
+{
+    addZone(200, 20, 22, program->newFolder());
+    editor()->selectPage(BriselEditor::kPageKeyZones);
+    viewstest::pluginUIPump();
+    auto* view = dynamic_cast<KeyZonesView*>(page()->getKeyZonesView());
+    ASSERT_NE(view, nullptr);
+    const int32_t w = view->getSize().getWidth(), h = view->getSize().getHeight();
+    enum Stop { kTopKey, kBottomKey, kTopVelocity, kBottomVelocity };
+    struct Case
+    {
+        const char* what;
+        Stop stop;
+        int32_t scrollX; // where the view is scrolled to the end first: 1 right, -1 left, 0 not
+        bool pastTheEdge; // else 100 pixels (60 vertically) inside the view
+    };
+    const Case cases[] = {
+        { "keys against 127, inside the view", kTopKey, 1, false },
+        { "keys against 127, past the right edge", kTopKey, 1, true },
+        { "keys against 0, inside the view", kBottomKey, -1, false },
+        { "velocities against 127", kTopVelocity, 0, false },
+        { "velocities against 0", kBottomVelocity, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavigationState start;
+        view->getNavigation(start);
+        start.xOffset = 36.0 / 128;
+        start.yOffset = 0.55;
+        page()->setKeyZoneNavigation(start);
+        view->resetScrollEdges();
+        for (int32_t i = 0; c.scrollX && i < 400; ++i) {
+            const int32_t key = view->lowestKey;
+            view->autoScroll(UPoint(c.scrollX > 0 ? w + 40 : -40, h / 2));
+            if (view->lowestKey == key)
+                break;
+        }
+        viewstest::pluginUIPump();
+        const int32_t key = (view->lowestKey + std::min(127, view->getHighestKey())) / 2;
+        const int32_t velocity = std::clamp(view->yToVelocity(h / 2), 10, 110);
+        VstSample* dragged = zoneAt(key, key + 3, velocity, velocity + 4);
+        VstSample* stop = c.stop == kTopKey        ? zoneAt(124, 127, velocity, velocity + 4)
+                          : c.stop == kBottomKey   ? zoneAt(0, 3, velocity, velocity + 4)
+                          : c.stop == kTopVelocity ? zoneAt(key + 5, key + 8, 123, 127)
+                                                   : zoneAt(key + 5, key + 8, 0, 4);
+        dragged->setSelected(true);
+        stop->setSelected(true);
+        const UPoint press = inside(view, dragged, 0.5, 0.5);
+        UPoint to = press;
+        if (c.stop == kTopKey)
+            to.x = c.pastTheEdge ? w + 40 : press.x + 100;
+        else if (c.stop == kBottomKey)
+            to.x = press.x - 100;
+        else
+            to.y = press.y + (c.stop == kTopVelocity ? -60 : 60);
+        const Hold hold = holdDrag(view, press, to);
+        EXPECT_TRUE(hold.letGo) << "the drag was held and let go";
+        EXPECT_EQ(dragged->keyLow, key);
+        EXPECT_EQ(dragged->velocityLow, velocity);
+        EXPECT_LT(hold.cpuMs, 60.0) << "of 600 ms held, in " << hold.passes << " passes";
+        program->removeSample(dragged, true);
+        program->removeSample(stop, true);
     }
 }
 

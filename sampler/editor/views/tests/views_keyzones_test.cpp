@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,6 +211,87 @@ TEST_F(KeyZonesTest, EachGestureTakesOneSnapshotAndUndoRestoresTheProgram)
     editor()->getClipboard()->undo();
     EXPECT_EQ(firstDifference(programChunk(), before), -1);
     (void)moved;
+}
+
+// A key-zone view that counts the redraws asked of it.
+class CountingKeyZonesView : public KeyZonesView
+{
+public:
+    using KeyZonesView::KeyZonesView;
+    void setDirty(bool state) override
+    {
+        redraws += state ? 1 : 0;
+        KeyZonesView::setDirty(state);
+    }
+    int32_t redraws = 0;
+};
+
+// Two selected zones, one of them at the end of the range, in a program with
+// a folder of its own: a drag of the other toward that end, held there over
+// several passes, leaves the program as it was, takes no undo snapshot and
+// tells and draws no more than a click on the zone does.
+TEST_F(KeyZonesTest, AGroupHeldAgainstTheEndOfTheRangeStaysWithoutASnapshotANoticeOrARedraw)
+{
+    auto* view = add(new CountingKeyZonesView(URect(0, 0, 600, 220), sampler, 0));
+    view->setEditor(editor());
+    view->setNavigation(NavigationState { 36.0 / 128, 1.0, 0.5, 1.06 });
+    view->setClipboard(editor()->getClipboard());
+    struct Case
+    {
+        const char* what;
+        VstKeyRange dragged, stop;
+        int32_t dx, dy;
+    };
+    const Case cases[] = {
+        { "keys up against 127", { 50, 53, 40, 60 }, { 120, 127, 40, 60 }, 90, 0 },
+        { "keys down against 0", { 50, 53, 40, 60 }, { 0, 3, 40, 60 }, -90, 0 },
+        { "velocities up against 127", { 50, 53, 40, 60 }, { 56, 58, 100, 127 }, 0, -60 },
+        { "velocities down against 0", { 50, 53, 40, 60 }, { 56, 58, 0, 20 }, 0, 60 },
+    };
+    // Its zone is not selected: the folder has nothing to move.
+    addZone(200, 20, 22, program->newFolder());
+    auto* log = new controllerstest::LoggingPage(editor());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VstSample* dragged = zoneAt(c.dragged.keyLow, c.dragged.keyHigh, c.dragged.velocityLow, c.dragged.velocityHigh);
+        VstSample* stop = zoneAt(c.stop.keyLow, c.stop.keyHigh, c.stop.velocityLow, c.stop.velocityHigh);
+        dragged->setSelected(true);
+        stop->setSelected(true);
+        sampler->changeCurrentSample(dragged);
+        viewstest::pluginUIPump();
+        const std::string before = programChunk();
+        const UPoint p = inside(view, dragged, 0.5, 0.5);
+        // What a click on the zone tells and draws.
+        log->codes.clear();
+        view->redraws = 0;
+        script(view, at("down", p) + at("up", p));
+        const std::vector<int32_t> clickCodes = log->codes;
+        const int32_t clickRedraws = view->redraws;
+        log->codes.clear();
+        view->redraws = 0;
+        std::string held = at("down", p);
+        for (int32_t step = 1; step <= 6; ++step)
+            held += at("move", UPoint(p.x + c.dx * std::min(step, 3) / 3, p.y + c.dy * std::min(step, 3) / 3));
+        script(view, held + at("up", UPoint(p.x + c.dx, p.y + c.dy)));
+        EXPECT_EQ(firstDifference(programChunk(), before), -1);
+        EXPECT_EQ(dragged->keyLow, c.dragged.keyLow);
+        EXPECT_EQ(dragged->velocityHigh, c.dragged.velocityHigh);
+        EXPECT_FALSE(view->hasUndoSnapshot());
+        EXPECT_EQ(log->codes, clickCodes);
+        EXPECT_EQ(view->redraws, clickRedraws);
+        program->removeSample(dragged, true);
+        program->removeSample(stop, true);
+    }
+    log->release();
+    // The model calls themselves: deltas limited to nothing redraw nothing.
+    VstSample* top = zoneAt(120, 127, 100, 127);
+    top->setSelected(true);
+    view->redraws = 0;
+    view->moveSelectedZones(program, 3, 2, true);
+    view->moveSelectedEdges(program, 0, 3, 0, 2);
+    EXPECT_EQ(view->redraws, 0);
+    EXPECT_EQ(top->keyLow, 120);
+    EXPECT_EQ(top->velocityLow, 100);
 }
 
 } // namespace
