@@ -71,7 +71,8 @@ std::string vstPlugAskFile(bool save, const FFileType& type, const char* display
                  || path.compare(path.size() - extension.size(), extension.size(), extension) != 0))
         path += extension;
     if (const std::string fault = VstPlug::pathFault(path); !fault.empty()) {
-        UAlert::show(((save ? "Cannot save " : "Cannot open ") + path + ": " + fault).c_str());
+        // The reason before the path: an alert shows the start of a long text.
+        UAlert::show(((save ? "Cannot save: " : "Cannot open: ") + fault + "\n" + path).c_str());
         return {};
     }
     return path;

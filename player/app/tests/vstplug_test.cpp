@@ -2,6 +2,7 @@
 #include "framework/files/fmemorystream.h"
 #include "platform/vst2/testplugin/vst2sine.h"
 #include "player/app/vstplughost.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -239,6 +241,22 @@ TEST_F(VstHost, AFileThePlugInCannotBeToldWholeIsNeitherToldNorReadNorWritten)
                       + " characters; the instrument names a file by at most 1023 characters");
     }
     EXPECT_EQ(VstPlug::pathFault(longest), "");
+    // Chosen in the File menu's dialogs: refused in an alert that says why.
+    platform::dialogs::script::reset();
+    platform::dialogs::script::answerFiles({ deep + "/b" });
+    EXPECT_EQ(plug->saveBank(), 0);
+    platform::dialogs::script::answerFiles({ deep + "/p.fxp" });
+    EXPECT_EQ(plug->loadProgram(), 0);
+    std::vector<std::string> alerts;
+    for (const auto& asked : platform::dialogs::script::asked())
+        if (asked.what == platform::dialogs::script::Asked::What::Alert)
+            alerts.push_back(asked.alert.message);
+    EXPECT_EQ(alerts, (std::vector<std::string> { "Cannot save: " + VstPlug::pathFault(deep + "/b.fxb") + "\n" + deep
+                                                      + "/b.fxb",
+                                                  "Cannot open: " + VstPlug::pathFault(deep + "/p.fxp") + "\n" + deep
+                                                      + "/p.fxp" }));
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    platform::dialogs::script::reset();
     std::filesystem::remove_all(folder);
 }
 

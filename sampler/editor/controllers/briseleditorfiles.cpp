@@ -43,13 +43,14 @@ std::string filesPathFault(const std::string& path)
     const size_t tail = path.find("://") == std::string::npos ? std::strlen(".part") : 0;
     if (VstPath::fits(path.size() + tail))
         return {};
-    return "The path is too long: it has " + std::to_string(path.size()) + " characters, a file saved here at most "
-        + std::to_string(size_t(VstPath::kMaxText) - 1 - tail) + ".";
+    return "the path is too long: it has " + std::to_string(path.size()) + " characters, a file saved here at most "
+        + std::to_string(size_t(VstPath::kMaxText) - 1 - tail);
 }
 
+// The reason before the path: an alert shows the start of a long text.
 void filesPathAlert(const std::string& path, const std::string& fault)
 {
-    filesAlert("Cannot save the Brisel Preset File:\n%s", path + "\n" + fault);
+    filesAlert("Cannot save the Brisel Preset File: %s", fault + "\n" + path);
 }
 
 bool filesEndsWith(const std::string& text, const char* tail)

@@ -282,10 +282,9 @@ TEST_F(EditorFiles, ASaveWhosePathDoesNotFitIsRefusedInOneAlertAndWritesNothing)
         // A folder's bank is named after the folder: its longest file here.
         const std::string longest
             = c.folder ? within + "/" + std::filesystem::path(within).filename().string() + ".fxb" : path;
-        EXPECT_EQ(alerts, std::vector<std::string> { "Cannot save the Brisel Preset File:\n" + longest
-                                                     + "\nThe path is too long: it has "
+        EXPECT_EQ(alerts, std::vector<std::string> { "Cannot save the Brisel Preset File: the path is too long: it has "
                                                      + std::to_string(longest.size())
-                                                     + " characters, a file saved here at most 1018." });
+                                                     + " characters, a file saved here at most 1018\n" + longest });
         EXPECT_EQ(filesReadBytes(cut), std::vector<unsigned char>({ 'k', 'e', 'p', 't' }));
         const std::vector<std::string> kept = cut.size() > within.size()
             ? std::vector<std::string> { std::filesystem::path(cut).filename().string() }
