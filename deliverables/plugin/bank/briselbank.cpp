@@ -613,6 +613,11 @@ std::string soundFontFault(const std::string& path)
 }
 
 // Opens the library; false with the reason when it cannot be read.
+std::string pathLimitText()
+{
+    return "the instrument names a file by at most " + std::to_string(VstPath::kMaxText - 1) + " characters";
+}
+
 bool openInput(Input& input, std::string& reason)
 {
     struct stat st {};
@@ -631,6 +636,11 @@ bool openInput(Input& input, std::string& reason)
     }
     if (access(input.path.c_str(), R_OK) != 0) {
         reason = std::strerror(errno);
+        return false;
+    }
+    // The importers, as the instrument, take a file by its whole path.
+    if (const size_t length = std::filesystem::absolute(input.path).string().size(); !VstPath::fits(length)) {
+        reason = "the path is too long: its full path has " + std::to_string(length) + " characters; " + pathLimitText();
         return false;
     }
     auto* path = new FNPath(input.path.c_str(), FPath::kFile);
@@ -704,11 +714,6 @@ void markDrumKits(VstSampler& sampler, const BankPlacement& placement)
         if (program && (program->getSampleCount() > 0 || program->getChildCount() > 0))
             sampler.setDrumKitSlot(kit, slot);
     }
-}
-
-std::string pathLimitText()
-{
-    return "the instrument names a file by at most " + std::to_string(VstPath::kMaxText - 1) + " characters";
 }
 
 std::string uniqueFile(const std::string& folder, const std::string& name, std::set<std::string>& taken)

@@ -648,6 +648,15 @@ TEST_F(BankToolRun, APathLongerThanTheInstrumentNamesIsRefusedBeforeAnythingIsWr
         EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
     }
 
+    // An input the importers cannot take by its whole path is named so.
+    const std::string far = folderOfLength(root + "/far", 1020) + "/small.sf2";
+    fs::copy_file(input, far);
+    const ToolRun farRun = tool({ far, "-o", out + "/far.fxb" });
+    EXPECT_EQ(farRun.status, 1);
+    EXPECT_EQ(farRun.errors, "brisel-bank: " + far + ": the path is too long: its full path has "
+                                 + std::to_string(far.size()) + " characters" + tail);
+    EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+
     // Deep, and still within: the bank names every sample where it lies.
     const std::string folder = folderOfLength(root + "/deep", 800);
     const std::string bank = folder + "/gs.fxb";
