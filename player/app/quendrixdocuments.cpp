@@ -35,6 +35,8 @@ std::string quendrixLoadDocument(VstPlug& plug, const std::string& path)
     AEffect* effect = plug.getEffect();
     if (!effect)
         return "there is no instrument to load it into";
+    if (std::string fault = VstPlug::pathFault(path); !fault.empty())
+        return fault;
     // Without blocking: a FIFO or a device in its place would hold the player.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

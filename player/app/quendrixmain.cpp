@@ -615,6 +615,13 @@ int quendrixMain(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &quitSignals, nullptr);
     quendrixRaiseLimits();
     if (render) {
+        // A file the instrument cannot be told whole ends the render before
+        // anything is written.
+        for (const auto& [path, shown] : quendrixLaunchDocuments)
+            if (const std::string fault = VstPlug::pathFault(path); !fault.empty()) {
+                std::fprintf(stderr, "quendrix: %s: %s\n", shown.c_str(), fault.c_str());
+                return 1;
+            }
         QuendrixRender job;
         if (!quendrixPrepareRender(job, argv[2], argv[3]))
             return 1;

@@ -3,12 +3,16 @@
 #include "framework/files/ffiletype.h"
 #include "framework/files/fnpath.h"
 #include "framework/files/fsavefile.h"
+#include "framework/gui/app/ualert.h"
 #include "player/app/vstplughost.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The File menu's program and bank commands.
@@ -66,6 +70,11 @@ std::string vstPlugAskFile(bool save, const FFileType& type, const char* display
     if (save && (path.size() < extension.size()
                  || path.compare(path.size() - extension.size(), extension.size(), extension) != 0))
         path += extension;
+    if (const std::string fault = VstPlug::pathFault(path); !fault.empty()) {
+        // The reason before the path: an alert shows the start of a long text.
+        UAlert::show(((save ? "Cannot save: " : "Cannot open: ") + fault + "\n" + path).c_str());
+        return {};
+    }
     return path;
 }
 
@@ -78,10 +87,23 @@ std::string vstPlugTitle(const char* pattern, const FString& name)
 
 } // namespace
 
+std::string VstPlug::pathFault(const std::string& path)
+{
+    if (path.size() < size_t(kVstChunkFilePathSize))
+        return {};
+    return "the path is too long: its full path has " + std::to_string(path.size())
+        + " characters; the instrument names a file by at most " + std::to_string(kVstChunkFilePathSize - 1)
+        + " characters";
+}
+
 // Written beside the target and renamed over it, as every save is, so a
 // failed write leaves the older file as it was.
 static int32_t vstPlugWriteFile(VstPlug* plug, const std::string& path, bool bank)
 {
+    if (!VstPlug::pathFault(path).empty()) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     FNPath* temporary = nullptr;
     FFileStream* stream = openSaveStream(path.c_str(), temporary);
     if (!stream)
@@ -98,9 +120,36 @@ static int32_t vstPlugWriteFile(VstPlug* plug, const std::string& path, bool ban
 
 static int32_t vstPlugReadFile(VstPlug* plug, const std::string& path, bool bank)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    if (!VstPlug::pathFault(path).empty()) {
+        errno = ENAMETOOLONG;
         return -1;
+    }
+    // Without blocking: a FIFO or a device in its place would hold the player.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int code = 0;
+    if (::fstat(fd, &st) != 0)
+        code = errno;
+    else if (S_ISDIR(st.st_mode))
+        code = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        code = EINVAL;
+    else if (::fcntl(fd, F_SETFL, 0) != 0) // reads block as usual from here
+        code = errno;
+    if (code != 0) {
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        const int code = errno;
+        ::close(fd);
+        errno = code;
+        return -1;
+    }
     FFileStream stream;
     stream.setFile(file);
     VstPlugCurrentFile current(path);

@@ -446,7 +446,8 @@ intptr_t VstPlugHost::answer(AEffect* effect, int32_t opcode, int32_t index, int
     case audioMasterGetLanguage:
         return 1;
     case audioMasterGetChunkFile:
-        if (!ptr || currentFile.empty())
+        // Never cut: a cut path names another file.
+        if (!ptr || currentFile.empty() || !VstPlug::pathFault(currentFile).empty())
             return 0;
         snprintf(static_cast<char*>(ptr), kVstChunkFilePathSize, "%s", currentFile.c_str());
         return 1;

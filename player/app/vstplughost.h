@@ -69,13 +69,17 @@ public:
     int32_t loadProgram();
     int32_t saveBank();
     int32_t loadBank();
-    // The same without the dialog.
+    // The same without the dialog; a path the plug-in cannot be told whole
+    // (pathFault) is -1 with errno ENAMETOOLONG, nothing read or written.
     int32_t saveProgramTo(const std::string& path);
     int32_t saveBankTo(const std::string& path);
     int32_t loadProgramFrom(const std::string& path);
     int32_t loadBankFrom(const std::string& path);
     // Sends the wheel request; false when the plug-in throws.
     bool sendWheel(int32_t distance);
+    // The plug-in is told the file it reads or writes by its whole path, in
+    // kVstChunkFilePathSize bytes: empty when the path fits, else why not.
+    static std::string pathFault(const std::string& path);
 
     VstPlugEditorWind* getEditorWindow() const { return editorWindow; }
     // The display's id of the editor window handed to effEditOpen; 0 when closed.

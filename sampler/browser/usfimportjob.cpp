@@ -1175,7 +1175,7 @@ bool UsfImportJob::convertZone(
     zone->position = patch->getSampleCount();
     patch->addSample(zone);
     const bool stereo = voice->isStereo() || voice->isStereoPair();
-    std::string zoneName = name ? std::string(name).substr(0, 63) : std::string();
+    std::string zoneName = name ? std::string(name).substr(0, kZoneNameChars) : std::string();
     if (sampler) sampler->setSampleName(zone, zoneName.c_str());
     else zone->setName(zoneName.c_str());
     if (step) step->setText(zoneName.c_str());
@@ -1293,7 +1293,7 @@ bool UsfImportJob::exportSample(VstSample* zone, UsfProg* model, int32_t channel
                     && int64_t(file->getSampleRate()) == int64_t(voice->getSampleRate());
                 file->release();
                 if (!reuse) {
-                    for (int32_t i = 1; access(path.c_str(), F_OK) == 0 && i < 100000; ++i)
+                    for (int32_t i = 1; access(path.c_str(), F_OK) == 0 && i < kNameCounters; ++i)
                         path = folder + "/" + base + std::to_string(i) + ".wav";
                 }
             }
@@ -1325,7 +1325,7 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
     const size_t slash = path.rfind('/');
     const std::string hidden = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
     std::string temporary;
-    for (int32_t i = 0; i < 1000 && temporary.empty(); ++i) {
+    for (int32_t i = 0; i < kTemporaryCounters && temporary.empty(); ++i) {
         const std::string name = i == 0 ? hidden : hidden + std::to_string(i);
         const int claimed = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (claimed >= 0) {
@@ -1334,6 +1334,12 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
         } else if (errno != EEXIST) {
             break;
         }
+    }
+    // A sample the instrument cannot name by its whole path is not written.
+    if (!temporary.empty() && !VstPath::fits(temporary.c_str())) {
+        ::unlink(temporary.c_str());
+        temporary.clear();
+        errno = ENAMETOOLONG;
     }
     if (temporary.empty()) {
         UAlert::show(translateLiteral(

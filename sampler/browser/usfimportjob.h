@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/files/fnpath.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,16 @@ public:
         kModeUseEmpty = 3,
     };
     static constexpr int32_t kGroupSlots = 129;
+    // A zone's name keeps at most this many characters; its sample file is
+    // named after it.
+    static constexpr int32_t kZoneNameChars = 63;
+    // Counters that keep a sample file apart from one of the same name
+    // ("name1" to "name99999"), and its temporary from another's.
+    static constexpr int32_t kNameCounters = 100000;
+    static constexpr int32_t kTemporaryCounters = 1000;
+    // The longest name of a file an import writes into its sample folder:
+    // "." name 99999 ".wav.part" 999, the temporary of the longest sample.
+    static constexpr size_t kLongestSampleFileName = 1 + kZoneNameChars + 5 + 4 + 5 + 3;
 
     UsfImportJob(UsfImport* importer, VstSampler* sampler, int32_t fileTypeCode);
     UsfImportJob(const UsfImportJob&) = delete;

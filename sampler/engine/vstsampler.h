@@ -424,7 +424,9 @@ public:
     void findSamplesBesideBank(const VstPath& file, bool everyUnloaded = true);
     // What the last load of a file left silent, as lines "FILE: N of M
     // samples did not load (the first: PATH: REASON); their zones stay
-    // silent" (missing, not readable, not a sound file we can read) and,
+    // silent" (missing, not readable, not a sound file we can read; a bank's
+    // samples whatever program they belong to, their headers read where no
+    // zone tried them) and,
     // for the samples its search found outside the folder named like the
     // file, "FILE: K samples taken from FOLDER"; empty when nothing is to be
     // said.
@@ -479,6 +481,8 @@ protected:
     // the samples its search took from folders of their own.
     VstPath loadingFile;
     VstPath loadedFile;
+    // The last file loaded was a bank: every program's samples are its own.
+    bool loadedBank = false;
     std::map<std::string, int32_t> takenFromFolders;
     int32_t monoOutputs = 0;
     int32_t stereoOutputs = 9;

@@ -2,6 +2,7 @@
 #include "platform/sys/byteorder.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/files/audiofile.h"
 #include "sampler/files/chunkversions.h"
 #include "sampler/files/folderscanner.h"
 #include "sampler/files/loadfileinfo.h"
@@ -108,6 +109,31 @@ void filesBaseName(const VstPath& path, char* out, size_t room)
     if (dot != std::string::npos)
         name.erase(dot);
     std::snprintf(out, room, "%.63s", name.c_str());
+}
+
+// Why a sample file that did not load stays silent; empty when it would
+// load (a zone that did not try it reads its header). Opened without
+// blocking and only when it is a regular file: a FIFO or a device in its
+// place would hold the load.
+std::string filesSampleFault(const std::string& text, bool tried)
+{
+    const VstPath path(text.c_str());
+    if (text.empty() || !path.exists())
+        return "missing";
+    if (!path.isUrl()) {
+        const int fd = platform::fs::openRegularFile(text.c_str(), O_RDONLY);
+        if (fd < 0 && errno != EISDIR && errno != EINVAL)
+            return std::string("not readable (") + std::strerror(errno) + ")";
+        if (fd < 0)
+            return "not a sound file we can read";
+        ::close(fd);
+    }
+    if (tried)
+        return "not a sound file we can read";
+    auto* audio = new AudioFile(&path, 0);
+    const bool plays = audio->getFileType() != AudioFile::kTypeUnknown && audio->getFrames() > 0;
+    audio->release();
+    return plays ? std::string() : "not a sound file we can read";
 }
 
 } // namespace
@@ -594,6 +620,7 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     // names them. The folder of another bank or program beside it holds that
     // one's samples, never ours.
     loadedFile = bank;
+    loadedBank = everyUnloaded;
     takenFromFolders.clear();
     const VstLoadFileInfo::Scope files;
     if (!samplePool || !samplePool->anySampleMissing(everyUnloaded) || !bank.getCString())
@@ -687,19 +714,11 @@ std::string VstSampler::describeMissingSamples()
     std::string first;
     for (const std::string& text : order) {
         const File& file = files[text];
-        if (file.loaded)
+        if (file.loaded || (!file.tried && !loadedBank && !text.empty() && VstPath(text.c_str()).exists()))
             continue;
-        std::string reason;
-        if (text.empty() || !VstPath(text.c_str()).exists()) {
-            reason = "missing";
-        } else if (!file.tried) {
+        const std::string reason = filesSampleFault(text, file.tried);
+        if (reason.empty())
             continue;
-        } else if (const int fd = ::open(text.c_str(), O_RDONLY | O_CLOEXEC); fd < 0) {
-            reason = std::string("not readable (") + std::strerror(errno) + ")";
-        } else {
-            ::close(fd);
-            reason = "not a sound file we can read";
-        }
         if (silent++ == 0)
             first = (text.empty() ? "(no file named)" : text) + ": " + reason;
     }

@@ -98,14 +98,23 @@ bool VstPath::storeComposed(const char* composed, size_t n)
     return true;
 }
 
-void VstPath::setRaw(const char* t)
+bool VstPath::fits(const char* t)
+{
+    return !t || strnlen(t, kMaxText) < size_t(kMaxText);
+}
+
+bool VstPath::setRaw(const char* t)
 {
     if (!t) {
         free(text);
         text = nullptr;
-        return;
+        return true;
     }
-    storeBytes(t, strnlen(t, kMaxText - 1));
+    const size_t n = strnlen(t, kMaxText);
+    if (!fits(n))
+        return false;
+    storeBytes(t, n);
+    return true;
 }
 
 void VstPath::copyText(char* out) const
@@ -120,28 +129,32 @@ const char* VstPath::getCString() const
     return text;
 }
 
-void VstPath::setPath(const char* t)
+bool VstPath::setPath(const char* t)
 {
     if (!t || !t[0]) {
         free(text);
         text = nullptr;
-        return;
+        return true;
     }
-    setPathBytes(t, strnlen(t, kMaxText - 1) + 1);
+    return setPathBytes(t, strnlen(t, kMaxText) + 1);
 }
 
-void VstPath::setPathBytes(const char* bytes, size_t available)
+bool VstPath::setPathBytes(const char* bytes, size_t available)
 {
     if (available == 0 || !bytes[0]) {
         free(text);
         text = nullptr;
-        return;
+        return true;
     }
+    // A text cut to fit would name another file.
+    const size_t n = strnlen(bytes, available);
     const int32_t kind = getKind(bytes);
+    if (kind != kKindRecord && !fits(n))
+        return false;
     if (kind != kKindWindows && kind != kKindRecord) {
         // Stored as it is: a bank's zones name thousands of these.
-        storeBytes(bytes, std::min(strnlen(bytes, available), size_t(kMaxText) - 1));
-        return;
+        storeBytes(bytes, n);
+        return true;
     }
     char converted[kMaxText] = {};
     switch (kind) {
@@ -150,7 +163,6 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
         // path) go; the rest becomes a POSIX text. It is rooted, as a text
         // without a root would be converted again by every copy ("x:x:a"
         // becoming "x:a", then "a" taken for a file record).
-        size_t n = strnlen(bytes, available);
         size_t from = n >= 2 ? 2 : n;
         size_t j = 0;
         if (from < n && bytes[from] != '\\' && bytes[from] != '/')
@@ -177,6 +189,7 @@ void VstPath::setPathBytes(const char* bytes, size_t available)
     }
     }
     storeBytes(converted, strnlen(converted, kMaxText - 1));
+    return true;
 }
 
 bool VstPath::isEqual(const char* t) const
@@ -349,9 +362,10 @@ bool VstPath::readFrom(VstFileStream& stream)
         return false;
     }
     memset(buffer + got, 0, sizeof buffer - size_t(got));
-    setPathBytes(buffer, size_t(got));
+    bool complete = setPathBytes(buffer, size_t(got));
+    if (!complete)
+        setPath(nullptr);
     int64_t consumed;
-    bool complete = true;
     if (buffer[0] == 0) {
         consumed = 1;
     } else if (getKind(buffer) == kKindRecord) {
@@ -378,7 +392,10 @@ bool VstPath::readFixed(VstFileStream& stream)
         setPath(nullptr);
         return false;
     }
-    setPathBytes(buffer, size_t(got));
+    if (!setPathBytes(buffer, size_t(got))) {
+        setPath(nullptr);
+        return false;
+    }
     return got == kMaxText;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "sampler/files/vstplugobject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,9 +12,10 @@ class VstFileStream;
 // path or a URL ("archive://token/path"). Foreign texts found in stored
 // programs (Windows paths, old binary file records) are converted when set.
 // The text (at most 1023 characters) lives in a buffer of its own length,
-// allocated on the first store; an operation whose result would not fit in
-// 1023 characters leaves the text as it was and answers false. Out buffers hold kMaxText bytes. One thread at a
-// time.
+// allocated on the first store. A text is never cut: an operation whose
+// result would not fit in 1023 characters leaves the text as it was and
+// answers false (a path made from a longer text is empty). Out buffers hold
+// kMaxText bytes. One thread at a time.
 class VstPath : public VstPlugObject
 {
 public:
@@ -39,13 +41,17 @@ public:
     bool operator!=(const VstPath& other) const { return !(*this == other); }
     bool equals(const VstPath& other) const { return *this == other; }
 
-    // Stores the text as it is (cut at 1023 characters); null empties.
-    virtual void setRaw(const char* text);
+    // Whether a text of that many characters can be held.
+    static bool fits(size_t length) { return length < size_t(kMaxText); }
+    static bool fits(const char* text);
+
+    // Stores the text as it is; null empties.
+    virtual bool setRaw(const char* text);
     virtual void copyText(char* out) const;
     // The text, null when empty.
     virtual const char* getCString() const;
     // Stores the text converted by its kind; null or "" empties.
-    virtual void setPath(const char* text);
+    virtual bool setPath(const char* text);
     using CmObject::isEqual;
     virtual bool isEqual(const char* text) const;
     virtual bool isEmpty() const;
@@ -79,9 +85,11 @@ public:
     virtual bool writeTo(VstFileStream& stream);
     // A stored text (or an old record followed by a text), leaving the stream
     // just behind it. False when nothing could be read or the text's end is
-    // missing from a short stream.
+    // missing from a short stream or the 1024 bytes read; a text without its
+    // end is not kept (the path is empty).
     virtual bool readFrom(VstFileStream& stream);
-    // A fixed 1024-byte field; the stream is not repositioned.
+    // A fixed 1024-byte field; the stream is not repositioned. A field
+    // without an end leaves the path empty.
     virtual bool readFixed(VstFileStream& stream);
 
     static int32_t getKind(const char* text);
@@ -118,8 +126,9 @@ public:
     CM_DECLARE_IDENTITY(VstPath, VstPlugObject)
 
 protected:
-    // Stores bytes of a known extent converted by their kind.
-    void setPathBytes(const char* bytes, size_t available);
+    // Stores bytes of a known extent converted by their kind; false, the
+    // text as it was, when they hold no end within kMaxText bytes.
+    bool setPathBytes(const char* bytes, size_t available);
     bool ensureBuffer();
     // Replaces the text by n bytes and a zero.
     void storeBytes(const char* bytes, size_t n);
@@ -136,7 +145,7 @@ class VstUrl : public VstPath
 {
 public:
     explicit VstUrl(const char* url = nullptr);
-    void setPath(const char* text) override { setRaw(text); }
+    bool setPath(const char* text) override { return setRaw(text); }
     bool isUrl() const override { return true; }
 
     CM_DECLARE_IDENTITY(VstUrl, VstPath)

@@ -7,10 +7,13 @@
 #include "platform/midi/smffile.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <linux/capability.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -446,4 +449,166 @@ TEST_F(LibraryBank, ARenderOfAToolMadeDefaultBankLooksUpNoSampleThatIsNotThere)
         EXPECT_EQ(line.find("/nonexistent/"), std::string::npos) << line;
     }
     EXPECT_GT(sampleLooks, 0) << "the trace shows the sample's own open";
+}
+
+namespace {
+
+// Two presets of bank 0 over a sample each: "Low" on program 1, which
+// channel 1 starts on, "Strings" on program 49, which no channel starts on.
+std::string programChangeSoundFont()
+{
+    sf2writer::Sf2File f;
+    f.sinePool = true;
+    f.frames = 44100;
+    const struct
+    {
+        const char* name;
+        uint16_t preset;
+    } presets[] = { { "Low", 0 }, { "Strings", 48 } };
+    for (uint16_t i = 0; i < 2; ++i) {
+        f.presets.push_back({ presets[i].name, { { { 41, i } } }, presets[i].preset, 0 });
+        f.instruments.push_back({ std::string(presets[i].name) + " inst", { { { 53, i } } } });
+        f.samples.push_back({ presets[i].name, 0, uint32_t(14000 * (i + 1)), 100, uint32_t(14000 * (i + 1) - 100), 0, 1 });
+    }
+    return sf2writer::sf2Bytes(f);
+}
+
+} // namespace
+
+class ProgramChangeBank : public LibraryBank
+{
+protected:
+    // A bank of programChangeSoundFont, a song whose channel 1 takes program
+    // 49 by a program change before its notes, and the render of it after
+    // `damage` did its work on the Strings sample; with `inChild` the player
+    // runs as it says.
+    struct Rendered
+    {
+        std::string bank;
+        std::string strings; // the Strings sample
+        QuendrixRun run;
+    };
+    Rendered renderDamaged(const std::function<void(const fs::path&)>& damage,
+                           const std::function<bool()>& inChild = {})
+    {
+        Rendered made;
+        const fs::path input = root / "change.sf2";
+        std::ofstream(input, std::ios::binary) << programChangeSoundFont();
+        const fs::path song = root / "change.mid";
+        std::vector<std::array<uint32_t, 4>> notes;
+        for (uint32_t key = 36, at = 0; key <= 96; key += 6, at += 96)
+            notes.push_back({ at, at + 90, key, 110 });
+        writeBytes(song, platform::midi::writeSmf(0, 480, { noteTrack(notes, 0, 48) }));
+        const std::string player = layOutToneBank();
+        fs::create_directories(root / "banks");
+        made.bank = (root / "banks" / "change.fxb").string();
+        const QuendrixRun converted = tool({ input.string(), "-o", made.bank });
+        EXPECT_EQ(converted.status, 0) << converted.errors;
+        for (const auto& entry : fs::directory_iterator(root / "banks" / "change"))
+            if (entry.path().stem().string().find("Strings") != std::string::npos)
+                made.strings = entry.path().string();
+        EXPECT_FALSE(made.strings.empty());
+        if (made.strings.empty())
+            return made;
+        damage(made.strings);
+        RunOptions options;
+        options.ui = RunOptions::Ui::NoDisplay;
+        options.args = { "--render", (root / "out.wav").string(), song.string(), made.bank };
+        options.inChild = inChild;
+        made.run = run(player, options);
+        return made;
+    }
+
+    static std::string silentLine(const Rendered& made, const std::string& reason)
+    {
+        return "quendrix: " + made.bank + ": 1 of 2 samples did not load (the first: " + made.strings + ": " + reason
+            + "); their zones stay silent\n";
+    }
+};
+
+// A sample of a program no channel plays at load, which the song brings in
+// by a program change, is named at load as the others are.
+TEST_F(ProgramChangeBank, ACutSampleOfAProgramReachedByAProgramChangeIsNamedAtLoad)
+{
+    const Rendered made = renderDamaged([](const fs::path& sample) { fs::resize_file(sample, 30); });
+    ASSERT_EQ(made.run.status, 0) << made.run.errors;
+    EXPECT_NE(alertLines(made.run.errors).find(silentLine(made, "not a sound file we can read")), std::string::npos)
+        << made.run.errors;
+}
+
+TEST_F(ProgramChangeBank, AnUnreadableSampleOfAProgramReachedByAProgramChangeIsNamedAtLoad)
+{
+    std::string locked;
+    const Rendered made = renderDamaged(
+        [&locked](const fs::path& sample) {
+            fs::permissions(sample, fs::perms::none);
+            locked = sample.string();
+        },
+        [&locked] { return withoutReadingAnyFile(locked.c_str()); });
+    if (made.run.status == kChildCannotSetUp)
+        GTEST_SKIP() << "a file's mode keeps nobody out here (the capabilities to read any file cannot be dropped)";
+    ASSERT_EQ(made.run.status, 0) << made.run.errors;
+    EXPECT_NE(alertLines(made.run.errors).find(silentLine(made, "not readable (Permission denied)")), std::string::npos)
+        << made.run.errors;
+}
+
+// A sample that is a FIFO is no sound file we can read: named, and the
+// render goes on to its end, however long the FIFO waits for a writer.
+TEST_F(LibraryBank, ASampleThatIsAFifoIsNamedAndTheRenderEnds)
+{
+    const std::string player = layOutToneBank();
+    const fs::path song = root / "sweep.mid";
+    writeBytes(song, keySweepSong());
+    fs::create_directories(root / "banks");
+    const std::string bank = (root / "banks" / "tone.fxb").string();
+    const QuendrixRun made = tool({ "-o", bank });
+    ASSERT_EQ(made.status, 0) << made.errors;
+    const std::string sample = (root / "banks" / "tone.wav").string();
+    ASSERT_TRUE(fs::remove(sample));
+    ASSERT_EQ(mkfifo(sample.c_str(), 0600), 0);
+    RunOptions options;
+    options.ui = RunOptions::Ui::NoDisplay;
+    options.args = { "--render", (root / "out.wav").string(), song.string(), bank };
+    // Far above a render of this song under the sanitizers on a loaded
+    // machine; a reader waiting for the FIFO's writer never ends.
+    options.timeoutSeconds = 120;
+    const QuendrixRun rendered = run(player, options);
+    ASSERT_EQ(rendered.status, 0) << rendered.errors;
+    EXPECT_NE(alertLines(rendered.errors)
+                  .find("quendrix: " + bank + ": 1 of 1 samples did not load (the first: " + sample
+                        + ": not a sound file we can read); their zones stay silent\n"),
+              std::string::npos)
+        << rendered.errors;
+    EXPECT_TRUE(fs::exists(root / "out.wav"));
+    EXPECT_EQ(temporaries(), std::vector<std::string> {});
+}
+
+// A bank the instrument cannot be told by its whole path ends the render
+// before anything is written, in one line; a cut path would name another.
+TEST_F(LibraryBank, ABankWhosePathDoesNotFitEndsTheRenderInOneLine)
+{
+    const std::string player = layOutToneBank();
+    const fs::path song = root / "sweep.mid";
+    writeBytes(song, keySweepSong());
+    fs::path deep = root / "banks";
+    while (deep.string().size() < 1024)
+        deep /= std::string(200, 'd');
+    fs::create_directories(deep);
+    const std::string bank = (deep / "tone.fxb").string();
+    const QuendrixRun made = tool({ "-o", (root / "tone.fxb").string() });
+    ASSERT_EQ(made.status, 0) << made.errors;
+    fs::copy_file(root / "tone.fxb", bank);
+    fs::rename(root / "tone.wav", deep / "tone.wav");
+    fs::remove(root / "tone.fxb");
+    RunOptions options;
+    options.ui = RunOptions::Ui::NoDisplay;
+    options.args = { "--render", (root / "out.wav").string(), song.string(), bank };
+    const QuendrixRun rendered = run(player, options);
+    EXPECT_EQ(rendered.status, 1);
+    EXPECT_EQ(alertLines(rendered.errors), "quendrix: " + bank + ": the path is too long: its full path has "
+                                               + std::to_string(bank.size())
+                                               + " characters; the instrument names a file by at most 1023 characters\n");
+    EXPECT_EQ(rendered.output, "");
+    EXPECT_FALSE(fs::exists(root / "out.wav"));
+    EXPECT_EQ(temporaries(), std::vector<std::string> {});
 }

@@ -613,6 +613,11 @@ std::string soundFontFault(const std::string& path)
 }
 
 // Opens the library; false with the reason when it cannot be read.
+std::string pathLimitText()
+{
+    return "the instrument names a file by at most " + std::to_string(VstPath::kMaxText - 1) + " characters";
+}
+
 bool openInput(Input& input, std::string& reason)
 {
     struct stat st {};
@@ -631,6 +636,11 @@ bool openInput(Input& input, std::string& reason)
     }
     if (access(input.path.c_str(), R_OK) != 0) {
         reason = std::strerror(errno);
+        return false;
+    }
+    // The importers, as the instrument, take a file by its whole path.
+    if (const size_t length = std::filesystem::absolute(input.path).string().size(); !VstPath::fits(length)) {
+        reason = "the path is too long: its full path has " + std::to_string(length) + " characters; " + pathLimitText();
         return false;
     }
     auto* path = new FNPath(input.path.c_str(), FPath::kFile);
@@ -747,6 +757,11 @@ bool gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slot
             if (copy == copies.end()) {
                 const std::string target
                     = uniqueFile(input.sampleFolder, std::filesystem::path(path).filename().string(), taken);
+                if (!VstPath::fits(target.c_str())) {
+                    fault = "cannot copy " + path + " into " + shownFolder + ": the path of its copy would have "
+                        + std::to_string(target.size()) + " characters; " + pathLimitText();
+                    return false;
+                }
                 // A copy takes the source's mode as it is, umask or not: it is
                 // a new file of the bank, made as the user's new files are.
                 if (!std::filesystem::copy_file(path, target, error)
@@ -992,6 +1007,39 @@ void say(const char* format, const std::string& a, const std::string& b = std::s
     std::fprintf(stderr, format, a.c_str(), b.c_str());
 }
 
+// Several libraries keep their samples apart, each in a folder named after
+// its file: two of them may name different sounds alike. None for one.
+std::vector<std::string> sampleSubfolders(const std::vector<std::string>& inputPaths)
+{
+    std::vector<std::string> subfolders;
+    if (inputPaths.size() < 2)
+        return std::vector<std::string>(inputPaths.size());
+    std::set<std::string> taken;
+    for (const std::string& given : inputPaths) {
+        const std::string base
+            = UsfImportJob::cleanFolderName(std::filesystem::path(given).stem().string().c_str());
+        std::string sub = base;
+        for (int32_t n = 2; taken.count(sub); ++n)
+            sub = base + " " + std::to_string(n);
+        taken.insert(sub);
+        subfolders.push_back(sub);
+    }
+    return subfolders;
+}
+
+// The longest path the run makes: the bank, its tone or the temporary of its
+// longest sample, in the staging folder, whose name the bank's lengthens.
+size_t longestPathMade(const std::string& folder, const std::string& bankFile, const std::string& name,
+                       const std::vector<std::string>& subfolders)
+{
+    const size_t staging = folder.size() + 2 + bankFile.size() + std::strlen(kStagingMark) + 6;
+    size_t inside = std::max(bankFile.size(), name.size() + 4); // "NAME.wav"
+    for (const std::string& sub : subfolders)
+        inside = std::max(inside, name.size() + 1 + (sub.empty() ? 0 : sub.size() + 1)
+                              + UsfImportJob::kLongestSampleFileName);
+    return staging + 1 + inside;
+}
+
 int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
 {
     const std::string extension = bankPath.substr(bankPath.size() - 4); // as given: ".fxb" or ".FXB"
@@ -1005,6 +1053,15 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
     // As the player does with its output: a missing folder is not made.
     if (!std::filesystem::is_directory(folder, error)) {
         say("brisel-bank: %s: cannot be written (its folder %s does not exist)\n", bankPath, folder);
+        return 1;
+    }
+    // Every path the bank names is whole, or the bank is not written.
+    const std::vector<std::string> subfolders = sampleSubfolders(inputPaths);
+    if (const size_t longest = longestPathMade(folder, bankFile, name, subfolders); !VstPath::fits(longest)) {
+        std::fprintf(stderr,
+                     "brisel-bank: %s: the path is too long: the longest path the run makes for the bank and its "
+                     "%s would have %zu characters; %s\n",
+                     bankPath.c_str(), inputPaths.empty() ? "tone" : "samples", longest, pathLimitText().c_str());
         return 1;
     }
     OutputLock lock;
@@ -1066,8 +1123,8 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
     Summary summary;
     {
         std::vector<std::unique_ptr<Input>> inputs;
-        std::set<std::string> subfolders;
-        for (const std::string& given : inputPaths) {
+        for (size_t i = 0; i < inputPaths.size(); ++i) {
+            const std::string& given = inputPaths[i];
             auto input = std::make_unique<Input>();
             input->path = given;
             std::string reason;
@@ -1077,17 +1134,7 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
                 ok = false;
                 break;
             }
-            // Several libraries keep their samples apart: two of them may
-            // name different sounds alike.
-            std::string sub;
-            if (inputPaths.size() > 1) {
-                const std::string base
-                    = UsfImportJob::cleanFolderName(std::filesystem::path(given).stem().string().c_str());
-                sub = base;
-                for (int32_t n = 2; subfolders.count(sub); ++n)
-                    sub = base + " " + std::to_string(n);
-                subfolders.insert(sub);
-            }
+            const std::string& sub = subfolders[i];
             input->sampleFolder = sub.empty() ? places.stagedSamples : places.stagedSamples + "/" + sub;
             inputs.push_back(std::move(input));
         }

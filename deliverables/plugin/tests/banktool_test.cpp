@@ -575,6 +575,97 @@ TEST_F(BankToolRun, OnAFullDiskTheWriteFailureIsTheOnlyLine)
     EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
 }
 
+// A folder below `base` whose absolute path has `length` characters, made of
+// components a file system takes (at most 200 characters each), the last
+// of them long.
+std::string folderOfLength(const std::string& base, size_t length)
+{
+    std::string folder = base;
+    while (folder.size() + 402 < length)
+        folder += "/" + std::string(200, 'd');
+    if (folder.size() + 202 < length)
+        folder += "/" + std::string((length - folder.size() - 2) / 2, 'd');
+    folder += "/" + std::string(length - folder.size() - 1, 'd');
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A bank whose paths, or its samples', would not fit in what the instrument
+// names is refused in one line before anything is written. A file where such
+// a path cut to fit would lie stays as it was.
+TEST_F(BankToolRun, APathLongerThanTheInstrumentNamesIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string input = soundFont("small.sf2", toolSoundFont(3, 1, 2000));
+    const std::string tail = "; the instrument names a file by at most 1023 characters\n";
+    const struct
+    {
+        const char* what;
+        size_t folderLength;
+        const char* bankFile;
+        bool withInput;
+        bool cutBeside; // a path cut to fit would name a file beside the staging folder
+    } cases[] = {
+        { "a folder longer than the limit, the tone", 1027, "tone.fxb", false, true },
+        { "a folder longer than the limit, a SoundFont", 1027, "gs.fxb", true, true },
+        { "a folder that fits, the staged tone not", 1018, "tone.fxb", false, true },
+        { "a folder that fits, the staged bank too, its samples not", 985, "gs.fxb", true, false },
+    };
+    int32_t made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = root + "/long" + std::to_string(++made);
+        const std::string folder = folderOfLength(base, c.folderLength);
+        ASSERT_EQ(folder.size(), c.folderLength);
+        const std::string bank = folder + "/" + c.bankFile;
+        // The staged bank and its files lie in ".NAME.fxb.brisel-bank-XXXXXX"
+        // beside it: cut, their paths begin with this.
+        std::string cut;
+        if (c.cutBeside) {
+            cut = (folder + "/." + c.bankFile).substr(0, VstPath::kMaxText - 1);
+            ASSERT_LT(cut.size(), (folder + "/." + c.bankFile).size());
+            std::ofstream(cut, std::ios::binary) << "kept";
+        }
+        const std::map<std::string, uintmax_t> before = filesBelow(base);
+        std::vector<std::string> args;
+        if (c.withInput)
+            args.push_back(input);
+        args.insert(args.end(), { "-o", bank });
+        const ToolRun run = tool(args);
+        EXPECT_EQ(run.status, 1);
+        const std::string head = "brisel-bank: " + bank + ": the path is too long: the longest path the run makes for "
+            + (c.withInput ? "the bank and its samples" : "the bank and its tone") + " would have ";
+        EXPECT_EQ(run.errors.rfind(head, 0), 0u) << run.errors;
+        EXPECT_GE(run.errors.size(), head.size() + tail.size()) << run.errors;
+        EXPECT_EQ(run.errors.substr(run.errors.size() - std::min(run.errors.size(), tail.size())), tail);
+        EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+        EXPECT_EQ(run.output, "");
+        if (!cut.empty()) {
+            EXPECT_EQ(readAll(cut), "kept");
+        }
+        EXPECT_EQ(filesBelow(base), before);
+        EXPECT_EQ(entriesOf(folder), cut.size() > folder.size() ? std::vector<std::string> { fs::path(cut).filename() }
+                                                               : std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+    }
+
+    // An input the importers cannot take by its whole path is named so.
+    const std::string far = folderOfLength(root + "/far", 1020) + "/small.sf2";
+    fs::copy_file(input, far);
+    const ToolRun farRun = tool({ far, "-o", out + "/far.fxb" });
+    EXPECT_EQ(farRun.status, 1);
+    EXPECT_EQ(farRun.errors, "brisel-bank: " + far + ": the path is too long: its full path has "
+                                 + std::to_string(far.size()) + " characters" + tail);
+    EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+
+    // Deep, and still within: the bank names every sample where it lies.
+    const std::string folder = folderOfLength(root + "/deep", 800);
+    const std::string bank = folder + "/gs.fxb";
+    const ToolRun run = tool({ input, "-o", bank });
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    expectWholeBank(bank, 3);
+}
+
 // A wrong argument is one line naming it and why, exit 2, and nothing
 // written; the extension may be upper case, the bank keeping the name given.
 TEST_F(BankToolRun, EachWrongArgumentIsNamedWithItsReason)

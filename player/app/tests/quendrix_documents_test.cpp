@@ -185,6 +185,17 @@ TEST_F(QuendrixDocuments, AFileIsLoadedByItsRecordOrRefusedWithItsReason)
         EXPECT_STREQ(state->programNames[0], "Sine");
         EXPECT_FLOAT_EQ(state->parameters[0][0], 0.5f);
     }
+    // The instrument is told the file by its whole path: one it cannot be
+    // told is not loaded.
+    std::string deep = home;
+    while (deep.size() < size_t(kVstChunkFilePathSize))
+        deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    const std::string far = deep + "/changed.fxb";
+    std::filesystem::copy_file(files.bank, far);
+    EXPECT_EQ(quendrixLoadDocument(*plug, far), "the path is too long: its full path has " + std::to_string(far.size())
+                                                    + " characters; the instrument names a file by at most 1023 characters");
+    EXPECT_STREQ(state->programNames[0], "Sine");
 
     EXPECT_EQ(quendrixLoadDocument(*plug, files.bank), "");
     EXPECT_STREQ(state->programNames[0], "Bank One");

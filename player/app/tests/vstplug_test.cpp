@@ -2,11 +2,21 @@
 #include "framework/files/fmemorystream.h"
 #include "platform/vst2/testplugin/vst2sine.h"
 #include "player/app/vstplughost.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -195,3 +205,87 @@ TEST_F(VstHost, LongNamesAreCutAndForeignOrShortRecordsChangeNothing)
     wide.rewind();
     EXPECT_FALSE(plug->readProgram(wide));
 }
+
+// The plug-in is told the file it reads or writes whole, or not at all: a
+// path cut to fit would name another file.
+TEST_F(VstHost, AFileThePlugInCannotBeToldWholeIsNeitherToldNorReadNorWritten)
+{
+    char text[kVstChunkFilePathSize] = {};
+    const std::string longest = "/" + std::string(kVstChunkFilePathSize - 2, 'a');
+    host.setCurrentFile(longest.c_str());
+    EXPECT_EQ(VstPlugHost::masterCallback(nullptr, audioMasterGetChunkFile, 0, 0, text, 0), 1);
+    EXPECT_EQ(std::string(text), longest);
+    std::memset(text, 0, sizeof text);
+    host.setCurrentFile((longest + "b").c_str());
+    EXPECT_EQ(VstPlugHost::masterCallback(nullptr, audioMasterGetChunkFile, 0, 0, text, 0), 0);
+    EXPECT_STREQ(text, "");
+    host.setCurrentFile(nullptr);
+
+    char pattern[] = "/tmp/vstplug-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    std::string deep = folder;
+    while (deep.size() < size_t(kVstChunkFilePathSize))
+        deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    VstPlug* plug = loadSine();
+    for (const std::string& path : { deep + "/b.fxb", deep + "/p.fxp" }) {
+        SCOPED_TRACE(path.substr(path.size() - 5));
+        errno = 0;
+        EXPECT_EQ(path.back() == 'b' ? plug->saveBankTo(path) : plug->saveProgramTo(path), -1);
+        EXPECT_EQ(errno, ENAMETOOLONG);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_TRUE(std::filesystem::is_empty(deep));
+        EXPECT_EQ(VstPlug::pathFault(path),
+                  "the path is too long: its full path has " + std::to_string(path.size())
+                      + " characters; the instrument names a file by at most 1023 characters");
+    }
+    EXPECT_EQ(VstPlug::pathFault(longest), "");
+    // Chosen in the File menu's dialogs: refused in an alert that says why.
+    platform::dialogs::script::reset();
+    platform::dialogs::script::answerFiles({ deep + "/b" });
+    EXPECT_EQ(plug->saveBank(), 0);
+    platform::dialogs::script::answerFiles({ deep + "/p.fxp" });
+    EXPECT_EQ(plug->loadProgram(), 0);
+    std::vector<std::string> alerts;
+    for (const auto& asked : platform::dialogs::script::asked())
+        if (asked.what == platform::dialogs::script::Asked::What::Alert)
+            alerts.push_back(asked.alert.message);
+    EXPECT_EQ(alerts, (std::vector<std::string> { "Cannot save: " + VstPlug::pathFault(deep + "/b.fxb") + "\n" + deep
+                                                      + "/b.fxb",
+                                                  "Cannot open: " + VstPlug::pathFault(deep + "/p.fxp") + "\n" + deep
+                                                      + "/p.fxp" }));
+    EXPECT_TRUE(std::filesystem::is_empty(deep));
+    platform::dialogs::script::reset();
+    std::filesystem::remove_all(folder);
+}
+
+// A FIFO where a bank is expected is refused at once: a reader would wait
+// for a writer that never comes.
+TEST_F(VstHost, ABankThatIsAFifoIsRefusedWithoutWaiting)
+{
+    char pattern[] = "/tmp/vstplug-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string fifo = std::string(pattern) + "/bank.fxb";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    VstPlug* plug = loadSine();
+    auto load = std::async(std::launch::async, [&] {
+        errno = 0;
+        const int32_t answer = plug->loadBankFrom(fifo);
+        return std::make_pair(answer, errno);
+    });
+    // Generous: only a read that waits for a writer takes this long.
+    const bool ended = load.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) {
+        // A writer ends the waiting read, so the test fails instead of hanging.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    const auto [answer, error] = load.get();
+    EXPECT_TRUE(ended) << "the read waited for a writer";
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(error, EINVAL);
+    std::filesystem::remove_all(pattern);
+}
+

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,9 +28,29 @@ const platform::dialogs::FileFilter kBankFilter { "Brisel Effect Bank", "fxb", 0
 
 void filesAlert(const char* format, const std::string& path)
 {
-    char message[VstPath::kMaxText + 256];
-    std::snprintf(message, sizeof message, BriselEditor::text(format), path.c_str());
-    UAlert::show(message, BriselEditor::text("OK"));
+    // Built whole: a long path is shown as it is.
+    std::string message = BriselEditor::text(format);
+    if (const size_t at = message.find("%s"); at != std::string::npos)
+        message.replace(at, 2, path);
+    UAlert::show(message.c_str(), BriselEditor::text("OK"));
+}
+
+// A saved file is written as NAME.part first (inside a content file, as it
+// is): the instrument names it whole by a sample path's text, or not at all.
+// Empty when the path fits, else why not.
+std::string filesPathFault(const std::string& path)
+{
+    const size_t tail = path.find("://") == std::string::npos ? std::strlen(".part") : 0;
+    if (VstPath::fits(path.size() + tail))
+        return {};
+    return "the path is too long: it has " + std::to_string(path.size()) + " characters, a file saved here at most "
+        + std::to_string(size_t(VstPath::kMaxText) - 1 - tail);
+}
+
+// The reason before the path: an alert shows the start of a long text.
+void filesPathAlert(const std::string& path, const std::string& fault)
+{
+    filesAlert("Cannot save the Brisel Preset File: %s", fault + "\n" + path);
 }
 
 bool filesEndsWith(const std::string& text, const char* tail)
@@ -146,6 +167,8 @@ std::string BriselEditor::programFileName(const char* name)
 
 bool BriselEditor::writeFileSafely(const std::string& path, const std::function<bool(const VstPath&)>& write)
 {
+    if (!filesPathFault(path).empty())
+        return false;
     // Inside a content file being built: the whole file goes if the export fails.
     if (path.find("://") != std::string::npos)
         return write(VstUrl(path.c_str()));
@@ -210,6 +233,10 @@ std::string BriselEditor::askSaveFile(const char* title, const platform::dialogs
     std::string path = chosen.front();
     if (!filesEndsWith(path, ("." + filter.extension).c_str()))
         path += "." + filter.extension;
+    if (const std::string fault = filesPathFault(path); !fault.empty()) {
+        filesPathAlert(path, fault);
+        return {};
+    }
     // "Save Program Path" keeps the file itself, the others its folder.
     rememberFolder(folderKey,
                    folderKey && std::strcmp(folderKey, "Save Program Path") == 0 ? path : filesFolderOf(path));
@@ -296,11 +323,6 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
         destination = askSaveFile(text(title), kBankFilter, "Bank.fxb", "exportBank");
     if (destination.empty())
         return false;
-    UWaitCursorScope wait(true);
-    bool cancel = false;
-    IProgressVST* progress = makeProgress(text(title), &cancel, 1, true);
-    VstProgressCopyHook hook(progress);
-    VstPathMap map;
     int32_t last = -1;
     for (int32_t s = 0; s < VstSampler::kProgramSlots; ++s)
         if (VstSamplerPatch* program = sampler->getProgramSlot(s))
@@ -308,6 +330,32 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
                 last = s;
     if (last < 0)
         last = 1;
+    const std::string stem = filesStem(destination);
+    const std::string folderBank
+        = destination + "/" + (stem.empty() ? std::string("all") : programFileName(stem.c_str())) + ".fxb";
+    if (asProgramFiles) {
+        // Every file of the folder fits, or none is written.
+        std::string longest = folderBank;
+        for (int32_t s = 0; s <= last; ++s) {
+            VstSamplerPatch* program = sampler->getProgramSlot(s);
+            if (!program || (loadedOnly && !program->isAudioLoaded()))
+                continue;
+            char name[VstSamplerPatch::kNameSize] = {};
+            program->getName(name);
+            const std::string file = destination + "/" + programFileName(name) + ".fxp";
+            if (file.size() > longest.size())
+                longest = file;
+        }
+        if (const std::string fault = filesPathFault(longest); !fault.empty()) {
+            filesPathAlert(longest, fault);
+            return false;
+        }
+    }
+    UWaitCursorScope wait(true);
+    bool cancel = false;
+    IProgressVST* progress = makeProgress(text(title), &cancel, 1, true);
+    VstProgressCopyHook hook(progress);
+    VstPathMap map;
     std::vector<VstSamplerPatch*> table(VstSampler::kProgramSlots, nullptr);
     bool archived = false;
     bool cancelled = false;
@@ -373,11 +421,7 @@ bool BriselEditor::exportBank(bool loadedOnly, bool withSamples, bool asProgramF
                 progress->setStepText("");
                 progress->setStatusText(text("Exporting bank... please wait"));
             }
-            std::string bank = destination;
-            if (asProgramFiles) {
-                std::string stem = filesStem(destination);
-                bank = destination + "/" + (stem.empty() ? std::string("all") : programFileName(stem.c_str())) + ".fxb";
-            }
+            const std::string bank = asProgramFiles ? folderBank : destination;
             written = filesWrite(sampler, bank, [&](const VstPath& p) { return sampler->saveBankFile(p, table.data()); });
             if (!written)
                 filesAlert("Cannot save the Brisel Preset File:\n%s", bank);

@@ -123,8 +123,33 @@ TEST(VstPath, ResultsThatWouldNotFitLeaveTheText)
     VstPath q("/x/y.wav");
     EXPECT_FALSE(q.setFileName(std::string(1100, 'z').c_str()));
     EXPECT_EQ(pathText(q), "/x/y.wav");
-    VstPath huge(std::string(3000, '/').c_str());
-    EXPECT_EQ(strlen(huge.getCString()), size_t(VstPath::kMaxText - 1));
+}
+
+// A text that does not fit is never cut: cut, it would name another file.
+TEST(VstPath, TextsThatDoNotFitAreRefusedWhole)
+{
+    const std::string longest = "/" + std::string(VstPath::kMaxText - 2, 'a');
+    const std::string over = longest + "b";
+    const struct
+    {
+        const char* how;
+        bool (VstPath::*set)(const char*);
+    } setters[] = { { "setPath", &VstPath::setPath }, { "setRaw", &VstPath::setRaw } };
+    for (const auto& c : setters) {
+        SCOPED_TRACE(c.how);
+        VstPath p("/kept.wav");
+        EXPECT_FALSE((p.*c.set)(over.c_str()));
+        EXPECT_EQ(pathText(p), "/kept.wav");
+        EXPECT_TRUE((p.*c.set)(longest.c_str()));
+        EXPECT_EQ(pathText(p), longest);
+    }
+    EXPECT_TRUE(VstPath(over.c_str()).isEmpty());
+    EXPECT_TRUE(VstPath(("C:" + over).c_str()).isEmpty());
+    EXPECT_FALSE(VstPath::fits(over.c_str()));
+    EXPECT_TRUE(VstPath::fits(longest.c_str()));
+    VstPath copy("/x.wav");
+    copy = VstPath(over.c_str());
+    EXPECT_TRUE(copy.isEmpty());
 }
 
 TEST(VstPath, UrlPartsAndHostReplacement)
@@ -325,17 +350,19 @@ TEST(VstPath, HostFilesAndModificationDates)
     EXPECT_FALSE(a.isNewerThan(VstPath()));
 }
 
-TEST(VstPath, AFullFieldWithoutAnEndIsCut)
+TEST(VstPath, AFullFieldWithoutAnEndIsNoPath)
 {
     std::vector<unsigned char> field(VstPath::kMaxText + 10, 'x');
     field[0] = '/';
     VstMemoryStream s(field.data(), int64_t(field.size()));
-    VstPath p;
+    VstPath p("/before.wav");
     EXPECT_FALSE(p.readFrom(s));
     EXPECT_EQ(s.tell(), VstPath::kMaxText);
+    EXPECT_TRUE(p.isEmpty());
     s.rewind();
-    EXPECT_TRUE(p.readFixed(s));
-    EXPECT_EQ(strlen(p.getCString()), size_t(VstPath::kMaxText - 1));
+    p.setPath("/before.wav");
+    EXPECT_FALSE(p.readFixed(s));
+    EXPECT_TRUE(p.isEmpty());
     // An old record of that size keeps its counted name.
     field[0] = 'x';
     s.rewind();

@@ -8,6 +8,9 @@
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -51,6 +54,29 @@ protected:
 
     VstSamplerPatch* p = nullptr;
 };
+
+// A folder below `base` whose path has `length` characters, of components a
+// file system takes, the last of them long.
+std::string filesTestFolderOfLength(const std::string& base, size_t length)
+{
+    std::string made = base;
+    while (made.size() + 402 < length)
+        made += "/" + std::string(200, 'd');
+    if (made.size() + 202 < length)
+        made += "/" + std::string((length - made.size() - 2) / 2, 'd');
+    made += "/" + std::string(length - made.size() - 1, 'd');
+    std::filesystem::create_directories(made);
+    return made;
+}
+
+std::vector<std::string> filesTestEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 } // namespace
 
@@ -212,6 +238,59 @@ TEST_F(EditorFiles, SavingAProgramProposesItsName)
     const auto asked = platform::dialogs::script::asked();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().file.proposedName, "Soft Keys.fxp");
+}
+
+// A save whose file (or its temporary, NAME.part) the instrument could not
+// name whole is refused by one alert saying so, and writes nothing; a file
+// where the path cut to fit would lie stays as it was.
+TEST_F(EditorFiles, ASaveWhosePathDoesNotFitIsRefusedInOneAlertAndWritesNothing)
+{
+    addZone(64, 10, 20);
+    p->setName("Strings");
+    const struct
+    {
+        const char* what;
+        size_t length; // of the file the save would write
+        const char* command; // of the "Global" group; none: Save Program
+        bool folder; // the dialog answers the folder the file goes in
+    } cases[] = {
+        { "a program, its temporary too long", 1020, nullptr, false },
+        { "a program, itself too long", 1030, nullptr, false },
+        { "a bank", 1025, "Save Bank", false },
+        { "program files into a folder", 1020, "Save All Programs without Sample", true },
+    };
+    int32_t made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::dialogs::script::reset();
+        const std::string name = c.folder ? "Strings.fxp" : c.command ? "b.fxb" : "k.fxp";
+        const std::string base = folder.file("long" + std::to_string(++made));
+        const std::string within = filesTestFolderOfLength(base, c.length - name.size() - 1);
+        const std::string path = within + "/" + name;
+        ASSERT_EQ(path.size(), c.length);
+        const std::string cut = (path + ".part").substr(0, VstPath::kMaxText - 1);
+        std::ofstream(cut, std::ios::binary) << "kept";
+        platform::dialogs::script::answerFiles({ c.folder ? within : path });
+        if (c.command)
+            full()->interpretCommand("Global", c.command);
+        else
+            EXPECT_FALSE(full()->saveProgram(p, false, false));
+        std::vector<std::string> alerts;
+        for (const auto& asked : platform::dialogs::script::asked())
+            if (asked.what == platform::dialogs::script::Asked::What::Alert)
+                alerts.push_back(asked.alert.message);
+        // A folder's bank is named after the folder: its longest file here.
+        const std::string longest
+            = c.folder ? within + "/" + std::filesystem::path(within).filename().string() + ".fxb" : path;
+        EXPECT_EQ(alerts, std::vector<std::string> { "Cannot save the Brisel Preset File: the path is too long: it has "
+                                                     + std::to_string(longest.size())
+                                                     + " characters, a file saved here at most 1018\n" + longest });
+        EXPECT_EQ(filesReadBytes(cut), std::vector<unsigned char>({ 'k', 'e', 'p', 't' }));
+        const std::vector<std::string> kept = cut.size() > within.size()
+            ? std::vector<std::string> { std::filesystem::path(cut).filename().string() }
+            : std::vector<std::string> {};
+        EXPECT_EQ(filesTestEntries(within), kept);
+    }
 }
 
 } // namespace controllerstest
