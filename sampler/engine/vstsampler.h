@@ -179,9 +179,10 @@ public:
     static constexpr int32_t kProgramChangeWaitMs = 2000;
     void setServiceWake(ServiceWake wake) { serviceWake.store(wake, std::memory_order_release); }
     bool programChangesPending() const;
-    // Held while MIDI program changes switch channels to their programs: the
-    // host's parameter calls, on threads of their own, read and write the
-    // channel's program and its zones.
+    // Held while the engine is served (editor notices, MIDI program changes
+    // switching channels to their programs): the host's parameter calls, on
+    // threads of their own, read and write the channel's program and its
+    // zones. Those calls only try it.
     std::recursive_mutex& getProgramSwitchLock() { return programSwitchLock; }
     // The program changes that ended blocks handed over, off the host's thread.
     void applyHandedProgramChanges() { applyProgramChanges(false); }

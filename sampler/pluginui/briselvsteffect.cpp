@@ -82,11 +82,21 @@ protected:
     // The engine's service: the host's idle calls, the toolkit's timer and
     // the editor's own all count.
     uint64_t serviceCount() override { return getInstrument()->getServiceCount(); }
-    // Off the host's thread.
-    void service() override { getInstrument()->serviceEngine(false); }
+    // Off the host's thread. The service holds the instrument's
+    // program-switch lock: the parameter changes that came meanwhile are
+    // made once it is free.
+    void service() override
+    {
+        getInstrument()->serviceEngine(false);
+        applyDueParameters();
+    }
     // A block's program changes: its render may be waiting for them.
     bool changesPending() override { return getInstrument()->programChangesPending(); }
-    void serviceChanges() override { getInstrument()->applyHandedProgramChanges(); }
+    void serviceChanges() override
+    {
+        getInstrument()->applyHandedProgramChanges();
+        applyDueParameters();
+    }
 
     // Every host call but the audio thread's events keeps the pump out.
     std::recursive_mutex* dispatchLock() override { return &EditorIdlePump::dispatchLock(); }
