@@ -366,9 +366,6 @@ void VstEffectAdapter::editorIdle()
     }
     if (editorOpen)
         tellEditorSize();
-    // The pass may have served the engine (the toolkit's timer) under the
-    // program-switch lock while parameter changes came.
-    applyDueParameters();
 }
 
 bool VstEffectAdapter::editorKey(int32_t, intptr_t, float, bool)
@@ -416,8 +413,8 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
         return 1;
     }
     const intptr_t answer = self->dispatch(opcode, index, value, ptr, opt);
-    // The call may have held the program-switch lock (an idle call loading
-    // programs) while parameter changes came.
+    // Parameter changes that found the program-switch lock held (by this
+    // call's idle work, or the engine's service elsewhere).
     self->applyDueParameters();
     return answer;
 }

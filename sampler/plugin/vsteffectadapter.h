@@ -90,11 +90,6 @@ protected:
     virtual void editorLoopsEnded() {}
     virtual void hostIdled() {}
     virtual bool editorKey(int32_t character, intptr_t virtualKey, float modifiers, bool down);
-    // Makes the due parameter changes unless the program-switch lock is held
-    // elsewhere: whoever held it calls this once it let go (a GUI layer
-    // after serving the engine), and so does every block and host call.
-    // Any thread; it only tries the lock.
-    void applyDueParameters();
 
     // IPlugInHostLink: the instrument's automation and gestures.
     void automate(int32_t index, float value) override;
@@ -112,6 +107,10 @@ private:
     // Under the instrument's program-switch lock.
     void setParameterHeld(int32_t index, float value);
     float getParameterHeld(int32_t index);
+    // Makes the due parameter changes unless the lock is held elsewhere;
+    // every block and host call does, on the host's thread. It only tries
+    // the lock.
+    void applyDueParameters();
     void makeDueParameters();
     bool isDue(int32_t index) const;
 
