@@ -22,7 +22,8 @@ class VstSampler;
 // The editor is whatever editor object the instrument holds; a GUI layer
 // adds what only the editor can answer (vendorSpecific).
 // Threads: process calls and effProcessEvents on the host's audio thread;
-// every other call on its main thread, never while a block renders.
+// parameter calls on any thread, the render's too; every other call on its
+// main thread, never while a block renders.
 class VstEffectAdapter : public IPlugInHostLink
 {
 public:
