@@ -390,8 +390,8 @@ TEST(EngineService, ARealTimeRenderHearsAProgramChangeWithinTwoBlocks)
 // The render never waits for a switch: the share of the stretches' time it
 // spends inside its blocks stays below halfway between the share of its own
 // unloaded blocks and all of it (a render that waits for the lock spends all
-// of a stretch in a block). The ThreadSanitizer build tells any
-// race. No note plays: what the voices read of a zone is another matter.
+// of a stretch in a block). The ThreadSanitizer build tells any race. No
+// note plays: what the voices read of a zone is another matter.
 TEST(EngineService, ParameterCallsMeetTheProgramChangesTheThreadLoads)
 {
     FilesTempFolder folder;
