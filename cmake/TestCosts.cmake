@@ -124,6 +124,7 @@ set(BRISEL_TEST_COSTS
   EditorPlaces.EveryValueOfTheHeaderAndThePagesHasAControlBoundToIt=2
   EditorResources.TheQuickControlAssignmentMenuOffersEveryAssignableParameterInGroups=2
   EditorResources.EachPresetMenuListsTheFactoryPresetsAndOneAppliedChangesThePage=2
+  ParameterThreads.AHostThreadsParameterCallsMeetNothingOfTheServiceThread=2
 )
 
 # The same, measured in the ThreadSanitizer build, whose concurrency tests
@@ -135,6 +136,7 @@ set(BRISEL_THREAD_TEST_COSTS
   KeyMapThreads.RebuildWhileTheRenderSideLooksNotesUp=6
   KeyMapThreads.OnlyABoundedNumberOfReplacedMapsWaitWhileBlocksRender=5
   StreamingTest.WindowsReadInPlaceHoldWhatCopiedWindowsHold=4
+  ParameterThreads.AHostThreadsParameterCallsMeetNothingOfTheServiceThread=4
   PageJobs.RenderPathAllocatesNothing=3
   PageJobs.RequestForAHundredPagesBecomesFourJobsForwardAndBackward=3
   TypedLockFreeQueue.PassesAMillionPointersBetweenTwoThreadsInOrder=3

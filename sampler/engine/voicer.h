@@ -101,6 +101,7 @@ public:
 
     // 1 linear, 2 squared, 3 cubed; every channel keeps its controller position.
     void setVolumeCurve(int32_t type);
+    int32_t getVolumeCurve() const { return volumeCurveType; }
     // 0 linear, 1 square root, 2 squared, 3 full, -1 the 128 bytes of `table`.
     void setVelocityCurve(int32_t channel, int32_t type, const uint8_t* table);
     void setChannelSpread(int32_t channel, double value);

@@ -179,9 +179,10 @@ public:
     static constexpr int32_t kProgramChangeWaitMs = 2000;
     void setServiceWake(ServiceWake wake) { serviceWake.store(wake, std::memory_order_release); }
     bool programChangesPending() const;
-    // Held while MIDI program changes switch channels to their programs: the
-    // host's parameter calls, on threads of their own, read and write the
-    // channel's program and its zones.
+    // Held while the engine is served (editor notices, MIDI program changes
+    // switching channels to their programs): the host's parameter calls, on
+    // threads of their own, read and write the channel's program and its
+    // zones. Those calls only try it.
     std::recursive_mutex& getProgramSwitchLock() { return programSwitchLock; }
     // The program changes that ended blocks handed over, off the host's thread.
     void applyHandedProgramChanges() { applyProgramChanges(false); }
@@ -230,7 +231,7 @@ public:
     VstSamplerVoices* getVoices() const { return voices; }
     float getEffectSampleRate() const { return effectSampleRate; }
     void setEffectSampleRate(float rate);
-    float getMasterVolume() const { return masterVolume; }
+    float getMasterVolume() const { return masterVolume.load(std::memory_order_relaxed); }
     void setProcessLevel(int32_t level) { processLevel = level; }
     // Slots that had a voice rendering in the last block, one bit each.
     uint32_t getActiveSlotMask() const { return activeSlotMask.load(std::memory_order_relaxed); }
@@ -309,8 +310,8 @@ public:
     void captureEditReference(int32_t p, VstSamplerPatch* patch);
     void setQuickControl(int32_t channel, int32_t control, float value, bool direct);
     void setOneShotOnZones(bool on);
-    double getGlobalTune() const { return globalTune; }
-    float getVolumeSensitivity() const { return volumeSensitivity; }
+    double getGlobalTune() const { return globalTune.load(std::memory_order_relaxed); }
+    float getVolumeSensitivity() const { return volumeSensitivity.load(std::memory_order_relaxed); }
     int32_t getAutomatingIndex() const { return automatingIndex.load(std::memory_order_relaxed); }
     void setRelativeGroupEdit(bool on) { relativeGroupEditOption = on; }
     // Whether zone copies reach only the selected zones (the editor's rule).
@@ -349,7 +350,7 @@ public:
     }
     int32_t getChannelOutput(int32_t channel) const
     {
-        return channel >= 0 && channel < kMidiChannels ? channelOutputs[channel] : -1;
+        return channel >= 0 && channel < kMidiChannels ? channelOutputs[channel].load(std::memory_order_relaxed) : -1;
     }
     bool areProgramEffectsInUse() const { return programEffectsInUse.load(std::memory_order_relaxed); }
     bool isAnyEffectStageInUse() const { return anyStageInUse.load(std::memory_order_relaxed); }
@@ -366,7 +367,7 @@ public:
     // the globals); the render thread reads it every block.
     float getChannelVolume(int32_t c) const { return channelVolume[c & 15].load(std::memory_order_relaxed); }
     void setChannelVolume(int32_t c, float gain);
-    float getChannelValueB(int32_t c) const { return channelValueB[c & 15]; }
+    float getChannelValueB(int32_t c) const { return channelValueB[c & 15].load(std::memory_order_relaxed); }
     int16_t getChannelRecord(int32_t field, int32_t c) const { return channelRecords[field & 7][c & 15]; }
     float getRenderQuality() const { return renderQuality; }
     // The options page's quality (1 full) and resampling quality (0..2).
@@ -488,8 +489,9 @@ protected:
     int32_t stereoOutputs = 9;
     int32_t surroundOutputs = 0;
     VstSamplerPatch* programs[kProgramSlots];
-    float masterVolume = 1.0f;
-    float volumeSensitivity = 0.0f;
+    // Set by parameter calls on any host thread, read by every block.
+    std::atomic<float> masterVolume { 1.0f };
+    std::atomic<float> volumeSensitivity { 0.0f };
     int32_t focusChannel = 0;
 
     // The engine (present from open to closeEngine).
@@ -566,9 +568,10 @@ private:
     float effectSampleRate = 44100.0f;
 
     // Channels and focus.
-    int32_t channelOutputs[kMidiChannels];
+    // Read by the render thread once per block, as is the channel volume.
+    std::atomic<int32_t> channelOutputs[kMidiChannels];
     std::atomic<float> channelVolume[kMidiChannels];
-    float channelValueB[kMidiChannels];
+    std::atomic<float> channelValueB[kMidiChannels];
     int16_t channelRecords[kRecordFields][kMidiChannels];
     int32_t reportedChannel = -1;
     // Read by the render thread once per block.
@@ -580,7 +583,7 @@ private:
     // Global settings.
     uint32_t optionFlags = kOptionStored | kOptionFullQualityExport | kOptionReceiveMidiController;
     bool midiLearn = false;
-    double globalTune = 0.0;
+    std::atomic<double> globalTune { 0.0 };
     float renderQuality = 1.0f;
     int32_t resamplingQuality = 1;
     std::atomic<float> smoothingTime { 0.05f };

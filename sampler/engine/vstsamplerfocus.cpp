@@ -182,6 +182,10 @@ void VstSampler::idle()
 void VstSampler::serviceEngine(bool onHostThread)
 {
     serviceCount.fetch_add(1, std::memory_order_relaxed);
+    // The host's parameter calls, on threads of their own, change the zones
+    // the editor reads here: both under the one lock, which the calls only
+    // try (a change they cannot make now is made once it is free).
+    std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     deliverEditorChanges();
     if (!voices)
         return;

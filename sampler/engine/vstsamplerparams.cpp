@@ -53,13 +53,13 @@ void VstSampler::setParameter(int32_t index, float value)
     if (index < 0 || index == automatingIndex.load(std::memory_order_relaxed))
         return;
     if (index == 0) {
-        masterVolume = 2.0f * value;
+        masterVolume.store(2.0f * value, std::memory_order_relaxed);
     } else if (index == 1) {
         if (value > 0.4975f && value < 0.5025f)
             value = 0.5f;
-        globalTune = (double(value) - 0.5) / 3.0;
+        globalTune.store((double(value) - 0.5) / 3.0, std::memory_order_relaxed);
     } else if (index == 2) {
-        volumeSensitivity = value;
+        volumeSensitivity.store(value, std::memory_order_relaxed);
     } else if (index >= kGlobalParameters) {
         const int32_t c = (index - kGlobalParameters) / kZoneParameters;
         const int32_t p = (index - kGlobalParameters) % kZoneParameters;
@@ -77,11 +77,11 @@ float VstSampler::getParameter(int32_t index)
     if (index < 0)
         return 0.0f;
     if (index == 0)
-        return masterVolume * 0.5f;
+        return getMasterVolume() * 0.5f;
     if (index == 1)
-        return voices ? float((globalTune + 1.0 / 6.0) * 3.0) : 0.0f;
+        return voices ? float((getGlobalTune() + 1.0 / 6.0) * 3.0) : 0.0f;
     if (index == 2)
-        return volumeSensitivity;
+        return getVolumeSensitivity();
     if (index < kGlobalParameters)
         return 0.0f;
     const int32_t c = (index - kGlobalParameters) / kZoneParameters;

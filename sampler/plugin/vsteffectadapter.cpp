@@ -6,6 +6,7 @@
 #include "sampler/model/vstsamplespool.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -124,7 +125,10 @@ bool VstEffectAdapter::open()
     effect.uniqueID = instrument->getUniqueID();
     effect.version = instrument->getVendorVersion();
     sliceOutputs = std::make_unique<float*[]>(size_t(std::max(effect.numOutputs, 1)));
-    parameterValues = std::make_unique<std::atomic<float>[]>(size_t(std::max(effect.numParams, 1)));
+    const size_t params = size_t(std::max(effect.numParams, 1));
+    parameterValues = std::make_unique<std::atomic<float>[]>(params);
+    dueValues = std::make_unique<std::atomic<float>[]>(params);
+    dueMarks = std::make_unique<std::atomic<uint64_t>[]>((params + 63) / 64);
     for (int32_t i = 0; i < effect.numParams; ++i)
         parameterValues[size_t(i)].store(instrument->getParameter(i), std::memory_order_relaxed);
     opened();
@@ -408,7 +412,11 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
         delete self;
         return 1;
     }
-    return self->dispatch(opcode, index, value, ptr, opt);
+    const intptr_t answer = self->dispatch(opcode, index, value, ptr, opt);
+    // Parameter changes that found the program-switch lock held (by this
+    // call's idle work, or the engine's service elsewhere).
+    self->applyDueParameters();
+    return answer;
 }
 
 intptr_t VstEffectAdapter::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
@@ -619,17 +627,7 @@ int32_t VstEffectAdapter::collectEvents(const VstEvents* events) noexcept
 // buffers hold no more.
 void VstEffectAdapter::render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept
 {
-    if (!onRenderThread()) {
-        // The oldest goes when all are taken.
-        for (int32_t i = kRenderThreads - 1; i > 0; --i)
-            renderThreads[i].store(renderThreads[i - 1].load(std::memory_order_relaxed), std::memory_order_relaxed);
-        renderThreads[0].store(std::this_thread::get_id(), std::memory_order_relaxed);
-    }
-    if (deferredParameterCount > 0) {
-        std::unique_lock<std::recursive_mutex> held(instrument->getProgramSwitchLock(), std::try_to_lock);
-        if (held.owns_lock())
-            applyDeferredParameters();
-    }
+    applyDueParameters();
     if (!outputs || frames <= 0) {
         blockEventCount = 0;
         return;
@@ -676,22 +674,12 @@ void VstEffectAdapter::setParameterEntry(AEffect* effect, int32_t index, float v
     VstEffectAdapter* self = of(effect);
     if (!self || !self->isParameter(index))
         return;
-    std::recursive_mutex& lock = self->instrument->getProgramSwitchLock();
-    if (!self->onRenderThread()) {
-        std::lock_guard<std::recursive_mutex> held(lock);
-        self->setParameterHeld(index, value);
-        return;
-    }
-    std::unique_lock<std::recursive_mutex> held(lock, std::try_to_lock);
-    if (held.owns_lock()) {
-        self->applyDeferredParameters();
-        self->setParameterHeld(index, value);
-        return;
-    }
-    // A full list drops the change, as a host's automation queue would.
-    if (self->deferredParameterCount < kDeferredParameters)
-        self->deferredParameters[self->deferredParameterCount++] = { index, value };
+    // The value first, then its mark: whoever takes the mark finds the value.
+    self->dueValues[size_t(index)].store(value, std::memory_order_relaxed);
     self->parameterValues[size_t(index)].store(value, std::memory_order_relaxed);
+    self->dueMarks[size_t(index) / 64].fetch_or(uint64_t(1) << (index % 64), std::memory_order_release);
+    self->parametersDue.store(true, std::memory_order_release);
+    self->applyDueParameters();
 }
 
 float VstEffectAdapter::getParameterEntry(AEffect* effect, int32_t index)
@@ -699,25 +687,23 @@ float VstEffectAdapter::getParameterEntry(AEffect* effect, int32_t index)
     VstEffectAdapter* self = of(effect);
     if (!self || !self->isParameter(index))
         return 0.0f;
-    std::recursive_mutex& lock = self->instrument->getProgramSwitchLock();
-    if (!self->onRenderThread()) {
-        std::lock_guard<std::recursive_mutex> held(lock);
-        return self->getParameterHeld(index);
+    float value = 0.0f;
+    {
+        std::unique_lock<std::recursive_mutex> held(self->instrument->getProgramSwitchLock(), std::try_to_lock);
+        if (!held.owns_lock())
+            return self->isDue(index) ? self->dueValues[size_t(index)].load(std::memory_order_relaxed)
+                                      : self->parameterValues[size_t(index)].load(std::memory_order_relaxed);
+        self->makeDueParameters();
+        value = self->getParameterHeld(index);
     }
-    std::unique_lock<std::recursive_mutex> held(lock, std::try_to_lock);
-    if (!held.owns_lock())
-        return self->parameterValues[size_t(index)].load(std::memory_order_relaxed);
-    self->applyDeferredParameters();
-    return self->getParameterHeld(index);
+    // Changes that came while the lock was held here.
+    self->applyDueParameters();
+    return value;
 }
 
-bool VstEffectAdapter::onRenderThread() const
+bool VstEffectAdapter::isDue(int32_t index) const
 {
-    const std::thread::id self = std::this_thread::get_id();
-    for (const auto& id : renderThreads)
-        if (id.load(std::memory_order_relaxed) == self)
-            return true;
-    return false;
+    return (dueMarks[size_t(index) / 64].load(std::memory_order_acquire) >> (index % 64)) & 1;
 }
 
 void VstEffectAdapter::setParameterHeld(int32_t index, float value)
@@ -733,11 +719,31 @@ float VstEffectAdapter::getParameterHeld(int32_t index)
     return value;
 }
 
-void VstEffectAdapter::applyDeferredParameters()
+void VstEffectAdapter::applyDueParameters()
 {
-    // Taken first: a change made here may come back through the host.
-    const int32_t count = deferredParameterCount;
-    deferredParameterCount = 0;
-    for (int32_t i = 0; i < count; ++i)
-        setParameterHeld(deferredParameters[i].index, deferredParameters[i].value);
+    // Each pass lets the lock go before it looks again: a change that found
+    // the lock held by the pass is made by the next.
+    while (parametersDue.load(std::memory_order_acquire)) {
+        std::unique_lock<std::recursive_mutex> held(instrument->getProgramSwitchLock(), std::try_to_lock);
+        if (!held.owns_lock() || makingDueParameters)
+            return;
+        makeDueParameters();
+    }
+}
+
+void VstEffectAdapter::makeDueParameters()
+{
+    // A change made here may come back through the host: it is marked again
+    // and the loop that called this makes it.
+    if (makingDueParameters || !parametersDue.exchange(false, std::memory_order_acq_rel))
+        return;
+    makingDueParameters = true;
+    const size_t words = (size_t(effect.numParams) + 63) / 64;
+    for (size_t w = 0; w < words; ++w) {
+        for (uint64_t marks = dueMarks[w].exchange(0, std::memory_order_acq_rel); marks; marks &= marks - 1) {
+            const int32_t index = int32_t(w * 64) + std::countr_zero(marks);
+            setParameterHeld(index, dueValues[size_t(index)].load(std::memory_order_relaxed));
+        }
+    }
+    makingDueParameters = false;
 }

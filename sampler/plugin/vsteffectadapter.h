@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class VstSampler;
 
@@ -23,7 +22,8 @@ class VstSampler;
 // The editor is whatever editor object the instrument holds; a GUI layer
 // adds what only the editor can answer (vendorSpecific).
 // Threads: process calls and effProcessEvents on the host's audio thread;
-// every other call on its main thread, never while a block renders.
+// parameter calls on any thread, the render's too; every other call on its
+// main thread, never while a block renders.
 class VstEffectAdapter : public IPlugInHostLink
 {
 public:
@@ -108,8 +108,12 @@ private:
     // Under the instrument's program-switch lock.
     void setParameterHeld(int32_t index, float value);
     float getParameterHeld(int32_t index);
-    void applyDeferredParameters();
-    bool onRenderThread() const;
+    // Makes the due parameter changes unless the lock is held elsewhere;
+    // every block and host call does, on the host's thread. It only tries
+    // the lock.
+    void applyDueParameters();
+    void makeDueParameters();
+    bool isDue(int32_t index) const;
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     void render(float** inputs, float** outputs, int32_t frames, bool accumulate) noexcept;
@@ -147,20 +151,16 @@ private:
     int32_t blockEventCount = 0;
     std::unique_ptr<VsMidiEvent[]> sliceEvents;
     std::unique_ptr<float*[]> sliceOutputs;
-    // Parameter calls from a render thread never wait for a program switch
-    // under way: a value is answered as last seen, a change is kept (by the
-    // render threads only, one block at a time) and made at the next block
-    // or call that finds the lock free. A host may render on a pool of
-    // threads: the last few that rendered count.
-    static constexpr int32_t kRenderThreads = 8;
-    std::atomic<std::thread::id> renderThreads[kRenderThreads] {};
+    // Parameter calls never wait for a program switch under way on another
+    // thread (the instrument's program-switch lock held there), whichever
+    // thread calls: a change is kept as the parameter's latest value with a
+    // mark that it is due, and the due ones are made in index order by the
+    // next block or call that finds the lock free. While due a parameter
+    // reads back as set, otherwise as the instrument last answered.
     std::unique_ptr<std::atomic<float>[]> parameterValues;
-    struct DeferredParameter
-    {
-        int32_t index;
-        float value;
-    };
-    static constexpr int32_t kDeferredParameters = 256;
-    DeferredParameter deferredParameters[kDeferredParameters] {};
-    int32_t deferredParameterCount = 0;
+    std::unique_ptr<std::atomic<float>[]> dueValues;
+    std::unique_ptr<std::atomic<uint64_t>[]> dueMarks;
+    std::atomic<bool> parametersDue { false };
+    // Under the lock: the due changes are being made on this thread.
+    bool makingDueParameters = false;
 };

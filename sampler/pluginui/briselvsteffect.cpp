@@ -82,7 +82,9 @@ protected:
     // The engine's service: the host's idle calls, the toolkit's timer and
     // the editor's own all count.
     uint64_t serviceCount() override { return getInstrument()->getServiceCount(); }
-    // Off the host's thread.
+    // Off the host's thread. Parameter changes the service kept waiting
+    // are made by the host's next call or block, not here: a zone edit
+    // meets the notes that play it on the host's threads alone.
     void service() override { getInstrument()->serviceEngine(false); }
     // A block's program changes: its render may be waiting for them.
     bool changesPending() override { return getInstrument()->programChangesPending(); }

@@ -321,6 +321,7 @@ void DsFile::openForStreaming()
             s->dropReadBuffers();
         }
     updateGeometry();
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     lockBits.assign(size_t(pageCount), false);
 }
 
@@ -423,6 +424,7 @@ const uint8_t* DsFile::holdPage(int32_t page, int32_t& frames, HeldPage& held)
 
 bool DsFile::isPageLocked(int32_t page) const
 {
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     return page >= 0 && size_t(page) < lockBits.size() && lockBits[size_t(page)];
 }
 
@@ -489,6 +491,7 @@ bool DsFile::setLoop(const SampleLoopDescription* d, int32_t index)
 void DsFile::updatePreload(bool onlyIfChanged)
 {
     if (!zone) return;
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     updateGeometry();
     float e = getHighestSpeed() * float(getSampleRate());
     int32_t n = std::max(0, int32_t(e / float(framesPerPage + 1) + 1));
@@ -516,6 +519,7 @@ void DsFile::updatePreload(bool onlyIfChanged)
 
 void DsFile::lockPreloadPages(int32_t a, int32_t b)
 {
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     if (lockBits.size() != size_t(pageCount)) lockBits.resize(size_t(pageCount), false);
     double n0 = preloadSeconds() * getSampleRate() / double(framesPerPage + 1) + 1;
     int32_t n = int32_t(std::min(n0, double(INT32_MAX)));
@@ -537,6 +541,7 @@ void DsFile::lockPreloadPages(int32_t a, int32_t b)
 
 void DsFile::unlockPagesOutside(int32_t a, int32_t b)
 {
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     if (lockBits.size() != size_t(pageCount)) lockBits.resize(size_t(pageCount), false);
     for (int32_t i = 0; i < pageCount; ++i)
         if (lockBits[size_t(i)] && (i < a || i > b)) {
@@ -549,6 +554,8 @@ bool DsFile::arePreloadPagesCached()
 {
     synthcommon::Cache::ICache* cache = Manager::instance().getCache();
     if (!cache) return true;
+    std::unique_lock<std::recursive_mutex> guard(lockBitsLock, std::try_to_lock);
+    if (!guard.owns_lock()) return false;
     for (size_t p = 0; p < lockBits.size(); ++p) {
         if (!lockBits[p]) continue;
         synthcommon::IKey* key = makePageKey(uint32_t(p));
@@ -559,8 +566,15 @@ bool DsFile::arePreloadPagesCached()
     return true;
 }
 
+void DsFile::forgetLockedPages()
+{
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
+    lockBits.assign(size_t(pageCount), false);
+}
+
 void DsFile::unlockAllPages()
 {
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     for (size_t i = 0; i < lockBits.size(); ++i)
         if (lockBits[i]) {
             requestUntilAccepted(1, int32_t(i), int32_t(i) + 1, kJobUnlock);
@@ -571,6 +585,7 @@ void DsFile::unlockAllPages()
 
 void DsFile::lockPages(int32_t a, int32_t b)
 {
+    std::lock_guard<std::recursive_mutex> guard(lockBitsLock);
     if (lockBits.size() != size_t(pageCount)) lockBits.resize(size_t(pageCount), false);
     b = std::min(b, pageCount - 1);
     const bool middle = isInMiddleKeyRange();

@@ -115,8 +115,9 @@ public:
     void unlockAllPages();
     // The pages count as unlocked without a request each: for a cache that
     // is going away with its locks.
-    void forgetLockedPages() { lockBits.assign(size_t(pageCount), false); }
-    // Whether every page held for the preload has been read into the cache.
+    void forgetLockedPages();
+    // Whether every page held for the preload has been read into the cache;
+    // false while another thread moves the preload. Only tries the lock.
     bool arePreloadPagesCached();
     void unlockPagesOutside(int32_t first, int32_t last);
     void lockPages(int32_t first, int32_t last);
@@ -158,7 +159,11 @@ private:
     int32_t preloadMinimum = 0;
     std::atomic<int32_t> preloadPages { 1 }; // read by the render and streaming threads
     std::atomic<int32_t> pageCount { 0 }; // read by the render and streaming threads
+    // The pages held for the preload. A zone's edit moves them on whatever
+    // thread it is made (a host's parameter call), another thread asks
+    // whether they are cached (a resume): every use holds the lock.
     std::vector<bool> lockBits;
+    mutable std::recursive_mutex lockBitsLock;
     std::atomic<int32_t> framesPerPage { 1 }; // read by the render and streaming threads
     std::atomic<int32_t> flags { 0 }; // read by the render and streaming threads
     SampleAudioLoop* loops[2] = {};

@@ -1151,6 +1151,10 @@ void BriselEditor::refreshKeyboardMarks(bool withKeyMarks)
 
 void BriselEditor::parameterChanged(int32_t index, float value)
 {
+    // Before its pages exist the editor has nothing to show, and a notice
+    // makes none: it may come on the engine's service thread.
+    if (!built)
+        return;
     if (UValue* v = parameterValues.findValueByTag(index))
         if (!v->isEditing())
             v->changed(kChanged);

@@ -105,10 +105,11 @@ VsOptionsEditorController::VsOptionsEditorController(BriselEditor* editor)
     addValue(new VsKeyValue(0), this, kTagResetKeySwitchKey, "resetKeySwitchKey");
     addBoolValue(this, kTagRouteToProgFx, "routeAutomaticallyToProgFX")
         ->setValue(optionseditor::optionsSetting("General", "Route automatically to Prog-FX", 1) ? 1 : 0);
-    const bool cubic = optionseditor::optionsSetting("General", "Midi Volume Curve", 3) == 3;
+    // The engine took its curve from the settings as it was made, and may be
+    // rendering now: the page shows that curve and leaves the voices alone.
+    const bool cubic = voices ? voices->getVolumeCurve() == 3
+                              : optionseditor::optionsSetting("General", "Midi Volume Curve", 3) == 3;
     addBoolValue(this, kTagVolumeCurve, "midiVolumeCurve")->setValue(cubic ? 1 : 0);
-    if (voices)
-        voices->setVolumeCurve(cubic ? 3 : 1);
     addIntDefValue(10, 100, 100, this, kTagQuality, "quality");
     addBoolValue(this, kTagFullQualityExport, "fullQualityExport");
     auto* resampling = new UMenu;

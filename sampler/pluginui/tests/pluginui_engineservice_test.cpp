@@ -3,6 +3,7 @@
 #include "pluginui_test_support.h"
 
 #include "sampler/engine/vstsampler.h"
+#include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/pluginui/briselvsteffect.h"
 #include "sampler/pluginui/editoridlepump.h"
@@ -10,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pluginuitest {
@@ -375,10 +380,18 @@ TEST(EngineService, ARealTimeRenderHearsAProgramChangeWithinTwoBlocks)
 }
 
 // The host's parameter calls meet the thread that loads the programs of
-// MIDI program changes: from a host thread they read and write the channel's
-// program while the render thread sends changes and automates too, and
-// none of it races (the ThreadSanitizer build tells) or stalls the render.
-// No note plays: what the voices read of a zone is another matter.
+// MIDI program changes: a host thread reads and writes the parameters of the
+// channel whose program the render's changes switch, and parameters of
+// channels of their own (one the host's, one the render's), while the render
+// thread sends the changes and automates too, and a program switch holds
+// the instrument's lock for long stretches now and then. Every set reads
+// back as set on its own thread, and in the zone once the calls are done; a
+// parameter of the switching channel reads back as a value of the range.
+// The render never waits for a switch: the share of the stretches' time it
+// spends inside its blocks stays below halfway between the share of its own
+// unloaded blocks and all of it (a render that waits for the lock spends all
+// of a stretch in a block). The ThreadSanitizer build tells any race. No
+// note plays: what the voices read of a zone is another matter.
 TEST(EngineService, ParameterCallsMeetTheProgramChangesTheThreadLoads)
 {
     FilesTempFolder folder;
@@ -388,55 +401,134 @@ TEST(EngineService, ParameterCallsMeetTheProgramChangesTheThreadLoads)
     ASSERT_NE(e, nullptr);
     VstSampler* instrument = briselVstInstrument(e);
     const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 4410);
-    for (int32_t slot : { 1, 2 }) {
+    // Slots 1 and 2 for the changes of channel 1; channels 4 and 5 play
+    // slots 3 and 4, which they start on.
+    constexpr int32_t kHostChannel = 3;
+    constexpr int32_t kRenderChannel = 4;
+    std::vector<VstSample*> zones;
+    for (int32_t slot : { 1, 2, kHostChannel, kRenderChannel }) {
         VstSamplerPatch* program = instrument->getProgramSlot(slot);
-        plugintest::engineTestAddZone(instrument, program, wave);
+        zones.push_back(plugintest::engineTestAddZone(instrument, program, wave));
         instrument->patchChanged(program, true);
     }
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
     e->dispatcher(e, effSetBlockSize, 0, kScoreBlock, nullptr, 0);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
-    // Channel 1's zone parameters: one the voices' pitch follows, one the filter's.
-    const int32_t tune = VstSampler::kGlobalParameters + 15;
-    const int32_t cutoff = VstSampler::kGlobalParameters + 7;
+    // Zone parameters: one the voices' pitch follows, one the filter's.
+    constexpr int32_t kTune = 15;
+    constexpr int32_t kCutoff = 7;
+    const auto zoneParameter = [](int32_t channel, int32_t p) {
+        return VstSampler::kGlobalParameters + channel * VstSampler::kZoneParameters + p;
+    };
+    const auto valueOf = [](int32_t n) { return float(n % 97) / 96.0f; };
 
-    std::atomic<bool> done { false };
-    std::atomic<int32_t> changes { 0 };
+    // Unloaded blocks first, then the loaded ones, each a block's time after
+    // the one before ended, as a real-time host renders: never ahead of the
+    // clock (a host that catches up on late blocks is another matter).
+    constexpr int32_t kUnloadedBlocks = 40;
+    constexpr int32_t kBlocks = kUnloadedBlocks + 200;
+    std::atomic<bool> loaded { false }, done { false };
+    std::atomic<int32_t> renderMisread { 0 }, hostMisread { 0 }, garbage { 0 };
+    std::atomic<float> renderLast { -1 }, hostLast { -1 };
+    // When each block and each switch began and ended.
+    using Span = std::pair<std::chrono::steady_clock::time_point, std::chrono::steady_clock::time_point>;
+    std::vector<Span> blockSpans = std::vector<Span>(size_t(kBlocks));
+    std::vector<Span> switchSpans;
     std::thread render([&] {
         std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(kScoreBlock));
         std::vector<float*> outputs;
         for (auto& b : buffers)
             outputs.push_back(b.data());
-        for (int32_t b = 0; b < 200; ++b) {
+        const auto blockTime = std::chrono::microseconds(int64_t(1e6 * kScoreBlock / 44100.0));
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            if (b > 0)
+                std::this_thread::sleep_until(blockSpans[size_t(b - 1)].second + blockTime);
+            const bool unloaded = b < kUnloadedBlocks;
+            if (b == kUnloadedBlocks)
+                loaded = true;
             VstMidiEvent event {};
             event.type = kVstMidiType;
             event.byteSize = int32_t(sizeof(VstMidiEvent));
-            event.midiData[0] = char(b % 2 ? 0xB0 : 0xC0);
-            event.midiData[1] = char(b % 2 ? 1 : 1 + (b / 2) % 2);
+            event.midiData[0] = char(b % 2 || unloaded ? 0xB0 : 0xC0);
+            event.midiData[1] = char(b % 2 || unloaded ? 1 : 1 + (b / 2) % 2);
             alignas(VstEvents) char list[vstEventsSize(1)] = {};
             auto* events = reinterpret_cast<VstEvents*>(list);
             events->numEvents = 1;
             vstEventRecords(events)[0] = reinterpret_cast<VstEvent*>(&event);
+            blockSpans[size_t(b)].first = std::chrono::steady_clock::now();
             e->dispatcher(e, effProcessEvents, 0, 0, events, 0);
             e->processReplacing(e, nullptr, outputs.data(), kScoreBlock);
+            blockSpans[size_t(b)].second = std::chrono::steady_clock::now();
             // Automation from the render thread itself.
-            e->setParameter(e, cutoff, e->getParameter(e, cutoff));
-            changes += b % 2 ? 0 : 1;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            const int32_t index = zoneParameter(kRenderChannel, kCutoff);
+            e->setParameter(e, index, valueOf(b));
+            renderLast = valueOf(b);
+            renderMisread += e->getParameter(e, index) != valueOf(b);
         }
         done = true;
     });
+    // A program switch now and then: the lock held for 60 ms, then free for
+    // 20 ms.
+    std::thread program([&] {
+        while (!loaded)
+            std::this_thread::yield();
+        while (!done) {
+            {
+                std::lock_guard<std::recursive_mutex> held(instrument->getProgramSwitchLock());
+                const auto from = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                switchSpans.emplace_back(from, std::chrono::steady_clock::now());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     int32_t calls = 0;
+    while (!loaded)
+        std::this_thread::yield();
     while (!done) {
-        const float value = e->getParameter(e, tune);
-        e->setParameter(e, tune, value);
-        e->setParameter(e, cutoff, 0.25f + 0.5f * float(calls % 2));
+        for (int32_t p : { kTune, kCutoff }) {
+            const float value = e->getParameter(e, zoneParameter(0, p));
+            garbage += !(value >= 0.0f && value <= 1.0f);
+            e->setParameter(e, zoneParameter(0, p), value);
+        }
+        const int32_t index = zoneParameter(kHostChannel, kCutoff);
+        e->setParameter(e, index, valueOf(calls));
+        hostLast = valueOf(calls);
+        hostMisread += e->getParameter(e, index) != valueOf(calls);
         ++calls;
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     render.join();
-    EXPECT_EQ(changes.load(), 100);
-    EXPECT_GT(calls, 0);
+    program.join();
+    EXPECT_EQ(renderMisread.load(), 0);
+    EXPECT_EQ(hostMisread.load(), 0);
+    EXPECT_EQ(garbage.load(), 0);
+    // Nothing set is lost: the zones hold the last values.
+    EXPECT_EQ(e->getParameter(e, zoneParameter(kRenderChannel, kCutoff)), renderLast.load());
+    EXPECT_EQ(e->getParameter(e, zoneParameter(kHostChannel, kCutoff)), hostLast.load());
+    EXPECT_EQ(zones[3]->getParameter(kCutoff), renderLast.load());
+    EXPECT_EQ(zones[2]->getParameter(kCutoff), hostLast.load());
+    // The time the render spent inside its blocks within each of the spans.
+    const auto inside = [&](const Span& span) {
+        double seconds = 0;
+        for (const Span& block : blockSpans)
+            if (block.first < span.second && span.first < block.second)
+                seconds += std::chrono::duration<double>(std::min(block.second, span.second)
+                                                         - std::max(block.first, span.first))
+                               .count();
+        return seconds;
+    };
+    const auto seconds = [](const Span& span) { return std::chrono::duration<double>(span.second - span.first).count(); };
+    const Span unloaded { blockSpans.front().first, blockSpans[size_t(kUnloadedBlocks)].first };
+    const double unloadedShare = inside(unloaded) / seconds(unloaded);
+    double switchInside = 0, switchTime = 0;
+    for (const Span& span : switchSpans) {
+        switchInside += inside(span);
+        switchTime += seconds(span);
+    }
+    ASSERT_GT(switchTime, 0.0);
+    EXPECT_LT(switchInside / switchTime, (1 + unloadedShare) / 2)
+        << "the unloaded blocks take " << unloadedShare << " of their time";
     e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
     pluginUIPump();
