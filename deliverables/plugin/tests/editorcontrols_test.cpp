@@ -123,3 +123,74 @@ TEST_F(EditorControls, TheMacroPagesZonesLineUpWithItsKeyboard)
 }
 
 } // namespace editorpagestest
+
+namespace editorpagestest {
+
+// DCA and DCF tell which envelope the curve editor shows, whatever way the
+// user came back to it; on the step view neither is lit. The lamps are read
+// as values and as drawn, against the lit "Envelopes" and the unlit
+// "Modulation" beside them.
+TEST_F(EditorControls, TheEnvelopeSelectorsLightTheEnvelopeTheEditorShows)
+{
+    showPage(BriselEditor::kPageSound);
+    run("click 45 119");
+    auto rectOf = [&](const char* name) {
+        UControl* c = shownControlOf(valueOf("sound", name));
+        EXPECT_NE(c, nullptr) << name << " does not show";
+        return c ? shownRect(c) : FTypes::Rect();
+    };
+    auto click = [&](const FTypes::Rect& r) {
+        run("click " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
+    };
+    // A face pixel at a switch's left end, clear of its title.
+    auto faceAt = [](const std::vector<uint32_t>& pixels, int32_t width, const FTypes::Rect& r) {
+        return pixels[size_t((r.top + r.bottom) / 2 * width + r.left + 3)] & 0xFFFFFFu;
+    };
+    const FTypes::Rect dca = rectOf("vcaSelect"), dcf = rectOf("vcfSelect");
+    const std::pair<std::string, FTypes::Rect> buttons[] = { { "DCA", dca }, { "DCF", dcf },
+        { "Curves", rectOf("showDCXEnvelope") }, { "Steps", rectOf("showStepEnvelope") } };
+    struct Case
+    {
+        const char* clicks; // the buttons, in order
+        const char* lit;    // what is lit after the last: "DCA", "DCF" or ""
+        bool steps;         // the step view shows
+    };
+    const Case cases[] = {
+        { "DCA Steps Curves", "DCA", false },
+        { "DCF Curves Steps", "", true },
+        { "DCF Steps Curves", "DCF", false },
+        { "DCF Steps DCA", "DCA", false },
+        { "Steps Curves Curves", "DCA", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        click(dca);
+        std::istringstream words(c.clicks);
+        for (std::string word; words >> word;)
+            for (const auto& [title, r] : buttons)
+                if (word == title)
+                    click(r);
+        const std::string lit = c.lit;
+        EXPECT_EQ(valueOf("sound", "showStepEnvelope")->getValue(), c.steps ? 1 : 0);
+        EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), lit == "DCA" ? 1 : 0);
+        EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), lit == "DCF" ? 1 : 0);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+        const uint32_t on = faceAt(pixels, width, rectOf("showEnvelope"));
+        const uint32_t off = faceAt(pixels, width, rectOf("showModulationFrame"));
+        ASSERT_NE(on, off);
+        EXPECT_EQ(faceAt(pixels, width, dca), lit == "DCA" ? on : off) << "DCA as drawn";
+        EXPECT_EQ(faceAt(pixels, width, dcf), lit == "DCF" ? on : off) << "DCF as drawn";
+    }
+    // A secondary click in the curve editor shows its other envelope.
+    click(dca);
+    const std::string inEditor = std::to_string(dca.left + 300) + " " + std::to_string(dca.bottom + 170);
+    run("click " + inEditor + " 3");
+    EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), 0);
+    EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), 1);
+    run("click " + inEditor + " 3");
+    EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), 1);
+    EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), 0);
+}
+
+} // namespace editorpagestest
