@@ -1809,11 +1809,21 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
     if (HasFatalFailure())
         return;
 
+    // Where a row of the dialog shows the progress bar's frame last, from its left.
+    auto barEnd = [&](const Area& dialog, int32_t row) {
+        const std::vector<uint32_t> line = pixelsIn(dialog, 0, row, dialog.width, 1);
+        int32_t end = -1;
+        for (int32_t x = 0; x < int32_t(line.size()); ++x)
+            if ((line[size_t(x)] & 0xFFFFFF) == 0x9A9A9A)
+                end = x;
+        return end;
+    };
     struct Case
     {
         const char* title;
         std::function<void()> open;
         int32_t minWidth, minHeight, maxWidth, maxHeight;
+        int32_t barRow; // a row through its progress bar, or -1
     };
     const Case cases[] = {
         { "Key Commands",
@@ -1822,7 +1832,7 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
               std::this_thread::sleep_for(std::chrono::milliseconds(1000));
               click(editor, 60, 449); // "Key Commands..."
           },
-          540, 330, std::min(10000, screenWidth), std::min(10000, screenHeight) },
+          540, 330, std::min(10000, screenWidth), std::min(10000, screenHeight), -1 },
         { "Auto Browse",
           [&] {
               click(editor, 312, 18); // "Import"
@@ -1830,7 +1840,7 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
               click(editor, 289, 119); // "Scan"
           },
           // The skin's template: no smaller than that.
-          460, 190, std::min(10000, screenWidth), std::min(10000, screenHeight) },
+          460, 190, std::min(10000, screenWidth), std::min(10000, screenHeight), 139 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -1840,6 +1850,12 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
         ASSERT_TRUE(waitUntil([&] { return named(c.title, dialog); }, 20000)) << "no " << c.title << describeShown();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const SizeHints h = sizeHintsOf(display, dialog.window);
+        // Where the bar ends as opened: it keeps its distance to the right edge, whatever the width.
+        const Area opened = areaOf(dialog.window);
+        const int32_t openedEnd = c.barRow < 0 ? -1 : barEnd(opened, c.barRow);
+        if (c.barRow >= 0) {
+            EXPECT_GT(openedEnd, opened.width / 2) << "no bar drawn";
+        }
         EXPECT_EQ(h.minWidth, c.minWidth);
         EXPECT_EQ(h.minHeight, c.minHeight);
         EXPECT_EQ(h.maxWidth, c.maxWidth);
@@ -1847,6 +1863,15 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
         sizeTo(dialog, 80, 20);
         EXPECT_TRUE(sizeIs(dialog.window, c.minWidth, c.minHeight))
             << "shrunk to " << areaOf(dialog.window).width << "x" << areaOf(dialog.window).height;
+        for (const int32_t width : { 640, screenWidth - 40, c.minWidth }) {
+            if (c.barRow < 0)
+                break;
+            sizeTo(dialog, width, 300);
+            EXPECT_TRUE(sizeIs(dialog.window, width, 300)) << "not sized to " << width;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_EQ(barEnd(areaOf(dialog.window), c.barRow), openedEnd + width - opened.width)
+                << "at " << width << " wide";
+        }
         closeDialog(c.title, dialog);
         if (HasFatalFailure())
             return;
