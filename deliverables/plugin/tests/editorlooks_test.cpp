@@ -3,6 +3,9 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/editor/gcommandeditor.h"
 #include "framework/editor/gmacrocommandview.h"
+#include "framework/editor/ucommandsearchdialog.h"
+#include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/lists/umenuwindow.h"
 
@@ -235,6 +238,58 @@ TEST_F(EditorLooks, TheMacroButtonsOfTheKeyCommandsAreDrawnDisabled)
         EXPECT_FALSE(off[i].empty()) << tags[i];
         EXPECT_GT(countDiffering(off[i], on[i]), 10) << tags[i] << " looks the same with macros off and on";
     }
+}
+
+// Key Commands › Search with "save": every column of the results shows
+// whole, and no command's title runs into its cell's right end.
+TEST_F(EditorLooks, TheCommandSearchShowsItsColumnsWholeAndNoTitleCut)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    int32_t searches = 0, rows = 0;
+    std::vector<std::string> cut;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        if (auto* editor = dynamic_cast<GCommandEditor*>(w)) {
+            UControl* search = UModalDialog::findControl(editor, GCommandEditor::kSearch);
+            ASSERT_NE(search, nullptr);
+            search->getValue()->setValueNotify(search->getValue()->getMax());
+        } else if (auto* dialog = dynamic_cast<UCommandSearchDialog*>(w)) {
+            ++searches;
+            dialog->getSearchText()->fromString("save");
+            settle(100);
+            int32_t width = 0, height = 0;
+            const std::vector<uint32_t> all = pixelsOf(dialog, width, height);
+            UMatrixView* table = dialog->getTable();
+            UColumnList* columns = table->getColumnList();
+            EXPECT_GE(table->getVisibleWidth(), columns->getTotalWidth()) << "the columns do not fit the table";
+            EXPECT_LE(table->getFrame().right, dialog->getWidth()) << "the table runs past the dialog";
+            rows = table->getRowCount();
+            for (int32_t row = 0; row < rows; ++row)
+                for (int32_t position = 0; position < columns->getVisibleCount(); ++position) {
+                    FTypes::Rect cell;
+                    if (!table->getCellRect(position, row, cell))
+                        continue;
+                    FTypes::Point at(cell.left, cell.top);
+                    table->getClient()->localToWindow(at);
+                    const FTypes::Rect shown(at, cell.getWidth(), cell.getHeight());
+                    const uint32_t ground = all[size_t(shown.top * width + shown.left + 1)];
+                    // The cell's last two columns hold its ground alone.
+                    for (const uint32_t p : pixelsIn(all, width, FTypes::Rect(shown.right - 2, shown.top, shown.right, shown.bottom)))
+                        if (!pixelsNear(p, ground, 24)) {
+                            cut.push_back(dialog->getResult(row)->getCommandName() + std::string(" in column ")
+                                          + std::to_string(position));
+                            break;
+                        }
+                }
+        }
+        gController->endModal(w);
+    });
+    showPage(BriselEditor::kPageOptions);
+    run("click 60 449"); // "Key Commands..."
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(searches, 1);
+    EXPECT_GT(rows, 5);
+    EXPECT_EQ(cut, std::vector<std::string> {});
 }
 
 // No title of the global menu or of the insert slot's effects menu touches
