@@ -1,5 +1,7 @@
 #include "editorpages_support.h"
 
+#include "sampler/editor/views/vswavexscaleview.h"
+
 // The editor's controls as drawn: sliders with their groove, buttons over
 // their whole frame.
 
@@ -191,6 +193,45 @@ TEST_F(EditorControls, TheEnvelopeSelectorsLightTheEnvelopeTheEditorShows)
     run("click " + inEditor + " 3");
     EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), 1);
     EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), 0);
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+// The Loop page's time ruler starts at the sample's start: its "0" stands
+// whole at the left edge, clear of the edge, not cut in half by it.
+TEST_F(EditorControls, TheLoopRulersFirstLabelIsWholeAtTheLeftEdge)
+{
+    showPage(BriselEditor::kPageLoop);
+    settle();
+    std::vector<UView*> open { window };
+    UView* ruler = nullptr;
+    while (!open.empty() && !ruler) {
+        UView* v = open.back();
+        open.pop_back();
+        if (dynamic_cast<VsWaveXScaleView*>(v))
+            ruler = v;
+        for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
+            open.push_back(sub);
+    }
+    ASSERT_NE(ruler, nullptr);
+    const FTypes::Rect r = shownRect(ruler);
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+    const uint32_t ground = rgbAt(pixels, width, r.right - 1, r.bottom - 1);
+    // The label rows, below the longest tick, at the ruler's left end.
+    int32_t first = -1, last = -1;
+    for (int32_t x = r.left; x < r.left + 20; ++x)
+        for (int32_t y = r.top + 6; y < r.bottom; ++y)
+            if (!pixelsNear(rgbAt(pixels, width, x, y), ground, 24)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "no label at the ruler's start";
+    EXPECT_GT(first, r.left) << "the label runs into the ruler's left edge";
+    EXPECT_GE(last - first + 1, 4) << "less than a digit shows";
 }
 
 } // namespace editorpagestest
