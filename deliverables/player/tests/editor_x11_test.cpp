@@ -514,6 +514,28 @@ protected:
 
     // The focus a window manager gives a new window and a clicked one; where
     // none runs, the test gives it.
+    // The tags on the screen: shown windows named as our tooltip windows are.
+    int32_t tooltipTags()
+    {
+        int32_t n = 0;
+        const Atom wmName = XInternAtom(display, "WM_NAME", False);
+        for (Window t : x11watch::topLevels(display)) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (viewable(t)
+                && XGetWindowProperty(display, t, wmName, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
+                                      &data)
+                       == Success
+                && data)
+                n += std::string(reinterpret_cast<const char*>(data), count) == "ToolTip" ? 1 : 0;
+            if (data)
+                XFree(data);
+        }
+        return n;
+    }
+
     void focusAsAWindowManagerWould(Window w)
     {
         if (windowManagerRuns())
@@ -917,26 +939,7 @@ TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEdit
     ASSERT_TRUE(child.start({ host, module, (root / "status").string() }, sessionEnv()));
     Area top, editor;
     ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
-    // The tags on the screen: shown windows named as our tooltip windows are.
-    auto tags = [&] {
-        int32_t n = 0;
-        const Atom wmName = XInternAtom(display, "WM_NAME", False);
-        for (Window t : x11watch::topLevels(display)) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (viewable(t)
-                && XGetWindowProperty(display, t, wmName, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
-                                      &data)
-                       == Success
-                && data)
-                n += std::string(reinterpret_cast<const char*>(data), count) == "ToolTip" ? 1 : 0;
-            if (data)
-                XFree(data);
-        }
-        return n;
-    };
+    auto tags = [&] { return tooltipTags(); };
     auto rest = [&](int32_t x, int32_t y) {
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x - 2), std::to_string(editor.y + y) }));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -1876,6 +1879,45 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
         if (HasFatalFailure())
             return;
     }
+    quitPlayer(player, top);
+}
+
+// While the player's Preferences dialog stands in front, the editor in the
+// player's window is in the background: a pointer resting on its "Select"
+// brings no tag. Once the dialog is closed it does.
+TEST_F(EditorX11WindowManager, TheEditorShowsNoTagWhileAPlayersDialogIsInFront)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    auto rest = [&](int32_t x, int32_t y) {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x - 2), std::to_string(editor.y + y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
+    };
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 40, 18); // "Global": the player's window has the keys
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "key", "ctrl+F1" }));
+    Area preferences;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, preferences); }, 20000)) << "no Preferences";
+    focusAsAWindowManagerWould(preferences.window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Area dialog = areaOf(preferences.window);
+    // "Select", right of the dialog.
+    ASSERT_GT(editor.x + 570, dialog.x + dialog.width) << "the dialog covers \"Select\"";
+    rest(570, 93);
+    // Past the tag's delay, with room to spare on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(tooltipTags(), 0) << "a tag over the editor while Preferences is in front";
+    sendDelete(preferences.window);
+    ASSERT_TRUE(waitUntil([&] { return !viewable(preferences.window); }, 10000)) << "Preferences stays";
+    focusAsAWindowManagerWould(top.window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rest(572, 93);
+    EXPECT_TRUE(waitUntil([&] { return tooltipTags() == 1; }, 10000)) << "no tag over \"Select\" once the dialog is gone";
     quitPlayer(player, top);
 }
 
