@@ -1,5 +1,6 @@
 #include "sampler/editor/views/vswavexscaleview.h"
 
+#include "framework/gui/draw/udrawdevice.h"
 #include "sampler/editor/views/editorviewsupport.h"
 #include "sampler/pluginui/cdrawcontext.h"
 
