@@ -4,6 +4,7 @@
 #include "framework/core/ftypesstring.h"
 #include "framework/core/utranslator.h"
 #include "framework/gui/draw/udrawdevice.h"
+#include "framework/gui/draw/uformatstring.h"
 
 #include <string>
 
@@ -50,7 +51,10 @@ bool PKeyWindowDef::drawCell(UDrawDevice& port, const FTypes::Rect& rect, int32_
     } else if (column == 2) {
         text = k->getCommandName();
     }
-    port.drawStringInRect(text.c_str(), cell, 1, 0);
+    // A title longer than its column loses its middle, not its end unmarked.
+    FTypes::String shown(text.c_str());
+    UFormatString::shortenText(&port, shown, cell, 1);
+    port.drawStringInRect(shown.text(), cell, 1, 0);
     return true;
 }
 

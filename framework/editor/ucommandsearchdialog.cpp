@@ -7,11 +7,21 @@
 #include "framework/editor/pkeywindowdef.h"
 #include "framework/editor/ukeylistdialogs.h"
 #include "framework/editor/ukeylistdialogsshared.h"
+#include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/views/uscheme.h"
 
+#include <algorithm>
 #include <string>
+
+namespace {
+
+// The largest size the dialog takes, either way.
+constexpr int32_t kMostWidth = 5000;
+
+} // namespace
 
 UCommandSearchDialog::UCommandSearchDialog()
     : UModalDialog(FTypes::Rect(0, 0, 300, 400), 0x430F3, translateLiteral("Search Key Command"))
@@ -26,12 +36,24 @@ UCommandSearchDialog::UCommandSearchDialog()
     addView(field);
     int32_t top = m + 20 + m;
     FTypes::Rect area(m, top, getWidth() - m, getHeight() - bh - 2 * m);
-    table = new UMatrixView(area, keylistdialogs::kKeyTableStyle, new PKeyWindowDef(&results), KeyListColumns::newColumns());
+    UColumnList* columns = KeyListColumns::newColumns();
+    table = new UMatrixView(area, keylistdialogs::kKeyTableStyle, new PKeyWindowDef(&results), columns);
     keylistdialogs::keyListSetUpTable(table, scheme, 0);
     addView(table);
+    // As wide as its columns, so that they show whole (its scroll bar as the
+    // dialog's scheme draws it); the dialog then fits the table.
+    const int32_t whole = columns->getTotalWidth() + table->getFrame().getWidth() - table->getVisibleWidth();
+    if (whole > area.getWidth()) {
+        area.right = FTypes::coordinateSum(area.left, std::min(whole, kMostWidth - 2 * m));
+        table->setFrame(area, false);
+    }
+    // The dialog grows around its views; none of them follows it meanwhile.
+    setNoChildLayout(true);
+    sizeToFit(m, bh + 2 * m);
+    setNoChildLayout(false);
     addButtons(1, -2);
     addHelpButton("Search Key Commands");
-    setSizeLimits(FTypes::Rect(300, 100, 5000, 5000));
+    setSizeLimits(FTypes::Rect(300, 100, kMostWidth, kMostWidth));
     searchText->setTarget(this, 2);
     setFocusView(field);
 }

@@ -326,6 +326,12 @@ public:
     // window stacked above it there (a host's menu open over an editor);
     // true where the backend cannot tell.
     virtual bool pointerOver(uint64_t /*window*/) { return true; }
+    // Whether a `child` window's host has put another window of its own in
+    // front of the one the child lives in (the host's modal dialog): the
+    // keyboard focus lies in a top-level window that is neither the host's
+    // window nor one of ours. False for other windows and where the backend
+    // cannot tell.
+    virtual bool hostWindowInFront(uint64_t /*window*/) { return false; }
     // Mouse events anywhere on the screen go to the window (window
     // coordinates) until released; a pop-up takes the pointer so while it is
     // open. False when the pointer could not be had.

@@ -1061,6 +1061,22 @@ public:
         return false;
     }
 
+    bool hostWindowInFront(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->kind != WindowKind::child || !w->host)
+            return false;
+        ::Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        // Without a holder (no window manager: the keys follow the pointer) nothing is in front.
+        if (focus == None || focus == PointerRoot || byNative_.count(focus))
+            return false;
+        const ::Window host = hostTopLevel(*w);
+        const ::Window front = managedTopLevel(focus);
+        return host && front && front != host && !byNative_.count(front);
+    }
+
     void warpPointer(int32_t globalX, int32_t globalY) override
     {
         XWarpPointer(display_, None, root_, 0, 0, 0, 0, globalX, globalY);
@@ -1619,9 +1635,12 @@ private:
     // The top-level window of the program that holds a `child` of ours: the
     // client window a window manager marks with WM_STATE, not the frame it
     // put around it; without a window manager, the child of the root.
-    ::Window hostTopLevel(const X11Window& child)
+    ::Window hostTopLevel(const X11Window& child) { return managedTopLevel(child.host); }
+
+    // The window manager's client window (the one with WM_STATE) that holds
+    // the window, or the root's child on its way up without a manager.
+    ::Window managedTopLevel(::Window at)
     {
-        ::Window at = child.host;
         x11ErrorCode = 0;
         while (at) {
             Atom type = None;

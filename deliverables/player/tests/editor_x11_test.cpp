@@ -514,6 +514,28 @@ protected:
 
     // The focus a window manager gives a new window and a clicked one; where
     // none runs, the test gives it.
+    // The tags on the screen: shown windows named as our tooltip windows are.
+    int32_t tooltipTags()
+    {
+        int32_t n = 0;
+        const Atom wmName = XInternAtom(display, "WM_NAME", False);
+        for (Window t : x11watch::topLevels(display)) {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (viewable(t)
+                && XGetWindowProperty(display, t, wmName, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
+                                      &data)
+                       == Success
+                && data)
+                n += std::string(reinterpret_cast<const char*>(data), count) == "ToolTip" ? 1 : 0;
+            if (data)
+                XFree(data);
+        }
+        return n;
+    }
+
     void focusAsAWindowManagerWould(Window w)
     {
         if (windowManagerRuns())
@@ -917,26 +939,7 @@ TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEdit
     ASSERT_TRUE(child.start({ host, module, (root / "status").string() }, sessionEnv()));
     Area top, editor;
     ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "no drawn editor window";
-    // The tags on the screen: shown windows named as our tooltip windows are.
-    auto tags = [&] {
-        int32_t n = 0;
-        const Atom wmName = XInternAtom(display, "WM_NAME", False);
-        for (Window t : x11watch::topLevels(display)) {
-            Atom type = None;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (viewable(t)
-                && XGetWindowProperty(display, t, wmName, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
-                                      &data)
-                       == Success
-                && data)
-                n += std::string(reinterpret_cast<const char*>(data), count) == "ToolTip" ? 1 : 0;
-            if (data)
-                XFree(data);
-        }
-        return n;
-    };
+    auto tags = [&] { return tooltipTags(); };
     auto rest = [&](int32_t x, int32_t y) {
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x - 2), std::to_string(editor.y + y) }));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -1809,11 +1812,21 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
     if (HasFatalFailure())
         return;
 
+    // Where a row of the dialog shows the progress bar's frame last, from its left.
+    auto barEnd = [&](const Area& dialog, int32_t row) {
+        const std::vector<uint32_t> line = pixelsIn(dialog, 0, row, dialog.width, 1);
+        int32_t end = -1;
+        for (int32_t x = 0; x < int32_t(line.size()); ++x)
+            if ((line[size_t(x)] & 0xFFFFFF) == 0x9A9A9A)
+                end = x;
+        return end;
+    };
     struct Case
     {
         const char* title;
         std::function<void()> open;
         int32_t minWidth, minHeight, maxWidth, maxHeight;
+        int32_t barRow; // a row through its progress bar, or -1
     };
     const Case cases[] = {
         { "Key Commands",
@@ -1822,7 +1835,7 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
               std::this_thread::sleep_for(std::chrono::milliseconds(1000));
               click(editor, 60, 449); // "Key Commands..."
           },
-          540, 330, std::min(10000, screenWidth), std::min(10000, screenHeight) },
+          540, 330, std::min(10000, screenWidth), std::min(10000, screenHeight), -1 },
         { "Auto Browse",
           [&] {
               click(editor, 312, 18); // "Import"
@@ -1830,7 +1843,7 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
               click(editor, 289, 119); // "Scan"
           },
           // The skin's template: no smaller than that.
-          460, 190, std::min(10000, screenWidth), std::min(10000, screenHeight) },
+          460, 190, std::min(10000, screenWidth), std::min(10000, screenHeight), 139 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -1840,6 +1853,12 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
         ASSERT_TRUE(waitUntil([&] { return named(c.title, dialog); }, 20000)) << "no " << c.title << describeShown();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const SizeHints h = sizeHintsOf(display, dialog.window);
+        // Where the bar ends as opened: it keeps its distance to the right edge, whatever the width.
+        const Area opened = areaOf(dialog.window);
+        const int32_t openedEnd = c.barRow < 0 ? -1 : barEnd(opened, c.barRow);
+        if (c.barRow >= 0) {
+            EXPECT_GT(openedEnd, opened.width / 2) << "no bar drawn";
+        }
         EXPECT_EQ(h.minWidth, c.minWidth);
         EXPECT_EQ(h.minHeight, c.minHeight);
         EXPECT_EQ(h.maxWidth, c.maxWidth);
@@ -1847,10 +1866,58 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
         sizeTo(dialog, 80, 20);
         EXPECT_TRUE(sizeIs(dialog.window, c.minWidth, c.minHeight))
             << "shrunk to " << areaOf(dialog.window).width << "x" << areaOf(dialog.window).height;
+        for (const int32_t width : { 640, screenWidth - 40, c.minWidth }) {
+            if (c.barRow < 0)
+                break;
+            sizeTo(dialog, width, 300);
+            EXPECT_TRUE(sizeIs(dialog.window, width, 300)) << "not sized to " << width;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_EQ(barEnd(areaOf(dialog.window), c.barRow), openedEnd + width - opened.width)
+                << "at " << width << " wide";
+        }
         closeDialog(c.title, dialog);
         if (HasFatalFailure())
             return;
     }
+    quitPlayer(player, top);
+}
+
+// While the player's Preferences dialog stands in front, the editor in the
+// player's window is in the background: a pointer resting on its "Select"
+// brings no tag. Once the dialog is closed it does.
+TEST_F(EditorX11WindowManager, TheEditorShowsNoTagWhileAPlayersDialogIsInFront)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    auto rest = [&](int32_t x, int32_t y) {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x - 2), std::to_string(editor.y + y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
+    };
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 40, 18); // "Global": the player's window has the keys
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool({ "key", "ctrl+F1" }));
+    Area preferences;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, preferences); }, 20000)) << "no Preferences";
+    focusAsAWindowManagerWould(preferences.window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Area dialog = areaOf(preferences.window);
+    // "Select", right of the dialog.
+    ASSERT_GT(editor.x + 570, dialog.x + dialog.width) << "the dialog covers \"Select\"";
+    rest(570, 93);
+    // Past the tag's delay, with room to spare on a loaded machine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(tooltipTags(), 0) << "a tag over the editor while Preferences is in front";
+    sendDelete(preferences.window);
+    ASSERT_TRUE(waitUntil([&] { return !viewable(preferences.window); }, 10000)) << "Preferences stays";
+    focusAsAWindowManagerWould(top.window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rest(572, 93);
+    EXPECT_TRUE(waitUntil([&] { return tooltipTags() == 1; }, 10000)) << "no tag over \"Select\" once the dialog is gone";
     quitPlayer(player, top);
 }
 

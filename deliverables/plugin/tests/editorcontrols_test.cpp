@@ -1,5 +1,7 @@
 #include "editorpages_support.h"
 
+#include "sampler/editor/views/vswavexscaleview.h"
+
 // The editor's controls as drawn: sliders with their groove, buttons over
 // their whole frame.
 
@@ -120,6 +122,116 @@ TEST_F(EditorControls, TheMacroPagesZonesLineUpWithItsKeyboard)
         EXPECT_NE(pixels[size_t(250 * width + x)] | 0xFF000000u, emptyGrid) << "no zone above the keys";
     }
     // The picture: "macro_zones" of the page tests.
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+// DCA and DCF tell which envelope the curve editor shows, whatever way the
+// user came back to it; on the step view neither is lit. The lamps are read
+// as values and as drawn, against the lit "Envelopes" and the unlit
+// "Modulation" beside them.
+TEST_F(EditorControls, TheEnvelopeSelectorsLightTheEnvelopeTheEditorShows)
+{
+    showPage(BriselEditor::kPageSound);
+    run("click 45 119");
+    auto rectOf = [&](const char* name) {
+        UControl* c = shownControlOf(valueOf("sound", name));
+        EXPECT_NE(c, nullptr) << name << " does not show";
+        return c ? shownRect(c) : FTypes::Rect();
+    };
+    auto click = [&](const FTypes::Rect& r) {
+        run("click " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
+    };
+    // A face pixel at a switch's left end, clear of its title.
+    auto faceAt = [](const std::vector<uint32_t>& pixels, int32_t width, const FTypes::Rect& r) {
+        return pixels[size_t((r.top + r.bottom) / 2 * width + r.left + 3)] & 0xFFFFFFu;
+    };
+    const FTypes::Rect dca = rectOf("vcaSelect"), dcf = rectOf("vcfSelect");
+    const std::pair<std::string, FTypes::Rect> buttons[] = { { "DCA", dca }, { "DCF", dcf },
+        { "Curves", rectOf("showDCXEnvelope") }, { "Steps", rectOf("showStepEnvelope") } };
+    struct Case
+    {
+        const char* clicks; // the buttons, in order
+        const char* lit;    // what is lit after the last: "DCA", "DCF" or ""
+        bool steps;         // the step view shows
+    };
+    const Case cases[] = {
+        { "DCA Steps Curves", "DCA", false },
+        { "DCF Curves Steps", "", true },
+        { "DCF Steps Curves", "DCF", false },
+        { "DCF Steps DCA", "DCA", false },
+        { "Steps Curves Curves", "DCA", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        click(dca);
+        std::istringstream words(c.clicks);
+        for (std::string word; words >> word;)
+            for (const auto& [title, r] : buttons)
+                if (word == title)
+                    click(r);
+        const std::string lit = c.lit;
+        EXPECT_EQ(valueOf("sound", "showStepEnvelope")->getValue(), c.steps ? 1 : 0);
+        EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), lit == "DCA" ? 1 : 0);
+        EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), lit == "DCF" ? 1 : 0);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+        const uint32_t on = faceAt(pixels, width, rectOf("showEnvelope"));
+        const uint32_t off = faceAt(pixels, width, rectOf("showModulationFrame"));
+        ASSERT_NE(on, off);
+        EXPECT_EQ(faceAt(pixels, width, dca), lit == "DCA" ? on : off) << "DCA as drawn";
+        EXPECT_EQ(faceAt(pixels, width, dcf), lit == "DCF" ? on : off) << "DCF as drawn";
+    }
+    // A secondary click in the curve editor shows its other envelope.
+    click(dca);
+    const std::string inEditor = std::to_string(dca.left + 300) + " " + std::to_string(dca.bottom + 170);
+    run("click " + inEditor + " 3");
+    EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), 0);
+    EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), 1);
+    run("click " + inEditor + " 3");
+    EXPECT_EQ(valueOf("sound", "vcaSelect")->getValue(), 1);
+    EXPECT_EQ(valueOf("sound", "vcfSelect")->getValue(), 0);
+}
+
+} // namespace editorpagestest
+
+namespace editorpagestest {
+
+// The Loop page's time ruler starts at the sample's start: its "0" stands
+// whole at the left edge, clear of the edge, not cut in half by it.
+TEST_F(EditorControls, TheLoopRulersFirstLabelIsWholeAtTheLeftEdge)
+{
+    showPage(BriselEditor::kPageLoop);
+    settle();
+    std::vector<UView*> open { window };
+    UView* ruler = nullptr;
+    while (!open.empty() && !ruler) {
+        UView* v = open.back();
+        open.pop_back();
+        if (dynamic_cast<VsWaveXScaleView*>(v))
+            ruler = v;
+        for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
+            open.push_back(sub);
+    }
+    ASSERT_NE(ruler, nullptr);
+    const FTypes::Rect r = shownRect(ruler);
+    int32_t width = 0, height = 0;
+    const std::vector<uint32_t> pixels = pixelsOf(window, width, height);
+    const uint32_t ground = rgbAt(pixels, width, r.right - 1, r.bottom - 1);
+    // The label rows, below the longest tick, at the ruler's left end.
+    int32_t first = -1, last = -1;
+    for (int32_t x = r.left; x < r.left + 20; ++x)
+        for (int32_t y = r.top + 6; y < r.bottom; ++y)
+            if (!pixelsNear(rgbAt(pixels, width, x, y), ground, 24)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+    ASSERT_GE(first, 0) << "no label at the ruler's start";
+    EXPECT_GT(first, r.left) << "the label runs into the ruler's left edge";
+    EXPECT_GE(last - first + 1, 4) << "less than a digit shows";
 }
 
 } // namespace editorpagestest

@@ -3,7 +3,12 @@
 #include "framework/commands/gcommandmanager.h"
 #include "framework/editor/gcommandeditor.h"
 #include "framework/editor/gmacrocommandview.h"
+#include "framework/editor/ucommandsearchdialog.h"
+#include "framework/gui/lists/ucolumnlist.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/app/ualert.h"
+#include "framework/gui/controls/ucolorcell.h"
+#include "framework/gui/skins/ucolorselector.h"
 #include "framework/gui/lists/umenuwindow.h"
 
 #include <cmath>
@@ -235,6 +240,149 @@ TEST_F(EditorLooks, TheMacroButtonsOfTheKeyCommandsAreDrawnDisabled)
         EXPECT_FALSE(off[i].empty()) << tags[i];
         EXPECT_GT(countDiffering(off[i], on[i]), 10) << tags[i] << " looks the same with macros off and on";
     }
+}
+
+// Key Commands › Search with "save": every column of the results shows
+// whole, and no command's title runs into its cell's right end.
+TEST_F(EditorLooks, TheCommandSearchShowsItsColumnsWholeAndNoTitleCut)
+{
+    if (!testfonts::available())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    int32_t searches = 0, rows = 0;
+    std::vector<std::string> cut;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        if (auto* editor = dynamic_cast<GCommandEditor*>(w)) {
+            UControl* search = UModalDialog::findControl(editor, GCommandEditor::kSearch);
+            ASSERT_NE(search, nullptr);
+            search->getValue()->setValueNotify(search->getValue()->getMax());
+        } else if (auto* dialog = dynamic_cast<UCommandSearchDialog*>(w)) {
+            ++searches;
+            dialog->getSearchText()->fromString("save");
+            settle(100);
+            int32_t width = 0, height = 0;
+            const std::vector<uint32_t> all = pixelsOf(dialog, width, height);
+            UMatrixView* table = dialog->getTable();
+            UColumnList* columns = table->getColumnList();
+            EXPECT_GE(table->getVisibleWidth(), columns->getTotalWidth()) << "the columns do not fit the table";
+            EXPECT_LE(table->getFrame().right, dialog->getWidth()) << "the table runs past the dialog";
+            rows = table->getRowCount();
+            for (int32_t row = 0; row < rows; ++row)
+                for (int32_t position = 0; position < columns->getVisibleCount(); ++position) {
+                    FTypes::Rect cell;
+                    if (!table->getCellRect(position, row, cell))
+                        continue;
+                    FTypes::Point at(cell.left, cell.top);
+                    table->getClient()->localToWindow(at);
+                    const FTypes::Rect shown(at, cell.getWidth(), cell.getHeight());
+                    const uint32_t ground = all[size_t(shown.top * width + shown.left + 1)];
+                    // The cell's last two columns hold its ground alone.
+                    for (const uint32_t p : pixelsIn(all, width, FTypes::Rect(shown.right - 2, shown.top, shown.right, shown.bottom)))
+                        if (!pixelsNear(p, ground, 24)) {
+                            cut.push_back(dialog->getResult(row)->getCommandName() + std::string(" in column ")
+                                          + std::to_string(position));
+                            break;
+                        }
+                }
+        }
+        gController->endModal(w);
+    });
+    showPage(BriselEditor::kPageOptions);
+    run("click 60 449"); // "Key Commands..."
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(searches, 1);
+    EXPECT_GT(rows, 5);
+    EXPECT_EQ(cut, std::vector<std::string> {});
+}
+
+// The Color Selector's standard colours as drawn: each of the 33 swatches
+// whole, the second row's seventeenth too.
+TEST_F(EditorLooks, TheColorSelectorDrawsEveryStandardColourWhole)
+{
+    int32_t dialogs = 0, cells = 0;
+    std::vector<std::string> cut;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        ++dialogs;
+        settle(100);
+        std::vector<UView*> open { w };
+        UView* array = nullptr;
+        while (!open.empty() && !array) {
+            UView* v = open.back();
+            open.pop_back();
+            if (v->isKindOf("UColorCellArray"))
+                array = v;
+            for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
+                open.push_back(sub);
+        }
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(w, width, height);
+        for (UView* frame = array ? array->getFirstSubview() : nullptr; frame; frame = array->getNextSubview(frame)) {
+            auto* cell = cmCast<UColorCell>(frame->getFirstSubview());
+            UColor color;
+            if (!cell || !cell->getColor(color))
+                continue;
+            FTypes::Point at;
+            cell->localToWindow(at);
+            int32_t drawn = 0;
+            for (const uint32_t p : pixelsIn(all, width, FTypes::Rect(at, cell->getWidth(), cell->getHeight())))
+                drawn += pixelsNear(p & 0xFFFFFF, color.getRGB() & 0xFFFFFF, 8);
+            if (drawn != cell->getWidth() * cell->getHeight())
+                cut.push_back(std::to_string(cells) + ": " + std::to_string(drawn) + " of "
+                              + std::to_string(cell->getWidth() * cell->getHeight()));
+            ++cells;
+        }
+        gController->endModal(w);
+    });
+    UColorSelector selector(UColor(0, 0, 0), 0);
+    selector.choose();
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(cells, UColorCellArray::kCellCount);
+    EXPECT_EQ(cut, std::vector<std::string> {});
+}
+
+// The Quick Control dialog (the Quick panel's "Edit..."): every field has
+// its label, nothing overlaps, the curve's presets are there, and its Close
+// button, the default one, ends it.
+TEST_F(EditorLooks, TheQuickControlDialogNamesItsFieldsAndClosesByItsButton)
+{
+    UValue* edit = valueOf("quickControls", "edit1");
+    ASSERT_NE(edit, nullptr);
+    int32_t dialogs = 0;
+    bool presetBar = false, closed = false, isDefault = false;
+    std::vector<std::string> problems;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        ++dialogs;
+        settle(100);
+        problems = layoutProblems(w);
+        UControl* close = nullptr;
+        std::vector<UView*> open { w };
+        while (!open.empty()) {
+            UView* v = open.back();
+            open.pop_back();
+            if (v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == "Close")
+                close = static_cast<UControl*>(v);
+            if (v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == "Store")
+                presetBar = true;
+            for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
+                open.push_back(sub);
+        }
+        if (close) {
+            auto* dialog = cmCast<UModalDialog>(w);
+            isDefault = dialog && dialog->getDefaultControl() == close;
+            close->getValue()->setValueNotify(close->getValue()->getMax());
+            settle(100);
+            closed = gController->isModalLoopEnded(w);
+        }
+        if (!gController->isModalLoopEnded(w))
+            gController->endModal(w);
+    });
+    edit->setValueNotify(1);
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(problems, std::vector<std::string> {});
+    EXPECT_TRUE(closed) << "no Close button that ends the dialog";
+    EXPECT_TRUE(isDefault) << "Return does not close it";
+    EXPECT_TRUE(presetBar) << "no presets of the curve";
 }
 
 // No title of the global menu or of the insert slot's effects menu touches

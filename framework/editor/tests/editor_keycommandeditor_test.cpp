@@ -8,10 +8,12 @@
 #include "framework/editor/ukeylistdialogs.h"
 #include "framework/editor/umatrixkeyview.h"
 #include "framework/gui/app/umodaldialog.h"
+#include "framework/gui/app/uonlinehelp.h"
 #include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/controls/ulabel.h"
 #include "framework/gui/lists/ucolumnlist.h"
 #include "framework/gui/lists/ukeycodeedit.h"
+#include "framework/gui/lists/umatrixview.h"
 #include "framework/gui/lists/ustringlist.h"
 #include "framework/gui/lists/utextedit.h"
 #include "framework/gui/lists/utextview.h"
@@ -283,6 +285,38 @@ TEST_F(KeyCommandEditor, ColumnsTheUserResizedAreUsedByTheNextListAndSearch)
     search->release();
     rowsList->removeAll();
     rowsList->release();
+}
+
+// The search dialog is as wide as its columns need, with its table, its
+// help button (while online help exists) and its OK button each whole
+// inside it and clear of one another.
+TEST_F(KeyCommandEditor, TheSearchDialogFitsItsColumnsAndItsButtons)
+{
+    UOnlineHelp::loadHelpMapFile("/nonexistent/help map.txt");
+    ASSERT_NE(UOnlineHelp::get(), nullptr);
+    auto* dialog = new UCommandSearchDialog;
+    UMatrixView* table = dialog->getTable();
+    EXPECT_GE(table->getVisibleWidth(), table->getColumnList()->getTotalWidth()) << "a column is cut";
+    std::vector<std::pair<std::string, FTypes::Rect>> parts;
+    for (UView* v = dialog->getFirstSubview(); v; v = dialog->getNextSubview(v)) {
+        const FTypes::Rect r = v->getFrame();
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= dialog->getWidth() && r.bottom <= dialog->getHeight())
+            << v->getClassName() << " runs out of the dialog: " << r.right << " of " << dialog->getWidth();
+        parts.emplace_back(v->getClassName(), r);
+    }
+    int32_t helpButtons = 0;
+    for (const auto& [name, r] : parts)
+        helpButtons += name == "UHelpButton";
+    EXPECT_EQ(helpButtons, 1);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            const FTypes::Rect& a = parts[i].second;
+            const FTypes::Rect& b = parts[j].second;
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                << parts[i].first << " and " << parts[j].first << " overlap";
+        }
+    dialog->release();
+    UOnlineHelp::releaseGlobal();
 }
 
 TEST_F(KeyCommandEditor, MacroPanelMakesOneEmptyMacroAndRefusesUndo)

@@ -261,6 +261,11 @@ int32_t UToolTipCollection::receiveMessage(FMessage* message)
     UWindow* window = gDesktop ? gDesktop->findWindowAt(where) : nullptr;
     if (!window || !pendingView || window != pendingView->getWindow())
         return 1;
+    // An embedded window whose host has put a window of its own in front (a
+    // modal dialog) is in the background and shows no tag; a later move
+    // over it starts the wait again.
+    if (window->getPlatformWindow() && platform::ui::backend().hostWindowInFront(window->getPlatformWindow()))
+        return 1;
     FTypes::Point local = where;
     pendingView->globalToLocal(local);
     if (!pendingView->isVisible() || !pendingView->containsPoint(local)) {

@@ -230,7 +230,8 @@ UColorCellArray::UColorCellArray(const FTypes::Rect& r, UValue* v)
     : UControl(r, nullptr, v)
 {
     const FTypes::Rect b = getBounds();
-    cellWidth = 2 * b.getWidth() / kCellCount;
+    // The longer second row sets the width, so that its last cell fits too.
+    cellWidth = b.getWidth() / (kCellCount - kFirstRow);
     const int32_t rowHeight = r.getHeight() / 2;
     for (int32_t i = 0; i < kCellCount; ++i) {
         const int32_t x = i < kFirstRow ? b.left + i * cellWidth : (i - kFirstRow) * cellWidth;
@@ -246,14 +247,15 @@ int32_t UColorCellArray::indexAt(const FTypes::Point& p) const
 {
     if (cellWidth <= 0)
         return 0;
-    int32_t index = p.x / cellWidth;
+    const int32_t column = p.x / cellWidth;
     if (p.y > getHeight() / 2)
-        index += kFirstRow;
-    return index;
+        return column < kCellCount - kFirstRow ? kFirstRow + column : -1;
+    return column < kFirstRow ? column : -1;
 }
 
 bool UColorCellArray::onMouseDown(const FTypes::Point& where)
 {
-    value->setValueNotify(indexAt(where));
+    if (const int32_t index = indexAt(where); index >= 0)
+        value->setValueNotify(index);
     return true;
 }

@@ -78,7 +78,8 @@ public:
     UColorCellArray(const UColorCellArray& other) = default;
 
     int32_t getCellWidth() const { return cellWidth; }
-    // The palette index under a point of the array; the click's choice.
+    // The palette index under a point of the array, the click's choice; -1
+    // right of a row's last cell.
     int32_t indexAt(const FTypes::Point& p) const;
 
     bool isValueEditor() const override { return false; }

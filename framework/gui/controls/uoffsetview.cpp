@@ -91,6 +91,14 @@ bool UOffsetView::onAttach(UView* parent)
     return result;
 }
 
+// The values place the subviews within the frame: a new frame places them anew.
+bool UOffsetView::onParentResized(const FTypes::Rect& oldBounds)
+{
+    const bool result = UControl::onParentResized(oldBounds);
+    layout();
+    return result;
+}
+
 bool UOffsetView::onDetach(UView* parent)
 {
     bool result = UView::onDetach(parent);

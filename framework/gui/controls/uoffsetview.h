@@ -31,6 +31,7 @@ public:
     void update(CmObject* sender, int32_t message) override;
     bool onAttach(UView* parent) override;
     bool onDetach(UView* parent) override;
+    bool onParentResized(const FTypes::Rect& oldBounds) override;
 
     // The custom control class "uoffsetview" of skins.
     static UView* createFromNode(FViewNode* node, IController* controller);

@@ -110,6 +110,19 @@ bool UNativeProgressBar::redrawRect(const FTypes::Rect& r)
 bool UNativeProgressBar::onAttach(UView* parent)
 {
     bool result = UControl::onAttach(parent);
+    indicator = std::make_unique<Indicator>();
+    placeIndicator();
+    indicator->indeterminate = (style & kIndeterminate) != 0;
+    indicator->minimum = 0;
+    indicator->maximum = kNativeRange;
+    changed(kChanged);
+    return result;
+}
+
+// The indicator fills the bar's width, centred in its height; a bar too low
+// for the large one takes the normal thickness.
+void UNativeProgressBar::placeIndicator()
+{
     int32_t thickness = 0;
     int32_t size = 2;
     platform::theme::getMetric(platform::theme::kMetricLargeProgressBarThickness, thickness);
@@ -118,14 +131,16 @@ bool UNativeProgressBar::onAttach(UView* parent)
         size = 0;
     }
     int32_t d = (getHeight() - thickness) / 2 - 1;
-    indicator = std::make_unique<Indicator>();
     indicator->rect = FTypes::Rect(0, d, getWidth(), getHeight() - d);
-    indicator->indeterminate = (style & kIndeterminate) != 0;
     indicator->size = size;
-    indicator->minimum = 0;
-    indicator->maximum = kNativeRange;
-    changed(kChanged);
-    return result;
+}
+
+bool UNativeProgressBar::onParentResized(const FTypes::Rect& oldBounds)
+{
+    // A bar stretched with its dialog draws to its new frame.
+    if (indicator)
+        placeIndicator();
+    return UDialogControl::onParentResized(oldBounds);
 }
 
 bool UNativeProgressBar::onDetach(UView* parent)

@@ -62,6 +62,7 @@ public:
     bool redrawRect(const FTypes::Rect& r) override;
     bool onAttach(UView* parent) override;
     bool onDetach(UView* parent) override;
+    bool onParentResized(const FTypes::Rect& oldBounds) override;
     void setEnabled(bool state) override;
 
     void setStyle(int32_t bits);
@@ -77,6 +78,8 @@ public:
     CM_DECLARE_CLASS(UNativeProgressBar, UDialogControl)
 
 private:
+    void placeIndicator();
+
     std::unique_ptr<Indicator> indicator;
     int32_t style = 0;
     std::string text;

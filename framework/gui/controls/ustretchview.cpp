@@ -115,6 +115,14 @@ bool UStretchView::onAttach(UView* parent)
     return result;
 }
 
+// The values place the subviews within the frame: a new frame places them anew.
+bool UStretchView::onParentResized(const FTypes::Rect& oldBounds)
+{
+    const bool result = UControl::onParentResized(oldBounds);
+    layout();
+    return result;
+}
+
 bool UStretchView::onDetach(UView* parent)
 {
     bool result = UView::onDetach(parent);

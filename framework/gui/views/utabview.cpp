@@ -212,6 +212,15 @@ bool UTabView::onMouseDown(const FTypes::Point& p)
     return false;
 }
 
+// The tabs share the new width: a narrower view shrinks them, a wider one
+// gives them back their room.
+bool UTabView::onParentResized(const FTypes::Rect& oldBounds)
+{
+    layoutTabs();
+    invalidate();
+    return UView::onParentResized(oldBounds);
+}
+
 bool UTabView::onAttach(UView* parent)
 {
     if (valueSelects && value)

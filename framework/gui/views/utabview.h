@@ -42,6 +42,7 @@ public:
     bool draw(const FTypes::Rect& update) override;
     bool onMouseDown(const FTypes::Point& p) override;
     bool onAttach(UView* parent) override;
+    bool onParentResized(const FTypes::Rect& oldBounds) override;
     void sizeToFit(int32_t marginRight, int32_t marginBottom) override { UView::sizeToFit(marginRight, marginBottom); }
 
     CM_DECLARE_CLASS(UTabView, UView)

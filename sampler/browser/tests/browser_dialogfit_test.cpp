@@ -161,27 +161,49 @@ TEST_F(SkinDialogs, EveryDialogOfTheSkinKeepsItsViewsInsideItself)
 
 namespace {
 
-// Each named view's frame in the window, by name.
-void namedFramesIn(const UView* view, std::vector<std::pair<std::string, FTypes::Rect>>& out)
+// Each shown view's frame in the window, by its name or, without one, its class.
+void viewFramesIn(const UView* view, std::vector<std::pair<std::string, FTypes::Rect>>& out)
 {
     if (const auto* children = view->getSubviews())
         for (const UView* child : *children) {
             if (!child->isVisible())
                 continue;
-            if (child->getName() && *child->getName()) {
-                FTypes::Point at;
-                child->localToWindow(at);
-                out.emplace_back(child->getName(), FTypes::Rect(at, child->getWidth(), child->getHeight()));
-            }
-            namedFramesIn(child, out);
+            FTypes::Point at;
+            child->localToWindow(at);
+            out.emplace_back(child->getName() && *child->getName() ? child->getName() : child->getClassName(),
+                             FTypes::Rect(at, child->getWidth(), child->getHeight()));
+            viewFramesIn(child, out);
         }
+}
+
+// The window as drawn now.
+std::vector<uint32_t> drawnPixelsOf(UWindow* w, int32_t& width, int32_t& height)
+{
+    pluginuitest::pluginUIPump();
+    w->redrawWindow(true);
+    UWindow::presentAllImmediateDrawing();
+    std::vector<uint32_t> pixels;
+    width = height = 0;
+    EXPECT_TRUE(pluginuitest::pluginUIHeadless().readWindowPixels(w->getPlatformWindow(), pixels, width, height));
+    return pixels;
+}
+
+// A column (or, across, a row) of a view's pixels, from one picture.
+std::vector<uint32_t> lineOf(const std::vector<uint32_t>& pixels, int32_t width, int32_t x0, int32_t y0, int32_t count,
+                             bool across)
+{
+    std::vector<uint32_t> line;
+    for (int32_t k = 0; k < count; ++k)
+        line.push_back(pixels[size_t((y0 + (across ? 0 : k)) * width + x0 + (across ? k : 0))] & 0xFFFFFF);
+    return line;
 }
 
 } // namespace
 
 // Auto Browse made larger by the user: what stood at its right edge or at
-// its foot stays there, the fields and the bar stretch along; or the dialog
-// keeps its size.
+// its foot stays there, the fields and the bar stretch along, and each draws
+// its right end and its foot where its frame now ends; or the dialog keeps
+// its size.
 TEST_F(SkinDialogs, AutoBrowseMadeLargerKeepsItsControlsAtTheirEdges)
 {
     browsertest::TempTree fixture;
@@ -191,20 +213,36 @@ TEST_F(SkinDialogs, AutoBrowseMadeLargerKeepsItsControlsAtTheirEdges)
     onEachDialog([&](UWindow* w) {
         const int32_t width = w->getWidth(), height = w->getHeight();
         std::vector<std::pair<std::string, FTypes::Rect>> before, after;
-        namedFramesIn(w, before);
+        viewFramesIn(w, before);
+        int32_t pictureWidth = 0, pictureHeight = 0;
+        const std::vector<uint32_t> small = drawnPixelsOf(w, pictureWidth, pictureHeight);
         w->setSize(FTypes::Point(width + 200, height + 100));
-        namedFramesIn(w, after);
+        viewFramesIn(w, after);
+        int32_t grownWidth = 0, grownHeight = 0;
+        const std::vector<uint32_t> large = drawnPixelsOf(w, grownWidth, grownHeight);
         const int32_t dx = w->getWidth() - width, dy = w->getHeight() - height;
         grown += dx != 0 || dy != 0;
         for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
             const FTypes::Rect& b = before[i].second;
             const FTypes::Rect& a = after[i].second;
+            const std::string where = std::string(w->getName() ? w->getName() : "") + ": " + before[i].first + " at "
+                + std::to_string(a.left) + "," + std::to_string(a.top) + "," + std::to_string(a.right) + ","
+                + std::to_string(a.bottom);
             // Reaching toward the right edge or standing at the foot: it keeps its distance to it.
             const bool right = width - b.right < 100, foot = height - b.bottom < 40;
-            if ((right && a.right != b.right + dx) || (foot && a.bottom != b.bottom + dy))
-                strays.push_back(std::string(w->getName() ? w->getName() : "") + ": " + before[i].first + " at "
-                                 + std::to_string(a.left) + "," + std::to_string(a.top) + "," + std::to_string(a.right)
-                                 + "," + std::to_string(a.bottom));
+            if ((right && a.right != b.right + dx) || (foot && a.bottom != b.bottom + dy)) {
+                strays.push_back(where);
+                continue;
+            }
+            // Its last column and its last row look as they did at the smaller size.
+            if (a.getHeight() == b.getHeight()
+                && lineOf(small, pictureWidth, b.right - 1, b.top, b.getHeight(), false)
+                    != lineOf(large, grownWidth, a.right - 1, a.top, a.getHeight(), false))
+                strays.push_back(where + " draws its right end elsewhere");
+            if (a.getWidth() == b.getWidth()
+                && lineOf(small, pictureWidth, b.left, b.bottom - 1, b.getWidth(), true)
+                    != lineOf(large, grownWidth, a.left, a.bottom - 1, a.getWidth(), true))
+                strays.push_back(where + " draws its foot elsewhere");
         }
         w->requestClose();
         if (auto* dialog = cmCast<UModalDialog>(w); dialog && !gController->isModalLoopEnded(w))

@@ -3,7 +3,9 @@
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/lists/umenuvalue.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/values/ustringvalue.h"
+#include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vsquickcontrolseditor.h"
 #include "sampler/files/vstpath.h"
@@ -35,12 +37,15 @@ ParamEditController::ParamEditController(VsUserParamSet* s, int32_t q, VstSample
     const VsUserParamSet::Control& e = set->getControl(control);
     mode->setEnabled(e.target >= 0 && e.target < 257);
     mode->setValue(((e.kind >> 8) & 0xFF) == 2 ? 1 : 0);
+    addBoolValue(this, kTagClose, "close");
 }
 
 ParamEditController::~ParamEditController()
 {
     if (curveEditor)
         curveEditor->removeDependent(this);
+    if (closeButton)
+        closeButton->release();
     removeAll();
     folderMenu->release();
     presets->decRef();
@@ -111,7 +116,21 @@ void ParamEditController::update(CmObject* sender, int32_t message)
     } else if (value->getTag() == kTagMode) {
         const int16_t kind = set->getControl(control).kind;
         set->setKind(control, int16_t((kind & 0xFF) | ((v == 1 ? 2 : 1) << 8)));
+    } else if (value->getTag() == kTagClose && v) {
+        // Every edit has taken effect already: closing is all that is left.
+        if (UWindow* window = closeButton ? closeButton->getWindow() : nullptr)
+            window->requestClose();
     }
+}
+
+UView* ParamEditController::viewCreated(UView* view, FViewNode* node)
+{
+    if (view && node && !closeButton && !std::strcmp(node->getName(), "close") && view->isKindOf("UControl")) {
+        closeButton = static_cast<UControl*>(view);
+        closeButton->incRef();
+        closeButton->setDefaultButton(true);
+    }
+    return view;
 }
 
 IController* ParamEditController::getController(const char* name)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CControl;
+class UControl;
 class CPresetController;
 class UMenu;
 class VstSamplerPatch;
@@ -16,7 +17,7 @@ class VstSamplerPatch;
 class ParamEditController : public CmObject, public UValueContainer, public IPresetTarget
 {
 public:
-    enum : int32_t { kTagUrl = 100, kTagFolder = 101, kTagMode = 102, kFolderBase = 1000 };
+    enum : int32_t { kTagUrl = 100, kTagFolder = 101, kTagMode = 102, kTagClose = 103, kFolderBase = 1000 };
 
     ParamEditController(VsUserParamSet* set, int32_t control, VstSamplerPatch* program);
     ~ParamEditController() override;
@@ -31,6 +32,8 @@ public:
     IController* getController(const char* name) override;
     // "XFadeEditor": the entry's curve, both ends fixed in place (once).
     UView* createControl(FViewNode* node, CmObject* description) override;
+    // "close": the dialog's default button.
+    UView* viewCreated(UView* view, FViewNode* node) override;
     bool handlePreset(int32_t code, CPresetItem* item, int32_t userValue) override;
 
     void refresh();
@@ -47,5 +50,6 @@ private:
     UMenu* folderMenu = nullptr;
     CPresetController* presets = nullptr;
     CControl* curveEditor = nullptr;
+    UControl* closeButton = nullptr;
     std::vector<std::string> urls;
 };

@@ -502,6 +502,10 @@ void VsSoundEditorController::valueEdited(UValue* value)
             value->setValue(1);
             value->changed(kChanged);
         }
+        // The radio group turns the step view off without a word to us:
+        // the curves coming back is the selectors' cue.
+        if (value == findValue("showDCXEnvelope"))
+            syncEnvelopeSelectors();
         return;
     default:
         return;

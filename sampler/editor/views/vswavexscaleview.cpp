@@ -1,5 +1,6 @@
 #include "sampler/editor/views/vswavexscaleview.h"
 
+#include "framework/gui/draw/udrawdevice.h"
 #include "sampler/editor/views/editorviewsupport.h"
 #include "sampler/pluginui/cdrawcontext.h"
 
@@ -118,8 +119,26 @@ void VsWaveXScaleView::draw(CDrawContext* c)
         c->moveTo(UPoint(x, size.top));
         c->lineTo(UPoint(x, size.top + tick.length));
         if (!tick.label.empty())
-            c->drawString(tick.label.c_str(), URect(x - 2, size.top + 6, x + 2, size.bottom), 0, 0);
+            c->drawString(tick.label.c_str(),
+                          labelRect(tick, c->device ? c->device->getStringWidth(tick.label.c_str()) : 0), 0, 0);
     }
+}
+
+// Centred under its tick, but moved in whole where the ruler's end would cut it:
+// the time 0 at the left edge reads "0", not half of it.
+URect VsWaveXScaleView::labelRect(const Tick& tick, int32_t textWidth) const
+{
+    const int32_t x = size.left + tick.x;
+    const int32_t half = (textWidth + 1) / 2 + 2;
+    int32_t left = x - half, right = x + half;
+    if (left < size.left) {
+        right += size.left - left;
+        left = size.left;
+    } else if (right > size.right) {
+        left -= right - size.right;
+        right = size.right;
+    }
+    return URect(left, size.top + 6, right, size.bottom);
 }
 
 void VsWaveXScaleView::setWaveState(const WavePageState& state)

@@ -44,6 +44,8 @@ public:
     // Whole seconds as the ruler shows them: above a minute as minutes, an
     // acute accent and seconds.
     static std::string secondsLabel(int32_t seconds);
+    // Where a tick's label of the text width is drawn: whole inside the ruler.
+    URect labelRect(const Tick& tick, int32_t textWidth) const;
 
 private:
     int32_t visibleLeft = 0;

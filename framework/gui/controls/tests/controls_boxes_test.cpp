@@ -407,12 +407,21 @@ TEST(ColorCell, ArrayClicksPickThePaletteIndexOfTheirCell)
     auto* v = new UIntValue(0, 32);
     v->setTarget(&target, 1);
     UColorCellArray array(FTypes::Rect(0, 0, 330, 40), v);
-    EXPECT_EQ(array.getCellWidth(), 20);
-    EXPECT_EQ(array.getSubviewCount(), 33);
-    EXPECT_TRUE(array.onMouseDown(FTypes::Point(325, 5)));
-    EXPECT_EQ(v->getValue(), 16);
-    array.onMouseDown(FTypes::Point(45, 30));
-    EXPECT_EQ(v->getValue(), 18);
+    // The second row's 17 cells share the width: 330 / 17.
+    EXPECT_EQ(array.getCellWidth(), 19);
+    ASSERT_EQ(array.getSubviewCount(), 33);
+    for (UView* cell = array.getFirstSubview(); cell; cell = array.getNextSubview(cell))
+        EXPECT_LE(cell->getFrame().right, 330) << "a cell runs past the array";
+    struct Click
+    {
+        int32_t x, y, index; // -1: nothing chosen, the value stays
+    } clicks[] = { { 300, 5, 15 }, { 310, 5, -1 }, { 45, 30, 18 }, { 322, 30, 32 }, { 325, 30, -1 } };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        v->setValue(7);
+        EXPECT_TRUE(array.onMouseDown(FTypes::Point(c.x, c.y)));
+        EXPECT_EQ(v->getValue(), c.index < 0 ? 7 : c.index);
+    }
     EXPECT_FALSE(array.isValueEditor());
     v->setTarget(nullptr, 0);
     v->release();

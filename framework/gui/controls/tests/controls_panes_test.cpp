@@ -290,6 +290,29 @@ TEST_F(PanesTest, AStretchViewSizesItsFirstSubview)
     b->release();
 }
 
+// The values place the content within the frame: a frame made wider or
+// narrower places it again.
+TEST_F(PanesTest, OffsetAndStretchViewsPlaceTheirContentInANewFrame)
+{
+    UIntValue* x = panesIntValue(1, 0, 1);
+    auto* offset = new UOffsetView(FTypes::Rect(0, 0, 100, 50), x, nullptr, 0);
+    auto* content = new UView(FTypes::Rect(0, 0, 300, 50));
+    offset->addView(content);
+    root.addView(offset);
+    ASSERT_EQ(content->getFrame().left, -200);
+    offset->setFrame(FTypes::Rect(0, 0, 250, 50), true);
+    EXPECT_EQ(content->getFrame().right, 250) << "the block's right edge at the view's";
+
+    auto* stretch = new UStretchView(FTypes::Rect(0, 60, 110, 110), x, nullptr, UStretchView::kStretchRight, 0.2f, 0);
+    auto* sub = new UView(FTypes::Rect(10, 0, 60, 50));
+    stretch->addView(sub);
+    root.addView(stretch);
+    ASSERT_TRUE(viewsRectIs(sub->getFrame(), 10, 0, 110, 50));
+    stretch->setFrame(FTypes::Rect(0, 60, 310, 110), true);
+    EXPECT_TRUE(viewsRectIs(sub->getFrame(), 10, 0, 310, 50)) << "the full size is the new width";
+    x->release();
+}
+
 TEST_F(PanesTest, AStretchViewOverAValueWithMaximumZeroTakesTheFractionZero)
 {
     UIntValue* x = panesIntValue(0, 0, 0);

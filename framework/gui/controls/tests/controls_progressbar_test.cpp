@@ -97,6 +97,27 @@ TEST_F(ProgressBarTest, IndicatorIsCentredWithTheThemeThickness)
     EXPECT_TRUE(viewsRectIs(big->getIndicator()->rect, 0, 1, 200, large + 3));
 }
 
+// A bar whose frame changes (stretched with its dialog) places its indicator
+// in the new frame, thickness and all.
+TEST_F(ProgressBarTest, AResizedBarPlacesItsIndicatorInItsNewFrame)
+{
+    int32_t large = 0;
+    ASSERT_TRUE(platform::theme::getMetric(platform::theme::kMetricLargeProgressBarThickness, large));
+    struct Case
+    {
+        int32_t width, height;
+        int32_t size;  // 0 normal, 2 large
+        int32_t inset; // of the top and the bottom
+    } cases[] = { { 640, 20, 0, 3 }, { 120, 20, 0, 3 }, { 400, 14, 0, 0 }, { 400, large + 4, 2, 1 } };
+    UProgressBar* bar = addBar(FTypes::Rect(10, 10, 210, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        bar->setFrame(FTypes::Rect(10, 10, 10 + c.width, 10 + c.height), true);
+        EXPECT_EQ(bar->getIndicator()->size, c.size);
+        EXPECT_TRUE(viewsRectIs(bar->getIndicator()->rect, 0, c.inset, c.width, c.height - c.inset));
+    }
+}
+
 TEST_F(ProgressBarTest, StyleBitFourIsTheIndeterminateState)
 {
     UProgressBar* bar = addBar(FTypes::Rect(10, 10, 210, 40), 0x1 | 0x4);

@@ -84,6 +84,25 @@ TEST_F(TabViewTest, TabsAreTheWidestNameAnd18OrAnEqualShareOfTheView)
     }
 }
 
+// Made narrower the tabs share the view's width; made wider again they take
+// their own.
+TEST_F(TabViewTest, AResizedTabViewLaysItsTabsOutAnew)
+{
+    UTabView* tabs = make(1000);
+    for (const char* name : { "A rather long tab name", "Another long tab name", "Third" })
+        tabs->addView(namedView(name));
+    const int32_t own = tabTextWidth("A rather long tab name") + 18;
+    ASSERT_LT(own * 3, 1000);
+    ASSERT_GT(own * 3, 300);
+    EXPECT_EQ(tabs->getTabWidth(), own);
+    tabs->setFrame(FTypes::Rect(0, 0, 300, 40), true);
+    EXPECT_EQ(tabs->getTabWidth(), 100);
+    EXPECT_EQ(tabs->getTabBar().getWidth(), 300);
+    tabs->setFrame(FTypes::Rect(0, 0, 1000, 40), true);
+    EXPECT_EQ(tabs->getTabWidth(), own);
+    EXPECT_EQ(tabs->getTabBar().getWidth(), 1000);
+}
+
 TEST_F(TabViewTest, AClickSelectsATabAndRightOfTheLastIsNotHandled)
 {
     UTabView* tabs = make(600);
