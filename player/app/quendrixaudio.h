@@ -130,6 +130,11 @@ public:
     static constexpr const char* kDriverKey = "ASIO Driver";
     // What the player says when its driver went and could not be opened again.
     static constexpr const char* kDriverFailedAlert = "Failed to open ASIO Device \"%s\"!";
+    // The JACK device went with its server: the player waits for it, and
+    // says so when it joins it again.
+    static constexpr const char* kServerGoneAlert
+        = "The JACK server went away; the player waits for it and plays to it again when it is back.";
+    static constexpr const char* kServerBackLine = "The JACK server is back; the player plays to it again.";
 
     explicit QuendrixAudio(VstPlug* plug);
     ~QuendrixAudio() override;
@@ -218,6 +223,7 @@ private:
     int32_t numInputs = 0;
     int32_t numOutputs = 0;
     bool driverLost = false;
+    bool serverLost = false;
     bool nullDeviceFallback = false;
 };
 
