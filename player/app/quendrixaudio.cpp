@@ -740,7 +740,7 @@ QuendrixSetupAudioLink gQuendrixSetupAudioLink;
 
 } // namespace
 
-QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
+QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err, bool windowed)
 {
     QuendrixAudioStart result;
     // Our JACK client goes by the program's name.
@@ -766,7 +766,8 @@ QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
         fputs(audio->isNullDeviceFallback() ? QuendrixAudioStart::kNullDeviceLine
                                             : QuendrixAudioStart::kNullDeviceChosenLine,
               err);
-        fprintf(err, QuendrixAudioStart::kNullDeviceHow, QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
+        fprintf(err, QuendrixAudioStart::kNullDeviceHow, windowed ? QuendrixAudioStart::kNullDeviceDialog : "",
+                QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
         fflush(err);
     }
     return result;

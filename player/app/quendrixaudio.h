@@ -242,13 +242,17 @@ struct QuendrixAudioStart
     static constexpr const char* kNullDeviceLine
         = "quendrix: no audio device found; playing to \"Null Audio Device\" until a start finds one";
     static constexpr const char* kNullDeviceChosenLine = "quendrix: playing to \"Null Audio Device\", as chosen";
+    // How to choose another: the dialog where the player has a window, then
+    // the setting with the values it takes.
+    static constexpr const char* kNullDeviceDialog = "choose another in the Preferences dialog, or ";
     static constexpr const char* kNullDeviceHow
-        = " (choose another in the Preferences dialog, or with no player running set \"%s\" of the group \"%s\" in %s "
-          "to its name)\n";
+        = " (%swith no player running set \"%s\" of the group \"%s\" in %s to \"JACK\" for a JACK server, "
+          "\"ALSA Default\", or an ALSA device as \"CARD: DEVICE\", the names aplay -l gives in brackets)\n";
     bool started = false;
     std::string alert;
 };
-QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err = stderr);
+// `windowed`: the player has a window, and so the Preferences dialog.
+QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err = stderr, bool windowed = true);
 // What quit calls: the setup stopped, the processor released (driver name
 // and routing stored), the setup deleted.
 void stopPlayerAudio();
