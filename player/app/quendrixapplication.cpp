@@ -261,7 +261,7 @@ void QuendrixApplication::startup()
     if (renderMode && studio)
         if (auto* merged = cmCast<PMergedMidiInput>(studio->findDevice(PMergedMidiInput::kName)))
             merged->activatePorts();
-    QuendrixAudioStart audio = startPlayerAudio(plug);
+    QuendrixAudioStart audio = startPlayerAudio(plug, stderr, !headless);
     if (!audio.started) {
         UAlert::show(translateLiteral(audio.alert.c_str()));
         gController->requestQuit();

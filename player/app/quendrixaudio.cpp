@@ -10,6 +10,7 @@
 #include "framework/files/fnpath.h"
 #include "framework/xml/fsettings.h"
 #include "platform/audio/audiodevice.h"
+#include "platform/audio/jackdevice.h"
 #include "platform/audio/sampleblocks.h"
 #include "player/app/quendrixsetup.h"
 #include "player/app/vstplughost.h"
@@ -328,14 +329,25 @@ void QuendrixAudio::driverChanged(bool resetAll)
     AsioSetup* setup = AsioSetup::getInstance();
     if (!resetAll && driverLost) {
         driverLost = false;
+        if (serverLost) {
+            std::fprintf(stderr, "quendrix: %s\n", translateLiteral(kServerBackLine));
+            std::fflush(stderr);
+        }
+        serverLost = false;
         loadRouting();
         routing->changed(kChanged);
         return;
     }
     if (resetAll && setup && setup->getLostDriverName()[0]) {
         driverLost = true;
+        // The JACK device goes with its server and comes back with it: no
+        // device failed.
+        serverLost = strcmp(setup->getLostDriverName(), platform::audio::JackDevice::kName) == 0;
         char text[160];
-        snprintf(text, sizeof text, translateLiteral(kDriverFailedAlert), setup->getLostDriverName());
+        if (serverLost)
+            snprintf(text, sizeof text, "%s", translateLiteral(kServerGoneAlert));
+        else
+            snprintf(text, sizeof text, translateLiteral(kDriverFailedAlert), setup->getLostDriverName());
         UAlert::show(text);
     }
     int32_t outputs = setup ? setup->getOutputCount() : 0;
@@ -728,7 +740,7 @@ QuendrixSetupAudioLink gQuendrixSetupAudioLink;
 
 } // namespace
 
-QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
+QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err, bool windowed)
 {
     QuendrixAudioStart result;
     // Our JACK client goes by the program's name.
@@ -754,7 +766,8 @@ QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err)
         fputs(audio->isNullDeviceFallback() ? QuendrixAudioStart::kNullDeviceLine
                                             : QuendrixAudioStart::kNullDeviceChosenLine,
               err);
-        fprintf(err, QuendrixAudioStart::kNullDeviceHow, QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
+        fprintf(err, QuendrixAudioStart::kNullDeviceHow, windowed ? QuendrixAudioStart::kNullDeviceDialog : "",
+                QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
         fflush(err);
     }
     return result;

@@ -130,6 +130,11 @@ public:
     static constexpr const char* kDriverKey = "ASIO Driver";
     // What the player says when its driver went and could not be opened again.
     static constexpr const char* kDriverFailedAlert = "Failed to open ASIO Device \"%s\"!";
+    // The JACK device went with its server: the player waits for it, and
+    // says so when it joins it again.
+    static constexpr const char* kServerGoneAlert
+        = "The JACK server went away; the player waits for it and plays to it again when it is back.";
+    static constexpr const char* kServerBackLine = "The JACK server is back; the player plays to it again.";
 
     explicit QuendrixAudio(VstPlug* plug);
     ~QuendrixAudio() override;
@@ -218,6 +223,7 @@ private:
     int32_t numInputs = 0;
     int32_t numOutputs = 0;
     bool driverLost = false;
+    bool serverLost = false;
     bool nullDeviceFallback = false;
 };
 
@@ -236,13 +242,17 @@ struct QuendrixAudioStart
     static constexpr const char* kNullDeviceLine
         = "quendrix: no audio device found; playing to \"Null Audio Device\" until a start finds one";
     static constexpr const char* kNullDeviceChosenLine = "quendrix: playing to \"Null Audio Device\", as chosen";
+    // How to choose another: the dialog where the player has a window, then
+    // the setting with the values it takes.
+    static constexpr const char* kNullDeviceDialog = "choose another in the Preferences dialog, or ";
     static constexpr const char* kNullDeviceHow
-        = " (choose another in the Preferences dialog, or with no player running set \"%s\" of the group \"%s\" in %s "
-          "to its name)\n";
+        = " (%swith no player running set \"%s\" of the group \"%s\" in %s to \"JACK\" for a JACK server, "
+          "\"ALSA Default\", or an ALSA device as \"CARD: DEVICE\", the names aplay -l gives in brackets)\n";
     bool started = false;
     std::string alert;
 };
-QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err = stderr);
+// `windowed`: the player has a window, and so the Preferences dialog.
+QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err = stderr, bool windowed = true);
 // What quit calls: the setup stopped, the processor released (driver name
 // and routing stored), the setup deleted.
 void stopPlayerAudio();

@@ -1,5 +1,6 @@
 #include "player/app/quendrixdocuments.h"
 
+#include "platform/vst2/vst2.h"
 #include "player/app/vstplughost.h"
 
 #include <cerrno>
@@ -72,5 +73,9 @@ std::string quendrixLoadDocument(VstPlug& plug, const std::string& path)
     if (int32_t(id) != effect->uniqueID)
         return std::string(bank ? "is a bank" : "is a program") + " of another plug-in (id '" + quendrixIdText(id)
             + "')";
+    // The instrument tells what it found damaged.
+    char why[1024] = {};
+    if (plug.dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Refu"), why, float(sizeof why)) == 1 && why[0])
+        return std::string("is damaged: ") + why;
     return std::string("the instrument did not take the ") + (bank ? "bank" : "program");
 }

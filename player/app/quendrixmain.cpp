@@ -66,9 +66,11 @@ public:
     bool runLogin(const platform::dialogs::LoginRequest&, std::string&, std::string&) override { return false; }
 };
 
-// Termination and interrupt quit as the Quit command does (settings saved,
-// plug-in closed). The signals stay blocked in every thread; this one waits
-// for them and posts the request to the application on the main thread.
+// Termination, interrupt, a closed terminal (hang-up) and Ctrl-\ (quit)
+// quit as the Quit command does (settings saved, plug-in closed, a render's
+// file taken back). The signals stay blocked in every thread; this one
+// waits for them and posts the request to the application on the main
+// thread.
 class QuendrixSignalWatcher
 {
 public:
@@ -96,8 +98,8 @@ public:
     {
         sigset_t set;
         sigemptyset(&set);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGINT);
+        for (int signal : { SIGTERM, SIGINT, SIGHUP, SIGQUIT })
+            sigaddset(&set, signal);
         return set;
     }
 

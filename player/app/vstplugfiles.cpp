@@ -14,6 +14,8 @@ constexpr int32_t kBankMagic = vstFourCC("FxBk");
 constexpr int32_t kBankChunkMagic = vstFourCC("FBCh");
 constexpr int32_t kNameSize = 28;
 constexpr int32_t kFutureSize = 128;
+// A program record of a bank in parameter form: its header and name.
+constexpr int64_t kLeastProgram = 56;
 
 // Records are big-endian whatever the stream did before; the old order
 // returns with the scope.
@@ -265,6 +267,13 @@ bool VstPlug::readBank(FStream& stream)
         return toEnd();
     if (!stream.readInt32(version) || !stream.readInt32(id) || !stream.readInt32(fxVersion)
         || !stream.readInt32(count))
+        return toEnd();
+    // Program records the effect has no programs for, or the record no
+    // room for, are a damaged record whatever the effect answers; a chunk's
+    // count the effect judges.
+    if (count < 0
+        || (fxMagic == kBankMagic
+            && (count > effect->numPrograms || int64_t(count) * kLeastProgram > stream.getBytesLeft() - kFutureSize)))
         return toEnd();
     bool accepted = accepts(true, version, id, fxVersion, count);
     if (fxMagic == kBankMagic) {

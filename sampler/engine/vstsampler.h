@@ -408,7 +408,9 @@ public:
     int32_t getChunk(void** data, bool isProgram) override;
     int32_t setChunk(void* data, int32_t size, bool isProgram) override;
     int32_t beginLoadProgram(VstPatchChunkInfo* info) override;
-    int32_t beginLoadBank(VstPatchChunkInfo* info) { return beginLoadProgram(info); }
+    // As beginLoadProgram; a bank record that counts more programs than a
+    // bank holds is refused as damaged.
+    int32_t beginLoadBank(VstPatchChunkInfo* info);
     bool writeProgramChunk(VstFileStream& stream, VstSamplerPatch* patch);
     bool readProgramChunk(VstFileStream& stream, VstSamplerPatch* patch, bool asChild);
     bool writeBankChunk(VstFileStream& stream, VstSamplerPatch* const* patches);
@@ -419,6 +421,12 @@ public:
     bool loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild);
     // installed: the bank came with the program, and nobody changes it.
     bool loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder, bool installed = false);
+    // Why the last chunk or file read refused what it read as damaged: "its
+    // bank chunk counts 2147483647 programs, more than it holds", "program 1
+    // counts 2147483647 zones, more than its record holds"; empty when it
+    // took it or refused it for another reason (not ours, a version it does
+    // not read).
+    const std::string& describeRefusal() const { return refusal; }
     // Looks for missing samples in the folder named like the file, then beside
     // it. A bank's search takes every zone not loaded; a program's only those
     // that tried to load, so the bank's other programs keep their files.
@@ -478,6 +486,7 @@ protected:
 
     char name[kNameSize];
     VstPath programPath;
+    std::string refusal;
     // The file being read, while a load runs; then the last one loaded, with
     // the samples its search took from folders of their own.
     VstPath loadingFile;

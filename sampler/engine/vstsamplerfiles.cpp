@@ -136,6 +136,26 @@ std::string filesSampleFault(const std::string& text, bool tried)
     return plays ? std::string() : "not a sound file we can read";
 }
 
+// The programs a bank's record counts: a bank holds at most the program
+// slots (those past them are read and dropped only where the bank chunk
+// counts them itself).
+bool filesBankCountFits(int32_t count, std::string& refusal)
+{
+    if (count >= 0 && count <= VstSampler::kProgramSlots)
+        return true;
+    refusal = "its bank record counts " + std::to_string(count) + " programs";
+    if (count > 0)
+        refusal += ", more than a bank holds (" + std::to_string(VstSampler::kProgramSlots) + ")";
+    return false;
+}
+
+// A patch's fault after its subject: "program 1 counts ...", "program 1,
+// folder 2 counts ...".
+std::string filesFaultJoint(const std::string& fault)
+{
+    return (fault.rfind("folder ", 0) == 0 ? ", " : " ") + fault;
+}
+
 } // namespace
 
 int32_t VstSampler::getUsedProgramCount(bool trim)
@@ -182,13 +202,16 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
         // What the read and the relocation learn of the sample files (no
         // question to the user comes in between).
         const VstLoadFileInfo::Scope files;
+        VstSamplerPatch* reader = patch;
         if (asChild && (patch->getSampleCount() > 0 || patch->getChildCount() > 0)) {
             // A program loaded into a filled one joins it as its last folder.
-            if (VstSamplerPatch* child = patch->newFolder())
-                read = child->read(s);
+            reader = patch->newFolder();
+            read = reader && reader->read(s);
         } else {
             read = patch->read(s);
         }
+        if (!read && reader && !reader->getReadFault().empty())
+            refusal = "the program" + filesFaultJoint(reader->getReadFault());
         programChunkFlag = false;
         programPath.setRaw(nullptr);
         int32_t tag = 0, n = 0;
@@ -259,6 +282,12 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
     // before anything changes.
     if (count < 0 || headerLength < 84 || start + 8 + int64_t(headerLength) > s.getSize())
         return false;
+    // Each program takes at least a patch header: a count the chunk cannot
+    // hold is refused before anything changes.
+    if (int64_t(count) * VstSamplerPatch::kHeaderSize > s.getSize() - (start + 8 + int64_t(headerLength))) {
+        refusal = "its bank chunk counts " + std::to_string(count) + " programs, more than it holds";
+        return false;
+    }
     s.seek(start + 8 + int64_t(headerLength), 0);
     if (!readGlobals(s, targetFolder != nullptr))
         return false;
@@ -273,6 +302,15 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
     // The drum kits belong to the bank read whole: one without them has none.
     const int64_t chunkEnd = std::min(s.getSize(), start + 8 + int64_t(uint32_t(size)));
     bool programsRead = true;
+    // A program that cannot be read refuses the bank: the programs read
+    // before it stay, the rest is not read.
+    auto readProgram = [&](VstSamplerPatch& patch, int32_t index) {
+        if (patch.read(s))
+            return true;
+        refusal = "program " + std::to_string(index + 1)
+            + (patch.getReadFault().empty() ? std::string(" cannot be read") : filesFaultJoint(patch.getReadFault()));
+        return false;
+    };
     if (!targetFolder)
         clearDrumKits();
     {
@@ -283,38 +321,47 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
                 if (!folder)
                     break;
                 FilesHold followUp(followUpHold);
-                if (!folder->read(s))
+                if (!(programsRead = readProgram(*folder, i)))
                     break;
             }
         } else if (count > kProgramSlots) {
-            for (int32_t i = 0; i < kProgramSlots; ++i) {
+            int32_t read = 0;
+            for (; read < kProgramSlots && programsRead; ++read) {
                 {
                     FilesHold followUp(followUpHold);
-                    programsRead = programs[i]->read(s) && programsRead;
-                    placeSamplesRelative(programs[i]);
+                    programsRead = readProgram(*programs[read], read);
+                    placeSamplesRelative(programs[read]);
                 }
-                patchChanged(programs[i], true);
+                patchChanged(programs[read], true);
+            }
+            if (!programsRead) {
+                FilesHold followUp(followUpHold);
+                clearProgramsFrom(read - 1);
             }
             VstSamplerPatch scratch(this, samplePool, nullptr, nullptr);
             for (int32_t i = kProgramSlots; i < count && programsRead; ++i) {
                 FilesHold followUp(followUpHold);
-                programsRead = scratch.read(s);
+                programsRead = readProgram(scratch, i);
             }
         } else {
-            for (int32_t i = 0; i < count; ++i) {
+            // The programs after the last one read are empty, the one that
+            // could not be read among them.
+            int32_t read = 0;
+            for (; read < count && programsRead; ++read) {
                 FilesHold followUp(followUpHold);
-                programsRead = programs[i]->read(s) && programsRead;
+                programsRead = readProgram(*programs[read], read);
             }
+            const int32_t filled = programsRead ? count : read - 1;
             {
                 // rebindAllChannels below binds every channel once; the
                 // programs emptied here need no binding of their own first.
                 FilesHold followUp(followUpHold);
-                clearProgramsFrom(count);
+                clearProgramsFrom(filled);
                 // Every program read is placed in one walk: the programs
                 // share their samples, whose new places are found once.
                 placeSamplesRelative(rootPatch);
             }
-            for (int32_t i = count; i < kProgramSlots; ++i) {
+            for (int32_t i = filled; i < kProgramSlots; ++i) {
                 char text[kNameSize];
                 std::snprintf(text, sizeof text, "Program %d", int(i + 1));
                 programs[i]->setName(text);
@@ -330,7 +377,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
         // The programs the bank replaced were freed here all at once.
         VstSampleMemory::releaseFreePages();
     }
-    return true;
+    return programsRead;
 }
 
 int32_t VstSampler::getChunk(void** data, bool isProgram)
@@ -367,6 +414,7 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
     // The chunk the host was given last goes with this call, once read: the
     // host may be handing those very bytes back.
     const std::unique_ptr<VstMemoryStream> given = std::move(chunkMemory);
+    refusal.clear();
     if (!rootPatch)
         return 1;
     VsEditorUpdateLock lock(getEditor());
@@ -422,9 +470,18 @@ int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
 
 int32_t VstSampler::beginLoadProgram(VstPatchChunkInfo* info)
 {
+    refusal.clear();
     if (!info)
         return 0;
     return isAcceptedPluginId(info->pluginUniqueID) ? 1 : -1;
+}
+
+int32_t VstSampler::beginLoadBank(VstPatchChunkInfo* info)
+{
+    const int32_t answer = beginLoadProgram(info);
+    if (answer <= 0 || !filesBankCountFits(info->numElements, refusal))
+        return answer <= 0 ? answer : -1;
+    return answer;
 }
 
 bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
@@ -509,6 +566,7 @@ bool VstSampler::saveDefaultBank()
 
 bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild)
 {
+    refusal.clear();
     if (!patch)
         return false;
     VsEditorUpdateLock lock(getEditor());
@@ -540,6 +598,7 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
 {
     FilesLoadGuard guard;
     FilesLoading loading(loadingFile, path);
+    refusal.clear();
     // The search for samples missing after the read asks of the files the
     // read has looked at already (nothing is looked at before the bank's
     // question about outputs).
@@ -553,6 +612,10 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
     if (!s.readInt32(magic) || magic != kFilesCcnK || !filesSkip(s, 4) || !s.readInt32(kind) || kind != kFilesFBCh
         || !filesSkip(s, 4) || !s.readInt32(id) || !isAcceptedPluginId(id) || !filesSkip(s, 4)
         || !s.readInt32(count) || count < 0 || !filesSkip(s, 128 + 4)) {
+        s.close();
+        return false;
+    }
+    if (!filesBankCountFits(count, refusal)) {
         s.close();
         return false;
     }

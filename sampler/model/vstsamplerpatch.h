@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Alternate;
@@ -176,6 +177,12 @@ public:
     virtual void copyFrom(const VstSamplerPatch& source);
     virtual bool read(VstFileStream& stream);
     virtual bool write(VstFileStream& stream);
+    // Why the last read refused its chunk, when the chunk is damaged:
+    // "counts 2147483647 zones, more than its record holds", with the
+    // folders it lies in first ("folder 2 counts ..."); empty when the last
+    // read took its chunk or failed otherwise (a wrong tag, a version it
+    // does not read).
+    const std::string& getReadFault() const { return readFault; }
 
     virtual bool loadSamples(bool force, bool skipMuted);
     virtual bool loadSelectedSamples();
@@ -307,6 +314,8 @@ public:
     uint8_t audioLoaded = 0;
     uint8_t alwaysPreload = 0;
     uint8_t alwaysInRam = 0;
+    // Not stored: what getReadFault answers.
+    std::string readFault;
 
 private:
     void setFolderFlag(uint32_t bit, bool on, bool recursive);

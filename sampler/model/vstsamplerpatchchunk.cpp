@@ -16,11 +16,21 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kPatchChunkTag = int32_t(platform::sys::fourCharCode("BrPa"));
+// The least a zone chunk takes: its tag, its size and its version.
+constexpr int64_t kLeastZoneChunk = 12;
+
+// A count the bytes left in the record cannot hold, each item taking at
+// least `least` bytes.
+bool patchCountFits(int32_t count, int64_t least, VstFileStream& s)
+{
+    return count <= 0 || int64_t(count) * least <= s.getSize() - s.tell();
+}
 
 int32_t patchChunkSwapped(int32_t v)
 {
@@ -100,6 +110,7 @@ bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
 {
     const int64_t start = s.tell();
     resetToDefaults(false);
+    readFault.clear();
     if (depth > kMaxDepth || start < 0) return false;
     int32_t tag = 0;
     if (!s.readInt32(tag)) return false;
@@ -189,6 +200,16 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
     if (s.readUInt32(flagsRead)) folderFlags = flagsRead;
     if (s.seek(headerEnd, 0) != headerEnd) return false;
 
+    // Counts are held to what the record has room for before anything is
+    // made for them.
+    if (!patchCountFits(zonesStored, kLeastZoneChunk, s)) {
+        readFault = "counts " + std::to_string(zonesStored) + " zones, more than its record holds";
+        return false;
+    }
+    if (!patchCountFits(childrenStored, kHeaderSize, s)) {
+        readFault = "counts " + std::to_string(childrenStored) + " folders, more than its record holds";
+        return false;
+    }
     if (zonesStored > 0) {
         if (!pool) return false;
         // A zone that cannot be kept is read into the spare and dropped; the
@@ -205,7 +226,10 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
             if (!target->read(s, false)) {
                 // A damaged zone chunk: what follows cannot be found.
                 if (zone) pool->deleteSample(zone);
-                break;
+                if (spare) pool->deleteSample(spare);
+                readFault = "counts " + std::to_string(zonesStored) + " zones, of which zone "
+                    + std::to_string(i + 1) + " cannot be read";
+                return false;
             }
             if (zone) {
                 zone->position = zoneCount;
@@ -227,7 +251,11 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
             }
             VstSamplerPatch* folder = newFolder();
             if (!folder && !spare) spare = new VstSamplerPatch(sampler, pool, nullptr, "Default");
-            childOk = (folder ? folder : spare)->readChunk(s, depth + 1);
+            VstSamplerPatch* child = folder ? folder : spare;
+            childOk = child->readChunk(s, depth + 1);
+            const std::string& fault = child->readFault;
+            if (!childOk && !fault.empty())
+                readFault = "folder " + std::to_string(c + 1) + (fault.rfind("folder ", 0) == 0 ? ", " : " ") + fault;
         }
         if (spare) spare->release();
         if (!childOk) return false;

@@ -238,6 +238,16 @@ intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option
         std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeMissingSamples().c_str());
         return 1;
     }
+    if (code == vstFourCC("Refu")) {
+        // Why the last chunk or file read refused what it read as damaged
+        // (VstSampler::describeRefusal), into the caller's text of `option`
+        // bytes; an empty text when it did not.
+        const int32_t room = int32_t(std::min(option, 1048576.0f));
+        if (!ptr || room < 1)
+            return 0;
+        std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeRefusal().c_str());
+        return 1;
+    }
     if (code == vstFourCC("Read")) {
         // Whether the instrument reads the file the caller's text of
         // `option` bytes names (VstSampler::readsFile); the text becomes the

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace quendrixtest;
@@ -177,6 +178,46 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
         EXPECT_EQ(result.status, c.status) << result.errors;
         EXPECT_EQ(programLines(result.errors), c.line);
         EXPECT_EQ(fs::exists(root / "out.wav"), c.status == 0);
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
+}
+
+// A count in a bank that its file cannot hold, in the record of the file
+// (the programs it names), of its bank chunk (the programs that follow) or
+// of a program (its zones): the render ends with a line naming the file and
+// the record, and writes nothing.
+TEST_F(QuendrixDocumentsProgram, ABankWithACountItsFileCannotHoldIsRefusedByItsRecord)
+{
+    writeBytes(root / "song.mid", documentsSong());
+    const std::string bank = documentsToneBank(root);
+    std::ifstream in(bank, std::ios::binary);
+    const std::vector<uint8_t> tone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The one program's patch chunk, after the bank chunk's header and
+    // global settings; its zone count 16 bytes in.
+    const std::string text(tone.begin(), tone.end());
+    const size_t program = text.find("BrPa");
+    ASSERT_NE(program, std::string::npos);
+    const struct
+    {
+        const char* file;
+        size_t at;
+        std::string line;
+    } cases[] = {
+        { "programs.fxb", 24, "its bank record counts 2147483647 programs, more than a bank holds (128)" },
+        { "chunk.fxb", 160 + 56, "its bank chunk counts 2147483647 programs, more than it holds" },
+        { "zones.fxb", program + 16, "program 1 counts 2147483647 zones, more than its record holds" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> damaged = tone;
+        for (int i = 0; i < 4; ++i)
+            damaged[c.at + size_t(i)] = i == 0 ? 0x7F : 0xFF;
+        writeBytes(root / c.file, damaged);
+        fs::remove(root / "out.wav");
+        const QuendrixRun result = run(builtProgram(), options({ "--render", "out.wav", "song.mid", c.file }));
+        EXPECT_EQ(result.status, 1) << result.errors;
+        EXPECT_EQ(programLines(result.errors), "quendrix: " + std::string(c.file) + ": is damaged: " + c.line + "\n");
+        EXPECT_FALSE(fs::exists(root / "out.wav"));
         EXPECT_EQ(temporaries(), std::vector<std::string> {});
     }
 }

@@ -624,7 +624,7 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
     server.stop();
     // Without it the rest cannot be judged; where the program was stuck shows
     // in its threads.
-    ASSERT_TRUE(jackProgramWait([&] { return errors().find("Failed to open ASIO Device \"JACK\"!") != std::string::npos; }, 60000))
+    ASSERT_TRUE(jackProgramWait([&] { return errors().find("The JACK server went away") != std::string::npos; }, 60000))
         << errors() << "\nthe program's threads:\n" << childwait::threadStacks(child);
     EXPECT_TRUE(programAlive());
     // It comes back: the program joins it with its routing and its MIDI.
@@ -653,6 +653,38 @@ TEST_F(QuendrixJackProgram, PlaysTheDemoSongOnTheRoutedPortsAndComesBackAfterThe
     EXPECT_NE(saved.find("<string name=\"ASIO Driver\" value=\"JACK\"/>"), std::string::npos);
     EXPECT_NE(saved.find("<int name=\"Port0\" value=\"2\"/>"), std::string::npos);
     EXPECT_NE(saved.find("<string name=\"MIDI Port\" value=\"All MIDI Inputs\"/>"), std::string::npos);
+}
+
+// The server going away is no failed device: the player says that it went
+// and that it waits for it, and says so again when it joined it once more.
+TEST_F(QuendrixJackProgram, TheServerGoingAwayAndComingBackIsSaidSo)
+{
+    const std::string gone
+        = "quendrix: The JACK server went away; the player waits for it and plays to it again when it is back.\n";
+    const std::string back = "quendrix: The JACK server is back; the player plays to it again.\n";
+    writeSettings();
+    startProgram();
+    const auto joined = [&] {
+        JackStudio studio { size_t(kJackRate) };
+        return studio.ok()
+            && jackProgramWait([&] { return studio.countPorts(std::string(kJackClient) + ":out_") == 18; }, 60000);
+    };
+    ASSERT_TRUE(joined()) << errors();
+    server.stop();
+    ASSERT_TRUE(jackProgramWait([&] { return errors().find(gone) != std::string::npos; }, 60000))
+        << errors() << "\nthe program's threads:\n" << childwait::threadStacks(child);
+    EXPECT_EQ(errors().find("Failed to open ASIO Device"), std::string::npos) << errors();
+    EXPECT_EQ(errors().find(back), std::string::npos) << errors();
+    EXPECT_TRUE(programAlive());
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(jackProgramWait([&] { return errors().find(back) != std::string::npos; }, 60000)) << errors();
+    EXPECT_TRUE(joined()) << errors();
+    EXPECT_EQ(stopProgram(), 0) << errors();
+    // Each said once, in their order.
+    const std::string said = errors();
+    EXPECT_LT(said.find(gone), said.find(back)) << said;
+    EXPECT_EQ(said.find(gone, said.find(gone) + 1), std::string::npos) << said;
+    EXPECT_EQ(said.find(back, said.find(back) + 1), std::string::npos) << said;
 }
 
 // A first start without a server plays to the null device it fell back to

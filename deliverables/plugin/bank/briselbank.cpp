@@ -48,9 +48,11 @@
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/voicedata/multipointenvelope.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <pthread.h>
 #include <set>
 #include <signal.h>
 #include <string>
@@ -65,6 +68,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,7 +103,8 @@ constexpr const char* kHelp
       "into a hidden staging folder beside the bank and puts the bank and its samples in place only\n"
       "when everything was written; one run at a time writes one output. On success it prints one\n"
       "line saying what it wrote. Whatever fails gets one line and exit status 1, and leaves an\n"
-      "existing bank and its folder as they were.\n"
+      "existing bank and its folder as they were. Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) stops a run\n"
+      "and takes back what it wrote.\n"
       "\n"
       "Then play it: quendrix --render OUT.wav SONG.mid OUT.fxb, or quendrix OUT.fxb.\n";
 
@@ -387,9 +392,78 @@ void sayLine(const std::string& text)
     std::fflush(stderr);
 }
 
-// Nobody is there to answer: an alert of the import is one line on stderr.
-// A sample that could not be written fails the run; those alerts are only
-// counted, with the system's reason of the first, and said once at the end.
+// Ctrl-C, Ctrl-\ (SIGQUIT), a closed terminal (SIGHUP) or SIGTERM: the run
+// stops at its next sample or program, takes back what it wrote (its staging
+// folder, its scratch home, its lock) and ends by the signal. The signals
+// stay blocked in every thread; one thread waits for them.
+std::atomic<int> gStopSignal { 0 };
+
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT })
+        sigaddset(&set, signal);
+    return set;
+}
+
+bool stopped()
+{
+    return gStopSignal.load() != 0;
+}
+
+class StopWatcher
+{
+public:
+    StopWatcher()
+        : thread([this] { watch(); })
+    {
+    }
+    ~StopWatcher()
+    {
+        done.store(true);
+        pthread_kill(thread.native_handle(), SIGTERM);
+        thread.join();
+    }
+    StopWatcher(const StopWatcher&) = delete;
+    StopWatcher& operator=(const StopWatcher&) = delete;
+
+private:
+    void watch()
+    {
+        const sigset_t set = stopSignals();
+        for (;;) {
+            int received = 0;
+            if (sigwait(&set, &received) != 0 || done.load())
+                return;
+            int none = 0;
+            gStopSignal.compare_exchange_strong(none, received);
+        }
+    }
+
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
+
+// A shell tells an interrupt from a failure by the signal the program ended
+// by (exit status 128 + its number).
+[[noreturn]] void endBySignal(int signal)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+// Nobody is there to answer: an alert of the import is one line on stderr,
+// said with the warnings once the bank is in place. A sample that could not
+// be written fails the run; those alerts are only counted, with the system's
+// reason of the first, and said once at the end.
 class StderrDialogs : public platform::dialogs::Backend
 {
 public:
@@ -407,13 +481,14 @@ public:
         for (char& c : line)
             if (c == '\n' || c == '\r')
                 c = ' ';
-        sayLine(line);
+        said.push_back(line);
         return 0;
     }
     bool runLogin(const platform::dialogs::LoginRequest&, std::string&, std::string&) override { return false; }
 
     int32_t writeFailures = 0;
     int writeError = 0;
+    std::vector<std::string> said;
 };
 
 StderrDialogs gDialogs;
@@ -435,6 +510,7 @@ public:
             gProgress.show(prefix + ", sample " + std::to_string(n + 1) + " of " + std::to_string(most));
     }
     int32_t getValue() const override { return value; }
+    bool isCanceled() const override { return stopped(); }
 
 private:
     std::string prefix;
@@ -539,6 +615,8 @@ struct Input
     std::string sampleFolder; // absolute, made by the run
     int32_t placed = 0; // programs given a slot
     int32_t converted = 0;
+    int32_t encrypted = 0; // of those left out
+    std::vector<std::string> leftOut; // the warnings of the programs left out
     int32_t zones = 0;
     int32_t missing = 0;
     std::string firstMissing;
@@ -753,6 +831,8 @@ bool gatherSamples(VstSampler& sampler, const std::map<int32_t, Placement>& slot
             }
             if (path.rfind(bankFolder + "/", 0) == 0)
                 continue;
+            if (stopped())
+                return false;
             auto copy = copies.find(path);
             if (copy == copies.end()) {
                 const std::string target
@@ -831,8 +911,53 @@ std::string writeFault(const std::string& folder)
     return "cannot write the samples in " + folder + ": " + std::strerror(error);
 }
 
+// Why a SoundFont's programs found no sample to play, from what its reader
+// saw; empty when it saw nothing wrong with the samples.
+std::string soundFontSampleFault(Input& input)
+{
+    auto* reader = dynamic_cast<UsfImportSf2*>(input.file->getImporter());
+    if (!reader)
+        return std::string();
+    if (!reader->hasSampleChunk())
+        return "it has no sample chunk";
+    if (reader->getPoolFrames() == 0)
+        return "its sample chunk is empty";
+    const UsfImportSf2::SampleReferences& named = reader->getSampleReferences();
+    if (named.played > 0)
+        return std::string();
+    const std::string pastTable = "its zones name samples its table does not hold (the first: sample "
+        + std::to_string(named.firstPastTable) + "; it holds " + counted(reader->GetSampleCount(), "sample", "samples")
+        + ")";
+    if (named.pastTable > 0 && named.pastChunk > 0)
+        return pastTable + " or that lie past the end of its sample chunk";
+    if (named.pastTable > 0)
+        return pastTable;
+    if (named.pastChunk > 0)
+        return "the samples its zones name lie past the end of its sample chunk";
+    return std::string();
+}
+
+// The run's line when no program of an input converted, counted, with why.
+std::string nothingConverted(Input& input)
+{
+    const int32_t n = input.placed;
+    const std::string none = "none of its " + grouped(n) + " programs ";
+    if (input.encrypted == n)
+        return n == 1 ? "its one program is encrypted" : none + "can be converted: they are encrypted";
+    if (input.encrypted > 0)
+        return none + "can be converted: " + grouped(input.encrypted) + " are encrypted, "
+            + counted(n - input.encrypted, "holds", "hold") + " nothing we can play";
+    const std::string samples = input.soundFont ? soundFontSampleFault(input) : std::string();
+    if (!samples.empty())
+        return (n == 1 ? "its one program holds no" : none + "holds") + " sample data we can read: " + samples;
+    return n == 1 ? "its one program holds nothing we can play" : none + "holds anything we can play";
+}
+
+// Converts the inputs' programs into the sampler. What it warns of comes
+// back in `warnings`, said only once the bank is in place: a run that
+// fails says its failure alone.
 bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, const std::string& bankFolder,
-             const std::string& shownFolder, std::string& fault)
+             const std::string& shownFolder, std::vector<std::string>& warnings, std::string& fault)
 {
     std::map<int32_t, Placement> slots;
     const BankPlacement placement = placePrograms(inputs, slots);
@@ -857,6 +982,8 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
         for (const auto& [slot, placement] : slots) {
             if (placement.input != input.get())
                 continue;
+            if (stopped())
+                break;
             UsfProgramNode* node = placement.node;
             const std::string name = node->getName() ? node->getName() : "";
             const std::string step = std::to_string(++done) + " of " + std::to_string(total) + " \"" + name + "\"";
@@ -864,18 +991,23 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
             SampleProgress samples("converting " + step);
             if (job.importProgram(sampler.getProgramSlot(slot), node, false, &samples, false)) {
                 ++input->converted;
+            } else if (stopped()) {
+                break;
             } else if (gDialogs.writeFailures > 0) {
                 // Its samples could not be written: the write's own line says so.
                 break;
             } else {
+                input->encrypted += node->isEncrypted() ? 1 : 0;
                 const char* why = node->isEncrypted() ? "it is encrypted" : "it holds nothing we can play";
-                sayLine("warning: " + input->path + ": program \"" + name + "\" is left out: " + why);
+                input->leftOut.push_back("warning: " + input->path + ": program \"" + name + "\" is left out: " + why);
                 sampler.getProgramSlot(slot)->clearPatch(false);
             }
             if (gDialogs.writeFailures > 0)
                 break;
         }
         job.finish(true);
+        if (stopped())
+            return false;
         if (gDialogs.writeFailures > 0) {
             gProgress.clear();
             fault = writeFault(shownFolder);
@@ -886,9 +1018,8 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
     markDrumKits(sampler, placement);
     if (!gatherSamples(sampler, slots, bankFolder, shownFolder, fault))
         return false;
-    // A run that fails says that alone: what it left out and what it
-    // warns of come once the bank is whole.
-    std::vector<std::string> warnings;
+    for (auto& input : inputs)
+        warnings.insert(warnings.end(), input->leftOut.begin(), input->leftOut.end());
     if (!placement.leftOut.empty())
         warnings.push_back(placement.leftOut);
     for (auto& input : inputs) {
@@ -896,7 +1027,7 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
         if (input->placed == 0)
             continue;
         if (input->converted == 0 || input->zones == 0) {
-            fault = input->path + ": no program of it could be converted";
+            fault = input->path + ": " + nothingConverted(*input);
             return false;
         }
         if (found == 0) {
@@ -909,8 +1040,6 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
                                + std::to_string(input->zones) + " samples are not there (the first: "
                                + input->firstMissing + "); their zones stay silent");
     }
-    for (const std::string& warning : warnings)
-        sayLine(warning);
     return true;
 }
 
@@ -1040,7 +1169,35 @@ size_t longestPathMade(const std::string& folder, const std::string& bankFile, c
     return staging + 1 + inside;
 }
 
-int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
+
+// The run works with absolute paths; its lines name them as the command
+// line did, as the player's lines do.
+class ShownPaths
+{
+public:
+    ShownPaths(const std::string& absoluteFolder, const std::string& givenBank)
+        : folder(absoluteFolder)
+        , inside(absoluteFolder == "/" ? "/" : absoluteFolder + "/")
+    {
+        const size_t slash = givenBank.find_last_of('/');
+        given = slash == std::string::npos ? std::string() : givenBank.substr(0, slash + 1);
+    }
+    std::string of(const std::string& path) const
+    {
+        if (path == folder)
+            return given.empty() ? "." : given.size() > 1 ? given.substr(0, given.size() - 1) : given;
+        if (path.rfind(inside, 0) == 0)
+            return given + path.substr(inside.size());
+        return path;
+    }
+
+private:
+    std::string folder;
+    std::string inside; // the folder with its slash
+    std::string given; // the bank's folder as given, with its slash; empty for none
+};
+
+int run(const std::vector<std::string>& inputPaths, const std::string& bankPath, const std::string& givenBank)
 {
     const std::string extension = bankPath.substr(bankPath.size() - 4); // as given: ".fxb" or ".FXB"
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
@@ -1048,11 +1205,12 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
     const std::string bankFile = name + extension;
     const std::string folder = std::filesystem::path(bankPath).parent_path().string();
     const bool defaultBank = bankFile == VstSampler::kDefaultBankName;
+    const ShownPaths shown(folder, givenBank);
     std::error_code error;
 
     // As the player does with its output: a missing folder is not made.
     if (!std::filesystem::is_directory(folder, error)) {
-        say("brisel-bank: %s: cannot be written (its folder %s does not exist)\n", bankPath, folder);
+        say("brisel-bank: %s: cannot be written (its folder %s does not exist)\n", givenBank, shown.of(folder));
         return 1;
     }
     // Every path the bank names is whole, or the bank is not written.
@@ -1061,18 +1219,18 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
         std::fprintf(stderr,
                      "brisel-bank: %s: the path is too long: the longest path the run makes for the bank and its "
                      "%s would have %zu characters; %s\n",
-                     bankPath.c_str(), inputPaths.empty() ? "tone" : "samples", longest, pathLimitText().c_str());
+                     givenBank.c_str(), inputPaths.empty() ? "tone" : "samples", longest, pathLimitText().c_str());
         return 1;
     }
     OutputLock lock;
     switch (lock.take(folder, bankFile)) {
     case OutputLock::Result::Busy:
         std::fprintf(stderr, "brisel-bank: %s is being written by another brisel-bank, process %d\n",
-                     bankPath.c_str(), int(lock.owner));
+                     givenBank.c_str(), int(lock.owner));
         return 1;
     case OutputLock::Result::Failed:
-        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", bankPath.c_str(), folder.c_str(),
-                     std::strerror(lock.error));
+        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", givenBank.c_str(),
+                     shown.of(folder).c_str(), std::strerror(lock.error));
         return 1;
     case OutputLock::Result::Held:
         break;
@@ -1086,18 +1244,18 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
     std::vector<std::filesystem::path> leftOvers;
     if (!sampleFolder.empty() && std::filesystem::exists(std::filesystem::symlink_status(sampleFolder, error))) {
         if (!std::filesystem::is_directory(std::filesystem::symlink_status(sampleFolder, error))) {
-            say("brisel-bank: %s is not a folder; the samples need an empty folder\n", sampleFolder);
+            say("brisel-bank: %s is not a folder; the samples need an empty folder\n", shown.of(sampleFolder));
             return 1;
         }
         if (!holdsOnlyLeftOvers(sampleFolder, leftOvers)) {
-            say("brisel-bank: %s holds files already; the samples need an empty folder\n", sampleFolder);
+            say("brisel-bank: %s holds files already; the samples need an empty folder\n", shown.of(sampleFolder));
             return 1;
         }
     }
     Staging staging;
     if (!staging.make(folder, bankFile)) {
-        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", bankPath.c_str(), folder.c_str(),
-                     std::strerror(staging.error));
+        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", givenBank.c_str(),
+                     shown.of(folder).c_str(), std::strerror(staging.error));
         return 1;
     }
     Places places;
@@ -1120,11 +1278,16 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
     platform::dialogs::setBackend(&gDialogs);
     bool ok = true;
     std::string fault;
+    std::vector<std::string> warnings;
     Summary summary;
     {
         std::vector<std::unique_ptr<Input>> inputs;
         for (size_t i = 0; i < inputPaths.size(); ++i) {
             const std::string& given = inputPaths[i];
+            if (stopped()) {
+                ok = false;
+                break;
+            }
             auto input = std::make_unique<Input>();
             input->path = given;
             std::string reason;
@@ -1145,16 +1308,17 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
                 errno = 0;
                 ok = buildTone(sampler, places.stagedTone);
                 if (!ok)
-                    fault = "cannot write " + places.finalTone + ": "
+                    fault = "cannot write " + shown.of(places.finalTone) + ": "
                         + std::strerror(gDialogs.writeError ? gDialogs.writeError : errno ? errno : EIO);
             } else {
-                ok = convert(sampler, inputs, places.stagedSamples, sampleFolder, fault);
+                ok = convert(sampler, inputs, places.stagedSamples, shown.of(sampleFolder), warnings, fault);
                 bool soundFont = false;
                 for (const auto& input : inputs)
                     soundFont = soundFont || input->soundFont;
                 if (ok && soundFont)
                     sampler.setParameter(0, float(0.5 * std::pow(10.0, kSoundFontMasterDb / 20.0)));
             }
+            ok = ok && !stopped();
             if (ok) {
                 summary = summarize(sampler, places.stagedSamples, places.stagedTone);
                 finishZones(sampler, places);
@@ -1166,7 +1330,7 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
                 errno = 0;
                 ok = sampler.saveBankFile(VstPath(stagedBank.c_str()), nullptr);
                 if (!ok)
-                    fault = "cannot write " + bankPath + ": " + std::strerror(errno ? errno : EIO);
+                    fault = "cannot write " + givenBank + ": " + std::strerror(errno ? errno : EIO);
             }
         }
     }
@@ -1174,6 +1338,7 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
     gProgress.clear();
     // Everything is written: the samples go in place, then the bank; a bank
     // that cannot follow takes its samples back.
+    ok = ok && !stopped();
     if (ok) {
         for (const auto& leftOver : leftOvers)
             std::filesystem::remove(leftOver, error);
@@ -1182,23 +1347,28 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath)
         const bool hadFolder = !sampleFolder.empty() && std::filesystem::is_directory(sampleFolder, error);
         if (std::rename(staged.c_str(), placed.c_str()) != 0) {
             ok = false;
-            fault = "cannot put " + placed + " in place: " + std::strerror(errno);
+            fault = "cannot put " + shown.of(placed) + " in place: " + std::strerror(errno);
         } else if (std::rename(stagedBank.c_str(), bankPath.c_str()) != 0) {
             ok = false;
-            fault = "cannot put " + bankPath + " in place: " + std::strerror(errno);
+            fault = "cannot put " + givenBank + " in place: " + std::strerror(errno);
             if (!sampleFolder.empty() && std::rename(placed.c_str(), staged.c_str()) == 0 && hadFolder)
                 mkdir(placed.c_str(), 0777);
         }
     }
     if (!ok) {
-        sayLine(fault);
+        sayLine(stopped() ? std::string("interrupted") : fault);
         return 1;
     }
-    std::printf("brisel-bank: wrote %s: %s, %s, %s (%s) in %s\n", bankPath.c_str(),
+    for (const std::string& line : gDialogs.said)
+        sayLine(line);
+    for (const std::string& warning : warnings)
+        sayLine(warning);
+    // The tone bank's one sample lies beside it.
+    std::printf("brisel-bank: wrote %s: %s, %s, %s (%s) in %s\n", givenBank.c_str(),
                 counted(summary.programs, "program", "programs").c_str(),
                 counted(summary.zones, "zone", "zones").c_str(),
                 counted(summary.samples, "sample", "samples").c_str(), megabytes(summary.bytes).c_str(),
-                (sampleFolder.empty() ? folder : sampleFolder).c_str());
+                shown.of(sampleFolder.empty() ? places.finalTone : sampleFolder).c_str());
     std::fflush(stdout);
     return 0;
 }
@@ -1238,5 +1408,15 @@ int main(int argc, char** argv)
         return usage("-o names no bank (an empty name)");
     if (const std::string why = badBankName(bankPath); !why.empty())
         return usage(why);
-    return run(inputPaths, std::filesystem::absolute(bankPath).lexically_normal().string());
+    // Blocked before the run starts its threads, so that each inherits it.
+    const sigset_t signals = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    int result = 0;
+    {
+        StopWatcher watcher;
+        result = run(inputPaths, std::filesystem::absolute(bankPath).lexically_normal().string(), bankPath);
+    }
+    if (result != 0 && stopped())
+        endBySignal(gStopSignal.load());
+    return result;
 }

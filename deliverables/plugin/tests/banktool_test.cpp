@@ -199,6 +199,40 @@ std::string withThousands(uintmax_t n)
     return text;
 }
 
+// A SoundFont's bytes with its sample chunk's size set to 0: its samples'
+// data no longer counts as theirs.
+std::string withEmptySampleChunk(std::string bytes)
+{
+    const size_t at = bytes.find("smpl");
+    if (at != std::string::npos && at + 8 <= bytes.size())
+        bytes.replace(at + 4, 4, std::string(4, '\0'));
+    return bytes;
+}
+
+// A SoundFont's bytes with every instrument zone naming sample `number`.
+std::string withZonesNaming(std::string bytes, uint16_t number)
+{
+    const size_t at = bytes.find("igen");
+    if (at == std::string::npos || at + 8 > bytes.size())
+        return bytes;
+    const uint32_t size = uint32_t(uint8_t(bytes[at + 4])) | uint32_t(uint8_t(bytes[at + 5])) << 8
+        | uint32_t(uint8_t(bytes[at + 6])) << 16 | uint32_t(uint8_t(bytes[at + 7])) << 24;
+    for (size_t g = at + 8; g + 4 <= std::min(bytes.size(), at + 8 + size_t(size)); g += 4)
+        if (uint8_t(bytes[g]) == 53 && bytes[g + 1] == 0) {
+            bytes[g + 2] = char(number & 0xFF);
+            bytes[g + 3] = char(number >> 8);
+        }
+    return bytes;
+}
+
+bool installed(const std::string& path)
+{
+    if (fs::exists(path))
+        return true;
+    std::printf("%s is not installed: its rows are not run\n", path.c_str());
+    return false;
+}
+
 class BankToolRun : public VoiceEngineFixture
 {
 protected:
@@ -717,6 +751,180 @@ TEST_F(BankToolRun, EachWrongArgumentIsNamedWithItsReason)
     EXPECT_EQ(upper.errors, "");
     EXPECT_EQ(entriesOf(out), (std::vector<std::string> { "MyBank", "MyBank.FXB" }));
     expectWholeBank(out + "/MyBank.FXB", 2);
+}
+
+// A library of which no program can be played fails in one line that counts
+// its programs and says what is wrong with its samples: no warning of each
+// program comes before it.
+TEST_F(BankToolRun, ARunWithNoSampleDataToReadFailsInOneLineThatSaysWhy)
+{
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const std::string gs = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
+    sf2writer::Sf2File pastChunk;
+    pastChunk.frames = 1000;
+    for (int32_t p = 0; p < 3; ++p) {
+        pastChunk.presets.push_back({ numbered("P", p), { { { 41, uint16_t(p) } } }, p, 0 });
+        pastChunk.instruments.push_back({ numbered("I", p), { { { 53, uint16_t(p) } } } });
+        pastChunk.samples.push_back({ numbered("S", p), 5000, 6000, 5010, 5990, 0, 1 });
+    }
+    const std::string generated = toolSoundFont(3, 2, 2000);
+    const struct
+    {
+        const char* what;
+        std::string source; // a Debian file, or empty for `bytes`
+        std::function<std::string(const std::string&)> damage;
+        std::string bytes;
+        std::string line; // after "IN: "
+    } cases[] = {
+        { "a generated SoundFont, its sample chunk 0 bytes", "", withEmptySampleChunk, generated,
+          "none of its 3 programs holds sample data we can read: its sample chunk is empty" },
+        { "a generated SoundFont whose zones name sample 60000", "",
+          [](const std::string& b) { return withZonesNaming(b, 60000); }, generated,
+          "none of its 3 programs holds sample data we can read: its zones name samples its table does not hold "
+          "(the first: sample 60000; it holds 6 samples)" },
+        { "a generated SoundFont whose samples lie past its sample chunk", "", nullptr,
+          sf2writer::sf2Bytes(pastChunk),
+          "none of its 3 programs holds sample data we can read: the samples its zones name lie past the end of its "
+          "sample chunk" },
+        { "TimGM6mb, its sample chunk 0 bytes", gm, withEmptySampleChunk, "",
+          "none of its 128 programs holds sample data we can read: its sample chunk is empty" },
+        { "FluidR3_GS, its sample chunk 0 bytes", gs, withEmptySampleChunk, "",
+          "none of its 9 programs holds sample data we can read: its sample chunk is empty" },
+        { "FluidR3_GS whose zones name sample 60000", gs,
+          [](const std::string& b) { return withZonesNaming(b, 60000); }, "",
+          "none of its 9 programs holds sample data we can read: its zones name samples its table does not hold "
+          "(the first: sample 60000; it holds 48 samples)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.source.empty() && !installed(c.source))
+            continue;
+        const std::string bytes = c.source.empty() ? c.bytes : readAll(c.source);
+        const std::string input = soundFont("damaged.sf2", c.damage ? c.damage(bytes) : bytes);
+        const ToolRun run = tool({ input, "-o", out + "/out.fxb" });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "brisel-bank: " + input + ": " + c.line + "\n");
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+    }
+}
+
+// Where the samples fit and the bank file does not, the bank's write is the
+// one line: the programs left out and the warnings come only with a bank.
+TEST_F(BankToolRun, WhereTheSamplesFitAndTheBankDoesNotItsWriteIsTheOnlyLine)
+{
+    // 130 presets: two are left out. Samples of 200 frames, a bank of 2 MB.
+    const std::string generated = soundFont("many.sf2", toolSoundFont(130, 8, 200));
+    const std::string bank = out + "/out.fxb";
+    const auto fileLimit = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 1 << 20, 1 << 20 };
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    const ToolRun limited = tool({ generated, "-o", bank }, fileLimit);
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.errors, "brisel-bank: cannot write " + bank + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(limited.output, "");
+    const ToolRun whole = tool({ generated, "-o", bank });
+    EXPECT_EQ(whole.status, 0) << whole.errors;
+    EXPECT_EQ(whole.errors, "brisel-bank: left out: 2 presets of bank 0\n");
+    EXPECT_GT(fs::file_size(bank), uintmax_t(1) << 20);
+    fs::remove_all(out + "/out");
+    fs::remove(bank);
+
+    // TimGM6mb on an 8 MB disk: its 5.7 MB of samples fit, its bank of 2.8 MB
+    // does not.
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    if (!installed(gm))
+        return;
+    const ToolRun run = tool({ gm, "-o", bank }, [this] { return mountTmpfs(out, "size=8m"); });
+    if (run.status == kCannotMount) {
+        std::printf("no mount namespace with a tmpfs here (unshare or mount refused): the 8 MB disk is not tried\n");
+        return;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "brisel-bank: cannot write " + bank + ": " + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+    EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+}
+
+// Ctrl-C, Ctrl-\, a closed terminal or SIGTERM part way: the run says so,
+// takes back its staging folder, scratch home and lock, and ends by the
+// signal; the output stays as it was.
+TEST_F(BankToolRun, ARunStoppedByASignalTakesBackWhatItWroteAndEndsByIt)
+{
+    const std::string input = soundFont("large.sf2", toolSoundFont(120, 3, 12000));
+    const std::string bank = out + "/out.fxb";
+    for (const int stop : { SIGINT, SIGTERM, SIGHUP, SIGQUIT }) {
+        SCOPED_TRACE(strsignal(stop));
+        childwait::Launch launch = bankToolLaunch({ input, "-o", bank }, root, "stopped");
+        launch.set = environment();
+        launch.inChild = [] {
+            const rlimit none { 0, 0 };
+            return setrlimit(RLIMIT_CORE, &none) == 0;
+        };
+        const pid_t child = childwait::spawn(launch);
+        ASSERT_GT(child, 0);
+        bool sent = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!sent && std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run ended before a sample was written";
+            if (stagedWaves(out) >= 20) {
+                kill(child, stop);
+                sent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        int status = 0;
+        ASSERT_TRUE(childwait::waitFor(child, status, "brisel-bank, stopped"));
+        ASSERT_TRUE(sent);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << status;
+        EXPECT_EQ(readAll(root + "/stopped-stderr.txt"), "brisel-bank: interrupted\n");
+        EXPECT_EQ(readAll(root + "/stopped-stdout.txt"), "");
+        EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+    }
+}
+
+// The lines name the bank and its folders as the command line did.
+TEST_F(BankToolRun, ItsLinesNameTheBankAsGiven)
+{
+    const std::string input = soundFont("small.sf2", toolSoundFont(3, 1, 2000));
+    fs::create_directories(out + "/sub");
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+        std::string errors;
+    } cases[] = {
+        { "a name", { "../small.sf2", "-o", "gm.fxb" }, 0,
+          "brisel-bank: wrote gm.fxb: 3 programs, 3 zones, 3 samples (0.0 MB) in gm\n", "" },
+        { "a folder and a name", { "../small.sf2", "-o", "sub/gm.fxb" }, 0,
+          "brisel-bank: wrote sub/gm.fxb: 3 programs, 3 zones, 3 samples (0.0 MB) in sub/gm\n", "" },
+        { "the tone", { "-o", "./tone.fxb" }, 0,
+          "brisel-bank: wrote ./tone.fxb: 1 program, 1 zone, 1 sample (0.1 MB) in ./tone.wav\n", "" },
+        { "a missing folder", { "../small.sf2", "-o", "none/gm.fxb" }, 1, "",
+          "brisel-bank: none/gm.fxb: cannot be written (its folder none does not exist)\n" },
+        { "a samples folder that holds files", { "../small.sf2", "-o", "sub.fxb" }, 1, "",
+          "brisel-bank: sub holds files already; the samples need an empty folder\n" },
+    };
+    std::ofstream(out + "/sub/kept.txt") << "kept\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        childwait::Launch launch = bankToolLaunch(c.args, root);
+        launch.set = environment();
+        launch.folder = out;
+        const int status = childwait::run(launch, childwait::kChildLimit, [&] { return readAll(launch.err); });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(readAll(launch.out), c.output);
+        EXPECT_EQ(readAll(launch.err), c.errors);
+    }
+    expectWholeBank(out + "/sub/gm.fxb", 3);
 }
 
 } // namespace plugintest

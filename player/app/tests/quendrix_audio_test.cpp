@@ -30,6 +30,10 @@ ScriptedDevice::Script audioScript(const char* name, uint32_t outputs)
     return s;
 }
 
+// What the null device's line says may go into the setting.
+constexpr const char* kNullDeviceValues = " to \"JACK\" for a JACK server, \"ALSA Default\", or an ALSA device as "
+                                          "\"CARD: DEVICE\", the names aplay -l gives in brackets)\n";
+
 class QuendrixAudioTest : public ::testing::Test
 {
 protected:
@@ -46,12 +50,12 @@ protected:
         gDefaultPool->removeDefaults(kAudioTestGroup, 0);
         gDefaultPool->removeDefaults(QuendrixAudio::kGroup, 0);
     }
-    std::string startCapturingErr()
+    std::string startCapturingErr(bool windowed = true)
     {
         char* text = nullptr;
         size_t size = 0;
         FILE* err = open_memstream(&text, &size);
-        QuendrixAudioStart start = startPlayerAudio(sine.plug, err);
+        QuendrixAudioStart start = startPlayerAudio(sine.plug, err, windowed);
         fclose(err);
         started = start.started;
         alert = start.alert;
@@ -363,7 +367,7 @@ TEST_F(QuendrixAudioTest, TheNullDeviceIsAlwaysSaidAndStoredOnlyWhenChosen)
         if (c.opening) {
             EXPECT_EQ(err.rfind(std::string(c.opening) + how, 0), 0u) << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_NE(err.find("Defaults.xml to its name)\n"), std::string::npos) << err;
+            EXPECT_NE(err.find(std::string("Defaults.xml") + kNullDeviceValues), std::string::npos) << err;
         } else {
             EXPECT_EQ(err, "");
         }
@@ -379,6 +383,24 @@ TEST_F(QuendrixAudioTest, TheNullDeviceIsAlwaysSaidAndStoredOnlyWhenChosen)
             EXPECT_TRUE(!after || !*after) << after;
         }
     }
+}
+
+// A player without a window has no Preferences dialog: its line names only
+// the setting, and the values it takes.
+TEST_F(QuendrixAudioTest, WithoutAWindowTheNullDeviceLineNamesTheSettingAndWhatGoesInIt)
+{
+    devices.add(audioScript("Null Audio Device", 2));
+    devices.install();
+    const std::string err = startCapturingErr(false);
+    ASSERT_TRUE(started);
+    const std::string opening = std::string(QuendrixAudioStart::kNullDeviceLine)
+        + " (with no player running set \"ASIO Driver\" of the group \"QuendrixAudio\" in ";
+    EXPECT_EQ(err.rfind(opening, 0), 0u) << err;
+    const std::string tail = std::string("Defaults.xml") + kNullDeviceValues;
+    ASSERT_GE(err.size(), tail.size());
+    EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << err;
+    EXPECT_EQ(err.find("Preferences"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST_F(QuendrixAudioTest, AStoredDriverThatIsGoneGivesTheFirstAndADeadListGivesTheAlert)

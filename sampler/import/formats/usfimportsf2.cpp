@@ -135,6 +135,8 @@ int32_t UsfImportSf2::OpenFile(const char* path)
     sampleDataOffset = 0;
     announcedBytes = fileBytes = 0;
     poolFrames = 0;
+    poolFound = false;
+    references = SampleReferences();
     if (!openChunks(path, false))
         return kUsfCannotOpen;
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
@@ -162,8 +164,10 @@ int32_t UsfImportSf2::OpenFile(const char* path)
         } else if (isChunk("LIST", "sdta")) {
             sampleDataOffset = tellSource() + 8;
             // The 16-bit pool; a file without one has no frame to play.
-            if (readChunk(2) && isChunk("smpl", nullptr))
+            if (readChunk(2) && isChunk("smpl", nullptr)) {
+                poolFound = true;
                 poolFrames = getChunkSize() / 2;
+            }
         } else if (isChunk("LIST", "pdta")) {
             inPdta = true;
             break;
@@ -283,6 +287,16 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
 UsfSamp* UsfImportSf2::sampleOfIndex(int32_t index)
 {
     const char* name = samples.getName(index);
+    if (sampleFolder != nullptr) {
+        if (name == nullptr) {
+            if (references.pastTable++ == 0)
+                references.firstPastTable = index;
+        } else if (isRefused(index)) {
+            ++references.pastChunk;
+        } else {
+            ++references.played;
+        }
+    }
     if (name == nullptr || sampleFolder == nullptr || isRefused(index))
         return nullptr;
     // By index rather than by name: two headers may share a name.

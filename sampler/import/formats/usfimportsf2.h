@@ -67,6 +67,20 @@ public:
     // list's order); false for an index outside it.
     bool getPresetNumbers(int32_t index, int32_t& preset, int32_t& bank) const;
     const t_samp* getSampleRecord(int32_t index) const { return samples.getRecord(index); }
+    // Whether the file has a sample chunk, and its frames.
+    bool hasSampleChunk() const { return poolFound; }
+    int64_t getPoolFrames() const { return poolFrames; }
+    // What the zones loaded since the open named as their samples: headers
+    // that describe a sample, headers that lie past the sample chunk, and
+    // numbers past the table (with the first such number).
+    struct SampleReferences
+    {
+        int64_t played = 0;
+        int64_t pastChunk = 0;
+        int64_t pastTable = 0;
+        int32_t firstPastTable = -1;
+    };
+    const SampleReferences& getSampleReferences() const { return references; }
     const t_voice* getVoiceRecord(int32_t index) const { return voices.getRecord(index); }
 
     // The generator values of one zone.
@@ -126,6 +140,8 @@ private:
     int64_t fileBytes = 0;
     // Frames of the sample chunk, which every point of a sample lies in.
     int64_t poolFrames = 0;
+    bool poolFound = false;
+    SampleReferences references;
     UsfFolder* sampleFolder = nullptr;
     UsfList1<int32_t> programs;
     std::vector<std::pair<uint16_t, uint16_t>> presetNumbers;

@@ -1,4 +1,5 @@
 #include "platform/sys/tests/childwait.h"
+#include "platform/vst2/vst2.h"
 #include "plugin_test_support.h"
 
 #include "sampler/engine/vstsamplerchannel.h"
@@ -343,6 +344,93 @@ TEST_F(FilesFixture, RefusedProgramChunksAnswerFalseAndZero)
     Bytes body(good.begin() + chunk, good.end());
     EXPECT_EQ(sampler->setChunk(body.data(), int32_t(body.size()), true), 1);
     EXPECT_EQ(target->getSampleCount(), 1);
+}
+
+// A count that the bytes of its record cannot hold, and a zone of a
+// program that cannot be read, refuse the bank whichever way it comes (its
+// file, or a host's chunk) and say which record; a count in the file's or
+// the chunk's header refuses it before anything changes.
+TEST_F(FilesFixture, ACountItsRecordCannotHoldRefusesTheBankAndNamesTheRecord)
+{
+    VstSamplerPatch* first = sampler->getProgramSlot(0);
+    addZone(first, 36, "kick");
+    VstSamplerPatch* folder = first->newFolder();
+    ASSERT_NE(folder, nullptr);
+    addZone(folder, 40, "snare");
+    addZone(sampler->getProgramSlot(1), 50, "tom");
+    const std::string file = path("good.fxb");
+    ASSERT_TRUE(sampler->saveBankFile(VstPath(file.c_str()), nullptr));
+    const Bytes good = filesRead(file);
+    const size_t bank = 160;
+    const size_t globals = bank + 1024;
+    const size_t program = globals + 8 + size_t(filesGet32(good, globals + 4));
+    ASSERT_EQ(std::memcmp(&good[program], "BrPa", 4), 0);
+    const std::string text(good.begin(), good.end());
+    const size_t inner = text.find("BrPa", program + 4);
+    ASSERT_NE(inner, std::string::npos);
+    ASSERT_EQ(filesGet32(good, program + 16), 1);
+    ASSERT_EQ(filesGet32(good, program + 20), 1);
+    ASSERT_EQ(filesGet32(good, inner + 16), 1);
+    sampler->clearProgramsFrom(0);
+    const Bytes before = bankChunk();
+    const struct
+    {
+        const char* what;
+        size_t at;
+        uint32_t count;
+        std::string refusal;
+        bool unchanged;
+    } cases[] = {
+        { "the programs of the file's record", 24, 0x7FFFFFFF,
+          "its bank record counts 2147483647 programs, more than a bank holds (128)", true },
+        { "the programs of the bank chunk", bank + 56, 0x7FFFFFFF,
+          "its bank chunk counts 2147483647 programs, more than it holds", true },
+        { "a program's zones", program + 16, 0x7FFFFFFF,
+          "program 1 counts 2147483647 zones, more than its record holds", false },
+        { "a program's folders", program + 20, 0x7FFFFFFF,
+          "program 1 counts 2147483647 folders, more than its record holds", false },
+        { "a folder's zones", inner + 16, 0x7FFFFFFF,
+          "program 1, folder 1 counts 2147483647 zones, more than its record holds", false },
+        { "one zone more than the program holds", program + 16, 2,
+          "program 1 counts 2 zones, of which zone 2 cannot be read", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = good;
+        filesPut32(b, c.at, c.count);
+        filesWrite(path("bad.fxb"), b);
+        EXPECT_FALSE(sampler->loadBankFile(VstPath(path("bad.fxb").c_str()), nullptr));
+        EXPECT_EQ(sampler->describeRefusal(), c.refusal);
+        if (c.unchanged) {
+            EXPECT_EQ(filesFirstDifference(bankChunk(), before), -1);
+        }
+        if (c.at >= bank) {
+            Bytes chunk(b.begin() + long(bank), b.end());
+            EXPECT_EQ(sampler->setChunk(chunk.data(), int32_t(chunk.size()), false), 0);
+            EXPECT_EQ(sampler->describeRefusal(), c.refusal);
+            if (c.unchanged) {
+                EXPECT_EQ(filesFirstDifference(bankChunk(), before), -1) << "through setChunk";
+            }
+        } else {
+            // A host asks before it hands the chunk over.
+            VstPatchChunkInfo info {};
+            info.pluginUniqueID = filesGet32(b, 16);
+            info.numElements = int32_t(c.count);
+            EXPECT_EQ(sampler->beginLoadBank(&info), -1);
+            EXPECT_EQ(sampler->describeRefusal(), c.refusal);
+        }
+        sampler->clearProgramsFrom(0);
+    }
+    // A good bank after them is taken, and nothing is said.
+    EXPECT_TRUE(sampler->loadBankFile(VstPath(file.c_str()), nullptr));
+    EXPECT_EQ(sampler->describeRefusal(), "");
+    EXPECT_EQ(sampler->getProgramSlot(0)->getChildCount(), 1);
+    // A program chunk of a host names the program.
+    Bytes programChunk(good.begin() + long(program), good.begin() + long(program) + 8
+                                                          + filesGet32(good, program + 4));
+    filesPut32(programChunk, 16, 0x7FFFFFFF);
+    EXPECT_EQ(sampler->setChunk(programChunk.data(), int32_t(programChunk.size()), true), 0);
+    EXPECT_EQ(sampler->describeRefusal(), "the program counts 2147483647 zones, more than its record holds");
 }
 
 TEST_F(FilesFixture, BanksOf100And130Programs)
