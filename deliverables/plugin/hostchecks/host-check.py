@@ -401,7 +401,7 @@ def backtrace(pid, root):
             starter = own[-1] if own else "-"
             for module in set(objects) - {starter, "-"}:
                 inside[module].add(int(thread))
-        elif line.strip() and not line.startswith(("[", "Using host libthread_db")):
+        elif line.startswith("Thread ") or text and line.strip() and not line.startswith("["):
             # A frame of a template can run to thousands of characters.
             text.append(line if len(line) <= 300 else line[:297] + "...")
     if not text:
@@ -535,12 +535,16 @@ def check_ardour_export(so, root, probe):
             return instrument, n, "aborted", None, f"answered {process.returncode}: {tail}"
         fmt, samples = wav_samples(wav)
         os.remove(wav)
-        peak, _, bad, _ = wav_level_of(fmt, samples)
+        digest = hashlib.sha256(samples).hexdigest()
+        # Most renders are alike: each result's level is taken once (a
+        # second of the check's own time a render).
+        if digest not in levels:
+            levels[digest] = wav_level_of(fmt, samples)
+        peak, _, bad, _ = levels[digest]
         if bad:
             return instrument, n, "not finite", None, f"{bad} samples NaN or infinite"
         if peak < 0.01:
             return instrument, n, "silent", None, f"peak {peak}"
-        digest = hashlib.sha256(samples).hexdigest()
         # One render of each result is kept, to show where results part.
         kept.setdefault(digest, (fmt, samples))
         return instrument, n, "sounding", digest, f"peak {peak:.4f}"
@@ -554,7 +558,7 @@ def check_ardour_export(so, root, probe):
             if found:
                 written[job] = hashlib.sha256(found[1]).hexdigest()
 
-    kept, written, hangs, took = {}, {}, [], collections.defaultdict(list)
+    kept, levels, written, hangs, took = {}, {}, {}, [], collections.defaultdict(list)
 
     # One after another, each render one process, the plug-in's and the
     # probe's in turn, so that both meet the machine as it is at the time.
@@ -593,11 +597,11 @@ def check_ardour_export(so, root, probe):
         kinds = collections.Counter(o[1] for o in mine)
         lost = sum(kinds[k] for k in LOST)
         tally[instrument] = kinds, results, common, lost
-        seconds = sorted(took[instrument]) or [0]
+        seconds = sorted(took[instrument])
         print(f"  {LABELS[instrument]}: {kinds['sounding']} sounding ({results[common] if common else 0} identical, "
               f"{len(results)} result(s))" + "".join(f", {kinds[k]} {k}" for k in LOST if kinds[k])
-              + f"; {lost} lost; a render that ended took {seconds[len(seconds) // 2]:.1f} s, "
-              f"at most {seconds[-1]:.1f} s")
+              + f"; {lost} lost" + (f"; a render that ended took {seconds[len(seconds) // 2]:.1f} s, "
+                                    f"at most {seconds[-1]:.1f} s" if seconds else ""))
         for n, kind, _, why in mine:
             if kind != "sounding" or why.startswith("whole"):
                 print(f"    export {n}: {kind}, {why}")
