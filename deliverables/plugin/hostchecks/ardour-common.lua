@@ -24,13 +24,17 @@ function common.waitFor(condition, seconds)
   return condition()
 end
 
+-- The scanned VST 2 plug-in of the given name.
+function common.plugin(name)
+  for p in ARDOUR.LuaAPI.list_plugins():iter() do
+    if p.type == ARDOUR.PluginType.LXVST and p.name == name then return p end
+  end
+  common.fail(name .. " is not among the LXVST plug-ins")
+end
+
 -- A MIDI track of the given name with the plug-in as its instrument.
 function common.briselTrack(session, name)
-  local info
-  for p in ARDOUR.LuaAPI.list_plugins():iter() do
-    if p.type == ARDOUR.PluginType.LXVST and p.name == "Brisel 3" then info = p end
-  end
-  if not info then common.fail("Brisel 3 is not among the LXVST plug-ins") end
+  local info = common.plugin("Brisel 3")
   local track = session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
     ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, name,
     ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false):front()

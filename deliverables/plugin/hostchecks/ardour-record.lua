@@ -5,7 +5,9 @@
 -- the track records, and the session saved, for ardour7-export to render.
 -- Run by host-check.py, which names the session folder in BRISEL_SESSION_DIR
 -- and the song in BRISEL_SONG_EVENTS, one event a line: its time in seconds
--- and its bytes. Prints "region <notes>" and "saved", or "failed: <why>".
+-- and its bytes; BRISEL_SESSION_OTHER, "<instrument>:<snapshot>", saves the
+-- session a second time with another instrument. Prints "region <notes>" and
+-- "saved", or "failed: <why>".
 io.stdout:setvbuf("no")
 
 local dir = os.getenv("BRISEL_SESSION_DIR")
@@ -45,6 +47,19 @@ local function record(session)
 
   common.recordedNotes(track)
   session:save_state("")
+
+  -- The same track and region with another instrument in the plug-in's
+  -- place, saved as a second snapshot of the session.
+  local other, snapshot = (os.getenv("BRISEL_SESSION_OTHER") or ""):match("^([^:]+):(.+)$")
+  if other then
+    local info = common.plugin(other)
+    local instrument = ARDOUR.LuaAPI.new_plugin(session, info.unique_id, info.type, "")
+    if instrument:isnil() then fail("no " .. other) end
+    track:remove_processor(track:nth_plugin(0), nil, true)
+    if track:add_processor_by_index(instrument, 0, nil, true) ~= 0 then fail(other .. " does not take the track's place") end
+    if track:nth_plugin(0):display_name() ~= other then fail("the track plays no " .. other) end
+    session:save_state(snapshot)
+  end
 end
 
 AudioEngine:set_backend("None (Dummy)", "", "")

@@ -5,11 +5,12 @@
 -- which host-check.py's ardour-export runs, now and then aborts in the C
 -- library's heap checks on its way out and starts the song some frames off
 -- even with our two-parameter test instrument, and with an instrument of
--- thousands of parameters now and then plays none of the track's MIDI), a
--- parameter changed, the session saved, closed and loaded again. Run by
--- host-check.py,
--- which names the session folder in BRISEL_SESSION_DIR and reads the lines
--- this prints:
+-- thousands of parameters now and then plays none of the track's MIDI or
+-- hangs: 2 to 4 renders of 25, ours and our test instrument's given as many
+-- parameters alike, on a machine busy with other work, and a quarter to a
+-- half beside CPU-bound loops on its cores), a parameter changed, the
+-- session saved, closed and loaded again. Run by host-check.py, which names
+-- the session folder in BRISEL_SESSION_DIR and reads the lines this prints:
 --   region <notes>      the recorded region's note count
 --   export <path>       a rendered file, one per channel
 --   restored <value>    the parameter after the reload

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The plug-in in the Linux hosts Debian ships, as a user meets it.
 
-    host-check.py ardour-scan|ardour-session|ardour-export|qtractor-scan PLUGIN.vst
+    host-check.py ardour-scan|ardour-session|qtractor-scan PLUGIN.vst
+    host-check.py ardour-export PLUGIN.vst PROBE.so
 
   ardour-scan     Ardour's VST scanner reads the plug-in as an instrument.
   ardour-session  ardour-session.lua (beside this script) records notes into a
@@ -11,12 +12,16 @@
                   parameter back.
   ardour-export   ardour-record.lua (beside this script) records a song
                   (BRISEL_ARDOUR_SONG, a MIDI file; openttd-openmsx's tttheme2.mid
-                  by default) into a session as a user plays it in, then
-                  ardour7-export renders the session BRISEL_ARDOUR_EXPORTS times
-                  (50 by default) in a row: every render that sounds must equal
-                  every other sample for sample; of the renders that Ardour
-                  itself loses (silent, hung, aborted, or the song moved in
-                  time), a few are allowed.
+                  by default) into a session as a user plays it in, and saves
+                  it again with the project's test instrument (PROBE.so, the
+                  module of platform/vst2/testplugin, with as many parameters)
+                  in the plug-in's place; then ardour7-export renders each
+                  BRISEL_ARDOUR_EXPORTS times (25 by default), in turn: every
+                  render of the plug-in that sounds must equal every other
+                  sample for sample, and it may lose (silent, hung, aborted, or
+                  the song moved in time) only a few more renders than the
+                  probe does. A hung render's backtrace is shown; one with a
+                  thread of the host stuck in the plug-in's code fails.
   qtractor-scan   qtractor's plug-in scanner sees its MIDI input and parameters.
 
 Each runs in a private home. A missing host package, or a plug-in that is
@@ -52,6 +57,17 @@ OUTPUTS = 18
 PARAMETERS = 3920
 CHANGED = 0.3  # the master volume the session script sets before saving
 
+# The export check's instruments and the session snapshot each plays: the
+# plug-in, and the project's test instrument (platform/vst2/testplugin) with
+# as many parameters as the variable says.
+INSTRUMENTS = {"brisel": "song", "probe": "probe"}
+LABELS = {"brisel": "Brisel", "probe": "the probe"}
+# What an export can come to besides a sounding render; the last two fail
+# the plug-in's check at once.
+LOST = ("silent", "hung", "aborted", "shifted", "not finite", "hung inside")
+PROBE_NAME = "Probe"
+PROBE_PARAMETERS = "BRISEL_VST2_PROBE_PARAMETERS"
+
 
 def skip(reason):
     print(f"[  SKIPPED ] {reason}")
@@ -79,6 +95,13 @@ def shared_object(bundle):
     if not os.path.isfile(so):
         skip(f"no plug-in at {so}; a host needs a build without sanitizers: "
              "cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release && cmake --build build/rel --target plugin_vst")
+    return module(so)
+
+
+def module(so):
+    """A module a host can load: one of ours built without sanitizers."""
+    if not os.path.isfile(so):
+        skip(f"no module at {so}")
     needed = subprocess.run(["readelf", "-d", so], capture_output=True, text=True).stdout
     if re.search(r"\[lib(a|ub|t)san\.so", needed):
         skip(f"{so} is a sanitizer build, which no host can load; check build/rel's instead")
@@ -274,9 +297,11 @@ def song_events(path):
     return events
 
 
-def install_for_ardour(so, root, env):
+def install_for_ardour(so, root, env, others=()):
     """The plug-in as a user installs it: its bundle in a folder of LXVST_PATH
-    (linked file by file where it can be, a copy of 130 MB otherwise), scanned."""
+    (linked file by file where it can be, a copy of 130 MB otherwise), scanned;
+    the other modules given beside it. Answers the installed modules' paths,
+    the plug-in's first."""
     lxvst = os.path.join(root, "lxvst")
     os.makedirs(lxvst)
     bundle = os.path.dirname(os.path.dirname(os.path.dirname(so)))
@@ -288,14 +313,19 @@ def install_for_ardour(so, root, env):
             shutil.copy2(source, target)
 
     shutil.copytree(bundle, os.path.join(lxvst, "plugin.vst"), copy_function=link_or_copy)
-    installed = os.path.join(lxvst, "plugin.vst", "Contents", "Linux", "plugin.so")
-    # Ardour takes a cached scan only when the cache is newer than the plug-in,
-    # and the scanner stamps its cache to the whole second.
-    while time.time() - os.stat(installed).st_mtime < 2:
-        time.sleep(0.5)
-    # The headless tools take plug-ins from the scanner's cache only.
-    ardour_scan(installed, env)
+    installed = [os.path.join(lxvst, "plugin.vst", "Contents", "Linux", "plugin.so")]
+    for other in others:
+        installed.append(os.path.join(lxvst, os.path.basename(other)))
+        link_or_copy(other, installed[-1])
+    for module in installed:
+        # Ardour takes a cached scan only when the cache is newer than the
+        # plug-in, and the scanner stamps its cache to the whole second.
+        while time.time() - os.stat(module).st_mtime < 2:
+            time.sleep(0.5)
+        # The headless tools take plug-ins from the scanner's cache only.
+        ardour_scan(module, env)
     env["LXVST_PATH"] = lxvst
+    return installed
 
 
 # Ardour raises its own open-file limit; the stack limit it leaves alone.
@@ -321,15 +351,102 @@ def process_limits(pid):
     return found if len(found) == len(LIMITS) else None
 
 
-def check_ardour_export(so, root):
+def last_line(path):
+    """The last line a program has written to a file so far, a line ending
+    in a carriage return too."""
+    with open(path, "rb") as f:
+        f.seek(max(0, os.path.getsize(path) - 400))
+        lines = [l.strip() for l in f.read().replace(b"\r", b"\n").split(b"\n")]
+    return next((l.decode(errors="replace") for l in reversed(lines) if l), "")
+
+
+# Run in gdb after the backtraces: one line a thread, its id and the objects
+# of its frames from the innermost out.
+THREAD_OBJECTS = """
+import gdb
+for thread in gdb.selected_inferior().threads():
+    thread.switch()
+    frame, objects = gdb.newest_frame(), []
+    while frame is not None:
+        objects.append(gdb.solib_name(frame.pc()) or "-")
+        frame = frame.older()
+    print("thread-objects %d %s" % (thread.ptid[1], " ".join(objects)))
+"""
+
+# What every thread runs on, whoever started it.
+RUNTIME = re.compile(r"/(libc|libpthread|libstdc\+\+|libgcc_s|ld-linux[^/]*)\.so[^/]*$")
+
+
+def backtrace(pid, root):
+    """Every thread's backtrace of a running process, and for each module the
+    threads of the host (not started by the module) with its frames on their
+    stack: {module: {thread ids}}."""
+    script = os.path.join(root, "thread-objects.py")
+    with open(script, "w") as f:
+        f.write(THREAD_OBJECTS)
+    env = {k: v for k, v in os.environ.items() if k != "DEBUGINFOD_URLS"}
+    try:
+        result = subprocess.run(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p", str(pid),
+                                 "-ex", "set print frame-arguments presence", "-ex", "thread apply all bt",
+                                 "-ex", f"source {script}"],
+                                env=env, capture_output=True, text=True, errors="replace", timeout=300)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        return f"no backtrace: {e}", {}
+    text, inside = [], collections.defaultdict(set)
+    for line in result.stdout.splitlines():
+        if line.startswith("thread-objects "):
+            _, thread, *objects = line.split()
+            objects = [os.path.realpath(o) if o != "-" else o for o in objects]
+            own = [o for o in objects if not RUNTIME.search(o)]
+            starter = own[-1] if own else "-"
+            for module in set(objects) - {starter, "-"}:
+                inside[module].add(int(thread))
+        elif line.startswith("Thread ") or text and line.strip() and not line.startswith("["):
+            # A frame of a template can run to thousands of characters.
+            text.append(line if len(line) <= 300 else line[:297] + "...")
+    if not text:
+        text = [f"no backtrace: gdb answered {result.returncode}: {result.stderr.strip()}"]
+    return "\n".join(text), inside
+
+
+def stuck_inside(pid, root, module):
+    """The backtraces of a hung process, and the threads of the host that sit
+    inside the module's code in each of three looks a second apart (a host
+    thread that only passes through it, rendering block after block while
+    the host waits for something else, is seldom caught there thrice)."""
+    text, inside = backtrace(pid, root)
+    stuck = inside.get(module, set())
+    for _ in range(2):
+        if not stuck:
+            break
+        time.sleep(1)
+        stuck &= backtrace(pid, root)[1].get(module, set())
+    return text, sorted(stuck)
+
+
+def lost_margin(lost, probe_lost):
+    """How many more renders than the probe the plug-in may lose by chance:
+    three, or twice the spread of the difference of two such counts at one
+    rate (its variance about their sum) where Ardour loses many. With 25
+    exports each and the same rate of loss for both, that fails about 1 run
+    in 500 at the 2-5 % Ardour loses on a quiet machine and at most 1 in 80
+    at any rate; where the plug-in loses 18 % more than Ardour does, 2 runs
+    in 5 fail (4 in 5 with 50 each)."""
+    return max(3, 2 * math.sqrt(lost + probe_lost))
+
+
+def check_ardour_export(so, root, probe):
     if not shutil.which(ARDOUR_LUA) or not shutil.which(ARDOUR_EXPORT) or not os.access(ARDOUR_SCANNER, os.X_OK):
         skip("ardour7-lua, ardour7-export or Ardour's VST scanner is missing (Debian package ardour)")
     song = os.environ.get("BRISEL_ARDOUR_SONG", SONG)
     if not os.path.isfile(song):
         skip(f"no song at {song} (Debian package openttd-openmsx)")
-    count = int(os.environ.get("BRISEL_ARDOUR_EXPORTS", "50"))
+    count = int(os.environ.get("BRISEL_ARDOUR_EXPORTS", "25"))
     env = private_env(root)
-    install_for_ardour(so, root, env)
+    # The probe has as many parameters as the plug-in: Ardour's export loses
+    # more renders of an instrument of thousands of them.
+    env[PROBE_PARAMETERS] = str(PARAMETERS)
+    installed = dict(zip(INSTRUMENTS, install_for_ardour(so, root, env, [probe])))
 
     events = song_events(song)
     if not events:
@@ -339,124 +456,197 @@ def check_ardour_export(so, root):
         for seconds, data in events:
             f.write(f"{seconds:.6f} {' '.join(str(b) for b in data)}\n")
     session = os.path.join(root, "session")
-    env.update(BRISEL_SESSION_DIR=session, BRISEL_SESSION_NAME="song", BRISEL_SONG_EVENTS=listing)
-    # The song plays in real time while it records.
+    env.update(BRISEL_SESSION_DIR=session, BRISEL_SESSION_NAME=INSTRUMENTS["brisel"],
+               BRISEL_SESSION_OTHER=f"{PROBE_NAME}:{INSTRUMENTS['probe']}", BRISEL_SONG_EVENTS=listing)
+    # The song plays in real time while it records; the same recording is
+    # then saved again with the probe in the plug-in's place, so that both
+    # render the same region from the same session.
     result = run([ARDOUR_LUA, os.path.join(HERE, "ardour-record.lua")], env, events[-1][0] + 300)
     if result.returncode != 0 or "saved" not in result.stdout.splitlines():
         tail = "\n".join((result.stdout + result.stderr).splitlines()[-20:])
         fail(f"the recording script answered {result.returncode}:\n{tail}")
     notes = next((l.split(" ", 1)[1] for l in result.stdout.splitlines() if l.startswith("region ")), "?")
+    # Ardour keeps a value of every parameter in the session.
+    for instrument, snapshot in INSTRUMENTS.items():
+        with open(os.path.join(session, snapshot + ".ardour"), errors="replace") as f:
+            text = f.read()
+        if f'name="{NAME if instrument == "brisel" else PROBE_NAME}"' not in text:
+            fail(f"the session's snapshot {snapshot} does not play {LABELS[instrument]}")
+        if f'parameter="{PARAMETERS - 1}"' not in text or f'parameter="{PARAMETERS}"' in text:
+            fail(f"{LABELS[instrument]} does not show Ardour {PARAMETERS} parameters")
 
     # A render takes seconds; a hung one is stopped long after the slowest
-    # good one, and soon enough for the rest of the row to run.
+    # good one, and soon enough for the rest of the row to run. The tool
+    # shows its progress every second: one that shows nothing new for half a
+    # minute, and writes nothing, has stopped for good (its process thread
+    # runs on, so its CPU time would not tell).
     timeout = 60 + 2 * events[-1][0]
+    stalled = 30
 
     # The limit the exports start with, as the host sets it.
     expected = {name: limit_text(resource.getrlimit(which)[0]) for name, which in LIMITS.items()}
     changed = []
 
-    def export(n):
-        wav = os.path.join(root, f"export-{n}.wav")
-        process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, "song"], env=env,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+    def export(job):
+        instrument, n = job
+        wav = os.path.join(root, f"export-{instrument}-{n}.wav")
+        log = os.path.join(root, f"export-{instrument}-{n}.log")
+        with open(log, "w") as out:
+            process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, INSTRUMENTS[instrument]],
+                                       env=env, stdout=out, stderr=subprocess.STDOUT)
         started, seen = time.time(), None
+        shown, since = None, started
         while True:
             try:
-                output, _ = process.communicate(timeout=0.2)
+                process.wait(timeout=0.2)
                 break
             except subprocess.TimeoutExpired:
                 # The limits while the plug-in is loaded, the last look before the end.
                 seen = process_limits(process.pid) or seen
-                if time.time() - started > timeout:
+                # The tool shows its progress every second.
+                now = last_line(log), os.path.getsize(wav) if os.path.exists(wav) else -1
+                if now != shown:
+                    shown, since = now, time.time()
+                if time.time() - started > timeout or time.time() - since > stalled:
+                    # Who it waits for: a thread of the host's inside the
+                    # instrument's code is the instrument's hang.
+                    text, ours = stuck_inside(process.pid, root, os.path.realpath(installed[instrument]))
                     process.kill()
-                    process.communicate()
-                    return n, "hung", None, f"killed after {timeout:.0f} s"
+                    process.wait()
+                    why = f"killed after {time.time() - started:.0f} s, {shown[0]!r} the last it showed"
+                    if ours:
+                        why += f"; thread(s) {', '.join(map(str, ours))} of the host stuck inside the instrument"
+                    hangs.append(f"{LABELS[instrument]}'s export {n}, {why}:\n{text}")
+                    os.remove(log)
+                    whole(job, wav)
+                    return instrument, n, "hung inside" if ours else "hung", None, why
+        with open(log, errors="replace") as f:
+            output = f.read().replace("\r", "\n")
+        os.remove(log)
+        took[instrument].append(time.time() - started)
         if seen and seen != expected:
             changed.append(seen)
         if process.returncode != 0 or not os.path.isfile(wav):
-            tail = " | ".join(output.splitlines()[-3:])
-            why = f"answered {process.returncode}: {tail}"
+            tail = " | ".join([l.strip() for l in output.splitlines() if l.strip()][-3:])
             # Ardour 7.3's tool now and then corrupts its heap and aborts
             # freeing its export channels on its way out, after the WAV is
             # written; such a render counts where it equals the others.
-            found = wav_samples(wav, strict=False) if os.path.isfile(wav) else None
-            if found:
-                os.remove(wav)
-                written[n] = hashlib.sha256(found[1]).hexdigest()
-            return n, "aborted", None, why
+            whole(job, wav)
+            return instrument, n, "aborted", None, f"answered {process.returncode}: {tail}"
         fmt, samples = wav_samples(wav)
         os.remove(wav)
-        peak, _, bad, _ = wav_level_of(fmt, samples)
-        if bad:
-            return n, "not finite", None, f"{bad} samples NaN or infinite"
-        if peak < 0.01:
-            return n, "silent", None, f"peak {peak}"
         digest = hashlib.sha256(samples).hexdigest()
+        # Most renders are alike: each result's level is taken once (a
+        # second of the check's own time a render).
+        if digest not in levels:
+            levels[digest] = wav_level_of(fmt, samples)
+        peak, _, bad, _ = levels[digest]
+        if bad:
+            return instrument, n, "not finite", None, f"{bad} samples NaN or infinite"
+        if peak < 0.01:
+            return instrument, n, "silent", None, f"peak {peak}"
         # One render of each result is kept, to show where results part.
         kept.setdefault(digest, (fmt, samples))
-        return n, "sounding", digest, f"peak {peak:.4f}"
+        return instrument, n, "sounding", digest, f"peak {peak:.4f}"
 
-    kept, written = {}, {}
+    def whole(job, wav):
+        """What the WAV of an export that did not end well holds, for a later
+        look whether it is whole."""
+        if os.path.isfile(wav):
+            found = wav_samples(wav, strict=False)
+            os.remove(wav)
+            if found:
+                written[job] = hashlib.sha256(found[1]).hexdigest()
 
-    # One after another, as a user renders a mix again; each render is one
-    # process. BRISEL_ARDOUR_PARALLEL runs several at a time, which loads the
-    # machine and makes Ardour lose more of them.
-    parallel = max(1, min(int(os.environ.get("BRISEL_ARDOUR_PARALLEL", "1")), count))
+    kept, levels, written, hangs, took = {}, {}, {}, [], collections.defaultdict(list)
+
+    # One after another, each render one process, the plug-in's and the
+    # probe's in turn, so that both meet the machine as it is at the time.
+    # BRISEL_ARDOUR_PARALLEL runs several at a time, which loads the machine
+    # and makes Ardour lose more of them.
+    jobs = [(instrument, n) for n in range(count) for instrument in INSTRUMENTS]
+    parallel = max(1, min(int(os.environ.get("BRISEL_ARDOUR_PARALLEL", "1")), len(jobs)))
+    begun = time.time()
     with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
-        outcomes = list(pool.map(export, range(count)))
-    results = collections.Counter(o[2] for o in outcomes if o[2])
-    # Taking in the renders below only adds to the most common result and
-    # takes from others, so it stays the most common.
-    common = results.most_common(1)[0][0] if results else None
-    if common:
-        fmt, onset = kept[common][0], first_sound(*kept[common])
-        for i, (n, kind, digest, why) in enumerate(outcomes):
-            if written.get(n) == common:
-                outcomes[i] = (n, "sounding", common, f"whole, then Ardour {why}")
-            elif kind == "sounding" and digest != common:
-                # Now and then Ardour starts the song some frames later or
-                # earlier into its export, with any instrument (our probe's
-                # sine too): such a render sounds first at another frame and
-                # otherwise alike. One that differs from the same frame on is
-                # ours.
-                moved = first_sound(*kept[digest]) - onset
-                if moved and moved_alike(fmt, kept[common][1], kept[digest][1], moved):
-                    outcomes[i] = (n, "moved", None, f"the song sounds {moved:+d} frames from the others")
-        results = collections.Counter(o[2] for o in outcomes if o[2])
-    kinds = collections.Counter(o[1] for o in outcomes)
-    print(f"ardour export: {notes} notes recorded; {count} exports, {parallel} at a time: "
-          + ", ".join(f"{n} {k}" for k, n in sorted(kinds.items())) + f"; {len(results)} different results")
-    for n, kind, _, why in outcomes:
-        if kind != "sounding" or why.startswith("whole"):
-            print(f"  export {n}: {kind}, {why}")
+        outcomes = list(pool.map(export, jobs))
+    print(f"ardour export: {notes} notes recorded; {count} exports each of {NAME} and the probe "
+          f"({PARAMETERS} parameters) in turn, {parallel} at a time, in {time.time() - begun:.0f} s")
+
+    tally = {}
+    for instrument in INSTRUMENTS:
+        mine = [o[1:] for o in outcomes if o[0] == instrument]
+        results = collections.Counter(o[2] for o in mine if o[2])
+        # Taking in the renders below only adds to the most common result and
+        # takes from others, so it stays the most common.
+        common = results.most_common(1)[0][0] if results else None
+        if common:
+            fmt, onset = kept[common][0], first_sound(*kept[common])
+            for i, (n, kind, digest, why) in enumerate(mine):
+                if written.get((instrument, n)) == common and kind != "hung inside":
+                    mine[i] = (n, "sounding", common, f"whole, then Ardour {kind}: {why}")
+                elif kind == "sounding" and digest != common:
+                    # Now and then Ardour starts the song some frames later or
+                    # earlier into its export, with any instrument (the
+                    # probe's sine too): such a render sounds first at another
+                    # frame and otherwise alike. One that differs from the
+                    # same frame on is the instrument's.
+                    moved = first_sound(*kept[digest]) - onset
+                    if moved and moved_alike(fmt, kept[common][1], kept[digest][1], moved):
+                        mine[i] = (n, "shifted", None, f"the song sounds {moved:+d} frames from the others")
+            results = collections.Counter(o[2] for o in mine if o[2])
+        kinds = collections.Counter(o[1] for o in mine)
+        lost = sum(kinds[k] for k in LOST)
+        tally[instrument] = kinds, results, common, lost
+        seconds = sorted(took[instrument])
+        print(f"  {LABELS[instrument]}: {kinds['sounding']} sounding ({results[common] if common else 0} identical, "
+              f"{len(results)} result(s))" + "".join(f", {kinds[k]} {k}" for k in LOST if kinds[k])
+              + f"; {lost} lost" + (f"; a render that ended took {seconds[len(seconds) // 2]:.1f} s, "
+                                    f"at most {seconds[-1]:.1f} s" if seconds else ""))
+        for n, kind, _, why in mine:
+            if kind != "sounding" or why.startswith("whole"):
+                print(f"    export {n}: {kind}, {why}")
+        if len(results) > 1:
+            # Where the most common result and each other first part, in seconds of the song.
+            fmt, a = kept[common]
+            frame = 4 * fmt[1]
+            for digest, times in results.items():
+                if digest == common:
+                    continue
+                b = kept[digest][1]
+                first = min(len(a), len(b))
+                for at in range(0, first, 65536):
+                    if a[at:at + 65536] != b[at:at + 65536]:
+                        first = next(i for i in range(at, min(at + 65536, first)) if a[i] != b[i])
+                        break
+                print(f"    {times} export(s) differ from the {results[common]} alike from "
+                      f"{first // frame / fmt[2]:.3f} s on")
+    for hang in hangs:
+        print(f"  backtrace of {hang}")
+
+    kinds, results, _, lost = tally["brisel"]
     if changed:
         fail(f"the host's stack limit changed while the plug-in was loaded: {changed[0]}, not {expected}")
+    if kinds["not finite"]:
+        fail(f"{kinds['not finite']} of {count} exports hold samples that are NaN or infinite")
+    if kinds["hung inside"]:
+        fail(f"{kinds['hung inside']} of {count} exports hung inside the plug-in")
     if len(results) > 1:
-        # Where the most common result and each other first part, in seconds of the song.
-        fmt, a = kept[common]
-        frame = 4 * fmt[1]
-        for digest, times in results.items():
-            if digest == common:
-                continue
-            b = kept[digest][1]
-            first = min(len(a), len(b))
-            for at in range(0, first, 65536):
-                if a[at:at + 65536] != b[at:at + 65536]:
-                    first = next(i for i in range(at, min(at + 65536, first)) if a[i] != b[i])
-                    break
-            print(f"  {times} export(s) differ from the {results[common]} alike from {first // frame / fmt[2]:.3f} s on")
         fail(f"the exports came out {len(results)} different ways")
+    if not kinds["sounding"]:
+        fail(f"none of {count} exports sounded")
+    if not tally["probe"][0]["sounding"]:
+        fail(f"none of the probe's {count} exports sounded, so its losses tell nothing of Ardour's")
     # Ardour 7.3's headless export now and then plays none of a track's MIDI
-    # with any instrument of a few thousand parameters (our probe reporting as
-    # many does the same), hangs on its own disk thread, aborts in the C
-    # library's heap checks or moves the song in time with any instrument; more
-    # of them on a loaded machine. A render of ours that went wrong sounds, and
-    # differs.
-    lost = count - kinds["sounding"] - kinds["not finite"]
-    if kinds["not finite"] or lost * 4 > count:
-        fail(f"{count - kinds['sounding']} of {count} exports did not sound")
+    # with an instrument of a few thousand parameters, hangs on its own disk
+    # thread, aborts in the C library's heap checks or moves the song in
+    # time, more often on a loaded machine: the probe, a sine of as many
+    # parameters, meets the same. The plug-in may lose a few more by chance.
+    probe_lost = tally["probe"][3]
+    margin = lost_margin(lost, probe_lost)
+    if lost > probe_lost + margin:
+        fail(f"{lost} of {count} exports lost, more than the probe's {probe_lost} and {margin:.1f} more")
     if lost:
-        print(f"ardour export: {lost} of {count} exports lost to the host's own faults")
+        print(f"ardour export: {lost} of {count} exports lost to the host's own faults, the probe's {probe_lost}")
 
 
 def check_qtractor_scan(so, root):
@@ -494,13 +684,15 @@ CHECKS = {"ardour-scan": check_ardour_scan, "ardour-session": check_ardour_sessi
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
+    others = 1 if sys.argv[1:2] == ["ardour-export"] else 0
+    if len(sys.argv) != 3 + others or sys.argv[1] not in CHECKS:
         print(__doc__)
         return 2
     so = shared_object(os.path.abspath(sys.argv[2]))
+    probe = [module(os.path.abspath(m)) for m in sys.argv[3:]]
     root = tempfile.mkdtemp(prefix="brisel-host-check-")
     try:
-        CHECKS[sys.argv[1]](so, root)
+        CHECKS[sys.argv[1]](so, root, *probe)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 0

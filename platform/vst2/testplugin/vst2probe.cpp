@@ -1,5 +1,6 @@
 #include "platform/vst2/testplugin/vst2probe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int32_t kProbeOutputs = 4;
 constexpr int32_t kProbeParams = 2;
+constexpr int32_t kProbeMostParams = 65536;
 constexpr int32_t kProbeLoggedBlocks = 16;
 constexpr const char* kProbeChunk = "probe chunk";
 
@@ -20,7 +22,7 @@ struct Vst2Probe
     audioMasterCallback host = nullptr;
     std::vector<std::string> lines;
     std::string logPath;
-    float parameters[kProbeParams] = { 0.5f, 0.25f };
+    std::vector<float> parameters { 0.5f, 0.25f };
     char programName[24] = "Probe";
     ERect rect { 0, 0, 200, 320 };
     float sampleRate = 44100;
@@ -101,20 +103,31 @@ void probeProcessReplacing(AEffect* effect, float**, float** outputs, int32_t fr
     probeRender(effect, outputs, frames, true);
 }
 
+bool probeHasParameter(AEffect* effect, int32_t index)
+{
+    return index >= 0 && index < effect->numParams;
+}
+
 void probeSetParameter(AEffect* effect, int32_t index, float value)
 {
-    if (index >= 0 && index < kProbeParams)
-        probeOf(effect)->parameters[index] = value;
+    if (probeHasParameter(effect, index))
+        probeOf(effect)->parameters[size_t(index)] = value;
 }
 
 float probeGetParameter(AEffect* effect, int32_t index)
 {
-    return index >= 0 && index < kProbeParams ? probeOf(effect)->parameters[index] : 0.0f;
+    return probeHasParameter(effect, index) ? probeOf(effect)->parameters[size_t(index)] : 0.0f;
 }
 
 void probeCopy(void* ptr, const char* text, size_t size)
 {
     std::snprintf(static_cast<char*>(ptr), size, "%s", text);
+}
+
+void probeCopyText(void* ptr, std::string text, size_t size)
+{
+    text.resize(std::min(text.size(), size - 1));
+    std::memcpy(ptr, text.c_str(), text.size() + 1);
 }
 
 void probeEvents(Vst2Probe* p, const VstEvents* events)
@@ -194,9 +207,19 @@ intptr_t probeDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
             probeCopy(ptr, p->programName, kVstProgramNameSize);
         return 0;
     case effGetParamName:
-        if (ptr)
+        if (ptr && index >= 2 && probeHasParameter(effect, index)) {
+            // Names of their own, as an instrument's parameters have.
+            std::snprintf(static_cast<char*>(ptr), kVstParameterTextSize, "P%d", index % kProbeMostParams);
+        } else if (ptr) {
             probeCopy(ptr, index == 0 ? "Level" : "Other", kVstParameterTextSize);
+        }
         return 0;
+    case effGetParamDisplay:
+        if (ptr && probeHasParameter(effect, index))
+            probeCopyText(ptr, std::to_string(p->parameters[size_t(index)]), kVstParameterTextSize);
+        return 0;
+    case effCanBeAutomated:
+        return probeHasParameter(effect, index) ? 1 : 0;
     case effGetChunk:
         if (!ptr)
             return 0;
@@ -273,7 +296,14 @@ AEffect* vst2ProbeMain(audioMasterCallback host)
     e.setParameter = probeSetParameter;
     e.getParameter = probeGetParameter;
     e.numPrograms = 1;
-    e.numParams = kProbeParams;
+    // A host check compares Ardour with the probe in the place of an
+    // instrument of thousands of parameters.
+    if (const char* count = std::getenv(kVst2ProbeParametersVariable)) {
+        const long n = std::strtol(count, nullptr, 10);
+        if (n >= kProbeParams && n <= kProbeMostParams)
+            p->parameters.resize(size_t(n), 0.0f);
+    }
+    e.numParams = int32_t(p->parameters.size());
     e.numInputs = 0;
     e.numOutputs = kProbeOutputs;
     e.flags = effFlagsIsSynth | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsHasEditor;
