@@ -2119,6 +2119,34 @@ TEST_F(EditorX11WindowManager, TheZonesListTakesAFiveMillisecondClick)
     quitPlayer(player, top);
 }
 
+// A right click of 5 ms on the Sound page's envelope curves, quicker than
+// the editor's handling of the press, switches the envelope edited: the
+// DCA and DCF selectors trade their lit look.
+TEST_F(EditorX11WindowManager, TheEnvelopeCurvesTakeAFiveMillisecondRightClick)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 244)) << "no Sound page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 45, 119); // "Envelopes"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Each selector's ground, left of its title.
+    auto dca = [&] { return pixelsIn(editor, 5, 142, 4, 4); };
+    auto dcf = [&] { return pixelsIn(editor, 69, 142, 4, 4); };
+    const std::vector<uint32_t> dcaBefore = dca(), dcfBefore = dcf();
+    ASSERT_FALSE(dcaBefore.empty());
+    ASSERT_NE(dcaBefore, dcfBefore) << "neither envelope is lit";
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(editor.y + 300) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "3", "sleep", "0.005", "mouseup", "3" }));
+    EXPECT_TRUE(waitUntil([&] { return dca() == dcfBefore && dcf() == dcaBefore; }, 5000))
+        << "a quick right click did not switch the envelope";
+    quitPlayer(player, top);
+}
+
 // A press on a sample of the import page's list: a move of 1 pixel and then
 // stillness starts its drag (its picture under the pointer) once the drag
 // delay of 200 ms has passed; a move of 4 pixels within the delay starts it
