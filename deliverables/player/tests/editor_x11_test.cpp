@@ -1921,6 +1921,44 @@ TEST_F(EditorX11WindowManager, TheEditorShowsNoTagWhileAPlayersDialogIsInFront)
     quitPlayer(player, top);
 }
 
+// While the player's quit question, a modal dialog, is up, the editor in the
+// player's window takes no click and no wheel turn, as the player's own menus
+// take none; once the question is answered with Cancel it takes them again.
+TEST_F(EditorX11WindowManager, TheEditorTakesNoInputWhileAPlayersModalDialogIsUp)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto page = [&] { return pixelsIn(editor, 0, 160, kEditorWidth, 240); };
+    const std::vector<Window> before = x11watch::topLevels(display);
+    sendDelete(top.window);
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow(before, question); }, 20000)) << "no quit question";
+    // Beside the editor, where it hides none of it.
+    ASSERT_TRUE(xdotool({ "windowmove", std::to_string(question.window), std::to_string(editor.x + kEditorWidth + 40),
+                          std::to_string(editor.y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::vector<uint32_t> zones = page();
+    click(editor, 448, 18); // "Macro"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(page(), zones) << "a click switched the page under the question";
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(editor.y + 300) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "5" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(page(), zones) << "the wheel scrolled the zones under the question";
+    question = areaOf(question.window);
+    focusAsAWindowManagerWould(question.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(question.window); }, 10000)) << "the question stays";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 40)) << "no click reaches the editor once the question is gone";
+    quitPlayer(player, top);
+}
+
 // A selection box drawn over the key-zone page shows where the pointer drew
 // it, and so it does again after the player's window moved on the screen.
 TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDrawsIt)
