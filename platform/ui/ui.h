@@ -329,9 +329,18 @@ public:
     // Whether a `child` window's host has put another window of its own in
     // front of the one the child lives in (the host's modal dialog): the
     // keyboard focus lies in a top-level window that is neither the host's
-    // window nor one of ours. False for other windows and where the backend
-    // cannot tell.
+    // window nor one of ours, or the host shows a modal dialog over it. False
+    // for other windows and where the backend cannot tell.
     virtual bool hostWindowInFront(uint64_t /*window*/) { return false; }
+    // Whether a `child` window's host shows a modal dialog for the window the
+    // child lives in: a shown window of the host's marked modal and kept
+    // over that window (transient for it). The child takes no input then.
+    // False for other windows and where the backend cannot tell.
+    virtual bool hostModalShown(uint64_t /*window*/) { return false; }
+    // Marks one of our top-level windows as a modal dialog for the window
+    // manager and for the modules of the process that live in our windows
+    // (`hostModalShown`), or takes the mark off.
+    virtual void setWindowModal(uint64_t /*window*/, bool /*modal*/) {}
     // Mouse events anywhere on the screen go to the window (window
     // coordinates) until released; a pop-up takes the pointer so while it is
     // open. False when the pointer could not be had.

@@ -281,6 +281,9 @@ enum X11AtomIndex {
     kX11AtomNetWmStateMaxVert,
     kX11AtomNetWmStateMaxHorz,
     kX11AtomNetWmStateAbove,
+    kX11AtomNetWmStateModal,
+    kX11AtomNetClientList,
+    kX11AtomNetSupportingWmCheck,
     kX11AtomNetWmWindowType,
     kX11AtomNetWmTypeNormal,
     kX11AtomNetWmTypeDialog,
@@ -328,6 +331,9 @@ const char* const kX11AtomNames[kX11AtomCount] = {
     "_NET_WM_STATE_MAXIMIZED_VERT",
     "_NET_WM_STATE_MAXIMIZED_HORZ",
     "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_MODAL",
+    "_NET_CLIENT_LIST",
+    "_NET_SUPPORTING_WM_CHECK",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_DIALOG",
@@ -1066,6 +1072,8 @@ public:
         X11Window* w = find(window);
         if (!w || w->kind != WindowKind::child || !w->host)
             return false;
+        if (hostModalShown(window))
+            return true;
         ::Window focus = None;
         int revert = 0;
         XGetInputFocus(display_, &focus, &revert);
@@ -1075,6 +1083,81 @@ public:
         const ::Window host = hostTopLevel(*w);
         const ::Window front = managedTopLevel(focus);
         return host && front && front != host && !byNative_.count(front);
+    }
+
+    bool hostModalShown(uint64_t window) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->kind != WindowKind::child || !w->host)
+            return false;
+        const ::Window host = hostTopLevel(*w);
+        if (!host)
+            return false;
+        x11ErrorCode = 0;
+        // The top-level windows: the window manager's clients, or the root's
+        // children without one.
+        std::vector<::Window> tops = readProperty32<::Window>(root_, atoms_[kX11AtomNetClientList], XA_WINDOW);
+        if (tops.empty()) {
+            ::Window rootReturn = 0, parentReturn = 0;
+            ::Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display_, root_, &rootReturn, &parentReturn, &children, &count) && children) {
+                tops.assign(children, children + count);
+                XFree(children);
+            }
+        }
+        for (const ::Window top : tops) {
+            if (top == host || byNative_.count(top))
+                continue;
+            const std::vector<Atom> states = readAtoms(top, atoms_[kX11AtomNetWmState]);
+            if (std::find(states.begin(), states.end(), atoms_[kX11AtomNetWmStateModal]) == states.end())
+                continue;
+            // Kept over the host's window, or over a window of the host's kept over it.
+            bool over = false;
+            ::Window at = top;
+            for (int32_t depth = 0; depth < 8 && !over; ++depth) {
+                ::Window owner = None;
+                if (!XGetTransientForHint(display_, at, &owner) || x11ErrorCode || !owner || owner == at)
+                    break;
+                over = owner == host;
+                at = owner;
+            }
+            XWindowAttributes attributes {};
+            if (over && XGetWindowAttributes(display_, top, &attributes) && !x11ErrorCode
+                && attributes.map_state == IsViewable)
+                return true;
+            x11ErrorCode = 0;
+        }
+        return false;
+    }
+
+    void setWindowModal(uint64_t window, bool modal) override
+    {
+        X11Window* w = find(window);
+        if (!w || w->kind == WindowKind::child)
+            return;
+        const Atom state = atoms_[kX11AtomNetWmStateModal];
+        // A mapped window's state belongs to the window manager: ask it.
+        if (w->mapped && !readProperty32<::Window>(root_, atoms_[kX11AtomNetSupportingWmCheck], XA_WINDOW).empty()) {
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w->xwin;
+            e.xclient.message_type = atoms_[kX11AtomNetWmState];
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = modal ? 1 : 0;
+            e.xclient.data.l[1] = long(state);
+            e.xclient.data.l[3] = 1;
+            XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            XFlush(display_);
+            return;
+        }
+        std::vector<Atom> states = readAtoms(w->xwin, atoms_[kX11AtomNetWmState]);
+        std::erase(states, state);
+        if (modal)
+            states.push_back(state);
+        XChangeProperty(display_, w->xwin, atoms_[kX11AtomNetWmState], XA_ATOM, 32, PropModeReplace,
+            reinterpret_cast<unsigned char*>(states.data()), int(states.size()));
+        XFlush(display_);
     }
 
     void warpPointer(int32_t globalX, int32_t globalY) override

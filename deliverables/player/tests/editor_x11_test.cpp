@@ -1921,6 +1921,44 @@ TEST_F(EditorX11WindowManager, TheEditorShowsNoTagWhileAPlayersDialogIsInFront)
     quitPlayer(player, top);
 }
 
+// While the player's quit question, a modal dialog, is up, the editor in the
+// player's window takes no click and no wheel turn, as the player's own menus
+// take none; once the question is answered with Cancel it takes them again.
+TEST_F(EditorX11WindowManager, TheEditorTakesNoInputWhileAPlayersModalDialogIsUp)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto page = [&] { return pixelsIn(editor, 0, 160, kEditorWidth, 240); };
+    const std::vector<Window> before = x11watch::topLevels(display);
+    sendDelete(top.window);
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow(before, question); }, 20000)) << "no quit question";
+    // Beside the editor, where it hides none of it.
+    ASSERT_TRUE(xdotool({ "windowmove", std::to_string(question.window), std::to_string(editor.x + kEditorWidth + 40),
+                          std::to_string(editor.y) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::vector<uint32_t> zones = page();
+    click(editor, 448, 18); // "Macro"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(page(), zones) << "a click switched the page under the question";
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(editor.y + 300) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "click", "5" }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(page(), zones) << "the wheel scrolled the zones under the question";
+    question = areaOf(question.window);
+    focusAsAWindowManagerWould(question.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(question.window); }, 10000)) << "the question stays";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 40)) << "no click reaches the editor once the question is gone";
+    quitPlayer(player, top);
+}
+
 // A selection box drawn over the key-zone page shows where the pointer drew
 // it, and so it does again after the player's window moved on the screen.
 TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDrawsIt)
@@ -2116,6 +2154,34 @@ TEST_F(EditorX11WindowManager, TheZonesListTakesAFiveMillisecondClick)
         ASSERT_TRUE(xdotool({ "key", "Escape" }));
         waitUntil([&] { return !viewable(menu.window); }, 5000);
     }
+    quitPlayer(player, top);
+}
+
+// A right click of 5 ms on the Sound page's envelope curves, quicker than
+// the editor's handling of the press, switches the envelope edited: the
+// DCA and DCF selectors trade their lit look.
+TEST_F(EditorX11WindowManager, TheEnvelopeCurvesTakeAFiveMillisecondRightClick)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(tabSwitchesThePage(top, editor, 244)) << "no Sound page";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 45, 119); // "Envelopes"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Each selector's ground, left of its title.
+    auto dca = [&] { return pixelsIn(editor, 5, 142, 4, 4); };
+    auto dcf = [&] { return pixelsIn(editor, 69, 142, 4, 4); };
+    const std::vector<uint32_t> dcaBefore = dca(), dcfBefore = dcf();
+    ASSERT_FALSE(dcaBefore.empty());
+    ASSERT_NE(dcaBefore, dcfBefore) << "neither envelope is lit";
+    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(editor.y + 300) }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(xdotool({ "mousedown", "3", "sleep", "0.005", "mouseup", "3" }));
+    EXPECT_TRUE(waitUntil([&] { return dca() == dcfBefore && dcf() == dcaBefore; }, 5000))
+        << "a quick right click did not switch the envelope";
     quitPlayer(player, top);
 }
 
@@ -2334,10 +2400,13 @@ TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADia
 // Zones page, the first program's row clicked (all its zones selected), its
 // zone "Piano D1" dragged past the right edge and held once the group has
 // reached key 127, then pressed again and held 100 pixels to the right
-// inside the view: the player's main thread waits for the next pass. A
-// spinning pass takes the whole core; the bound of 30 % over 600 ms leaves
-// room for the sanitizers on a loaded machine, where a single zone held past
-// the edge takes about 8 % (2 % in a release build).
+// inside the view: the player's main thread waits for the next pass, as it
+// does for a single zone held against key 127 the same way. A spinning pass
+// takes the whole core. Each phase is measured over 600 ms once the zones'
+// picture stands still. The group may take 10 % of the main thread, or twice
+// what the single zone takes in the same run where that is more: under the
+// sanitizers the single zone's passes alone take 5-11 % (2 % in a release
+// build), and on a loaded machine the loop makes fewer passes.
 TEST_F(EditorX11WindowManager, AGroupOfZonesHeldAgainstTheTopKeyLeavesTheMainThreadIdle)
 {
     Child player;
@@ -2353,7 +2422,7 @@ TEST_F(EditorX11WindowManager, AGroupOfZonesHeldAgainstTheTopKeyLeavesTheMainThr
         return ns / 1e6;
     };
     auto zones = [&] { return pixelsIn(editor, 0, 112, 570, 350); };
-    // The zones' picture left still for a while: the group went as far as it goes.
+    // The zones' picture left still for a while: the zones went as far as they go.
     auto settle = [&] {
         std::vector<uint32_t> last = zones();
         return waitUntil(
@@ -2366,39 +2435,45 @@ TEST_F(EditorX11WindowManager, AGroupOfZonesHeldAgainstTheTopKeyLeavesTheMainThr
             },
             60000);
     };
+    constexpr double kWindowMs = 600;
     auto heldCpu = [&] {
         const double from = cpuMs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(kWindowMs)));
         return cpuMs() - from;
+    };
+    const int32_t y = editor.y + 300;
+    // A press at x, moves right by `step` pixels to `to`, and the time held there.
+    auto hold = [&](int32_t x, int32_t to, int32_t step) {
+        EXPECT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(y) }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_TRUE(xdotool({ "mousedown", "1" }));
+        for (int32_t at = x + step; at < to; at += step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            EXPECT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + at), std::to_string(y) }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + to), std::to_string(y) }));
+        EXPECT_TRUE(settle()) << "the zones still move";
+        const double ms = heldCpu();
+        EXPECT_TRUE(xdotool({ "mouseup", "1" }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return ms;
     };
     ASSERT_TRUE(tabSwitchesThePage(top, editor, 107)) << "no Zones page";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     click(editor, 650, 117); // "01. Piano 1"
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const int32_t y = editor.y + 300;
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 175), std::to_string(y) })); // "Piano D1"
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
-    for (int32_t step = 1; step <= 8; ++step) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 175 + step * 60), std::to_string(y) }));
-    }
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kEditorWidth + 60), std::to_string(y) }));
-    EXPECT_TRUE(settle()) << "the zones still move";
-    const double past = heldCpu();
-    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+    const double past = hold(175, kEditorWidth + 60, 60); // "Piano D1"
+    const double inside = hold(300, 400, 100);
+    // Select None; then the zone at the same place alone, against key 127.
+    ASSERT_TRUE(xdotool({ "key", "ctrl+shift+a" }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(y) }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_TRUE(xdotool({ "mousedown", "1" }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 400), std::to_string(y) }));
-    EXPECT_TRUE(settle()) << "the zones still move";
-    const double inside = heldCpu();
-    ASSERT_TRUE(xdotool({ "mouseup", "1" }));
-    EXPECT_GE(past, 0.0) << "no schedstat";
-    EXPECT_LT(past, 180.0) << "ms of 600 held past the edge";
-    EXPECT_LT(inside, 180.0) << "ms of 600 held inside the view";
+    const double single = hold(300, kEditorWidth + 60, 60);
+    EXPECT_GE(single, 0.0) << "no schedstat";
+    EXPECT_LT(single, 0.3 * kWindowMs) << "ms of 600 with a single zone held past the edge";
+    const double bound = std::max(0.1 * kWindowMs, 2 * single);
+    EXPECT_LT(past, bound) << "ms of 600 held past the edge; a single zone: " << single;
+    EXPECT_LT(inside, bound) << "ms of 600 held inside the view; a single zone: " << single;
     quitPlayer(player, top);
 }
 

@@ -10,6 +10,10 @@
 #include "framework/gui/controls/ucolorcell.h"
 #include "framework/gui/skins/ucolorselector.h"
 #include "framework/gui/lists/umenuwindow.h"
+#include "sampler/editor/controllers/vsmodadjustcontroller.h"
+#include "sampler/editor/controllers/vsmodulationcontroller.h"
+#include "sampler/model/vstsample.h"
+#include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cmath>
 #include <map>
@@ -383,6 +387,67 @@ TEST_F(EditorLooks, TheQuickControlDialogNamesItsFieldsAndClosesByItsButton)
     EXPECT_TRUE(closed) << "no Close button that ends the dialog";
     EXPECT_TRUE(isDefault) << "Return does not close it";
     EXPECT_TRUE(presetBar) << "no presets of the curve";
+}
+
+// The Crossfade dialog (a modulation source's "Edit" of its user curve):
+// the curve, all twelve of its presets, nothing overlapping, and a Close
+// button, the default one, that ends it.
+TEST_F(EditorLooks, TheCrossfadeDialogShowsItsCurveAndPresetsAndClosesByItsButton)
+{
+    auto* modulation = pageOf<VsModulationController>("modulation");
+    ASSERT_NE(modulation, nullptr);
+    ASSERT_NE(full()->getSampler()->getCurrentSample(), nullptr) << "no zone to edit";
+    modulation->setValueNotifyOf("Source1", 7); // Midi Contr. 1
+    VsModAdjustController* adjust = modulation->getAdjust();
+    adjust->setValueNotifyOf("function", VsModAdjustController::kUserCurve);
+    int32_t dialogs = 0, presets = 0;
+    bool curve = false, closed = false, isDefault = false, presetDark = false;
+    std::vector<std::string> problems;
+    UController::setModalLoopRunner([&](UWindow* w) {
+        ++dialogs;
+        settle(100);
+        problems = layoutProblems(w);
+        UControl* close = nullptr;
+        std::vector<UView*> open { w };
+        while (!open.empty()) {
+            UView* v = open.back();
+            open.pop_back();
+            if (v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == "Close")
+                close = static_cast<UControl*>(v);
+            if (v->isKindOf("UControl")) {
+                const CmObject* value = static_cast<UControl*>(v)->getValue();
+                for (int32_t n = 1; n <= VsModAdjustController::kCurvePresets; ++n)
+                    presets += value && value == adjust->findValue(("xfadePreset" + std::to_string(n)).c_str()) ? 1 : 0;
+            }
+            curve = curve || (adjust->getCurveEditor() && v == adjust->getCurveEditor());
+            for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
+                open.push_back(sub);
+        }
+        // A preset is a button: it gives the zone its curve and is dark again.
+        if (auto* preset = static_cast<UValue*>(adjust->findValue("xfadePreset2"))) {
+            preset->setValueNotify(1);
+            presetDark = preset->getValue() == 0;
+        }
+        if (close) {
+            auto* dialog = cmCast<UModalDialog>(w);
+            isDefault = dialog && dialog->getDefaultControl() == close;
+            close->getValue()->setValueNotify(close->getValue()->getMax());
+            settle(100);
+            closed = gController->isModalLoopEnded(w);
+        }
+        if (!gController->isModalLoopEnded(w))
+            gController->endModal(w);
+    });
+    adjust->setValueNotifyOf("xfadeEdit", 1);
+    UController::setModalLoopRunner(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(curve) << "no curve to edit";
+    EXPECT_EQ(presets, VsModAdjustController::kCurvePresets);
+    EXPECT_EQ(problems, std::vector<std::string> {});
+    EXPECT_TRUE(closed) << "no Close button that ends the dialog";
+    EXPECT_TRUE(isDefault) << "Return does not close it";
+    EXPECT_TRUE(presetDark) << "a preset button stays lit";
+    EXPECT_TRUE(full()->getSampler()->getCurrentSample()->getModCurve(0, false)->equals(*adjust->getCurvePreset(1)));
 }
 
 // No title of the global menu or of the insert slot's effects menu touches

@@ -475,6 +475,11 @@ bool UController::dispatchMouseDown(const FTypes::Point& where, UWindow* arrived
         return true;
     gToolTipCollection.hide();
     UWindow* window = arrivedIn ? arrivedIn : desktop->findWindowAt(where);
+    // An editor in a host's window that a modal dialog of the host's stands
+    // over is as blocked as the host's window.
+    if (auto* child = cmCast<UChildWindow>(window);
+        child && platform::ui::backend().hostModalShown(child->getPlatformWindow()))
+        return true;
     // A click outside an open pop-up is the pop-up's: it deactivates (and
     // mostly closes) and the click goes no further. A click in the innermost
     // open menu is that menu's: the menus it opened from stay; one in an
@@ -1072,6 +1077,10 @@ int32_t UController::runModalLoop(UWindow* window)
         menuBar->setModal(true);
     bool wasModal = modal;
     desktop->getModalPlane()->addView(window);
+    // Marked before it shows: the modules in our windows (an editor in the
+    // player's) keep their clicks from behind it as we do.
+    if (window->getPlatformWindow())
+        platform::ui::backend().setWindowModal(window->getPlatformWindow(), true);
     window->show();
     FTypes::Point where;
     getMousePosition(where);
@@ -1095,6 +1104,8 @@ int32_t UController::runModalLoop(UWindow* window)
     }
     modalLoops.pop_back();
     gToolTipCollection.hide();
+    if (window->getPlatformWindow())
+        platform::ui::backend().setWindowModal(window->getPlatformWindow(), false);
     desktop->getModalPlane()->removeView(window);
     modal = wasModal;
     if (!wasModal && menuBar)
@@ -1133,6 +1144,8 @@ void UController::beginModalProgress(UWindow* window)
     if (!window || !desktop)
         return;
     desktop->getModalPlane()->addView(window);
+    if (window->getPlatformWindow())
+        platform::ui::backend().setWindowModal(window->getPlatformWindow(), true);
     progressWindow = window;
     setMouseTracking(false);
     gToolTipCollection.hide();
@@ -1147,6 +1160,8 @@ void UController::beginModalProgress(UWindow* window)
 void UController::endModalProgress(UWindow* window)
 {
     progressWindow = nullptr;
+    if (window && window->getPlatformWindow())
+        platform::ui::backend().setWindowModal(window->getPlatformWindow(), false);
     gToolTipCollection.hide();
     if (desktop) {
         // Out of the modal plane first, so the front window is the one below it.

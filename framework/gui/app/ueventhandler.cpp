@@ -579,6 +579,9 @@ bool UEventHandler::handleWheel(UWindow* window, const platform::ui::Event& even
     // While a pop-up runs its own loop, the wheel turns only over it.
     if (gController && gController->getCaptureWindow() && gController->getCaptureWindow() != window)
         return true;
+    // Nor over an editor whose host shows a modal dialog over it.
+    if (cmCast<UChildWindow>(window) && platform::ui::backend().hostModalShown(window->getPlatformWindow()))
+        return true;
     FTypes::Point where(event.x, event.y);
     window->windowToLocal(where);
     CmArray views;

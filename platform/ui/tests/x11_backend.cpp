@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -141,6 +142,18 @@ protected:
         int32_t x = 0, y = 0, buttons = 0, modifiers = 0;
         ui->getPointer(x, y, buttons, modifiers);
         XSync(peer, False);
+    }
+
+    // Whether `holds` comes true within 5 s, asked every 20 ms.
+    bool waitUntilTrue(const std::function<bool()>& holds)
+    {
+        for (int64_t deadline = x11TestNowMs() + 5000; x11TestNowMs() < deadline;) {
+            syncBoth();
+            if (holds())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return holds();
     }
 
     // What came, for failure messages.
@@ -891,6 +904,106 @@ TEST_F(X11Backend, ChildWindowLivesInTheForeignHostUntilDestroyed)
 
     ui->destroyWindow(id);
     EXPECT_TRUE(childrenOfHost().empty());
+    XDestroyWindow(peer, host);
+    syncBoth();
+}
+
+// An embedded window tells when its host shows a modal dialog over it: a
+// shown window of the host's, marked modal and kept over the host's window
+// (or over a window of the host's kept over it). Our own dialog carries the
+// mark while it is set.
+TEST_F(X11Backend, AChildTellsWhenItsHostShowsAModalDialogOverIt)
+{
+    const ::Window rootWindow = DefaultRootWindow(peer);
+    ::Window host = XCreateSimpleWindow(peer, rootWindow, 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(peer, host);
+    ::Window other = XCreateSimpleWindow(peer, rootWindow, 400, 0, 100, 100, 0, 0, 0);
+    XMapWindow(peer, other);
+    syncBoth();
+    WindowSpec desc;
+    desc.kind = WindowKind::child;
+    desc.foreignParent = host;
+    desc.frame = { 10, 20, 120, 60 };
+    const uint64_t id = ui->createWindow(desc);
+    ASSERT_NE(id, 0u);
+    ui->showWindow(id, true);
+    ASSERT_TRUE(waitForType(EventType::expose, id));
+    EXPECT_FALSE(ui->hostModalShown(id));
+
+    const Atom state = XInternAtom(peer, "_NET_WM_STATE", False);
+    const Atom modal = XInternAtom(peer, "_NET_WM_STATE_MODAL", False);
+    // A dialog of the host's over `owner`, modal or not, shown or not.
+    auto dialog = [&](::Window owner, bool isModal, bool shown) {
+        ::Window d = XCreateSimpleWindow(peer, rootWindow, 50, 50, 100, 80, 0, 0, 0);
+        XSetTransientForHint(peer, d, owner);
+        if (isModal)
+            XChangeProperty(peer, d, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&modal), 1);
+        if (shown)
+            XMapWindow(peer, d);
+        syncBoth();
+        return d;
+    };
+    struct Case
+    {
+        const char* what;
+        bool overHost, isModal, shown, blocks;
+    };
+    for (const Case& c : { Case { "a modal dialog over the host", true, true, true, true },
+                           Case { "the same, not shown", true, true, false, false },
+                           Case { "a dialog that is not modal", true, false, true, false },
+                           Case { "a modal dialog over another window", false, true, true, false } }) {
+        const ::Window d = dialog(c.overHost ? host : other, c.isModal, c.shown);
+        // The map reaches the server before the backend looks.
+        EXPECT_TRUE(waitUntilTrue([&] { return ui->hostModalShown(id) == c.blocks; })) << c.what;
+        EXPECT_EQ(ui->hostWindowInFront(id), c.blocks) << c.what;
+        XDestroyWindow(peer, d);
+        syncBoth();
+    }
+    // Over a window of the host's that is kept over the host's window.
+    ::Window panel = dialog(host, false, true);
+    ::Window d = dialog(panel, true, true);
+    EXPECT_TRUE(waitUntilTrue([&] { return ui->hostModalShown(id); })) << "a modal dialog over the host's panel";
+    XDestroyWindow(peer, d);
+    XDestroyWindow(peer, panel);
+    syncBoth();
+    EXPECT_FALSE(ui->hostModalShown(id));
+
+    // Our own dialog, marked before it shows and unmarked after.
+    WindowSpec ours;
+    ours.kind = WindowKind::dialog;
+    ours.frame = { 60, 60, 120, 80 };
+    ours.title = "ours";
+    const uint64_t mine = ui->createWindow(ours);
+    ASSERT_NE(mine, 0u);
+    auto marked = [&] {
+        syncBoth();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(peer, ::Window(ui->getNativeId(mine)), state, 0, 32, False, XA_ATOM, &type, &format,
+                               &count, &after, &data)
+                == Success
+            && data) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            found = std::find(atoms, atoms + count, modal) != atoms + count;
+        }
+        if (data)
+            XFree(data);
+        return found;
+    };
+    ui->setWindowModal(mine, true);
+    ui->showWindow(mine, true);
+    ASSERT_TRUE(waitForType(EventType::expose, mine));
+    EXPECT_TRUE(marked());
+    EXPECT_FALSE(ui->hostModalShown(id)) << "our own dialog is ours to block with";
+    ui->setWindowModal(mine, false);
+    EXPECT_TRUE(waitUntilTrue([&] { return !marked(); }));
+    ui->destroyWindow(mine);
+    ui->destroyWindow(id);
+    XDestroyWindow(peer, other);
     XDestroyWindow(peer, host);
     syncBoth();
 }

@@ -327,6 +327,48 @@ void VsGlobalEditorController::toggleSolo(int32_t i, bool on)
     refreshAll();
 }
 
+void VsGlobalEditorController::resetColumn(int32_t tag)
+{
+    VstSampler* sampler = editor ? editor->getSampler() : nullptr;
+    VstSamplerVoices* voices = sampler ? sampler->getVoices() : nullptr;
+    if (!voices)
+        return;
+    switch (tag) {
+    case kTagResetProgram:
+        for (int32_t i = 0; i < kRows; ++i)
+            sampler->setChannelProgram(i, i, true, i == sampler->getFocusChannel());
+        refreshAll();
+        break;
+    case kTagResetMidiChannel:
+        for (int32_t i = 0; i < kRows; ++i)
+            voices->setSlotMidiChannel(i, i);
+        refreshAll();
+        editor->changeCode(IVsEditor::kNotifyFocusChanged);
+        break;
+    case kTagResetPan:
+        for (int32_t i = 0; i < kRows; ++i) {
+            setNormalizedOf(kTagPan + i, 0.5f);
+            channelPan[i] = 0.5f;
+            sampler->queueController(i, 10, 64);
+        }
+        break;
+    case kTagResetTranspose:
+        for (int32_t i = 0; i < kRows; ++i) {
+            setValueOf(kTagTranspose + i, 0);
+            voices->setSlotTranspose(i, 0);
+        }
+        break;
+    case kTagResetCurve:
+        for (int32_t i = 0; i < kRows; ++i) {
+            setValueOf(kTagCurve + i, 0);
+            voices->setVelocityCurve(i, 0, nullptr);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void VsGlobalEditorController::valueEdited(UValue* value)
 {
     VstSampler* sampler = editor ? editor->getSampler() : nullptr;
@@ -370,41 +412,17 @@ void VsGlobalEditorController::valueEdited(UValue* value)
             refreshRow(i);
         return;
     case kTagResetProgram:
-        if (command)
-            for (int32_t i = 0; i < kRows; ++i)
-                sampler->setChannelProgram(i, i, true, i == sampler->getFocusChannel());
-        if (command)
-            refreshAll();
-        return;
     case kTagResetMidiChannel:
-        if (command) {
-            for (int32_t i = 0; i < kRows; ++i)
-                voices->setSlotMidiChannel(i, i);
-            refreshAll();
-            editor->changeCode(IVsEditor::kNotifyFocusChanged);
-        }
-        return;
     case kTagResetPan:
-        if (command)
-            for (int32_t i = 0; i < kRows; ++i) {
-                setNormalizedOf(kTagPan + i, 0.5f);
-                channelPan[i] = 0.5f;
-                sampler->queueController(i, 10, 64);
-            }
-        return;
     case kTagResetTranspose:
-        if (command)
-            for (int32_t i = 0; i < kRows; ++i) {
-                setValueOf(kTagTranspose + i, 0);
-                voices->setSlotTranspose(i, 0);
-            }
-        return;
     case kTagResetCurve:
-        if (command)
-            for (int32_t i = 0; i < kRows; ++i) {
-                setValueOf(kTagCurve + i, 0);
-                voices->setVelocityCurve(i, 0, nullptr);
-            }
+        // Buttons, not switches: dark again once handled, whether or not
+        // Command made them act.
+        if (v > 0) {
+            if (command)
+                resetColumn(tag);
+            setValueOf(tag, 0);
+        }
         return;
     default:
         break;

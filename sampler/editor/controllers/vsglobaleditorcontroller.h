@@ -72,6 +72,8 @@ private:
     void editRange(int32_t row, bool high);
     void applyVolume(int32_t row);
     void toggleSolo(int32_t row, bool on);
+    // One of the Reset buttons' columns, for all rows.
+    void resetColumn(int32_t tag);
 
     int32_t rowNumber = 0;
     UMenu* programMenu;

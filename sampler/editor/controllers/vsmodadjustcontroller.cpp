@@ -2,6 +2,7 @@
 
 #include "framework/gui/app/ualert.h"
 #include "framework/gui/app/ucontroller.h"
+#include "framework/gui/controls/ucontrol.h"
 #include "framework/gui/description/fviewnode.h"
 #include "framework/gui/description/uiwizard.h"
 #include "framework/gui/draw/ukeycode.h"
@@ -11,6 +12,7 @@
 #include "framework/gui/values/uvalueproxy.h"
 #include "framework/gui/views/urowcolumn.h"
 #include "framework/gui/views/uscrollview.h"
+#include "framework/gui/views/uwindow.h"
 #include "sampler/editor/controllers/briseleditor.h"
 #include "sampler/editor/controllers/vseditorviews.h"
 #include "sampler/editor/controllers/vsmodulationcontroller.h"
@@ -48,6 +50,7 @@ VsModAdjustController::VsModAdjustController(BriselEditor* editor)
         std::snprintf(name, sizeof name, "xfadePreset%d", int(n));
         addBoolValue(this, 106 + n, name);
     }
+    addBoolValue(this, kTagClose, "close");
 }
 
 VsModAdjustController::~VsModAdjustController()
@@ -55,6 +58,8 @@ VsModAdjustController::~VsModAdjustController()
     for (CControl* view : { curveEditor, curvePreview })
         if (view)
             view->removeDependent(this);
+    if (closeButton)
+        closeButton->removeDependent(this);
 }
 
 void VsModAdjustController::markCurveViews()
@@ -91,6 +96,18 @@ UView* VsModAdjustController::createControl(FViewNode* node, CmObject* descripti
     return slot;
 }
 
+UView* VsModAdjustController::viewCreated(UView* view, FViewNode* node)
+{
+    if (view && node && !std::strcmp(node->getName(), "close") && view->isKindOf("UControl")) {
+        if (closeButton)
+            closeButton->removeDependent(this);
+        closeButton = static_cast<UControl*>(view);
+        closeButton->addDependent(this);
+        closeButton->setDefaultButton(true);
+    }
+    return view;
+}
+
 void VsModAdjustController::valueChanged(CControl* control)
 {
     if (!control || control != curveEditor || control->getTag() != kTagCurveEditor)
@@ -114,7 +131,7 @@ void VsModAdjustController::configure(const Record& r)
     VstSample* z = zone();
     for (int32_t i = 0; i < getCount(); ++i)
         if (auto* v = dynamic_cast<UValue*>(getValueAt(i)))
-            v->setEnabled(z != nullptr);
+            v->setEnabled(z != nullptr || v->getTag() == kTagClose);
     if (auto* cc = dynamic_cast<UAliasValue*>(UValueContainer::findValue("midiCC")))
         cc->setProxiedValue(record.controller > 0 && editor ? editor->findParameterValue(record.controller + 128)
                                                             : nullptr);
@@ -169,14 +186,23 @@ void VsModAdjustController::update(CmObject* sender, int32_t message)
             curveEditor = nullptr;
         if (sender && sender == curvePreview)
             curvePreview = nullptr;
+        if (sender && sender == closeButton)
+            closeButton = nullptr;
         return;
     }
     if (message != kChanged || !sender || !sender->isKindOf("UValue"))
         return;
+    auto* value = static_cast<UValue*>(sender);
+    if (value->getTag() == kTagClose) {
+        // Every edit has taken effect already: closing is all that is left.
+        if (value->getValue() && closeButton && closeButton->getWindow())
+            closeButton->getWindow()->requestClose();
+        setValueOf(kTagClose, 0);
+        return;
+    }
     VstSample* z = zone();
     if (!z)
         return;
-    auto* value = static_cast<UValue*>(sender);
     VstSampler* sampler = editor->getSampler();
     switch (value->getTag()) {
     case kTagOffset:
@@ -210,6 +236,8 @@ void VsModAdjustController::update(CmObject* sender, int32_t message)
         const int32_t k = value->getTag() - kTagPresetFirst;
         if (k < 0 || k >= kCurvePresets || !value->getValue())
             break;
+        // Buttons: dark again at once.
+        setValueOf(value->getTag(), 0);
         XFadeEnvelope* curve = z->getModCurve(record.curve, true);
         if (!curve)
             break;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class CPresetController;
+class UControl;
 class UMenu;
 class XFadeEnvelope;
 
@@ -24,6 +25,7 @@ public:
         kTagXFadeEnabled = 105,
         kTagCurveEditor = 106,
         kTagPresetFirst = 107,
+        kTagClose = 119,
         kUserCurve = 10,
     };
     // Source code, controller-number parameter (0 none), offset, range and
@@ -50,6 +52,8 @@ public:
     // "XFadeEditor" and "XFadePreview" over the zone's curve of the slot.
     UView* createControl(FViewNode* node, CmObject* description) override;
     void valueChanged(CControl* control) override;
+    // The curve dialog's "close": its default button.
+    UView* viewCreated(UView* view, FViewNode* node) override;
     CControl* getCurveEditor() const { return curveEditor; }
     CControl* getCurvePreview() const { return curvePreview; }
     // Runs the curve dialog "modulation:XFadeDialog" over the page; tests
@@ -63,5 +67,6 @@ private:
     Record record;
     CControl* curveEditor = nullptr;
     CControl* curvePreview = nullptr;
+    UControl* closeButton = nullptr; // of the curve dialog while it is open
     std::unique_ptr<XFadeEnvelope> curvePresets[kCurvePresets];
 };

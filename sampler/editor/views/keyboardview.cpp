@@ -377,7 +377,7 @@ void KeyboardView::mouse(CDrawContext* context, const UPoint& where)
     const UPoint p = editorviews::toLocal(this, where);
     int32_t velocity = 1;
     const int32_t key = keyAtPoint(p, &velocity);
-    const int32_t buttons = context->getMouseButtons();
+    const int32_t buttons = context->getClickButtons();
     if (player) {
         if (buttons & (kButtonSecondary | kButtonControl)) {
             player->showZoneMenu(where, key, velocity);
@@ -406,7 +406,8 @@ void KeyboardView::mouse(CDrawContext* context, const UPoint& where)
 
 void KeyboardView::sweep(CDrawContext* context, int32_t key, int32_t velocity, bool velocities)
 {
-    int32_t buttons = context->getMouseButtons();
+    // The first key with the press's own button, so that a quick click plays it.
+    int32_t buttons = context->getClickButtons();
     while (key <= 127 && (buttons & kButtonPrimary)) {
         if (velocities) {
             playedKey = key;

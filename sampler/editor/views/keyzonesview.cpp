@@ -1030,7 +1030,7 @@ void KeyZonesView::mouse(CDrawContext* context, const UPoint& where)
     if (!getMouseEnabled() || !program)
         return;
     const UPoint p = editorviews::toLocal(this, where);
-    const int32_t buttons = context->getMouseButtons();
+    const int32_t buttons = context->getClickButtons();
     resetScrollEdges();
     gestureSnapshot = false;
     const bool secondary = (buttons & kButtonSecondary) != 0 || (buttons & kButtonControl) != 0;

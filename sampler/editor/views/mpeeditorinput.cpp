@@ -179,7 +179,7 @@ double MPEEditor::timeAt(int32_t x, int32_t index)
 int32_t MPEEditor::trackMouse(CDrawContext* context, const UPoint& where)
 {
     layoutHandles();
-    const int32_t buttons = context->getMouseButtons();
+    const int32_t buttons = context->getClickButtons();
     const uint32_t now = getTicks();
     bool doubleClick = false;
     if (buttons == kButtonPrimary) {

@@ -147,7 +147,8 @@ void MultiMPEEditor::mouse(CDrawContext* context, const UPoint& where)
         return;
     if (envelope->getCount() == 0)
         envelope->insertPoint(-1);
-    if (context->getMouseButtons() & kButtonSecondary) {
+    // The press's own button: a quick click is over before this looks.
+    if (context->getClickButtons() & kButtonSecondary) {
         selectEnvelope((selected + 1) % envelopeCount);
         editorviews::tell(this);
         return;

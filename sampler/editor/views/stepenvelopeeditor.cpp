@@ -194,7 +194,8 @@ void StepEnvelopeEditor::mouse(CDrawContext* context, const UPoint& where)
     const double w = size.getWidth();
     const double h = size.getHeight();
     const double sw = w / n;
-    const int32_t buttons = context->getMouseButtons();
+    // The first pass with the press's own button: a quick click sets its step.
+    const int32_t buttons = context->getClickButtons();
     if (buttons & kButtonOption) {
         ramp = true;
         UPoint p = editorviews::toLocal(this, where);

@@ -59,7 +59,8 @@ void CTrackBall::positionChanged()
 
 void CTrackBall::mouse(CDrawContext* context, const UPoint& where)
 {
-    int32_t buttons = context->getMouseButtons();
+    // The press's own button and keys; the passes then follow what is held.
+    int32_t buttons = context->getClickButtons();
     wheelStepX = wheelStepY = 0.0;
     if ((buttons & kButtonsAndModifiers) == (kButtonPrimary | kButtonCommand)) {
         positionX = positionY = 0.5;

@@ -568,7 +568,7 @@ void VsWaveLoopView::mouse(CDrawContext* context, const UPoint& where)
 {
     if (!hasAudio() || !hasBuffers() || !context || cacheLength <= 0)
         return;
-    const int32_t buttons = context->getMouseButtons();
+    const int32_t buttons = context->getClickButtons();
     const int32_t frames[3] = { startOffset, endOffset, rangeMarker };
     for (int32_t kind = 0; kind < 3; ++kind) {
         CRect box;

@@ -222,7 +222,7 @@ void VsWaveOverview::mouse(CDrawContext* context, const UPoint& where)
 {
     if (!audio || !peaksValid || visibleLeft >= visibleRight || !context)
         return;
-    const int32_t buttons = context->getMouseButtons();
+    const int32_t buttons = context->getClickButtons();
     if (buttons & (kButtonSecondary | kButtonControl)) {
         editorviews::openContextMenu(page);
         return;

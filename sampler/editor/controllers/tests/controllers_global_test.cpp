@@ -178,6 +178,27 @@ TEST_F(GlobalPage, TheClearButtonsAskBeforeClearingAndGoDarkOnceAnswered)
     }
 }
 
+// The Reset buttons act only with Command held, and are buttons, not
+// switches: a click leaves them dark whether or not it acted.
+TEST_F(GlobalPage, TheResetButtonsGoDarkOnceHandled)
+{
+    for (const char* button : { "resetProgram", "resetMidiChannel", "resetPan", "resetTranspose", "resetCurve" })
+        for (const int32_t modifiers : { 0, int32_t(UKeyCode::kCommand) }) {
+            SCOPED_TRACE(std::string(button) + (modifiers ? " with Command" : ""));
+            gController->setKeyModifiers(modifiers);
+            page()->setValueNotifyOf(button, 1);
+            EXPECT_EQ(page()->getValueOf(button), 0) << "lit after the click";
+        }
+    gController->setKeyModifiers(0);
+    // Once dark, the next click acts again.
+    page()->setValueNotifyOf("ChannelTranspose5", 12);
+    gController->setKeyModifiers(UKeyCode::kCommand);
+    page()->setValueNotifyOf("resetTranspose", 1);
+    gController->setKeyModifiers(0);
+    EXPECT_EQ(page()->getValueOf("ChannelTranspose5"), 0);
+    EXPECT_EQ(sampler->getVoices()->getSlot(4)->transpose.load(), 0);
+}
+
 TEST_F(GlobalPage, TheToolTipDescribesTheCurrentProgram)
 {
     bind(0, 0);

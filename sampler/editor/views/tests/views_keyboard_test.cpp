@@ -184,6 +184,13 @@ TEST_F(KeyboardViewTest, CommandSweepsTheKeysWhileTheButtonIsHeld)
         EXPECT_EQ(player.notes[i].key, 60 + int32_t(i / 2));
         EXPECT_EQ(player.notes[i + 1].time - player.notes[i].time, 500u);
     }
+    // A quick click sweeps its own key.
+    player.notes.clear();
+    script(k, "click 565 60 1 Command\n");
+    ASSERT_EQ(player.notes.size(), 2u);
+    EXPECT_EQ(player.notes[0].key, 60);
+    EXPECT_TRUE(player.notes[0].on);
+    EXPECT_FALSE(player.notes[1].on);
 }
 
 TEST_F(KeyboardViewTest, AClickGlidesAcrossTheKeysAndReleasesTheLast)
@@ -209,9 +216,10 @@ TEST_F(KeyboardViewTest, ModifierClicksAskThePlayer)
     script(k, "down 565 60 1 Option\nup 565 60 1 Option\n");
     script(k, "down 565 60 1 Shift\nup 565 60 1 Shift\n");
     script(k, "down 565 60 3\nup 565 60 3\n");
+    script(k, "click 565 60 3\n"); // over before the view looks
     EXPECT_EQ(player.rootKeys, std::vector<int32_t> { 60 });
     EXPECT_EQ(player.selected, std::vector<int32_t> { 60 });
-    EXPECT_EQ(player.menus, std::vector<int32_t> { 60 });
+    EXPECT_EQ(player.menus, (std::vector<int32_t> { 60, 60 }));
     EXPECT_TRUE(player.notes.empty());
 }
 

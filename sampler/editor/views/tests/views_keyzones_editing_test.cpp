@@ -586,9 +586,17 @@ TEST_F(KeyZoneEditing, CommandOptionSplitsAndTheSecondaryButtonOpensTheMenus)
     EXPECT_FALSE(zoneMenu.empty()) << "the zone's menu";
     shown.clear();
     script(view, zoneLine("down", UPoint(595, 5), " 3") + zoneLine("up", UPoint(595, 5), " 3"));
+    const std::vector<std::string> programMenu = shown;
+    EXPECT_FALSE(programMenu.empty()) << "the program's menu at the right edge";
+    EXPECT_NE(programMenu, zoneMenu);
+    // Quick clicks, over before the view looks, open the same menus.
+    shown.clear();
+    script(view, zoneLine("click", mid, " 3"));
+    EXPECT_EQ(shown, zoneMenu) << "a quick click on the zone";
+    shown.clear();
+    script(view, zoneLine("click", UPoint(595, 5), " 3"));
     UMenuWindow::setStepRunner(nullptr);
-    EXPECT_FALSE(shown.empty()) << "the program's menu at the right edge";
-    EXPECT_NE(shown, zoneMenu);
+    EXPECT_EQ(shown, programMenu) << "a quick click at the right edge";
     EXPECT_EQ(program->getSampleCount(), 2) << "a menu press edits nothing";
 }
 

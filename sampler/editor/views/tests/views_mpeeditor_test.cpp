@@ -54,14 +54,16 @@ TEST_F(Mpe, ADoubleClickWithin299MillisecondsInsertsAPoint)
     {
         int32_t gap;
         int32_t count;
+        bool quick; // each click over before the view looks
     };
-    for (const Case& c : { Case { 300, 3 }, Case { 299, 4 } }) {
+    for (const Case& c : { Case { 300, 3, false }, Case { 299, 4, false }, Case { 299, 4, true } }) {
         shapeEnvelope(envelope, { { 0.5, 1.0 }, { 0.5, 0.5 }, { 0.0, 0.0 } }, 1);
+        editor->setZoom(1.0); // the scale an insertion changed
+        editor->layoutHandles();
         pluginUIHeadless().advance(1000); // the last click is long past
-        std::string s = at("down", between) + at("up", between) + "advance " + std::to_string(c.gap) + "\n"
-            + at("down", between) + at("up", between);
-        script(editor, s);
-        EXPECT_EQ(envelope.getCount(), c.count) << "second click after " << c.gap << " ms";
+        const std::string click = c.quick ? at("click", between) : at("down", between) + at("up", between);
+        script(editor, click + "advance " + std::to_string(c.gap) + "\n" + click);
+        EXPECT_EQ(envelope.getCount(), c.count) << "second click after " << c.gap << " ms" << (c.quick ? ", quick" : "");
     }
     EXPECT_NEAR(timeOf(3), lastTime, 1e-9) << "the later point keeps its time";
     EXPECT_GT(timeOf(2), timeOf(1));

@@ -105,6 +105,12 @@ TEST_F(MultiEnvelope, ASecondaryClickSwitchesTheEditedEnvelope)
     script(editor, "down 200 60 1 Control\nup 200 60 1 Control");
     EXPECT_EQ(editor->getSelectedEnvelope(), 1) << "a Control-click too";
     EXPECT_EQ(listener.notices.size(), 2u);
+    // A quick click, over before the view looks, counts the same.
+    script(editor, "click 200 60 3");
+    EXPECT_EQ(editor->getSelectedEnvelope(), 0) << "a quick secondary click";
+    script(editor, "click 200 60 1 Control");
+    EXPECT_EQ(editor->getSelectedEnvelope(), 1) << "a quick Control-click";
+    EXPECT_EQ(listener.notices.size(), 4u);
 
     // The other envelope takes the background style while it is drawn.
     editor->setEnvelope(&filter);

@@ -459,7 +459,8 @@ TEST_F(PageViews, TheModulationPanelAndItsCurveDialogFromTheSkinShowTheCurveView
         panel->release();
         EXPECT_EQ(adjust->getCurvePreview(), nullptr) << panelName;
     }
-    UView* dialog = UIWizard::getInstance()->createView("modulation:XFadeDialog", modulation, nullptr);
+    // The curve dialog runs over the adjust controller itself.
+    UView* dialog = UIWizard::getInstance()->createView("modulation:XFadeDialog", adjust, nullptr);
     ASSERT_NE(dialog, nullptr);
     auto* curveEditor = firstUnder<XFadeEditor>(dialog);
     ASSERT_NE(curveEditor, nullptr);

@@ -88,6 +88,11 @@ TEST_F(Steps, PaintingWithShiftOptionAndCommand)
     script(editor, at("down", 50, 50) + at("move", 50, -40) + at("move", -10, 90) + at("up", -10, 90));
     EXPECT_EQ(values()[2], 1.0);
     EXPECT_EQ(values()[0], 0.25);
+    // A quick click, over before the view looks, sets the step it hit.
+    for (int32_t i = 0; i < 8; ++i)
+        *steps.getStep(i) = 0.25;
+    script(editor, at("click", 30, 60));
+    EXPECT_EQ(values(), (std::vector<double> { 0.25, 0.4, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25 }));
 }
 
 TEST_F(Steps, AnOptionRampWritesEveryStepBetween)

@@ -148,12 +148,15 @@ protected:
     //   down X Y [BUTTON] [MODS]   press (1 primary, 2 middle, 3 secondary)
     //   move X Y [MODS]            move, with the buttons held
     //   up X Y [BUTTON] [MODS]     release
+    //   click X Y [BUTTON] [MODS]  a quick click: press and release, both in
+    //                              before the view handles the press
     //   advance MS                 moves the clock
     //   key NAME [MODS]            a key by its keysym name
     // X and Y are in the view's own coordinates. Once a press starts the
     // view's own mouse loop, each step of that loop runs the next line; a
-    // script that ends with a button held lets it go. Each script starts a
-    // second after the last, so its first click pairs with no earlier one.
+    // script that ends with a button or key held lets it go. Each script
+    // starts a second after the last, so its first click pairs with no
+    // earlier one.
     void script(CView* view, const std::string& text)
     {
         pluginUIHeadless().advance(1000);
@@ -198,11 +201,15 @@ protected:
                 e.type = platform::ui::EventType::mouseMove;
                 e.modifiers = l.size() > 3 ? scriptModifiers(l[3]) : 0;
             } else {
-                e.type = c == "down" ? platform::ui::EventType::mouseDown : platform::ui::EventType::mouseUp;
+                e.type = c == "up" ? platform::ui::EventType::mouseUp : platform::ui::EventType::mouseDown;
                 e.button = number(3, 1);
                 e.modifiers = l.size() > 4 ? scriptModifiers(l[4]) : 0;
             }
             ui.inject(e);
+            if (c == "click") {
+                e.type = platform::ui::EventType::mouseUp;
+                ui.inject(e);
+            }
         };
         size_t next = 0;
         UController::setTrackingStepRunner([&] {
@@ -223,13 +230,20 @@ protected:
                     up.button = b;
                     ui.inject(up);
                 }
+            // The keys too: a gesture that lasts while a key is held ends.
+            if (modifiers) {
+                platform::ui::Event keys;
+                keys.type = platform::ui::EventType::keyUp;
+                keys.window = id;
+                ui.inject(keys);
+            }
             while (ui.nextEvent(drained, 0)) {
             }
         });
         while (next < lines.size()) {
             const std::vector<std::string>& line = lines[next++];
             exec(line);
-            if (line[0] != "down") {
+            if (line[0] != "down" && line[0] != "click") {
                 pluginUIPump();
                 continue;
             }

@@ -104,6 +104,11 @@ TEST_F(TrackBallTest, CommandClickCentresAndTheEngineGetsTheMiddle)
     EXPECT_DOUBLE_EQ(ball->getY(), 0.5);
     EXPECT_EQ(editor()->bendMsb * 128 + editor()->bendLsb, 8192);
     EXPECT_EQ(editor()->modulation, 63);
+    // A quick one, over before the ball looks, too.
+    ball->setPosition(0.9, 0.1);
+    script(ball, "click 100 20 1 Command\n");
+    EXPECT_DOUBLE_EQ(ball->getX(), 0.5);
+    EXPECT_DOUBLE_EQ(ball->getY(), 0.5);
 }
 
 TEST_F(TrackBallTest, TheWheelMovesTheBallAndXSpringsBack)

@@ -428,6 +428,27 @@ TEST_F(WaveLoop, TheSecondaryButtonAsksForTheContextMenu)
     script(view, "down 100 50 3\nup 100 50 3");
     EXPECT_EQ(page.get("openContextMenu"), 1);
     EXPECT_EQ(page.get("startLoop1"), 0) << "and changes no loop";
+    page.set("openContextMenu", 0);
+    script(view, "click 100 50 3"); // over before the view looks
+    EXPECT_EQ(page.get("openContextMenu"), 1) << "a quick click";
+    EXPECT_EQ(page.get("startLoop1"), 0) << "a quick click changes no loop";
+}
+
+// A plain click outside a loop leaves it; a quick one, over before the view
+// looks, too.
+TEST_F(WaveLoop, AClickOutsideALoopLeavesIt)
+{
+    VsWaveLoopView* view = makeView(sine(20000));
+    view->setSnapToZero(false);
+    for (const char* click : { "down 400 150\nup 400 150", "click 400 150" }) {
+        SCOPED_TRACE(click);
+        page.set("startLoop1", 4000);
+        page.set("endLoop1", 8000);
+        settle();
+        script(view, click);
+        EXPECT_EQ(page.get("startLoop1"), 4000);
+        EXPECT_EQ(page.get("endLoop1"), 8000);
+    }
 }
 
 } // namespace viewstest

@@ -206,6 +206,10 @@ TEST_F(WaveOverview, TheSecondaryButtonAsksForTheContextMenu)
     script(strip, "down 150 30 3\nup 150 30 3\n");
     EXPECT_EQ(page.getValueOf("openContextMenu"), 1);
     EXPECT_EQ(page.left(), 120000);
+    page.setValueOf("openContextMenu", 0);
+    script(strip, "click 150 30 3\n"); // over before the strip looks
+    EXPECT_EQ(page.getValueOf("openContextMenu"), 1) << "a quick click";
+    EXPECT_EQ(page.left(), 120000);
 }
 
 TEST_F(WaveOverview, WithoutAudioTheStripDrawsOnlyItsBackground)
