@@ -185,10 +185,12 @@ foreach(entry IN LISTS ${entries})
   if(jack)
     brisel_schedule_property(check_property waits jack)
   endif()
+  # The check answers 77 for a test its report shows skipped, never for one
+  # whose program failed (cmake/testcheck.cpp); what a test prints is no verdict.
   string(APPEND checks
     "add_test([==[${s}.${t}]==] [==[${CHECKER}]==] [==[${TEST_EXE}]==] [==[${prefix}]==] [==[${s}]==] [==[${t}]==])\n"
     "set_tests_properties([==[${s}.${t}]==] PROPERTIES FIXTURES_REQUIRED [==[${TARGET}.group-${group}]==] TIMEOUT ${group_limit}"
-    " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property}${check_property})\n")
+    " SKIP_RETURN_CODE 77 WORKING_DIRECTORY [==[${WORKDIR}]==]${label_property}${check_property})\n")
   math(EXPR in_group "${in_group} + 1")
   if(in_group EQUAL ${size})
     brisel_flush_group()

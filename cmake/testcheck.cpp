@@ -5,6 +5,11 @@
 //
 //   testcheck <program> <prefix> <suite> <test>
 //
+// A skipped test answers kSkipped (ctest's SKIP_RETURN_CODE), and only one
+// whose report says so and whose program ended well: what a test prints
+// decides nothing, so a table's row that prints gtest's skip marker cannot
+// turn the failure of another row into a skip.
+//
 // Built without sanitizers and linked statically: thousands of these start
 // in a test run, and a sanitized start costs ten times a plain one.
 #include <algorithm>
@@ -15,10 +20,16 @@
 #include <string>
 #include <string_view>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kSkipped = 77;
 
 // The whole file, or nothing when it cannot be read.
 bool readFile(const std::string& path, std::string& text)
@@ -70,6 +81,21 @@ bool isSanitizerReport(std::string_view line)
            || line.find(": runtime error: ") != std::string_view::npos;
 }
 
+// gtest's result line of `full` ("[       OK ] Suite.Test (3 ms)"); a line a
+// test printed itself with one of those markers is not.
+bool endsTest(std::string_view line, std::string_view full)
+{
+    for (std::string_view marker : { "[       OK ] ", "[  FAILED  ] ", "[  SKIPPED ] " }) {
+        if (!line.starts_with(marker))
+            continue;
+        const std::string_view rest = line.substr(marker.size());
+        if (rest.starts_with(full)
+            && (rest.size() == full.size() || rest[full.size()] == ' ' || rest[full.size()] == ','))
+            return true;
+    }
+    return false;
+}
+
 // The group's log from the first sanitizer report made while `full` ran
 // (after its "[ RUN" line, before its result line); empty: none.
 std::string_view reportDuring(std::string_view log, std::string_view full)
@@ -80,8 +106,7 @@ std::string_view reportDuring(std::string_view log, std::string_view full)
         const std::string_view line = log.substr(0, end);
         if (line.starts_with("[ RUN      ] "))
             running = line.substr(13) == full;
-        else if (line.starts_with("[       OK ] ") || line.starts_with("[  FAILED  ] ")
-                 || line.starts_with("[  SKIPPED ] "))
+        else if (running && endsTest(line, full))
             running = false;
         else if (running && isSanitizerReport(line))
             return log;
@@ -158,8 +183,8 @@ int main(int argc, char** argv)
             std::printf("passed in its group (%s.log)\n", prefix.c_str());
             return 0;
         case Verdict::skipped:
-            std::printf("[  SKIPPED ] in its group (%s.log)\n", prefix.c_str());
-            return 0;
+            std::printf("skipped in its group (%s.log)\n", prefix.c_str());
+            return kSkipped;
         case Verdict::unknown:
             break;
         }
@@ -177,12 +202,52 @@ int main(int argc, char** argv)
         }
     }
 
+    // Run alone with a report of its own, which tells a skip from a pass.
+    std::string report = prefix + ".alone-XXXXXX";
+    int reportFd = ::mkstemp(report.data());
+    if (reportFd < 0) {
+        // No group ran (its folder is missing).
+        report = "/tmp/brisel-testcheck-XXXXXX";
+        reportFd = ::mkstemp(report.data());
+    }
+    if (reportFd < 0) {
+        std::fprintf(stderr, "testcheck: cannot make %s: %s\n", report.c_str(), std::strerror(errno));
+        return 1;
+    }
+    ::close(reportFd);
     std::fflush(stdout);
     const std::string filter = "--gtest_filter=" + full;
-    // With a /dev/shm of its own, as in its group (cmake/ownshm.sh).
-    char* const alone[] = { const_cast<char*>("/bin/bash"), const_cast<char*>(BRISEL_OWNSHM), argv[1],
-                            const_cast<char*>(filter.c_str()), nullptr };
-    ::execv("/bin/bash", alone);
-    std::fprintf(stderr, "testcheck: cannot run %s: %s\n", program, std::strerror(errno));
-    return 127;
+    const std::string output = "--gtest_output=xml:" + report;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::fprintf(stderr, "testcheck: cannot run %s: %s\n", program, std::strerror(errno));
+        ::unlink(report.c_str());
+        return 1;
+    }
+    if (child == 0) {
+        // ctest stops this process at a timeout; the test goes with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // With a /dev/shm of its own, as in its group (cmake/ownshm.sh).
+        char* const alone[] = { const_cast<char*>("/bin/bash"), const_cast<char*>(BRISEL_OWNSHM), argv[1],
+                                const_cast<char*>(filter.c_str()), const_cast<char*>(output.c_str()), nullptr };
+        ::execv("/bin/bash", alone);
+        std::fprintf(stderr, "testcheck: cannot run %s: %s\n", program, std::strerror(errno));
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool read = readFile(report, text);
+    ::unlink(report.c_str());
+    if (WIFSIGNALED(status)) {
+        // Ends as the test did, so that ctest names the signal.
+        std::fflush(stdout);
+        std::signal(WTERMSIG(status), SIG_DFL);
+        std::raise(WTERMSIG(status));
+        return 1;
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (code != 0)
+        return code == kSkipped ? 1 : code;
+    return read && verdict(text, suite, name) == Verdict::skipped ? kSkipped : 0;
 }

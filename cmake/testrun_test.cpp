@@ -1,5 +1,6 @@
-// The group runner's watchdog, driven with a stand-in test program: a shell
-// script that prints gtest's lines and hangs where a case wants it to.
+// The group runner's watchdog and the checks' verdicts, driven with a
+// stand-in test program: a shell script that prints gtest's lines and hangs
+// where a case wants it to.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -218,7 +219,7 @@ TEST_F(GroupWatchdog, AnswersFromTheReportOnlyWhereItStands)
     };
     const Case cases[] = {
         { "passed", "0", passed, nullptr, false, "passed in its group" },
-        { "skipped", "0", skipped, nullptr, false, "[  SKIPPED ] in its group" },
+        { "skipped", "0", skipped, nullptr, false, "skipped in its group" },
         { "failed in its group", "1", failed, nullptr, true, "[ RUN      ] Fake.Quick" },
         { "a sanitizer report at the group's exit", "23", passed, nullptr, true, "[ RUN      ] Fake.Quick" },
         { "not in the report (a crash before it)", "1", "", nullptr, true, "[ RUN      ] Fake.Quick" },
@@ -240,7 +241,7 @@ TEST_F(GroupWatchdog, AnswersFromTheReportOnlyWhereItStands)
                                        << c.xml << "</testsuites>\n";
         if (c.hung)
             std::ofstream(prefix + ".hung") << c.hung;
-        EXPECT_EQ(check("Fake", "Quick"), 0) << output;
+        EXPECT_EQ(check("Fake", "Quick"), c.xml == skipped ? 77 : 0) << output;
         EXPECT_NE(output.find(c.says), std::string::npos) << output;
         expectedStarts += c.alone ? 1 : 0;
         EXPECT_EQ(starts(), expectedStarts) << output;
@@ -261,6 +262,8 @@ TEST_F(GroupWatchdog, ASanitizerReportWhileTheTestRanInItsGroupFailsItWhateverIt
           "[ RUN      ] Fake.Quick\n==7==ERROR: AddressSanitizer: stack-use-after-scope on address 0x1\n", 1 },
         { "an undefined behaviour report in it",
           "[ RUN      ] Fake.Quick\na.cpp:3:5: runtime error: signed integer overflow\n", 1 },
+        { "a report after a line of its own that looks like a result",
+          "[ RUN      ] Fake.Quick\n[  SKIPPED ] row b: cannot run here\n==7==ERROR: AddressSanitizer: SEGV\n", 1 },
         { "a report in the test before it",
           "[ RUN      ] Fake.Slow\n==7==ERROR: AddressSanitizer: heap-use-after-free\n[ RUN      ] Fake.Quick\n", 0 },
         { "a report after it ended", "[ RUN      ] Fake.Quick\n[       OK ] Fake.Quick (0 ms)\n==7==ERROR: LeakSanitizer: detected memory leaks\n", 0 },
@@ -399,4 +402,85 @@ TEST_F(TestSchedule, ComputingWaitingAndJackGroupsTakeTheirSlotsAndTheLock)
     for (size_t i = 2; i < groups.size(); ++i)
         EXPECT_NE(groups[i], groups[i - 1]) << listing;
     EXPECT_NE(properties(listing, groups[2]).find("COST 20.0 "), std::string::npos) << listing;
+}
+
+// What ctest makes of the checks: a test passes, fails or is skipped by its
+// report and its exit status, never by what it prints. A table's row that
+// cannot run here and prints gtest's skip marker leaves a failing row's
+// failure a failure, in its group and run again alone.
+TEST_F(TestSchedule, CtestSkipsOnlyATestItsReportShowsSkippedAndWhoseProgramEndedWell)
+{
+    // Two tests a group; each test's lines, its report and the exit status
+    // the program answers when it runs that test.
+    std::ofstream(dir / "program") << R"sh(#!/bin/bash
+if [ "$1" = --gtest_list_tests ]; then
+  printf 'Fake.\n  RowFailsRowSkips\n  Skips\n  RowSkipsRowsPass\n  SkipsAlone\n  RowSkipsLeaks\n'
+  exit 0
+fi
+for a; do case $a in --gtest_filter=*) filter=${a#--gtest_filter=} ;; --gtest_output=xml:*) xml=${a#--gtest_output=xml:} ;; esac; done
+rc=0
+report=''
+row() { echo '[  SKIPPED ] row b: cannot run here'; }
+line() { report+="    <testcase name=\"$1\" status=\"run\" result=\"$2\" classname=\"Fake\"$3"$'\n'; }
+passed() { echo "[       OK ] Fake.$1 (0 ms)"; line "$1" completed ' />'; }
+IFS=: read -ra tests <<<"$filter"
+for t in "${tests[@]}"; do
+  n=${t#Fake.}
+  echo "[ RUN      ] $t"
+  case $n in
+  RowFailsRowSkips)
+    row; echo 'a.cpp:3: Failure'; echo "[  FAILED  ] $t (0 ms)"; rc=1
+    line "$n" completed '>'; report+=$'      <failure message="row a"/>\n    </testcase>\n' ;;
+  Skips | SkipsAlone)
+    echo "[  SKIPPED ] $t (0 ms)"
+    line "$n" skipped '>'; report+=$'      <skipped message="not here"/>\n    </testcase>\n' ;;
+  RowSkipsRowsPass) row; passed "$n" ;;
+  # A leak found at exit, alone too.
+  RowSkipsLeaks) row; passed "$n"; rc=23 ;;
+  esac
+done
+# This group's process ends with a leak found at exit: its tests run again alone.
+case $filter in *RowSkipsRowsPass:*) rc=23 ;; esac
+printf '<testsuites>\n%s</testsuites>\n' "$report" >"$xml"
+exit $rc
+)sh";
+    fs::permissions(dir / "program", fs::perms::owner_all);
+    const fs::path out = dir / "tests.cmake";
+    ASSERT_EQ(run("'" BRISEL_CMAKE "' -D TEST_EXE='" + (dir / "program").string() + "' -D TARGET=t -D GROUP_DIR='"
+                  + (dir / "groups").string() + "' -D OUT_FILE='" + out.string() + "' -D RUNNER='"
+                  + sourcePath("cmake/testrun.sh") + "' -D CHECKER='" + brisel_binary_dir()
+                  + "/brisel_testcheck' -D WORKDIR='" + dir.string()
+                  + "' -D GROUP_SIZE=2 -D LONG_GROUP_SIZE=1 -D LABELS= -D TEST_TIMEOUT=60"
+                    " -D LONG_TEST_TIMEOUT=60 -D GROUP_COST=0 -D CORE_SLOTS=1 -P '"
+                  + sourcePath("cmake/TestGroups.cmake") + "'"),
+              0)
+        << output;
+    std::ofstream(dir / "CTestTestfile.cmake") << "include([==[" << out.string() << "]==])\n";
+    const fs::path junit = dir / "ctest.xml";
+    EXPECT_NE(run("'" BRISEL_CTEST "' --test-dir '" + dir.string() + "' --output-junit '" + junit.string() + "'"), 0)
+        << output;
+    const std::string verdicts = slurp(junit);
+
+    // ctest's JUnit status of a test: run, fail or notrun (skipped).
+    auto status = [&](const std::string& test) {
+        const auto at = verdicts.find("<testcase name=\"" + test + "\"");
+        if (at == std::string::npos)
+            return std::string("missing");
+        const std::string key = "status=\"";
+        const auto from = verdicts.find(key, at) + key.size();
+        return verdicts.substr(from, verdicts.find('"', from) - from);
+    };
+    const struct
+    {
+        const char* test;
+        const char* status;
+    } cases[] = {
+        { "Fake.RowFailsRowSkips", "fail" },
+        { "Fake.Skips", "notrun" },
+        { "Fake.RowSkipsRowsPass", "run" },
+        { "Fake.SkipsAlone", "notrun" },
+        { "Fake.RowSkipsLeaks", "fail" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(status(c.test), c.status) << c.test << "\n" << output;
 }

@@ -273,7 +273,12 @@ bool FBinArchive::read(FAttributes& list)
     FXmlIdMap map;
     // References of a failed read stay unresolved: the definitions they name
     // may lie in the part that was dropped.
-    return readMembers(list, map) && map.resolve();
+    bool ok = readMembers(list, map) && map.resolve();
+    // Definitions the list does not reach (an object of an unknown class
+    // dropped its members) may name each other; they go with the map, as
+    // after an XML read, whether the read failed or not.
+    map.dropUnreachable({ &list });
+    return ok;
 }
 
 bool FBinArchive::readMembers(FAttributes& list, FXmlIdMap& map)

@@ -396,7 +396,8 @@ TEST_F(LibraryBank, EverySampleThatDidNotLoadIsCountedAndTheFirstNamedWithItsRea
             options.inChild = [&locked] { return withoutReadingAnyFile(locked.c_str()); };
         const QuendrixRun rendered = run(player, options);
         if (rendered.status == kChildCannotSetUp) {
-            std::printf("[  SKIPPED ] %s: a file's mode keeps nobody out here\n", c.what);
+            // Not gtest's skip marker: that would make a failure of another row a skip.
+            std::printf("not run here: %s: a file's mode keeps nobody out\n", c.what);
             continue;
         }
         ASSERT_EQ(rendered.status, 0) << rendered.errors;

@@ -86,7 +86,8 @@ TEST_F(QuendrixProgram, AnOutputThatCannotBeWrittenEndsTheRenderWithOneLine)
         options.timeoutSeconds = 60;
         const QuendrixRun result = run(builtProgram(), options);
         if (result.status == kChildCannotSetUp) {
-            std::printf("[  SKIPPED ] %s: no mount namespace with a tmpfs here (unshare or mount refused)\n", c.what);
+            // Not gtest's skip marker: that would make a failure of another row a skip.
+            std::printf("not run here: %s: no mount namespace with a tmpfs (unshare or mount refused)\n", c.what);
             continue;
         }
         EXPECT_EQ(result.status, 1);

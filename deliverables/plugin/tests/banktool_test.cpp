@@ -555,7 +555,8 @@ TEST_F(BankToolRun, AfterASoundFontThatFillsEveryProgramTheRestIsLeftOutAndTheBa
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!fs::exists(c.inputs.back()) || !fs::exists(c.inputs.front())) {
-            std::printf("[  SKIPPED ] %s: %s is not installed\n", c.what, c.inputs.back().c_str());
+            // Not gtest's skip marker: that would make a failure of another row a skip.
+            std::printf("not run here: %s: %s is not installed\n", c.what, c.inputs.back().c_str());
             continue;
         }
         const std::string bank = out + "/out.fxb";
@@ -588,18 +589,20 @@ TEST_F(BankToolRun, OnAFullDiskTheWriteFailureIsTheOnlyLine)
           "size=3m" },
         { "TimGM6mb", gm, "size=1m" },
     };
+    int32_t ran = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (!fs::exists(c.input)) {
-            std::printf("[  SKIPPED ] %s: not installed\n", c.input.c_str());
+            std::printf("not run here: %s: not installed\n", c.input.c_str());
             continue;
         }
         const std::string bank = out + "/out.fxb";
         const ToolRun run = tool({ c.input, "-o", bank }, [this, &c] { return mountTmpfs(out, c.size); });
         if (run.status == kCannotMount) {
-            std::printf("[  SKIPPED ] %s: no mount namespace with a tmpfs here (unshare or mount refused)\n", c.what);
+            std::printf("not run here: %s: no mount namespace with a tmpfs (unshare or mount refused)\n", c.what);
             continue;
         }
+        ++ran;
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors,
                   "brisel-bank: cannot write the samples in " + out + "/out: " + std::strerror(ENOSPC) + "\n");
@@ -607,6 +610,8 @@ TEST_F(BankToolRun, OnAFullDiskTheWriteFailureIsTheOnlyLine)
     }
     EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
     EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+    if (ran == 0)
+        GTEST_SKIP() << "no row could run here";
 }
 
 // A folder below `base` whose absolute path has `length` characters, made of

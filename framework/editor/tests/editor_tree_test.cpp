@@ -117,7 +117,8 @@ std::vector<std::unique_ptr<EditorTestModel>> editorShuffledModels(int32_t count
     std::vector<std::unique_ptr<EditorTestModel>> models;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t key = int32_t((int64_t(i) * 7919) % count) / 3;
-        std::string name = (key % 2 ? "N" : "n") + std::to_string(key);
+        std::string name(key % 2 ? "N" : "n");
+        name += std::to_string(key);
         models.push_back(std::make_unique<EditorTestModel>(name.c_str(), i % 50 == 7));
     }
     return models;

@@ -869,7 +869,7 @@ TEST_F(BrowserPage, OpeningAFolderOfTwentyThousandFilesListsThemAtOnce)
     }
     std::vector<std::string> expected;
     for (int i = 0; i < 20000; ++i)
-        expected.push_back("f" + std::to_string(i) + ".wav");
+        expected.push_back(std::string("f") + std::to_string(i) + ".wav");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
     pageDone(page);

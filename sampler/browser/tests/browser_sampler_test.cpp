@@ -103,7 +103,10 @@ TEST_F(SamplerFilesTest, ProgramFilesTheInstrumentWroteLoadIntoTheCurrentSlotAnd
         slot->setName(("Saved " + std::to_string(i)).c_str());
         for (int z = 0; z < i; ++z)
             addZone(slot, (std::string("z") + std::to_string(z)).c_str());
-        std::string file = path((std::string("p") + std::to_string(i) + ".fxp").c_str());
+        std::string name = "p";
+        name += std::to_string(i);
+        name += ".fxp";
+        std::string file = path(name.c_str());
         ASSERT_TRUE(sampler->saveProgramFile(VstPath(file.c_str()), slot));
         pending.add(new VstProgramNode(nullptr, new FNPath(file.c_str(), FPath::kFile)));
     }

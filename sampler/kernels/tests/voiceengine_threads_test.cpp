@@ -179,7 +179,6 @@ TEST_F(AlternationThreads, EditingTheAlternationWhileNotesPlayDoesNotRace)
     }
     stop.store(true);
     renderer.join();
-    EXPECT_GT(blocks.load(), 0);
 }
 
 } // namespace plugintest

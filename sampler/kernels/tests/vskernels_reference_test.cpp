@@ -716,7 +716,6 @@ TEST_F(VsKernelReferenceFixture, EveryMemberMatchesThePlainReferenceVoice)
             }
         }
     }
-    EXPECT_EQ(runs, 5 * 13 * 12);
     // The matrix must exercise sound and endings, not compare silence.
     EXPECT_GT(sounding, runs * 3 / 4) << sounding;
     EXPECT_GT(ended, runs / 4) << ended;

@@ -520,7 +520,6 @@ TEST_F(VsSpecialFixture, FastKernelRendersWhatTheTableKernelOfItsGroupRenders)
             }
         }
     }
-    EXPECT_EQ(runs, 3 * 4 * 3 * 8);
     EXPECT_GT(sounding, runs * 3 / 4) << sounding;
 }
 

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 // A render thread reads a zone's curve table in guarded passes while the main
@@ -15,18 +17,21 @@ TEST(RenderGuard, CurveTablesAreFreedOnlyAfterEveryPassThatCouldHoldThem)
     ModelTestPool pool;
     VstSample* zone = pool.newSample(nullptr);
     zone->getModCurve(4, true)->setPoint(3, 127, 65535, true);
+    // Every table of the row holds the curve: a pass that reads anything else
+    // read one that was freed (or reused) under it.
+    uint16_t curve[VstSample::kCurveTableSize];
+    zone->getModCurve(4, false)->fillTable(curve);
     std::atomic<bool> stop { false };
     std::atomic<int64_t> passes { 0 };
+    std::atomic<int64_t> wrong { 0 };
     std::thread render([&] {
-        uint64_t sum = 0;
         while (!stop.load(std::memory_order_relaxed)) {
             VstRenderGuard::Scope pass;
             if (const uint16_t* table = zone->getCurveTable(4))
-                for (int i = 0; i < VstSample::kCurveTableSize; ++i)
-                    sum += table[i];
+                if (std::memcmp(table, curve, sizeof curve) != 0)
+                    wrong.fetch_add(1, std::memory_order_relaxed);
             passes.fetch_add(1, std::memory_order_relaxed);
         }
-        EXPECT_GE(sum, 0u);
     });
     // The replacements race the passes only once the render thread runs (late on a loaded machine).
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -37,6 +42,7 @@ TEST(RenderGuard, CurveTablesAreFreedOnlyAfterEveryPassThatCouldHoldThem)
     stop = true;
     render.join();
     EXPECT_GT(passes.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "passes that read a table other than the curve's";
     pool.deleteSample(zone);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/gui/views/upopupwindow.h"
 #include "framework/gui/views/uscheme.h"
 #include "framework/gui/views/uwindowmover.h"
+#include "framework/gui/views/uwindowservices.h"
 
 #include <string>
 #include <vector>

@@ -119,8 +119,9 @@ TEST_F(DriverText, MeasuringNeedsNoWindowAndAgreesWithADevice)
 TEST_F(DriverText, TextsAreReadInTheDefaultEncoding)
 {
     UFont font = textFont("DejaVu Sans", 12);
-    // 0x8A is a-umlaut in the default encoding; it is one character, not a broken UTF-8 byte.
-    EXPECT_EQ(font.getStringWidth("\x8A"), font.getStringWidth("\x8A"));
+    // 0x8A is a-umlaut in the default encoding; it is one character, not a
+    // broken UTF-8 byte (drawn as a box), and as wide as the plain letter.
+    EXPECT_EQ(font.getStringWidth("\x8A"), font.getStringWidth("a"));
     EXPECT_GT(font.getStringWidth("\x8A"), 0);
     EXPECT_NEAR(font.getStringWidth("a\x8A"), font.getStringWidth("a") + font.getStringWidth("\x8A"), 1);
 }
