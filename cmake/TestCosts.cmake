@@ -40,6 +40,7 @@ set(BRISEL_TEST_COSTS
   Songs/ExportRenderLong.EveryRenderAheadOfTheClockIsTheOfflineRender/our_score=3
   Songs/ExportRenderLong.EveryRenderAheadOfTheClockIsTheOfflineRender/our_score_beside_a_busy_loop=4
   StreamingTest.AStreamAheadOfTheClockWaitsForAPageUntilItsTimeIsUp=3
+  RenderPace.AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet=2
   GuardedWindowsSongLong.TheThemeSongRendersToItsEndWithTheWindowBlocksEndingOnAnUnreadablePage=9
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/modern_motion_mid=8
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/moo_redfarn_mid=8
@@ -140,6 +141,8 @@ set(BRISEL_THREAD_TEST_COSTS
   KeyMapThreads.RebuildWhileTheRenderSideLooksNotesUp=6
   KeyMapThreads.OnlyABoundedNumberOfReplacedMapsWaitWhileBlocksRender=5
   StreamingTest.WindowsReadInPlaceHoldWhatCopiedWindowsHold=4
+  StreamingTest.AStreamAheadOfTheClockWaitsForAPageUntilItsTimeIsUp=3
+  RenderPace.AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet=2
   PageJobs.RenderPathAllocatesNothing=3
   PageJobs.RequestForAHundredPagesBecomesFourJobsForwardAndBackward=3
   TypedLockFreeQueue.PassesAMillionPointersBetweenTwoThreadsInOrder=3
