@@ -164,10 +164,9 @@ void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
     // spare time beyond the margin leaves them as full as the margin.
     SampleAudioStream::SamplePageWait& wait = voices->pageWait;
     const int32_t level = getCurrentProcessLevel();
-    wait.offline = level == kVstProcessLevelOffline;
     wait.until = 0;
     double spare = 0;
-    if (wait.offline) {
+    if (level == kVstProcessLevelOffline) {
         spare = kProgramChangeWaitMs * 1e-3;
     } else if (level != kVstProcessLevelRealtime) {
         const double period = std::max(voices->getBlockSize(), 1) / rate;
