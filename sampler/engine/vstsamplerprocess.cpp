@@ -181,7 +181,8 @@ void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
     const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
     if (!wake)
         return;
-    // A render that does not wait hears the change a block or two later.
+    // A render that does not wait hears the change from the block after the
+    // one in which it is loaded.
     wake();
     const int32_t ms = int32_t(std::min(spare * 1e3, double(kProgramChangeWaitMs)));
     if (ms > 0)
