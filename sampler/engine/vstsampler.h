@@ -537,10 +537,16 @@ protected:
     // Applies the channel records and quality options to the engine.
     void applyEngineSettings();
     void applyProgramChanges(bool onHostThread);
-    // Render thread, before a block and outside its pass: an offline block
-    // (by the process level, or by a render running ahead of the clock)
-    // waits for the program changes of the blocks before it.
-    void awaitHandedProgramChanges(int32_t frames) noexcept;
+    // Render thread, before a block and outside its pass: what the block may
+    // wait for, so that its notes play as an offline render plays them.
+    // Offline (level 4) it waits for the program changes of the blocks before
+    // it and for every page its streams need, for as long as they take. Real
+    // time (level 2) it waits for nothing. At any other level it may wait as
+    // long as the render is ahead of the clock beyond kClockMarginPeriods of
+    // the host's block size, in whole periods, so that a host splitting its
+    // periods into short calls looks no further ahead than one that does not.
+    void awaitWhatTheBlockNeeds(int32_t frames) noexcept;
+    static constexpr int32_t kClockMarginPeriods = 2;
 
 private:
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);

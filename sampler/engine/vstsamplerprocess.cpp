@@ -4,9 +4,11 @@
 #include "sampler/model/vstrenderguard.h"
 
 #include "platform/audio/sampleblocks.h"
+#include "platform/vst2/vst2.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 // The render thread's side of the instrument: the block, from the host's
@@ -114,7 +116,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
     if (!voices)
         return;
     // Outside the pass: the service it waits for may wait for the passes.
-    awaitHandedProgramChanges(frames);
+    awaitWhatTheBlockNeeds(frames);
     // Curve tables and key maps replaced during this block stay alive until it ends.
     VstRenderGuard::Scope pass;
     LoadMeter* const meter = loadWatched.load(std::memory_order_relaxed) ? loadMeter.get() : nullptr;
@@ -141,7 +143,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
     }
 }
 
-void VstSampler::awaitHandedProgramChanges(int32_t frames) noexcept
+void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
 {
     using namespace std::chrono;
     const int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
@@ -150,23 +152,38 @@ void VstSampler::awaitHandedProgramChanges(int32_t frames) noexcept
         paceAudioSeconds = 0;
     }
     const double rate = voices->getSampleRate() > 0 ? voices->getSampleRate() : 44100.0;
-    const double block = std::max(frames, 0) / rate;
     double ahead = paceAudioSeconds - double(now - paceStartNanos) * 1e-9;
     if (ahead < 0) {
         paceStartNanos = now - int64_t(paceAudioSeconds * 1e9);
         ahead = 0;
     }
-    paceAudioSeconds += block;
+    paceAudioSeconds += std::max(frames, 0) / rate;
+
+    // A render ahead of the clock has that much time to spare: a real-time
+    // host's buffers hold at least what it is ahead, so a wait within the
+    // spare time beyond the margin leaves them as full as the margin.
+    SampleAudioStream::SamplePageWait& wait = voices->pageWait;
+    const int32_t level = getCurrentProcessLevel();
+    wait.until = 0;
+    double spare = 0;
+    if (level == kVstProcessLevelOffline) {
+        spare = kProgramChangeWaitMs * 1e-3;
+    } else if (level != kVstProcessLevelRealtime) {
+        const double period = std::max(voices->getBlockSize(), 1) / rate;
+        const double periods = std::floor(ahead / period);
+        if (periods > kClockMarginPeriods) {
+            spare = (periods - kClockMarginPeriods) * period;
+            wait.until = now + int64_t(spare * 1e9);
+        }
+    }
     if (!voices->programChangesPending())
         return;
     const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
     if (!wake)
         return;
+    // A render that does not wait hears the change from the block after the
+    // one in which it is loaded.
     wake();
-    // A render that runs ahead of the clock has that much time to spare; a
-    // real-time one goes on and hears the change a block later.
-    const double spare = getCurrentProcessLevel() == kVstProcessLevelOffline ? kProgramChangeWaitMs * 1e-3
-                                                                              : ahead - 2 * block;
     const int32_t ms = int32_t(std::min(spare * 1e3, double(kProgramChangeWaitMs)));
     if (ms > 0)
         voices->awaitProgramChanges(ms);

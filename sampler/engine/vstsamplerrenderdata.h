@@ -1,4 +1,6 @@
 #pragma once
+#include "sampler/streaming/sampleaudiostream.h"
+
 #include <cstdint>
 
 // Lines that the block's later groups of voices will read, asked for a few
@@ -145,6 +147,8 @@ public:
     float gainSmoothingTime = 0.05f;
     int32_t blockSize = 0;
     int32_t processLevel = 0;
+    // What the block's streams may wait for a page (VstSampler::process sets it).
+    SampleAudioStream::SamplePageWait pageWait;
     // More voices play this block than the core's own cache holds the lines
     // of: their windows' reads and refills miss, while the frames of a
     // file, shared by its voices, stay cached.

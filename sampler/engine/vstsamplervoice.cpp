@@ -1,6 +1,5 @@
 #include "sampler/engine/vstsamplervoice.h"
 
-#include "platform/vst2/vst2.h"
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/vseffect.h"
 #include "sampler/voicedata/stepenvelope.h"
@@ -351,7 +350,7 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
         endOfSample();
         return;
     }
-    stream->waitForPages(engine->render && engine->render->processLevel == kVstProcessLevelOffline);
+    stream->waitForPages(engine->render ? &engine->render->pageWait : nullptr);
 
     if (sounding >= 1 && sounding > zone->overlapCount && engine->retriggerKey)
         engine->retriggerKey(engine, zone, countedKey, channel);

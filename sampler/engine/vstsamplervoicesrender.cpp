@@ -34,6 +34,12 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
     return r;
 }
 
+void VstSamplerVoices::setProcessLevel(int32_t level)
+{
+    processLevel = level;
+    pageWait.offline = level == kVstProcessLevelOffline;
+}
+
 void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) noexcept
 {
     VstRenderGuard::Scope pass;

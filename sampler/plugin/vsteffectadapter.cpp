@@ -302,8 +302,11 @@ void VstEffectAdapter::resume()
     resumed = true;
     const intptr_t level = callHost(audioMasterGetCurrentProcessLevel);
     instrument->setProcessLevel(int32_t(level));
+    // The first blocks of a render are ahead of the clock by too little to
+    // wait for anything: the zones' first pages are there before them,
+    // except for a host that says it renders in real time.
     VstSamplesPool* pool = instrument->getSamplePool();
-    if (level != kVstProcessLevelOffline || !pool)
+    if (level == kVstProcessLevelRealtime || !pool)
         return;
     for (int32_t waited = 0; waited < kOfflineCacheWaitMs && !pool->isPreloadCached(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

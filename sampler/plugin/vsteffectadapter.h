@@ -31,9 +31,9 @@ public:
     static constexpr int32_t kMaxBlockEvents = 4096;
     // What the instrument reads of the host's time.
     static constexpr int32_t kTimeInfoFlags = kVstPpqPosValid | kVstTempoValid;
-    // A host that renders ahead of real time plays every note from memory:
-    // resuming waits (bounded, for a disk that never answers) until the start
-    // of every sample is cached.
+    // A host that may render ahead of real time (it does not say it renders
+    // in real time) plays every note from memory: resuming waits (bounded,
+    // for a disk that never answers) until the start of every sample is cached.
     static constexpr int32_t kOfflineCacheWaitMs = 10000;
 
     VstEffectAdapter(audioMasterCallback host, platform::aukit::ComponentEntry entry);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,24 @@ public:
     bool runWaitingWorkHere();
     void beginPageWait() { pageWaiters.fetch_add(1, std::memory_order_seq_cst); }
     void endPageWait() { pageWaiters.fetch_sub(1, std::memory_order_seq_cst); }
+    // A render ahead of the clock waits the same way, but takes no lock: it
+    // sleeps on a semaphore that each job caching pages releases once for
+    // every such waiter.
+    void beginPageWaitWithoutLock()
+    {
+        lockFreeWaiters.fetch_add(1, std::memory_order_seq_cst);
+        beginPageWait();
+    }
+    void endPageWaitWithoutLock()
+    {
+        endPageWait();
+        // The last waiter takes what the others left: a later wait would
+        // otherwise end at once for each.
+        if (lockFreeWaiters.fetch_sub(1, std::memory_order_seq_cst) == 1)
+            while (lockFreeArrival.try_acquire()) {
+            }
+    }
+    void waitForCachedWithoutLock(uint64_t seen, int64_t micros);
     // The streaming threads, after a job cached pages: wakes the waiting
     // renders, if any (live play has none).
     void notePagesCached();
@@ -470,6 +489,8 @@ private:
     std::atomic<uint64_t> cachedCount { 0 };
     std::mutex arrivalLock;
     std::condition_variable arrival;
+    std::atomic<int32_t> lockFreeWaiters { 0 };
+    std::counting_semaphore<> lockFreeArrival { 0 };
     std::atomic<int32_t> loadingState { 0 };
     std::atomic<int64_t> loadingStart { 0 };
     std::map<std::string, int32_t> fileNumbers;

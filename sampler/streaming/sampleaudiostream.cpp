@@ -65,7 +65,8 @@ bool SampleAudioStreamNewDs::open(ISampleAudioStreamSource* s)
     close();
     flags = loopOffset = loopCount = loopIndex = lastEnd = nextPrefetch = plainTail = plainFrom = 0;
     loopTune = 0;
-    mayWait = false;
+    pageWait = nullptr;
+    pageWaitGaveUp = false;
     quickEnd = quickLimit = plainJump = plainFloor = passedJump = unrolledEnd = kNoQuick;
     acrossJump = false;
     plainFile = false;
@@ -110,7 +111,7 @@ void SampleAudioStreamNewDs::prefetch(int32_t a, int32_t d)
     }
     if (first == last) return;
     // Offline the render reads ahead itself (see waitForPage).
-    if (mayWait && SampleAudioFileNewDs::Manager::instance().readPagesHere(file, first, last)) return;
+    if (readsPagesHere() && SampleAudioFileNewDs::Manager::instance().readPagesHere(file, first, last)) return;
     file->requestPages(0, 0xFFFFFFFFu - uint32_t(first), first, last, SampleAudioFileNewDs::kJobCacheOnly);
 }
 
@@ -146,7 +147,7 @@ inline bool SampleAudioStreamNewDs::fillFrom(int32_t start, int32_t frames)
         dest->pageOffset = f - fillPageStart;
         dest->destOffset = f - start;
         int32_t got = file->readPageFromCache(fillPage, dest);
-        if (got <= 0 && mayWait) got = waitForPage(fillPage);
+        if (got <= 0 && mayWait()) got = waitForPage(fillPage);
         if (got <= 0) {
             SampleAudioFileNewDs::Manager::instance().reportDropout();
             windowEnd = windowStart; // nothing trustworthy is held
@@ -169,32 +170,52 @@ int32_t SampleAudioStreamNewDs::waitForPage(int32_t page)
     constexpr auto kAskAgain = std::chrono::milliseconds(50);
     constexpr int64_t kRefusedMicros = 50;
     SampleAudioFileNewDs::Manager& manager = SampleAudioFileNewDs::Manager::instance();
+    const bool offline = pageWait->offline;
     // Offline nothing waits for this thread: it reads the page itself. On one
     // core the way through the streaming threads and back costs several
     // thread switches a page.
     int32_t got = 0;
-    if (manager.readPageHere(file, page) && (got = file->readPageFromCache(page, dest)) > 0)
+    if (offline && manager.readPageHere(file, page) && (got = file->readPageFromCache(page, dest)) > 0)
         return got;
-    const auto start = std::chrono::steady_clock::now();
-    const auto until = start + kLongest;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto longest = start + kLongest;
+    // Ahead of the clock the render waits no longer than it is ahead, and
+    // takes no lock: the streaming threads' wake takes one, so the request
+    // waits for their next look, a millisecond at most.
+    const auto until
+        = offline ? longest : std::min(longest, Clock::time_point(std::chrono::nanoseconds(pageWait->until)));
     auto asked = start - kAskAgain;
     bool queued = false;
-    manager.beginPageWait();
-    for (auto now = start; now < until; now = std::chrono::steady_clock::now()) {
+    if (offline)
+        manager.beginPageWait();
+    else
+        manager.beginPageWaitWithoutLock();
+    auto now = start;
+    for (; now < until; now = Clock::now()) {
         if (!queued || now - asked >= kAskAgain) {
             queued = file->requestPage(0, 0xFFFFFFFFu, page, SampleAudioFileNewDs::kJobCacheOnly);
             asked = now;
-            if (SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler())
-                scheduler->wake();
+            if (offline)
+                if (SampleAudioFileNewDs::StreamingScheduler* scheduler = manager.getScheduler())
+                    scheduler->wake();
         }
         const uint64_t seen = manager.getCachedCount();
         if ((got = file->readPageFromCache(page, dest)) > 0) break;
         if (!manager.isRunning()) break;
-        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(asked + kAskAgain - now).count();
-        manager.waitForCached(seen, queued ? std::max<int64_t>(left, 1) : kRefusedMicros);
+        const auto left
+            = std::chrono::duration_cast<std::chrono::microseconds>(std::min(asked + kAskAgain, until) - now).count();
+        const int64_t micros = queued ? std::max<int64_t>(left, 1) : kRefusedMicros;
+        if (offline)
+            manager.waitForCached(seen, micros);
+        else
+            manager.waitForCachedWithoutLock(seen, micros);
     }
-    manager.endPageWait();
-    if (got <= 0) mayWait = false;
+    if (offline)
+        manager.endPageWait();
+    else
+        manager.endPageWaitWithoutLock();
+    if (got <= 0 && (now >= longest || !manager.isRunning())) pageWaitGaveUp = true;
     return std::max(got, 0);
 }
 

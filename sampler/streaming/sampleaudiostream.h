@@ -8,9 +8,25 @@ class ISampleAudioStreamSource;
 
 namespace SampleAudioStream {
 
-// The per-voice stream of a streamed zone, read on the render thread. It never
-// reads the disk, never blocks and never allocates: frames come from cached
-// pages; a missing page is silence and a dropout report.
+// How long the render that plays a stream lets it wait for a page that is
+// not cached yet, rather than read it as silence: set by the render before
+// each block, read by its streams on its thread. A real-time render waits
+// for nothing; one ahead of the clock asks for the page and waits, without a
+// lock, until `until`; an offline one reads the page itself and waits for as
+// long as it takes.
+struct SamplePageWait
+{
+    // Nanoseconds on the steady clock; 0: no waiting.
+    int64_t until = 0;
+    bool offline = false;
+
+    bool any() const { return offline || until > 0; }
+};
+
+// The per-voice stream of a streamed zone, read on the render thread. It
+// never allocates, and unless its render lets it wait for a page
+// (waitForPages) it never reads the disk and never blocks: frames come from
+// cached pages; a missing page is silence and a dropout report.
 class ISampleAudioStream : public FUnknown
 {
 public:
@@ -94,10 +110,10 @@ public:
         (void)floats;
         return false;
     }
-    // An offline render has the time to wait for a page that is not cached
-    // yet: it is asked for and waited for instead of read as silence. Until
-    // the next open; never for real-time play.
-    virtual void waitForPages(bool wait) { (void)wait; }
+    // The render's allowance to wait for pages (null: none), which it
+    // changes block by block; until the next open. The stream gives up
+    // waiting for good once a page it waited for did not come in 5 s.
+    virtual void waitForPages(const SamplePageWait* wait) { (void)wait; }
 
     static constexpr FUID iid { 0xE5E44D7E, 0x9B664320, 0xA0322B02, 0x56B6D541 };
 
@@ -150,7 +166,7 @@ public:
     double getLoopTune() override { return loopTune; }
     bool isValid() override { return source != nullptr; }
     bool useWindow(float* floats) override;
-    void waitForPages(bool wait) override { mayWait = wait; }
+    void waitForPages(const SamplePageWait* wait) override { pageWait = wait; }
     bool lastReadOnGrid() override { return readOnGrid; }
     const float* readInPlace(int32_t position, int32_t frames, int32_t before) override;
     bool takeNextInPlace(int32_t frames) override;
@@ -175,8 +191,10 @@ private:
     // prefetch(frame / fpp, 0), for a frame at or above 0.
     void prefetchAhead(int32_t frame, int32_t fpp);
     bool fillWindow(int32_t index);
-    // Offline: asks for the page and waits until it is cached; the frames the
-    // destination took, 0 when it never came.
+    bool mayWait() const { return pageWait && !pageWaitGaveUp && pageWait->any(); }
+    bool readsPagesHere() const { return pageWait && !pageWaitGaveUp && pageWait->offline; }
+    // Asks for the page and waits until it is cached, as pageWait allows;
+    // the frames the destination took, 0 when it did not come in time.
     int32_t waitForPage(int32_t page);
     // The window from frame start on, `frames` of them at most.
     bool fillFrom(int32_t start, int32_t frames);
@@ -257,7 +275,9 @@ private:
     // 16-bit mono frames read forward: holdPlain may hand them out.
     bool plainFile = false;
     bool readOnGrid = false;
-    bool mayWait = false;
+    const SamplePageWait* pageWait = nullptr;
+    // A page waited for never came: the stream reads as live play does.
+    bool pageWaitGaveUp = false;
     // Where a read in place that continues the last one needs no checks:
     // up to quickLimit (stream position) every check passed for the last
     // read passes as well and nothing but the loop tune changes (quickTune

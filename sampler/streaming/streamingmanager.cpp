@@ -379,6 +379,15 @@ void DsMgrFile::Manager::notePagesCached()
         cachedCount.fetch_add(1, std::memory_order_release);
     }
     arrival.notify_all();
+    // A token a waiter does not take ends a later wait early: it looks again.
+    if (const int32_t n = lockFreeWaiters.load(std::memory_order_seq_cst); n > 0)
+        lockFreeArrival.release(n);
+}
+
+void DsMgrFile::Manager::waitForCachedWithoutLock(uint64_t seen, int64_t micros)
+{
+    if (getCachedCount() == seen)
+        (void)lockFreeArrival.try_acquire_for(std::chrono::microseconds(micros));
 }
 
 void DsMgrFile::Manager::waitForCached(uint64_t seen, int64_t micros)

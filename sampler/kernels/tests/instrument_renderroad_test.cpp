@@ -321,6 +321,92 @@ TEST_F(InstrumentRenderRoad, ProgramChangesHandedToAServiceThreadAllocateNothing
     EXPECT_EQ(counted.locks, 0);
 }
 
+// A render ahead of the clock whose voice finds its next page missing (it
+// left the cache, and the streaming jobs are held meanwhile) asks for it and
+// waits for the streaming threads: the rendering thread still neither
+// allocates nor takes a mutex, and the voice plays the file on, no silence.
+TEST_F(InstrumentRenderRoad, AVoiceWaitingAheadOfTheClockForItsPagesAllocatesNothingAndLocksNothing)
+{
+    // Ten seconds, of which the preload is cached once the zone is made.
+    VstSample* zone = sampler->getSamplePool()->newSample(program);
+    zone->position = program->getSampleCount();
+    program->addSample(zone);
+    VstPath where(wave("long.wav", 441000).c_str());
+    zone->setSamplePath(&where);
+    ASSERT_TRUE(zone->loadAudio(false));
+    zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
+    zone->updateModulationState();
+    zone->chooseKernelGroup();
+    for (int32_t i = 0; i < 2000 && !sampler->getSamplePool()->isPreloadCached(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(sampler->getSamplePool()->isPreloadCached());
+    bind(0, 0);
+    SampleAudioFileNewDs* file = zone->getStream();
+    ASSERT_NE(file, nullptr);
+    // Past the pages the preload keeps.
+    const int32_t fpp = file->getFramesPerPage();
+    const int32_t first = int32_t(sampler->getSamplePool()->getPreloadTime() * 44100.0 / double(fpp + 1)) + 3;
+    ASSERT_LT(first + 2, file->getPageCount());
+    SampleAudioFileNewDs::Manager& manager = SampleAudioFileNewDs::Manager::instance();
+    // The render is past the first page dropped once this many blocks are done.
+    const int32_t reach = first * fpp / kBlock + 1;
+    std::atomic<int32_t> rendered {0};
+    std::atomic<bool> holding {false}, done {false};
+    std::thread holder([&] {
+        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+        holding.store(true);
+        // The jobs go on once the render has waited a while (at that page).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int32_t seen = -1;
+        auto since = std::chrono::steady_clock::now();
+        while (!done.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int32_t now = rendered.load();
+            if (now != seen) {
+                seen = now;
+                since = std::chrono::steady_clock::now();
+            } else if (now > 0 && std::chrono::steady_clock::now() - since > std::chrono::milliseconds(30)) {
+                break;
+            }
+        }
+        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    for (int32_t p = first; p < file->getPageCount(); ++p) {
+        synthcommon::IKey* key = file->makePageKey(uint32_t(p));
+        manager.getCache()->remove(key);
+        key->release();
+    }
+    manager.takeDropoutFlag();
+
+    RenderRoadCount counted;
+    int32_t silent = 0;
+    std::thread renderer([&] {
+        host.sendMidi(0x90, 60, 100, 0);
+        for (int32_t b = 0; b < 8; ++b) // first blocks of this size, the note's start
+            host.render(kBlock);
+        RenderRoadCount::begin();
+        for (int32_t b = 8; b < reach + 64; ++b) {
+            host.render(kBlock);
+            rendered.store(b + 1);
+            const float* out = host.outputData(0, 0);
+            for (int32_t i = 0; i < kBlock; ++i)
+                silent += out[i] == 0.0f;
+        }
+        counted = RenderRoadCount::end();
+    });
+    renderer.join();
+    done.store(true);
+    holder.join();
+    EXPECT_FALSE(manager.takeDropoutFlag());
+    EXPECT_EQ(silent, 0);
+    EXPECT_EQ(counted.mallocs, 0);
+    EXPECT_EQ(counted.frees, 0);
+    EXPECT_EQ(counted.news, 0);
+    EXPECT_EQ(counted.locks, 0);
+}
+
 namespace {
 
 std::atomic<int32_t> gRenderRoadGroups {0};

@@ -20,6 +20,8 @@ namespace {
 
 using DsManager = SampleAudioFileNewDs::Manager;
 
+const SampleAudioStream::SamplePageWait kOffline { 0, true };
+
 // Waits until every page of the file is in the cache.
 bool streamWaitForPages(SampleAudioFileNewDs* file, int32_t first, int32_t last)
 {
@@ -396,7 +398,7 @@ TEST_F(StreamingTest, AStreamThatMayWaitReadsAPageHeldBackAsIfItHadBeenCached)
         std::this_thread::yield();
     auto* s = SampleAudioStream::createStream();
     ASSERT_TRUE(s->open(&zone));
-    s->waitForPages(true);
+    s->waitForPages(&kOffline);
     const int32_t fpp = zone.file->getFramesPerPage();
     std::vector<float> block(512, 9.0f);
     const int32_t p = fpp - 100;
@@ -406,6 +408,69 @@ TEST_F(StreamingTest, AStreamThatMayWaitReadsAPageHeldBackAsIfItHadBeenCached)
     for (int32_t i = 0; i < 512; ++i)
         ASSERT_EQ(block[size_t(i)], want[size_t(p + i)]) << i;
     s->release();
+}
+
+// A render ahead of the clock asks for a missing page and waits for the
+// streaming threads to read it, as long as it is ahead and no longer: a
+// page held back for less comes as if it had been cached, one held back for
+// longer is silence and a dropout once the time is up. The jobs are held
+// elsewhere, so the page comes from the streaming threads once they may run.
+TEST_F(StreamingTest, AStreamAheadOfTheClockWaitsForAPageUntilItsTimeIsUp)
+{
+    struct Case
+    {
+        int32_t allowanceMs;
+        int32_t holdMs;
+        bool comes;
+    };
+    for (const Case c : { Case { 5000, 150, true }, Case { 20, 2000, false } }) {
+        SCOPED_TRACE(testing::Message() << c.allowanceMs << " ms allowed, the page held back " << c.holdMs << " ms");
+        const int32_t frames = 70000;
+        std::string path = streamTestWave(folder, "ahead.wav", frames);
+        openOn(path, frames);
+        std::vector<float> want = expected(path, frames);
+        DsManager& m = DsManager::instance();
+        unlockPages();
+        dropPage(1);
+        m.takeDropoutFlag();
+        std::atomic<bool> holding { false }, held { true };
+        std::thread holder([&] {
+            synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+            held = false;
+            synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+        });
+        while (!holding)
+            std::this_thread::yield();
+        auto* s = SampleAudioStream::createStream();
+        ASSERT_TRUE(s->open(&zone));
+        SampleAudioStream::SamplePageWait wait;
+        const auto start = std::chrono::steady_clock::now();
+        wait.until = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         (start + std::chrono::milliseconds(c.allowanceMs)).time_since_epoch())
+                         .count();
+        s->waitForPages(&wait);
+        const int32_t fpp = zone.file->getFramesPerPage();
+        std::vector<float> block(512, 9.0f);
+        const int32_t p = fpp - 100;
+        EXPECT_TRUE(s->read(block.data(), p, 512));
+        const bool stillHeld = held;
+        const auto waited = std::chrono::steady_clock::now() - start;
+        holder.join();
+        EXPECT_NE(m.takeDropoutFlag(), c.comes);
+        for (int32_t i = 0; i < 512; ++i)
+            ASSERT_EQ(block[size_t(i)], c.comes || i < 100 ? want[size_t(p + i)] : 0.0f) << i;
+        if (!c.comes) {
+            // The time was up long before the page was let go.
+            EXPECT_TRUE(stillHeld);
+            EXPECT_GE(waited, std::chrono::milliseconds(c.allowanceMs));
+        }
+        s->release();
+        zone.file->unlockAllPages();
+        DsManager::instance().closeFile(zone.file);
+        zone.file = nullptr;
+    }
 }
 
 // Offline, the render thread does the streaming work itself rather than wait
@@ -428,7 +493,7 @@ TEST_F(StreamingTest, AnOfflineReadAndItsWaitingRequestsAreDoneOnTheRenderThread
 
     auto* s = SampleAudioStream::createStream();
     ASSERT_TRUE(s->open(&zone));
-    s->waitForPages(true);
+    s->waitForPages(&kOffline);
     const int32_t fpp = zone.file->getFramesPerPage();
     std::vector<float> block(512, 9.0f);
     const int32_t p = fpp - 100;
