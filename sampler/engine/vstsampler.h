@@ -134,7 +134,7 @@ public:
     void setBlockSize(int32_t frames) override;
     void RenderSettingsChanged(double sampleRate, uint32_t maxFrames) override;
     const char* getDirectory() override;
-    int32_t getCurrentProcessLevel() override { return processLevel; }
+    int32_t getCurrentProcessLevel() override { return processLevel.load(std::memory_order_relaxed); }
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override { return kVendorVersion; }
 
@@ -232,7 +232,7 @@ public:
     float getEffectSampleRate() const { return effectSampleRate; }
     void setEffectSampleRate(float rate);
     float getMasterVolume() const { return masterVolume.load(std::memory_order_relaxed); }
-    void setProcessLevel(int32_t level) { processLevel = level; }
+    void setProcessLevel(int32_t level) { processLevel.store(level, std::memory_order_relaxed); }
     // Slots that had a voice rendering in the last block, one bit each.
     uint32_t getActiveSlotMask() const { return activeSlotMask.load(std::memory_order_relaxed); }
     // The mask itself, raised by the voices as they render (cleared at each block's start).
@@ -578,7 +578,8 @@ private:
     bool programChanged = true;
     bool firstOpen = true;
     bool loading = false;
-    int32_t processLevel = 0;
+    // Set at resume and by the options page, read by every block.
+    std::atomic<int32_t> processLevel { 0 };
     int32_t channelPrograms[kMidiChannels];
     float effectSampleRate = 44100.0f;
 

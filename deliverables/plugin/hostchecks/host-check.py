@@ -69,9 +69,10 @@ PROBE_NAME = "Probe"
 PROBE_PARAMETERS = "BRISEL_VST2_PROBE_PARAMETERS"
 
 
+# ctest's skip code: only a check that ran nothing can end with it.
 def skip(reason):
-    print(f"[  SKIPPED ] {reason}")
-    sys.exit(0)
+    print(f"not run here: {reason}")
+    sys.exit(77)
 
 
 def fail(reason):
