@@ -567,6 +567,11 @@ void VstSamplerVoice::startEntry(const VsVoiceEntry* entry, int32_t newKey, doub
     refillWindow(startFrame);
     voiceBits.fetch_and(~uint32_t(kVoiceFadingOut), std::memory_order_acq_rel);
     shaperState[0] = shaperState[1] = 0;
+    // The guard starts each note as on a new voice: its sign would
+    // otherwise carry every block the voice played before, and a note a
+    // block shorter in one render would leave all later notes on the voice
+    // a hair apart from the other render.
+    antiDenormal = 1e-9f;
     const float smoothing = engine->render ? engine->render->gainSmoothingTime : 0.05f;
     gainSlew = float(1.0 / (double(smoothing) * rate));
 

@@ -100,9 +100,8 @@ TEST_F(VoiceEngineNoteStart, ANoteReleasedAtOnceStartsOnItsFrameAndReleasesFromI
         const std::vector<float> fresh = play(c.on, c.off, kNewVoice);
         const std::vector<float> reused = play(c.on, c.off, kLastVoice);
         ASSERT_EQ(fresh.size(), reused.size());
-        // The voice's denormal guard keeps the sign its last note left it.
         for (size_t f = 0; f < fresh.size(); ++f)
-            ASSERT_NEAR(fresh[f], reused[f], 1e-8) << "frame " << f;
+            ASSERT_EQ(fresh[f], reused[f]) << "frame " << f;
         const size_t on = size_t(c.on);
         for (size_t f = 0; f < on; ++f)
             ASSERT_EQ(fresh[f], 0.0f) << "frame " << f;
@@ -173,6 +172,46 @@ TEST_F(VoiceEngineWindow, AVoicePlaysEveryFrameWhenTheMarginChangesUnderItsWindo
                 firstOff = int32_t(f);
         EXPECT_EQ(firstOff, -1) << "the first frame that is not the file's";
     }
+}
+
+using VoiceEngineVoiceHistory = VoiceEngineFixture;
+
+// A note plays the same bits on a voice whatever that voice played before:
+// here the note before it one block longer, as when a render elsewhere had
+// a page late and its note ended a block early. Else one such block leaves
+// the rest of a song a hair apart from the render without it, since the
+// voices are handed out again and again.
+TEST_F(VoiceEngineVoiceHistory, ANoteOnAVoicePlaysAlikeWhateverTheVoicesNoteBeforeLasted)
+{
+    addZone(40000);
+    bind();
+    render();
+    VstSamplerVoice* voice = nullptr;
+    // A note of `blocks` blocks on the voice; its output.
+    const auto note = [&](int32_t blocks) {
+        voices->noteOn(0, 60, 100, 0, -1);
+        auto* v = static_cast<VstSamplerVoice*>(voices->getActiveHead());
+        EXPECT_NE(v, nullptr);
+        if (!voice)
+            voice = v;
+        EXPECT_EQ(v, voice) << "a freed voice is the next one handed out";
+        std::vector<float> out;
+        for (int32_t b = 0; b < blocks; ++b) {
+            render();
+            out.insert(out.end(), buffers[0].begin(), buffers[0].begin() + kBlock);
+        }
+        voices->killAllVoices();
+        render();
+        return out;
+    };
+    note(3);
+    const std::vector<float> first = note(5);
+    note(4);
+    const std::vector<float> second = note(5);
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_NE(first[0], 0.0f);
+    for (size_t f = 0; f < first.size(); ++f)
+        ASSERT_EQ(first[f], second[f]) << "frame " << f;
 }
 
 } // namespace plugintest
