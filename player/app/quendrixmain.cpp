@@ -14,6 +14,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/fonts/fonts.h"
 #include "platform/launch/secondstart.h"
+#include "platform/sys/endbysignal.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
@@ -488,21 +489,6 @@ int quendrixRun(bool headless)
     return runApplication();
 }
 
-// A shell and a script tell an interrupt from a failure by the signal the
-// program ended by (exit status 128 + its number).
-[[noreturn]] void quendrixEndBySignal(int signal)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::signal(signal, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signal);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signal);
-    _exit(128 + signal);
-}
-
 // The quit signals are blocked: while a second start waits for the running
 // player they end the wait through this descriptor, and then the program as
 // they would have.
@@ -530,7 +516,7 @@ public:
         int signal = SIGINT;
         if (fd >= 0 && read(fd, &info, sizeof info) == ssize_t(sizeof info))
             signal = int(info.ssi_signo);
-        quendrixEndBySignal(signal);
+        platform::sys::endBySignal(signal);
     }
 
 private:
@@ -636,7 +622,7 @@ int quendrixMain(int argc, char** argv)
         platform::audio::System::instance().setDevices({});
         quendrixRender = nullptr;
         if (result == kQuendrixInterrupted)
-            quendrixEndBySignal(QuendrixSignalWatcher::quitSignal().load());
+            platform::sys::endBySignal(QuendrixSignalWatcher::quitSignal().load());
         return result;
     }
     // A player already running takes the files; without files a second

@@ -33,6 +33,7 @@
 #include "framework/files/fnpath.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/savetemporary.h"
+#include "platform/sys/endbysignal.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browserbase/browsernode.h"
@@ -444,21 +445,6 @@ private:
     std::atomic<bool> done { false };
     std::thread thread;
 };
-
-// A shell tells an interrupt from a failure by the signal the program ended
-// by (exit status 128 + its number).
-[[noreturn]] void endBySignal(int signal)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::signal(signal, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signal);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signal);
-    _exit(128 + signal);
-}
 
 // Nobody is there to answer: an alert of the import is one line on stderr,
 // said with the warnings once the bank is in place. A sample that could not
@@ -1417,6 +1403,6 @@ int main(int argc, char** argv)
         result = run(inputPaths, std::filesystem::absolute(bankPath).lexically_normal().string(), bankPath);
     }
     if (result != 0 && stopped())
-        endBySignal(gStopSignal.load());
+        platform::sys::endBySignal(gStopSignal.load());
     return result;
 }
