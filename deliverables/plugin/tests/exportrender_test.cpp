@@ -35,13 +35,6 @@ constexpr double kRate = 44100.0;
 constexpr int32_t kPeriod = 1024;
 constexpr int32_t kRuns = 10;
 
-std::atomic<intptr_t> gExportLevel { kVstProcessLevelOffline };
-
-intptr_t exportHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterGetCurrentProcessLevel ? gExportLevel.load() : 0;
-}
-
 struct SongEvent
 {
     int64_t frame;
@@ -104,8 +97,8 @@ Render renderSong(const Song& song, intptr_t level, Pace pace, bool busy)
 {
     Render out;
     pluginuitest::pluginUIHeadless();
-    gExportLevel = level;
-    AEffect* e = BriselVstPluginMain(&exportHost);
+    pluginuitest::processLevelAnswer() = level;
+    AEffect* e = BriselVstPluginMain(&pluginuitest::processLevelHost);
     EXPECT_NE(e, nullptr);
     if (!e)
         return out;
@@ -268,7 +261,8 @@ protected:
     void makeScoreBank()
     {
         pluginuitest::pluginUIHeadless();
-        AEffect* e = BriselVstPluginMain(&exportHost);
+        pluginuitest::processLevelAnswer() = kVstProcessLevelOffline;
+        AEffect* e = BriselVstPluginMain(&pluginuitest::processLevelHost);
         ASSERT_NE(e, nullptr);
         VstSampler* instrument = briselVstInstrument(e);
         const auto add = [&](int32_t slot, const char* name, double seconds, int32_t low, int32_t high) {

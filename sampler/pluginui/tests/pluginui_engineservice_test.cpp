@@ -150,14 +150,6 @@ double rms(const std::vector<float>& samples)
     return samples.empty() ? 0 : std::sqrt(sum / double(samples.size()));
 }
 
-// The process level the score's host answers.
-std::atomic<intptr_t> scoreProcessLevel { kVstProcessLevelOffline };
-
-intptr_t scoreTestHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterGetCurrentProcessLevel ? scoreProcessLevel.load() : 0;
-}
-
 struct ScoreEvent
 {
     int32_t block;
@@ -207,8 +199,8 @@ ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
 {
     ScoreRender out;
     pluginUIHeadless();
-    scoreProcessLevel = level;
-    AEffect* e = BriselVstPluginMain(&scoreTestHost);
+    processLevelAnswer() = level;
+    AEffect* e = BriselVstPluginMain(&processLevelHost);
     EXPECT_NE(e, nullptr);
     if (!e)
         return out;
@@ -396,8 +388,8 @@ TEST(EngineService, ParameterCallsMeetTheProgramChangesTheThreadLoads)
 {
     FilesTempFolder folder;
     pluginUIHeadless();
-    scoreProcessLevel = kVstProcessLevelRealtime;
-    AEffect* e = BriselVstPluginMain(&scoreTestHost);
+    processLevelAnswer() = kVstProcessLevelRealtime;
+    AEffect* e = BriselVstPluginMain(&processLevelHost);
     ASSERT_NE(e, nullptr);
     VstSampler* instrument = briselVstInstrument(e);
     const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 4410);

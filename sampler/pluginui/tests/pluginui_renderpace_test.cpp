@@ -27,13 +27,6 @@ namespace pluginuitest {
 
 namespace {
 
-std::atomic<intptr_t> gPaceLevel { kVstProcessLevelRealtime };
-
-intptr_t paceHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    return opcode == audioMasterGetCurrentProcessLevel ? gPaceLevel.load() : 0;
-}
-
 int64_t threadCpuNanos()
 {
     timespec t {};
@@ -119,8 +112,8 @@ PacedRun renderPaced(FilesTempFolder& folder, intptr_t level)
 {
     PacedRun run;
     pluginUIHeadless();
-    gPaceLevel = level;
-    AEffect* e = BriselVstPluginMain(&paceHost);
+    processLevelAnswer() = level;
+    AEffect* e = BriselVstPluginMain(&processLevelHost);
     EXPECT_NE(e, nullptr);
     if (!e)
         return run;

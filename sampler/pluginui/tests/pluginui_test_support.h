@@ -3,6 +3,7 @@
 #include "framework/gui/app/ueventhandler.h"
 #include "platform/aukit/testhost/testhost.h"
 #include "platform/ui/headless.h"
+#include "platform/vst2/vst2.h"
 #include "sampler/pluginshell/cauview.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 #include "sampler/pluginui/pluginuimodule.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -114,5 +116,18 @@ protected:
     CountingEditor* editor() { return static_cast<CountingEditor*>(pluginUIEditorOf(host)); }
     CAUView* view() { return static_cast<CAUView*>(static_cast<aukit::ViewComponent*>(host.viewStorage())); }
 };
+
+// A VST host that answers only the process level, the one a test sets here
+// before it makes an instance.
+inline std::atomic<intptr_t>& processLevelAnswer()
+{
+    static std::atomic<intptr_t> level { kVstProcessLevelOffline };
+    return level;
+}
+
+inline intptr_t processLevelHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterGetCurrentProcessLevel ? processLevelAnswer().load() : 0;
+}
 
 } // namespace pluginuitest
