@@ -6,8 +6,10 @@
 -- Run by host-check.py, which names the session folder in BRISEL_SESSION_DIR
 -- and the song in BRISEL_SONG_EVENTS, one event a line: its time in seconds
 -- and its bytes; BRISEL_SESSION_OTHER, "<instrument>:<snapshot>", saves the
--- session a second time with another instrument. Prints "region <notes>" and
--- "saved", or "failed: <why>".
+-- session a second time with another instrument; BRISEL_SESSION_GRID names an
+-- effect put after the instrument, which passes its sound on and sees every
+-- block the instrument sees. Prints "region <notes>" and "saved", or
+-- "failed: <why>".
 io.stdout:setvbuf("no")
 
 local dir = os.getenv("BRISEL_SESSION_DIR")
@@ -46,6 +48,14 @@ local function record(session)
   common.stopRecording(session, track)
 
   common.recordedNotes(track)
+  -- A watcher of where Ardour's blocks fall, after the instrument.
+  local watcher = os.getenv("BRISEL_SESSION_GRID")
+  if watcher and watcher ~= "" then
+    local info = common.plugin(watcher)
+    local effect = ARDOUR.LuaAPI.new_plugin(session, info.unique_id, info.type, "")
+    if effect:isnil() or track:add_processor_by_index(effect, 1, nil, true) ~= 0 then fail("no " .. watcher) end
+    if track:nth_plugin(1):display_name() ~= watcher then fail(watcher .. " does not follow the instrument") end
+  end
   session:save_state("")
 
   -- The same track and region with another instrument in the plug-in's

@@ -2,7 +2,7 @@
 """The plug-in in the Linux hosts Debian ships, as a user meets it.
 
     host-check.py ardour-scan|ardour-session|qtractor-scan PLUGIN.vst
-    host-check.py ardour-export PLUGIN.vst PROBE.so
+    host-check.py ardour-export PLUGIN.vst PROBE.so GRID.so
 
   ardour-scan     Ardour's VST scanner reads the plug-in as an instrument.
   ardour-session  ardour-session.lua (beside this script) records notes into a
@@ -15,18 +15,23 @@
                   by default) into a session as a user plays it in, and saves
                   it again with the project's test instrument (PROBE.so, the
                   module of platform/vst2/testplugin, with as many parameters)
-                  in the plug-in's place; then ardour7-export renders each
+                  in the plug-in's place, each followed on its track by GRID.so
+                  (the probe's watcher of where Ardour's blocks fall in the
+                  song, which passes the sound on); then ardour7-export renders each
                   BRISEL_ARDOUR_EXPORTS times (25 by default), in turn: every
                   render of the plug-in that sounds must equal every other
-                  sample for sample, and it may lose (silent, hung, aborted, or
-                  the song moved in time) only a few more renders than the
-                  probe does. A hung render's backtrace is shown; one with a
-                  thread of the host stuck in the plug-in's code fails.
+                  sample for sample, and it may lose (silent, hung, aborted,
+                  the song moved in time, or its blocks laid elsewhere in the
+                  song than those of its most common render) only
+                  a few more renders than the probe does. A hung render's
+                  backtrace is shown; one with a thread of the host stuck in
+                  the plug-in's code fails.
   qtractor-scan   qtractor's plug-in scanner sees its MIDI input and parameters.
 
 Each runs in a private home. A missing host package, or a plug-in that is
 missing or built with a sanitizer (no host can load one), prints a line
-starting "[  SKIPPED ]" and answers 0; any other failure answers 1.
+starting "not run here" and answers 77, ctest's skip code; any other failure
+answers 1.
 """
 import array
 import collections
@@ -64,8 +69,9 @@ INSTRUMENTS = {"brisel": "song", "probe": "probe"}
 LABELS = {"brisel": "Brisel", "probe": "the probe"}
 # What an export can come to besides a sounding render; the last two fail
 # the plug-in's check at once.
-LOST = ("silent", "hung", "aborted", "shifted", "not finite", "hung inside")
+LOST = ("silent", "hung", "aborted", "shifted", "moved", "not finite", "hung inside")
 PROBE_NAME = "Probe"
+GRID_NAME = "Grid Probe"
 PROBE_PARAMETERS = "BRISEL_VST2_PROBE_PARAMETERS"
 
 
@@ -436,7 +442,7 @@ def lost_margin(lost, probe_lost):
     return max(3, 2 * math.sqrt(lost + probe_lost))
 
 
-def check_ardour_export(so, root, probe):
+def check_ardour_export(so, root, probe, watcher):
     if not shutil.which(ARDOUR_LUA) or not shutil.which(ARDOUR_EXPORT) or not os.access(ARDOUR_SCANNER, os.X_OK):
         skip("ardour7-lua, ardour7-export or Ardour's VST scanner is missing (Debian package ardour)")
     song = os.environ.get("BRISEL_ARDOUR_SONG", SONG)
@@ -447,7 +453,7 @@ def check_ardour_export(so, root, probe):
     # The probe has as many parameters as the plug-in: Ardour's export loses
     # more renders of an instrument of thousands of them.
     env[PROBE_PARAMETERS] = str(PARAMETERS)
-    installed = dict(zip(INSTRUMENTS, install_for_ardour(so, root, env, [probe])))
+    installed = dict(zip(INSTRUMENTS, install_for_ardour(so, root, env, [probe, watcher])))
 
     events = song_events(song)
     if not events:
@@ -458,7 +464,8 @@ def check_ardour_export(so, root, probe):
             f.write(f"{seconds:.6f} {' '.join(str(b) for b in data)}\n")
     session = os.path.join(root, "session")
     env.update(BRISEL_SESSION_DIR=session, BRISEL_SESSION_NAME=INSTRUMENTS["brisel"],
-               BRISEL_SESSION_OTHER=f"{PROBE_NAME}:{INSTRUMENTS['probe']}", BRISEL_SONG_EVENTS=listing)
+               BRISEL_SESSION_OTHER=f"{PROBE_NAME}:{INSTRUMENTS['probe']}", BRISEL_SONG_EVENTS=listing,
+               BRISEL_SESSION_GRID=GRID_NAME)
     # The song plays in real time while it records; the same recording is
     # then saved again with the probe in the plug-in's place, so that both
     # render the same region from the same session.
@@ -493,8 +500,12 @@ def check_ardour_export(so, root, probe):
         wav = os.path.join(root, f"export-{instrument}-{n}.wav")
         log = os.path.join(root, f"export-{instrument}-{n}.log")
         with open(log, "w") as out:
+            # The watcher after the instrument writes down where Ardour's
+            # blocks fall in the song.
+            grid = os.path.join(root, f"grid-{instrument}-{n}.txt")
             process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, INSTRUMENTS[instrument]],
-                                       env=env, stdout=out, stderr=subprocess.STDOUT)
+                                       env=dict(env, BRISEL_VST2_PROBE_GRID=grid), stdout=out,
+                                       stderr=subprocess.STDOUT)
         started, seen = time.time(), None
         shown, since = None, started
         while True:
@@ -525,6 +536,10 @@ def check_ardour_export(so, root, probe):
             output = f.read().replace("\r", "\n")
         os.remove(log)
         took[instrument].append(time.time() - started)
+        if os.path.isfile(grid):
+            with open(grid) as f:
+                grids[job] = " ".join("/".join(line.split()[1:3]) for line in f if line.startswith("grid "))
+            os.remove(grid)
         if seen and seen != expected:
             changed.append(seen)
         if process.returncode != 0 or not os.path.isfile(wav):
@@ -559,7 +574,7 @@ def check_ardour_export(so, root, probe):
             if found:
                 written[job] = hashlib.sha256(found[1]).hexdigest()
 
-    kept, levels, written, hangs, took = {}, {}, {}, [], collections.defaultdict(list)
+    kept, levels, written, hangs, took, grids = {}, {}, {}, [], collections.defaultdict(list), {}
 
     # One after another, each render one process, the plug-in's and the
     # probe's in turn, so that both meet the machine as it is at the time.
@@ -582,9 +597,19 @@ def check_ardour_export(so, root, probe):
         common = results.most_common(1)[0][0] if results else None
         if common:
             fmt, onset = kept[common][0], first_sound(*kept[common])
+            # Where the blocks of the most common result fell in the song.
+            laid = collections.Counter(grids.get((instrument, n)) for n, kind, digest, _ in mine if digest == common)
+            usual = laid.most_common(1)[0][0]
             for i, (n, kind, digest, why) in enumerate(mine):
                 if written.get((instrument, n)) == common and kind != "hung inside":
                     mine[i] = (n, "sounding", common, f"whole, then Ardour {kind}: {why}")
+                elif kind == "sounding" and digest != common and usual and grids.get((instrument, n), usual) != usual:
+                    # Ardour now and then lays its blocks some frames
+                    # elsewhere in the song than in its other renders; an
+                    # instrument that works in blocks renders that a little
+                    # otherwise.
+                    mine[i] = (n, "moved", None, f"Ardour's blocks fell at {grids[(instrument, n)]} (position "
+                               f"in the song modulo frames), the others' at {usual}")
                 elif kind == "sounding" and digest != common:
                     # Now and then Ardour starts the song some frames later or
                     # earlier into its export, with any instrument (the
@@ -685,7 +710,7 @@ CHECKS = {"ardour-scan": check_ardour_scan, "ardour-session": check_ardour_sessi
 
 
 def main():
-    others = 1 if sys.argv[1:2] == ["ardour-export"] else 0
+    others = 2 if sys.argv[1:2] == ["ardour-export"] else 0
     if len(sys.argv) != 3 + others or sys.argv[1] not in CHECKS:
         print(__doc__)
         return 2

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr int32_t kProbeOutputs = 4;
+constexpr int32_t kWatcherChannels = 2;
 constexpr int32_t kProbeParams = 2;
 constexpr int32_t kProbeMostParams = 65536;
 constexpr int32_t kProbeLoggedBlocks = 16;
@@ -22,6 +24,9 @@ struct Vst2Probe
     audioMasterCallback host = nullptr;
     std::vector<std::string> lines;
     std::string logPath;
+    std::string gridPath;
+    int64_t grid = -1;
+    bool watcher = false;
     std::vector<float> parameters { 0.5f, 0.25f };
     char programName[24] = "Probe";
     ERect rect { 0, 0, 200, 320 };
@@ -71,6 +76,24 @@ Vst2Probe* probeOf(AEffect* effect)
     return effect ? static_cast<Vst2Probe*>(effect->object) : nullptr;
 }
 
+// Where the host's blocks fall in its timeline while it plays: the sample
+// position of a block's start, modulo the block's length, written down each
+// time it changes.
+void probeNoteGrid(Vst2Probe* p, int32_t frames)
+{
+    const auto* time = reinterpret_cast<const VstTimeInfo*>(p->host(&p->effect, audioMasterGetTime, 0, 0, nullptr, 0));
+    if (!time || !(time->flags & kVstTransportPlaying) || frames <= 0)
+        return;
+    const int64_t grid = int64_t(time->samplePos) % frames;
+    if (grid == p->grid)
+        return;
+    p->grid = grid;
+    if (FILE* f = std::fopen(p->gridPath.c_str(), "a")) {
+        std::fprintf(f, "grid %lld %d\n", static_cast<long long>(grid), frames);
+        std::fclose(f);
+    }
+}
+
 void probeRender(AEffect* effect, float** outputs, int32_t frames, bool replacing)
 {
     Vst2Probe* p = probeOf(effect);
@@ -101,6 +124,17 @@ void probeProcess(AEffect* effect, float**, float** outputs, int32_t frames)
 void probeProcessReplacing(AEffect* effect, float**, float** outputs, int32_t frames)
 {
     probeRender(effect, outputs, frames, true);
+}
+
+// The watcher passes what it is given on unchanged.
+void watcherProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
+{
+    Vst2Probe* p = probeOf(effect);
+    if (!p->gridPath.empty())
+        probeNoteGrid(p, frames);
+    for (int32_t c = 0; c < kWatcherChannels; ++c)
+        if (inputs && inputs[c] && outputs[c] != inputs[c])
+            std::memmove(outputs[c], inputs[c], sizeof(float) * size_t(std::max(frames, 0)));
 }
 
 bool probeHasParameter(AEffect* effect, int32_t index)
@@ -251,11 +285,11 @@ intptr_t probeDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
         return 1;
     }
     case effGetPlugCategory:
-        return kVstPlugCategorySynth;
+        return p->watcher ? kVstPlugCategoryUnknown : kVstPlugCategorySynth;
     case effGetEffectName:
     case effGetProductString:
         if (ptr)
-            probeCopy(ptr, "Probe", kVstEffectNameSize);
+            probeCopy(ptr, p->watcher ? kVst2GridProbeName : "Probe", kVstEffectNameSize);
         return 1;
     case effGetVendorString:
         if (ptr)
@@ -279,16 +313,17 @@ intptr_t probeDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
     }
 }
 
-} // namespace
-
-AEffect* vst2ProbeMain(audioMasterCallback host)
+AEffect* makeProbe(audioMasterCallback host, bool watcher)
 {
     if (!host)
         return nullptr;
     auto* p = new Vst2Probe;
     p->host = host;
+    p->watcher = watcher;
     if (const char* path = std::getenv(kVst2ProbeLogVariable))
         p->logPath = path;
+    if (const char* path = std::getenv(kVst2ProbeGridVariable); path && watcher)
+        p->gridPath = path;
     AEffect& e = p->effect;
     e.dispatcher = probeDispatch;
     e.process = probeProcess;
@@ -297,21 +332,36 @@ AEffect* vst2ProbeMain(audioMasterCallback host)
     e.getParameter = probeGetParameter;
     e.numPrograms = 1;
     // A host check compares Ardour with the probe in the place of an
-    // instrument of thousands of parameters.
-    if (const char* count = std::getenv(kVst2ProbeParametersVariable)) {
+    // instrument of thousands of parameters; the watcher beside them keeps
+    // its two.
+    if (const char* count = std::getenv(kVst2ProbeParametersVariable); count && !watcher) {
         const long n = std::strtol(count, nullptr, 10);
         if (n >= kProbeParams && n <= kProbeMostParams)
             p->parameters.resize(size_t(n), 0.0f);
     }
     e.numParams = int32_t(p->parameters.size());
-    e.numInputs = 0;
-    e.numOutputs = kProbeOutputs;
-    e.flags = effFlagsIsSynth | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsHasEditor;
+    e.numInputs = watcher ? kWatcherChannels : 0;
+    e.numOutputs = watcher ? kWatcherChannels : kProbeOutputs;
+    e.flags = (watcher ? 0 : effFlagsIsSynth) | effFlagsCanReplacing | effFlagsProgramChunks | effFlagsHasEditor;
+    if (watcher)
+        e.processReplacing = watcherProcessReplacing;
     e.object = p;
-    e.uniqueID = vstFourCC("QPrb");
+    e.uniqueID = watcher ? vstFourCC("QGrd") : vstFourCC("QPrb");
     e.version = 7;
     p->ask(audioMasterVersion);
     return &e;
+}
+
+} // namespace
+
+AEffect* vst2ProbeMain(audioMasterCallback host)
+{
+    return makeProbe(host, false);
+}
+
+AEffect* vst2GridProbeMain(audioMasterCallback host)
+{
+    return makeProbe(host, true);
 }
 
 std::vector<std::string> vst2ProbeLines(AEffect* effect)

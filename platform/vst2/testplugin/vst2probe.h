@@ -22,8 +22,18 @@
 // a note is held.
 AEffect* vst2ProbeMain(audioMasterCallback host);
 
+// The probe as a watcher of the host's blocks, named kVst2GridProbeName: an
+// effect of two channels in and out that passes its input on unchanged, with
+// its two parameters whatever BRISEL_VST2_PROBE_PARAMETERS says. Where
+// BRISEL_VST2_PROBE_GRID names a file, it appends "grid <position modulo
+// frames> <frames>" to it whenever that changes while the host's transport
+// plays, which tells where the host's blocks fall in its timeline.
+AEffect* vst2GridProbeMain(audioMasterCallback host);
+
 // The lines of a probe this process made; empty for any other effect.
 std::vector<std::string> vst2ProbeLines(AEffect* effect);
 
 constexpr const char* kVst2ProbeLogVariable = "BRISEL_VST2_PROBE_LOG";
 constexpr const char* kVst2ProbeParametersVariable = "BRISEL_VST2_PROBE_PARAMETERS";
+constexpr const char* kVst2ProbeGridVariable = "BRISEL_VST2_PROBE_GRID";
+constexpr const char* kVst2GridProbeName = "Grid Probe";
