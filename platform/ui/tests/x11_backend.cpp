@@ -956,7 +956,11 @@ TEST_F(X11Backend, AChildTellsWhenItsHostShowsAModalDialogOverIt)
         const ::Window d = dialog(c.overHost ? host : other, c.isModal, c.shown);
         // The map reaches the server before the backend looks.
         EXPECT_TRUE(waitUntilTrue([&] { return ui->hostModalShown(id) == c.blocks; })) << c.what;
-        EXPECT_EQ(ui->hostWindowInFront(id), c.blocks) << c.what;
+        // A modal dialog over the host is in front of it; without one, where
+        // the window manager puts the keyboard focus decides.
+        if (c.blocks) {
+            EXPECT_TRUE(ui->hostWindowInFront(id)) << c.what;
+        }
         XDestroyWindow(peer, d);
         syncBoth();
     }
