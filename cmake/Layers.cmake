@@ -373,7 +373,10 @@ function(brisel_use_test_support target)
   else()
     target_compile_options(${target} PRIVATE -include cmake/testpaths.h)
   endif()
-  target_link_options(${target} PRIVATE -no-pie)
+  # No read-only relocations: mold may start them on a page no segment maps
+  # (a program with only a few bytes of thread-local data, unrelocated), and
+  # the loader then refuses the program. Test programs need no such guard.
+  target_link_options(${target} PRIVATE -no-pie -Wl,-z,norelro)
 endfunction()
 
 # A small generated unit of a test program: the precompiled header would cost
