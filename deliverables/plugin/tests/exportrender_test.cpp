@@ -161,17 +161,6 @@ Render renderSong(const Song& song, intptr_t level, Pace pace, bool busy)
     return out;
 }
 
-// The first frame where two renders differ, -1 where none does.
-int64_t firstDifference(const Render& a, const Render& b)
-{
-    if (a.left.size() != b.left.size())
-        return 0;
-    for (size_t i = 0; i < a.left.size(); ++i)
-        if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
-            return int64_t(i);
-    return -1;
-}
-
 double peakOf(const Render& r)
 {
     double peak = 0;
@@ -267,20 +256,10 @@ protected:
         VstSampler* instrument = briselVstInstrument(e);
         const auto add = [&](int32_t slot, const char* name, double seconds, int32_t low, int32_t high) {
             VstSamplerPatch* program = instrument->getProgramSlot(slot);
-            VstSample* zone = instrument->getSamplePool()->newSample(program);
-            zone->position = program->getSampleCount();
-            program->addSample(zone);
-            VstPath where(plugintest::engineTestWave(folder, name, int32_t(seconds * kRate)).c_str());
-            zone->setSamplePath(&where);
-            EXPECT_TRUE(zone->loadAudio(false));
-            zone->keyLow = low;
-            zone->keyHigh = high;
-            zone->velocityLow = 1;
-            zone->velocityHigh = 127;
-            zone->rootKey = 60;
-            zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
-            zone->updateModulationState();
-            zone->chooseKernelGroup();
+            // The bank is saved before any instance streams.
+            plugintest::engineTestAddZone(instrument, program,
+                                          plugintest::engineTestWave(folder, name, int32_t(seconds * kRate)), low, high,
+                                          false);
             instrument->patchChanged(program, true);
         };
         add(0, "held-1.wav", 25, 0, 127);
@@ -309,7 +288,7 @@ TEST_P(ExportRenderLong, EveryRenderAheadOfTheClockIsTheOfflineRender)
     const Render offline = renderSong(song, kVstProcessLevelOffline, Pace::idleAfterEveryBlock, false);
     ASSERT_GT(peakOf(offline), 0.01);
     for (int32_t run = 0; run < kRuns; ++run) {
-        const int64_t from = firstDifference(renderSong(song, kVstProcessLevelUnknown, Pace::asFastAsItGoes,
+        const int64_t from = pluginuitest::firstDifference(renderSong(song, kVstProcessLevelUnknown, Pace::asFastAsItGoes,
                                                         GetParam().busy),
                                              offline);
         EXPECT_EQ(from, -1) << "run " << run << " differs from " << double(from) / kRate << " s on";

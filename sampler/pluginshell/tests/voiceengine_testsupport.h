@@ -89,9 +89,10 @@ inline void engineTestWaitForAudio(VstSample* zone)
 }
 
 // A zone of the program over the file at `path`, keys low..high, root 60,
-// filter and envelopes bypassed, its audio loaded.
+// filter and envelopes bypassed, its audio loaded (and, with `waitForPages`,
+// its first pages read: an instance whose streams run).
 inline VstSample* engineTestAddZone(VstSampler* sampler, VstSamplerPatch* program, const std::string& path,
-                                    int32_t low = 0, int32_t high = 127)
+                                    int32_t low = 0, int32_t high = 127, bool waitForPages = true)
 {
     VstSample* zone = sampler->getSamplePool()->newSample(program);
     zone->position = program->getSampleCount();
@@ -107,7 +108,8 @@ inline VstSample* engineTestAddZone(VstSampler* sampler, VstSamplerPatch* progra
     zone->flags |= VstSample::kFlagDcfBypass | VstSample::kFlagEnv1Bypass | VstSample::kFlagEnv2Bypass;
     zone->updateModulationState();
     zone->chooseKernelGroup();
-    engineTestWaitForAudio(zone);
+    if (waitForPages)
+        engineTestWaitForAudio(zone);
     return zone;
 }
 

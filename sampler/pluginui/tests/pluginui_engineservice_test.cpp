@@ -257,17 +257,6 @@ ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
     return out;
 }
 
-// The first frame where two renders differ, -1 when none does.
-int64_t firstDifference(const ScoreRender& a, const ScoreRender& b)
-{
-    if (a.left.size() != b.left.size())
-        return 0;
-    for (size_t i = 0; i < a.left.size(); ++i)
-        if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
-            return int64_t(i);
-    return -1;
-}
-
 } // namespace
 
 // A host that never idles and opens no editor: the note after a

@@ -130,4 +130,17 @@ inline intptr_t processLevelHost(AEffect*, int32_t opcode, int32_t, intptr_t, vo
     return opcode == audioMasterGetCurrentProcessLevel ? processLevelAnswer().load() : 0;
 }
 
+// The first frame where two stereo renders (left and right) differ, -1 where
+// none does; 0 where their lengths do.
+template <class Render>
+int64_t firstDifference(const Render& a, const Render& b)
+{
+    if (a.left.size() != b.left.size() || a.right.size() != b.right.size())
+        return 0;
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
+            return int64_t(i);
+    return -1;
+}
+
 } // namespace pluginuitest
