@@ -606,6 +606,7 @@ struct Input
     int32_t zones = 0;
     int32_t missing = 0;
     std::string firstMissing;
+    int32_t ratelessWaves = 0; // written at 44,100 Hz for want of a rate of their own
 
     Input() = default;
     Input(const Input&) = delete;
@@ -1001,6 +1002,7 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
                 break;
         }
         job.finish(true);
+        input->ratelessWaves += job.ratelessWaves;
         if (stopped())
             return false;
         if (gDialogs.writeFailures > 0) {
@@ -1039,12 +1041,12 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
                                + std::to_string(input->zones) + " samples are not there (the first: "
                                + input->firstMissing + "); their zones stay silent");
         auto* reader = input->soundFont ? dynamic_cast<UsfImportSf2*>(input->file->getImporter()) : nullptr;
-        if (reader && reader->getRatelessSamples() > 0)
-            warnings.push_back("warning: " + input->path + ": " + counted(reader->getRatelessSamples(), "sample gives",
-                               "samples give") + " no sample rate; "
-                               + (reader->getRatelessSamples() == 1 ? "it is" : "they are") + " written at "
-                               + grouped(reader->getStandInRate()) + " Hz"
-                               + (reader->getRatedSamples() > 0
+        const int32_t rateless = reader ? reader->getRatelessSamples() : input->ratelessWaves;
+        if (rateless > 0)
+            warnings.push_back("warning: " + input->path + ": " + counted(rateless, "sample gives", "samples give")
+                               + " no sample rate; " + (rateless == 1 ? "it is" : "they are") + " written at "
+                               + grouped(reader ? reader->getStandInRate() : 44100) + " Hz"
+                               + (reader && reader->getRatedSamples() > 0
                                       ? ", the rate most of its other samples have" : ""));
     }
     broken.insert(broken.end(), empty.begin(), empty.end());
