@@ -286,8 +286,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
     // version, a header that ends before its own fields or past the chunk,
     // a negative count.
     if (version < kOldestChunkVersion) {
-        refusal = "its bank chunk has version " + std::to_string(version) + ", older than any we read ("
-            + std::to_string(kOldestChunkVersion) + ")";
+        refusal = "its bank chunk " + oldChunkVersionText(version);
         return false;
     }
     if (headerLength < 84 || start + 8 + int64_t(headerLength) > s.getSize()) {

@@ -148,8 +148,7 @@ bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
         return false;
     }
     if (version < kOldestChunkVersion) {
-        readFault = "has version " + std::to_string(version) + ", older than any we read ("
-            + std::to_string(kOldestChunkVersion) + ")";
+        readFault = oldChunkVersionText(version);
         return false;
     }
     // The body as a stream of its own, so that nothing nested reads past it.
