@@ -184,6 +184,13 @@ WavFileWriter::~WavFileWriter()
         discard();
 }
 
+void WavFileWriter::endWhenQuiet(uint64_t from, float level, uint64_t quietFrames)
+{
+    quietFrom = from;
+    quietLevel = level;
+    quietLength = quietFrames;
+}
+
 uint64_t WavFileWriter::maxFrames(uint32_t channels)
 {
     return channels ? (uint64_t(UINT32_MAX) - (kWavHeaderSize - 8)) / (uint64_t(channels) * 4) : 0;
@@ -361,8 +368,9 @@ bool WavFileWriter::open()
     // The file's blocks are set aside at once where the file system can:
     // writing into them costs the kernel less than growing the file page by
     // page. A refusal changes nothing; the writes still tell a full disk.
-    if (limit)
-        (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(kWavHeaderSize + limit * outputChannels() * sizeof(float)));
+    // A file that may end when it falls quiet gets them up to where it may.
+    if (const uint64_t most = std::min(limit, quietFrom); most && most != UINT64_MAX)
+        (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(kWavHeaderSize + most * outputChannels() * sizeof(float)));
     struct stat made {};
     if (fstat(fd, &made) == 0)
         platform::fs::removeStaleTemporaries(folder, wavIsTemporary, int64_t(made.st_mtime),
@@ -468,6 +476,8 @@ void WavFileWriter::runLoop()
     const uint32_t channels = outputChannels();
     const uint64_t most = maxFrames(channels);
     float peak = 0.0f;
+    // The frames at the end of what was written that are all below the quiet level.
+    uint64_t quietRun = 0;
     while (!stopping()) {
         TimeStamp stamp;
         stamp.hostNanos = framesToNanos(frames, cycleRate());
@@ -500,6 +510,14 @@ void WavFileWriter::runLoop()
         const float* samples = next;
         const size_t count = size_t(take) * channels;
         peak = peakOfSamples(samples, count, peak);
+        bool quiet = false;
+        if (quietFrom != UINT64_MAX) {
+            size_t loud = count;
+            while (loud > 0 && std::fabs(samples[loud - 1]) < quietLevel)
+                --loud;
+            quietRun = loud == 0 ? quietRun + take : (count - loud) / channels;
+            quiet = frames + take >= quietFrom && quietRun >= quietLength;
+        }
         // Blocks go out in large writes, not one call each. A write ends
         // where the file's offset is a multiple of the write size, though the
         // header's 58 bytes put the samples off that step: the page cache
@@ -507,7 +525,7 @@ void WavFileWriter::runLoop()
         pendingBytes += count * sizeof(float);
         const uint64_t end = fileOffset + pendingBytes;
         const uint64_t step = end / kWavWriteBytes * kWavWriteBytes;
-        const bool last = limit && frames + take >= limit;
+        const bool last = (limit && frames + take >= limit) || quiet;
         if ((last || step > fileOffset) && !flushPending(last ? end : step)) {
             const int error = errno ? errno : EIO;
             discard();
@@ -517,7 +535,7 @@ void WavFileWriter::runLoop()
         loudest.store(peak, std::memory_order_release);
         frames += take;
         written.store(frames, std::memory_order_release);
-        if (limit && frames >= limit) {
+        if (last) {
             bool ok = finish();
             done.store(ok, std::memory_order_release);
             return;

@@ -50,7 +50,12 @@ public:
     // regular file, its folder cannot take the file or the limit passes
     // maxFrames. The start opens it when this was not called. Not while running.
     bool open();
-    // True once the frame limit was reached and the file renamed.
+    // Ends the file before the frame limit, at the end of the first cycle
+    // that reaches frame `from` or lies past it and after which the last
+    // `quietFrames` frames all stayed below `level` on every output. Not
+    // while running.
+    void endWhenQuiet(uint64_t from, float level, uint64_t quietFrames);
+    // True once the frame limit (or the quiet end) was reached and the file renamed.
     bool finished() const { return done.load(std::memory_order_acquire); }
     // True once open, a write or the final rename failed; the temporary is
     // gone by then.
@@ -89,6 +94,9 @@ private:
     std::string temporary;
     std::string failure;
     uint64_t limit;
+    uint64_t quietFrom = UINT64_MAX;
+    float quietLevel = 0.0f;
+    uint64_t quietLength = 0;
     int fd = -1;
     std::atomic<bool> done { false };
     std::atomic<bool> broken { false };

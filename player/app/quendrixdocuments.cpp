@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int64_t kQuendrixRecordHead = 20; // magic, size, form, version, id
+// As far as a bank record's chunk size, which is read when there is one.
+constexpr int64_t kQuendrixRecordRead = 160;
 
 uint32_t quendrixBigEndian(const uint8_t* bytes)
 {
@@ -43,7 +45,7 @@ std::string quendrixLoadDocument(VstPlug& plug, const std::string& path)
     if (fd < 0)
         return std::strerror(errno);
     struct stat st {};
-    uint8_t head[kQuendrixRecordHead] = {};
+    uint8_t head[kQuendrixRecordRead] = {};
     ssize_t got = -1;
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (regular)
@@ -77,5 +79,14 @@ std::string quendrixLoadDocument(VstPlug& plug, const std::string& path)
     char why[1024] = {};
     if (plug.dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Refu"), why, float(sizeof why)) == 1 && why[0])
         return std::string("is damaged: ") + why;
+    // A count or a chunk size below 0 never reaches the instrument.
+    if (const int32_t count = int32_t(quendrixBigEndian(head + 24)); bank && got >= 28 && count < 0)
+        return "is damaged: its bank record counts " + std::to_string(count) + " programs, below 0";
+    const bool chunkForm = std::memcmp(head + 8, bank ? "FBCh" : "FPCh", 4) == 0;
+    if (const int64_t sizeAt = bank ? 156 : 56; chunkForm && sizeAt + 4 <= got) {
+        if (const int32_t size = int32_t(quendrixBigEndian(head + sizeAt)); size < 0)
+            return std::string("is damaged: its ") + (bank ? "bank" : "program") + " record gives its chunk "
+                + std::to_string(size) + " bytes, below 0";
+    }
     return std::string("the instrument did not take the ") + (bank ? "bank" : "program");
 }

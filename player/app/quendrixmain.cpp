@@ -190,6 +190,9 @@ platform::launch::SecondStart* quendrixChannel = nullptr;
 constexpr int kQuendrixHandOverMs = platform::launch::SecondStart::Timing().answerMs;
 
 constexpr double kRenderRate = 44100;
+// A render's tail ends once its output stayed this long below this level (-90 dBFS).
+constexpr float kQuendrixQuietLevel = 3.1622777e-5f;
+constexpr double kQuendrixQuietSeconds = 0.5;
 // A render's buffers hold four of the preferred size: the voices' work per
 // block is spread over more frames, and the events keep their places.
 constexpr int32_t kRenderQuanta = 4;
@@ -202,9 +205,9 @@ constexpr const char* kQuendrixUsage
     = "usage: quendrix [FILE...]                     the player, in its window\n"
       "       quendrix --render OUT.wav SONG.mid [FILE...]\n"
       "                                              renders a Standard MIDI File through the\n"
-      "                                              sampler into a 32-bit float WAV file, 2 s\n"
-      "                                              past the song's end, without a display or a\n"
-      "                                              sound card\n"
+      "                                              sampler into a 32-bit float WAV file, on\n"
+      "                                              past the song's end until it is silent (at\n"
+      "                                              most 30 s), without a display or a sound card\n"
       "       quendrix --help | -h                   this text\n"
       "\n"
       "FILE: a bank (.fxb) or program (.fxp) file, loaded as \"Load Bank...\" and \"Load Program...\"\n"
@@ -405,8 +408,7 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
         std::fprintf(stderr, "%s\n", errorLine.c_str());
         return false;
     }
-    const double tail = double(QuendrixSong::kTailNanos) / 1e9;
-    const double longest = double(platform::audio::WavFileWriter::maxFrames(2)) / kRenderRate - tail;
+    const double longest = double(platform::audio::WavFileWriter::maxFrames(2)) / kRenderRate;
     if (render.song.getLengthSeconds() > longest) {
         std::fprintf(stderr, "quendrix: %s: the song lasts %s, longer than the %s a WAV file holds\n", songPath,
                      quendrixDuration(render.song.getLengthSeconds()).c_str(), quendrixDuration(longest).c_str());
@@ -415,8 +417,13 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
     render.outAbsolute = quendrixAbsolutePath(outPath);
     if (quendrixOutputIsInput(render.outAbsolute, outPath, songPath))
         return false;
-    const uint64_t frames = uint64_t(std::ceil(double(render.song.getStopTime()) * kRenderRate / 1e9));
+    // The render goes on past the song until every voice has fallen below
+    // -90 dBFS for half a second, or as long as the tail may be.
+    const uint64_t frames = std::min(uint64_t(std::ceil(double(render.song.getStopTime()) * kRenderRate / 1e9)),
+                                     platform::audio::WavFileWriter::maxFrames(2));
     render.writer = std::make_shared<platform::audio::WavFileWriter>(render.outAbsolute, frames, kRenderRate);
+    render.writer->endWhenQuiet(uint64_t(std::ceil(double(render.song.getEndTime()) * kRenderRate / 1e9)),
+                                kQuendrixQuietLevel, uint64_t(kQuendrixQuietSeconds * kRenderRate));
     if (!render.writer->open()) {
         std::fprintf(stderr, "quendrix: %s: %s\n", outPath, render.writer->getFailure().c_str());
         return false;

@@ -77,6 +77,14 @@ int32_t QuendrixSong::pumpUntil(int64_t clockNanos)
     return source ? source->pumpUntil(clockNanos) : 0;
 }
 
+int64_t QuendrixSong::getEndTime() const
+{
+    const int64_t length = song->lengthNanos();
+    if (length > platform::midi::kSmfLatestNanos - startTime)
+        return platform::midi::kSmfLatestNanos;
+    return startTime + length;
+}
+
 int64_t QuendrixSong::getStopTime() const
 {
     const int64_t length = song->lengthNanos();

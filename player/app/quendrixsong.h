@@ -20,8 +20,9 @@ class MidiSystem;
 class QuendrixSong
 {
 public:
-    // The render stops this long after the song's last event.
-    static constexpr int64_t kTailNanos = 2000000000;
+    // A render goes on past the song's last event until it falls silent,
+    // at most this long.
+    static constexpr int64_t kTailNanos = 30000000000;
 
     QuendrixSong();
     ~QuendrixSong();
@@ -38,8 +39,10 @@ public:
     // The song's start falls on this clock time.
     void start(int64_t clockNanos);
     int32_t pumpUntil(int64_t clockNanos);
-    // Where the render stops: the last event plus kTailNanos (held at the
-    // latest time the song's clock counts).
+    // The clock time of the song's last event, and the latest a render stops:
+    // that plus kTailNanos (both held at the latest time the song's clock
+    // counts).
+    int64_t getEndTime() const;
     int64_t getStopTime() const;
     double getLengthSeconds() const;
     const std::string& getName() const { return name; }

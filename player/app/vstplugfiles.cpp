@@ -268,12 +268,11 @@ bool VstPlug::readBank(FStream& stream)
     if (!stream.readInt32(version) || !stream.readInt32(id) || !stream.readInt32(fxVersion)
         || !stream.readInt32(count))
         return toEnd();
-    // Program records the effect has no programs for, or the record no
-    // room for, are a damaged record whatever the effect answers; a chunk's
-    // count the effect judges.
+    // Program records the record has no room for are a damaged record
+    // whatever the effect answers; more programs than the effect has only
+    // an effect that accepts them outright takes (the acceptance test).
     if (count < 0
-        || (fxMagic == kBankMagic
-            && (count > effect->numPrograms || int64_t(count) * kLeastProgram > stream.getBytesLeft() - kFutureSize)))
+        || (fxMagic == kBankMagic && int64_t(count) * kLeastProgram > stream.getBytesLeft() - kFutureSize))
         return toEnd();
     bool accepted = accepts(true, version, id, fxVersion, count);
     if (fxMagic == kBankMagic) {

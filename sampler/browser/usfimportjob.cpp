@@ -1352,7 +1352,10 @@ bool UsfImportJob::writeWaveFile(const std::string& path, UsfVoice* voice, int32
     file->setChannels(channels);
     file->setBitsPerSample(bits);
     file->setFrameSize(channels * bits / 8);
-    file->setSampleRate(float(voice->getSampleRate()));
+    // A file without a rate is one no player reads.
+    const int32_t rate = voice->getSampleRate();
+    ratelessWaves += rate > 0 ? 0 : 1;
+    file->setSampleRate(float(rate > 0 ? rate : 44100));
     file->setSampleFormat(AudioFile::kSignedInteger);
     if (voice->hasLoop()) {
         AudioFileInstrument& info = *file->getInstrument();

@@ -124,6 +124,8 @@ public:
     int32_t groupSlots[kGroupSlots] = {};
     int32_t groupCounter = 0;
     bool diskFullShown = false;
+    // Samples written at 44,100 Hz because their library gave them no rate.
+    int32_t ratelessWaves = 0;
     bool programsExhausted = false;
     bool canceled = false;
     bool finished = false;

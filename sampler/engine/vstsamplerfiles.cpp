@@ -143,9 +143,8 @@ bool filesBankCountFits(int32_t count, std::string& refusal)
 {
     if (count >= 0 && count <= VstSampler::kProgramSlots)
         return true;
-    refusal = "its bank record counts " + std::to_string(count) + " programs";
-    if (count > 0)
-        refusal += ", more than a bank holds (" + std::to_string(VstSampler::kProgramSlots) + ")";
+    refusal = "its bank record counts " + patchCountText(count, "program", "programs");
+    refusal += count > 0 ? ", more than a bank holds (" + std::to_string(VstSampler::kProgramSlots) + ")" : ", below 0";
     return false;
 }
 
@@ -274,23 +273,42 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
     FilesLoadGuard guard;
     const int64_t start = s.tell();
     int32_t tag = 0, size = 0, version = 0, headerLength = 0, count = 0, records = 0;
-    if (!s.readInt32(tag) || !isAcceptedChunkId(tag) || !s.readInt32(size) || !s.readInt32(version)
-        || version < kOldestChunkVersion || !filesSkip(s, 4) || !s.readInt32(headerLength) || !filesSkip(s, 36)
-        || !s.readInt32(count) || !filesSkip(s, 20) || !s.readInt32(records))
+    if (!s.readInt32(tag) || !isAcceptedChunkId(tag)) {
+        refusal = "its bank chunk has a wrong tag";
         return false;
-    // A negative count, or a header that ends before its own fields, is refused
-    // before anything changes.
-    if (count < 0 || headerLength < 84 || start + 8 + int64_t(headerLength) > s.getSize())
+    }
+    if (!s.readInt32(size) || !s.readInt32(version) || !filesSkip(s, 4) || !s.readInt32(headerLength)
+        || !filesSkip(s, 36) || !s.readInt32(count) || !filesSkip(s, 20) || !s.readInt32(records)) {
+        refusal = "its bank chunk is cut short in its header";
         return false;
+    }
+    // A field out of range is refused before anything changes: an old
+    // version, a header that ends before its own fields or past the chunk,
+    // a negative count.
+    if (version < kOldestChunkVersion) {
+        refusal = "its bank chunk " + oldChunkVersionText(version);
+        return false;
+    }
+    if (headerLength < 84 || start + 8 + int64_t(headerLength) > s.getSize()) {
+        refusal = "its bank chunk gives its header " + std::to_string(headerLength) + " bytes, "
+            + (headerLength < 84 ? "fewer than its fields take (84)" : "more than it holds");
+        return false;
+    }
+    if (count < 0) {
+        refusal = "its bank chunk counts " + patchCountText(count, "program", "programs") + ", below 0";
+        return false;
+    }
     // Each program takes at least a patch header: a count the chunk cannot
     // hold is refused before anything changes.
     if (int64_t(count) * VstSamplerPatch::kHeaderSize > s.getSize() - (start + 8 + int64_t(headerLength))) {
-        refusal = "its bank chunk counts " + std::to_string(count) + " programs, more than it holds";
+        refusal = "its bank chunk counts " + patchCountText(count, "program", "programs") + ", more than it holds";
         return false;
     }
     s.seek(start + 8 + int64_t(headerLength), 0);
-    if (!readGlobals(s, targetFolder != nullptr))
+    if (!readGlobals(s, targetFolder != nullptr)) {
+        refusal = "its global settings cannot be read";
         return false;
+    }
     // What the programs' reads, relocations and loads learn of the sample
     // files, from here (past the global chunk's question about outputs).
     const VstLoadFileInfo::Scope files;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The sampler's zone, patch, globals and bank chunks share one version count,
 // raised whenever a writer added something. Writers write kChunkVersion;
@@ -44,3 +45,11 @@ inline constexpr int32_t kChunkVersionProgramGain = 4119;
 inline constexpr int32_t kChunkVersionShorterGlobalsTail = 4120;
 // The disk-streaming cache size in the globals.
 inline constexpr int32_t kChunkVersionCacheSize = 4122;
+
+// Why a chunk of a version older than kOldestChunkVersion is refused:
+// "has version 4104, older than any we read (4105)".
+inline std::string oldChunkVersionText(int32_t version)
+{
+    return "has version " + std::to_string(version) + ", older than any we read ("
+        + std::to_string(kOldestChunkVersion) + ")";
+}

@@ -22,6 +22,9 @@ class VstSample;
 class VstSamplesPool;
 struct VstZoneRanges;
 
+// A count in the words of a refusal: "1 zone", "3 zones".
+std::string patchCountText(int64_t count, const char* one, const char* many);
+
 // A node of the program tree: the root, a program (the root's children) or a
 // folder below a program. Holds its zones in position order, its child
 // patches and, at program level, alternation, effect slots, quick controls and
@@ -178,10 +181,9 @@ public:
     virtual bool read(VstFileStream& stream);
     virtual bool write(VstFileStream& stream);
     // Why the last read refused its chunk, when the chunk is damaged:
-    // "counts 2147483647 zones, more than its record holds", with the
-    // folders it lies in first ("folder 2 counts ..."); empty when the last
-    // read took its chunk or failed otherwise (a wrong tag, a version it
-    // does not read).
+    // "counts 2147483647 zones, more than its record holds", "has version
+    // 4104, ...", with the folders it lies in first ("folder 2 counts ...");
+    // empty when the last read took its chunk or failed otherwise.
     const std::string& getReadFault() const { return readFault; }
 
     virtual bool loadSamples(bool force, bool skipMuted);

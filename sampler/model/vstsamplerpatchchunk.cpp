@@ -32,6 +32,13 @@ bool patchCountFits(int32_t count, int64_t least, VstFileStream& s)
     return count <= 0 || int64_t(count) * least <= s.getSize() - s.tell();
 }
 
+// What a damaged count is: "counts -1 zones, below 0", "counts 1 zone, more
+// than its record holds".
+std::string patchCountFault(int32_t count, const char* one, const char* many, const char* why)
+{
+    return "counts " + patchCountText(count, one, many) + ", " + why;
+}
+
 int32_t patchChunkSwapped(int32_t v)
 {
     const uint32_t u = uint32_t(v);
@@ -39,6 +46,11 @@ int32_t patchChunkSwapped(int32_t v)
 }
 
 } // namespace
+
+std::string patchCountText(int64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 bool VstSamplerPatch::write(VstFileStream& stream)
 {
@@ -113,16 +125,32 @@ bool VstSamplerPatch::readChunk(VstFileStream& s, int32_t depth)
     readFault.clear();
     if (depth > kMaxDepth || start < 0) return false;
     int32_t tag = 0;
-    if (!s.readInt32(tag)) return false;
+    if (!s.readInt32(tag)) {
+        readFault = "is cut short before its record";
+        return false;
+    }
     if (tag != kPatchChunkTag) {
-        if (tag != patchChunkSwapped(kPatchChunkTag)) return false;
+        if (tag != patchChunkSwapped(kPatchChunkTag)) {
+            readFault = "has a wrong tag";
+            return false;
+        }
         // Written in the other byte order: read it, and all it holds, that way.
         s.setBigEndian(!s.isBigEndian());
     }
     VstChunk chunk(s);
-    if (!chunk.beginRead()) return false;
+    if (!chunk.beginRead()) {
+        readFault = "has a record size its file cannot hold";
+        return false;
+    }
     int32_t version = 0;
-    if (!s.readInt32(version) || version < kOldestChunkVersion) return false;
+    if (!s.readInt32(version)) {
+        readFault = "is cut short in its header";
+        return false;
+    }
+    if (version < kOldestChunkVersion) {
+        readFault = oldChunkVersionText(version);
+        return false;
+    }
     // The body as a stream of its own, so that nothing nested reads past it.
     const int64_t bodyStart = s.tell();
     const int64_t size = chunk.remaining();
@@ -165,8 +193,16 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
         int16_t r = 0, g = 0;
         in(r);
         in(g);
-        records = std::max<int32_t>(r, 0);
-        groups = std::max<int32_t>(g, 0);
+        records = r;
+        groups = g;
+        // The records and the group limits, the name and the flags after
+        // the 36 bytes before them, all inside the header.
+        if (r < 0 || g < 0 || 36 + 32 * int64_t(r) + 4 * int64_t(g) + kNameSize + 4 > headerEnd) {
+            readFault = "counts " + patchCountText(r, "curve record", "curve records") + " and "
+                + patchCountText(g, "voice group", "voice groups") + ", "
+                + (r < 0 || g < 0 ? "below 0" : "more than its header holds");
+            return false;
+        }
     } else {
         int32_t ignored = 0;
         in(ignored);
@@ -202,12 +238,14 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
 
     // Counts are held to what the record has room for before anything is
     // made for them.
-    if (!patchCountFits(zonesStored, kLeastZoneChunk, s)) {
-        readFault = "counts " + std::to_string(zonesStored) + " zones, more than its record holds";
+    if (zonesStored < 0 || !patchCountFits(zonesStored, kLeastZoneChunk, s)) {
+        readFault = patchCountFault(zonesStored, "zone", "zones",
+            zonesStored < 0 ? "below 0" : "more than its record holds");
         return false;
     }
-    if (!patchCountFits(childrenStored, kHeaderSize, s)) {
-        readFault = "counts " + std::to_string(childrenStored) + " folders, more than its record holds";
+    if (childrenStored < 0 || !patchCountFits(childrenStored, kHeaderSize, s)) {
+        readFault = patchCountFault(childrenStored, "folder", "folders",
+            childrenStored < 0 ? "below 0" : "more than its record holds");
         return false;
     }
     if (zonesStored > 0) {
@@ -227,7 +265,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
                 // A damaged zone chunk: what follows cannot be found.
                 if (zone) pool->deleteSample(zone);
                 if (spare) pool->deleteSample(spare);
-                readFault = "counts " + std::to_string(zonesStored) + " zones, of which zone "
+                readFault = "counts " + patchCountText(zonesStored, "zone", "zones") + ", of which zone "
                     + std::to_string(i + 1) + " cannot be read";
                 return false;
             }

@@ -146,8 +146,8 @@ std::vector<uint8_t> documentsChunkRecord(bool bank, int32_t chunkSize, const st
 
 } // namespace
 
-// A chunk the instrument refuses, or a chunk size below 0, is a file the
-// instrument does not take: one line and no render. A size of 0 is no chunk.
+// A chunk the instrument refuses, or a chunk size below 0, is a damaged
+// file: one line naming the record and no render. A size of 0 is no chunk.
 TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderAndAnEmptyChunkDoesNot)
 {
     writeBytes(root / "song.mid", documentsSong());
@@ -165,10 +165,11 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
         int status;
         std::string line;
     } cases[] = {
-        { "noise.fxb", 1, "quendrix: noise.fxb: the instrument did not take the bank\n" },
-        { "noise.fxp", 1, "quendrix: noise.fxp: the instrument did not take the program\n" },
-        { "negative.fxp", 1, "quendrix: negative.fxp: the instrument did not take the program\n" },
-        { "negative.fxb", 1, "quendrix: negative.fxb: the instrument did not take the bank\n" },
+        { "noise.fxb", 1, "quendrix: noise.fxb: is damaged: its bank chunk has a wrong tag\n" },
+        { "noise.fxp", 1, "quendrix: noise.fxp: is damaged: the program has a wrong tag\n" },
+        { "negative.fxp", 1,
+          "quendrix: negative.fxp: is damaged: its program record gives its chunk -2147483648 bytes, below 0\n" },
+        { "negative.fxb", 1, "quendrix: negative.fxb: is damaged: its bank record gives its chunk -1 bytes, below 0\n" },
         { "empty.fxp", 0, "" },
     };
     for (const auto& c : cases) {
@@ -182,11 +183,13 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
     }
 }
 
-// A count in a bank that its file cannot hold, in the record of the file
-// (the programs it names), of its bank chunk (the programs that follow) or
-// of a program (its zones): the render ends with a line naming the file and
-// the record, and writes nothing.
-TEST_F(QuendrixDocumentsProgram, ABankWithACountItsFileCannotHoldIsRefusedByItsRecord)
+// A count in a bank that its file cannot hold or that is below 0, or a
+// header field out of range, in the record of the file (the programs it
+// names), of its bank chunk (its tag, version, header length and the
+// programs that follow) or of a program (its version, zones, folders and
+// curve records), and the same in a program file: the render ends with a
+// line naming the file and the record, and writes nothing.
+TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRangeIsRefusedByItsRecord)
 {
     writeBytes(root / "song.mid", documentsSong());
     const std::string bank = documentsToneBank(root);
@@ -197,21 +200,37 @@ TEST_F(QuendrixDocumentsProgram, ABankWithACountItsFileCannotHoldIsRefusedByItsR
     const std::string text(tone.begin(), tone.end());
     const size_t program = text.find("BrPa");
     ASSERT_NE(program, std::string::npos);
+    const size_t zone = text.find("BrSm", program);
+    ASSERT_NE(zone, std::string::npos);
     const struct
     {
         const char* file;
         size_t at;
+        uint32_t value;
         std::string line;
     } cases[] = {
-        { "programs.fxb", 24, "its bank record counts 2147483647 programs, more than a bank holds (128)" },
-        { "chunk.fxb", 160 + 56, "its bank chunk counts 2147483647 programs, more than it holds" },
-        { "zones.fxb", program + 16, "program 1 counts 2147483647 zones, more than its record holds" },
+        { "programs.fxb", 24, 0x7FFFFFFF, "its bank record counts 2147483647 programs, more than a bank holds (128)" },
+        { "chunk.fxb", 160 + 56, 0x7FFFFFFF, "its bank chunk counts 2147483647 programs, more than it holds" },
+        { "zones.fxb", program + 16, 0x7FFFFFFF, "program 1 counts 2147483647 zones, more than its record holds" },
+        { "zones-1.fxb", program + 16, 0xFFFFFFFF, "program 1 counts -1 zones, below 0" },
+        { "zones-min.fxb", program + 16, 0x80000000, "program 1 counts -2147483648 zones, below 0" },
+        { "folders-1.fxb", program + 20, 0xFFFFFFFF, "program 1 counts -1 folders, below 0" },
+        { "folders1.fxb", program + 20, 1, "program 1 counts 1 folder, more than its record holds" },
+        { "zone.fxb", zone, 0, "program 1 counts 1 zone, of which zone 1 cannot be read" },
+        { "records.fxb", program + 36, 0xFFFF0010, "program 1 counts -1 curve records and 16 voice groups, below 0" },
+        { "programs-1.fxb", 24, 0xFFFFFFFF, "its bank record counts -1 programs, below 0" },
+        { "chunk-1.fxb", 160 + 56, 0xFFFFFFFF, "its bank chunk counts -1 programs, below 0" },
+        { "header0.fxb", 160 + 16, 0, "its bank chunk gives its header 0 bytes, fewer than its fields take (84)" },
+        { "header16.fxb", 160 + 16, 16, "its bank chunk gives its header 16 bytes, fewer than its fields take (84)" },
+        { "tag.fxb", 160, 0x42726973 ^ 0x20, "its bank chunk has a wrong tag" },
+        { "version.fxb", 160 + 8, 4104, "its bank chunk has version 4104, older than any we read (4105)" },
+        { "programversion.fxb", program + 8, 4104, "program 1 has version 4104, older than any we read (4105)" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> damaged = tone;
         for (int i = 0; i < 4; ++i)
-            damaged[c.at + size_t(i)] = i == 0 ? 0x7F : 0xFF;
+            damaged[c.at + size_t(i)] = uint8_t(c.value >> (24 - 8 * i));
         writeBytes(root / c.file, damaged);
         fs::remove(root / "out.wav");
         const QuendrixRun result = run(builtProgram(), options({ "--render", "out.wav", "song.mid", c.file }));
@@ -220,6 +239,20 @@ TEST_F(QuendrixDocumentsProgram, ABankWithACountItsFileCannotHoldIsRefusedByItsR
         EXPECT_FALSE(fs::exists(root / "out.wav"));
         EXPECT_EQ(temporaries(), std::vector<std::string> {});
     }
+
+    // The program alone, as a program file.
+    const size_t size = size_t(tone[program + 4]) << 24 | size_t(tone[program + 5]) << 16
+        | size_t(tone[program + 6]) << 8 | tone[program + 7];
+    ASSERT_LE(program + 8 + size, tone.size());
+    std::vector<uint8_t> patch(tone.begin() + std::ptrdiff_t(program), tone.begin() + std::ptrdiff_t(program + 8 + size));
+    for (int i = 0; i < 4; ++i)
+        patch[16 + size_t(i)] = 0xFF;
+    writeBytes(root / "zones.fxp", documentsChunkRecord(false, int32_t(patch.size()), patch));
+    fs::remove(root / "out.wav");
+    const QuendrixRun result = run(builtProgram(), options({ "--render", "out.wav", "song.mid", "zones.fxp" }));
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_EQ(programLines(result.errors), "quendrix: zones.fxp: is damaged: the program counts -1 zones, below 0\n");
+    EXPECT_FALSE(fs::exists(root / "out.wav"));
 }
 
 namespace {

@@ -182,6 +182,21 @@ protected:
         return program;
     }
 
+    // The bank the bank tool makes of a SoundFont's bytes: NAME.sf2 and
+    // NAME.fxb in the test's folder.
+    std::string soundFontBank(const std::string& name, const std::string& bytes)
+    {
+        const fs::path font = root / (name + ".sf2");
+        writeBytes(font, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        const std::string bank = (root / (name + ".fxb")).string();
+        RunOptions tool;
+        tool.args = { font.string(), "-o", bank };
+        tool.timeoutSeconds = 120;
+        const QuendrixRun made = run(binaryDir() + "/deliverables/plugin/brisel-bank", tool);
+        EXPECT_EQ(made.status, 0) << made.errors;
+        return bank;
+    }
+
     QuendrixRun run(const std::string& program, const RunOptions& options)
     {
         const fs::path errors = root / "stderr.txt";

@@ -149,18 +149,23 @@ TEST_F(QuendrixDemoRender, RendersTheDemoSongHeadless)
     QuendrixSong song;
     std::string fault;
     ASSERT_TRUE(song.load(demoSong(), fault)) << fault;
-    const double seconds = double(song.getStopTime()) / 1e9;
     const QuendrixRun& result = shared->result;
     const std::string& out = shared->out;
     EXPECT_EQ(result.status, 0) << result.errors;
+    const std::vector<float> samples = readFloatWav(out);
+    // The render goes on past the song until it has been silent (below
+    // -90 dBFS) for half a second, at most 30 s.
+    const double seconds = double(samples.size() / 2) / 44100;
+    const double end = double(song.getEndTime()) / 1e9;
+    EXPECT_GT(seconds, end + 0.5);
+    EXPECT_LT(seconds, end + 30);
+    EXPECT_LT(wavPeak(samples, seconds - 0.45, seconds), 3.1622777e-5f);
     // The loader's lines name libraries in lower case.
     EXPECT_EQ(result.errors.find("Fontconfig"), std::string::npos) << result.errors;
     char line[512];
     std::snprintf(line, sizeof(line), "quendrix: rendered %s (%.1f s) to %s\n", demoSong().c_str(), seconds,
                   out.c_str());
     EXPECT_EQ(result.output, line);
-    const std::vector<float> samples = readFloatWav(out);
-    EXPECT_EQ(samples.size(), size_t(std::ceil(seconds * 44100)) * 2);
     // Notes sound from the first second to the song's end, below full scale.
     for (double at = 0; at + 1 <= song.getLengthSeconds(); at += 1)
         EXPECT_GT(wavPeak(samples, at, at + 1), 0.01f) << at;
@@ -301,7 +306,8 @@ TEST_F(QuendrixProgram, ASmallSongMatchesTheStoredRender)
     const QuendrixRun result = run(program, false, false, { "--render", out, song.string() });
     ASSERT_EQ(result.status, 0) << result.errors;
     const std::vector<float> samples = readFloatWav(out);
-    ASSERT_EQ(samples.size(), size_t(std::ceil((330 / kTicksPerSecond + 2) * 44100)) * 2);
+    ASSERT_GE(samples.size(), size_t(std::ceil(330 / kTicksPerSecond * 44100)) * 2);
+    ASSERT_LE(samples.size(), size_t(std::ceil((330 / kTicksPerSecond + 30) * 44100)) * 2);
 
     // The first note starts on its own frame, not at its buffer's start, and
     // sounds within its attack.

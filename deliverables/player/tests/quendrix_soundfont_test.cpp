@@ -348,15 +348,8 @@ std::string sfPresetFont()
 
 TEST_F(QuendrixProgram, APresetsGeneratorsAddToItsInstrumentsInTheBankAndTheRender)
 {
-    const fs::path font = root / "presets.sf2";
-    const std::string bytes = sfPresetFont();
-    writeBytes(font, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    const std::string bank = (root / "presets.fxb").string();
-    RunOptions tool;
-    tool.args = { font.string(), "-o", bank };
-    tool.timeoutSeconds = 120;
-    const QuendrixRun made = run(binaryDir() + "/deliverables/plugin/brisel-bank", tool);
-    ASSERT_EQ(made.status, 0) << made.errors;
+    const std::string bank = soundFontBank("presets", sfPresetFont());
+    ASSERT_FALSE(HasFailure());
 
     std::vector<SfEvent> events;
     for (size_t i = 0; i < std::size(kSfPresetCases); ++i)
@@ -384,5 +377,68 @@ TEST_F(QuendrixProgram, APresetsGeneratorsAddToItsInstrumentsInTheBankAndTheRend
             EXPECT_LT(right, 1e-4 * left);
         else
             EXPECT_NEAR(sfDb(left), sfDb(right), 0.5);
+    }
+}
+
+namespace {
+
+// One looped sine whose release takes `releaseSeconds` (the format's time
+// from full level to 100 dB below it), under preset 0.
+std::string sfReleaseFont(double releaseSeconds)
+{
+    Sf2File f;
+    f.sinePool = true;
+    f.frames = 1000;
+    f.samples = { { "Sine", 0, 999, 0, 1000, 0, 1 } };
+    const auto cents = uint16_t(int16_t(std::lround(1200 * std::log2(releaseSeconds))));
+    f.instruments = { { "Ringing", { { { 38, cents }, { 54, 1 }, { 53, 0 } } } } };
+    f.presets.push_back({ "Ringing", { { { 41, 0 } } } });
+    return sf2Bytes(f);
+}
+
+} // namespace
+
+// A render goes on past the song while its last notes ring: a note released
+// at the song's end that takes 6 s to fade sounds 2 s later and falls silent
+// (below -90 dBFS) before the file ends; a note never released sounds to the
+// longest tail, 30 s past the song.
+TEST_F(QuendrixProgram, ARenderGoesOnUntilTheLastNotesFallSilentAtMostThirtySecondsPastTheSong)
+{
+    const std::string bank = soundFontBank("ringing", sfReleaseFont(6.0));
+    ASSERT_FALSE(HasFailure());
+
+    constexpr float kSilent = 3.1622777e-5f; // -90 dBFS
+    const struct
+    {
+        const char* what;
+        bool released;
+    } cases[] = { { "released at the end", true }, { "never released", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SfEvent> events;
+        events.push_back({ 0.2, { 0x90, 60, 127 } });
+        events.push_back({ 1.0, c.released ? std::vector<uint8_t> { 0x80, 60, 0 } : std::vector<uint8_t> { 0xB0, 7, 127 } });
+        const fs::path song = root / "ringing.mid";
+        writeBytes(song, platform::midi::writeSmf(0, 480, { sfTrack(events) }));
+        const std::string out = (root / "ringing.wav").string();
+        const QuendrixRun result = run(builtProgram(), false, false, { "--render", out, song.string(), bank });
+        ASSERT_EQ(result.status, 0) << result.errors;
+        const std::vector<float> samples = readFloatWav(out);
+        const double seconds = double(samples.size() / 2) / 44100;
+        char line[512];
+        std::snprintf(line, sizeof line, "quendrix: rendered %s (%.1f s) to %s\n", song.string().c_str(), seconds,
+                      out.c_str());
+        EXPECT_EQ(result.output, line);
+        EXPECT_GT(wavPeak(samples, 0.5, 1.0), 0.01f);
+        // 2 s past the song's end the note still sounds.
+        EXPECT_GT(wavPeak(samples, 3.0, 3.2), kSilent);
+        if (c.released) {
+            EXPECT_GT(seconds, 3.5);
+            EXPECT_LT(seconds, 1.0 + 30);
+            EXPECT_LT(wavPeak(samples, seconds - 0.4, seconds), kSilent);
+        } else {
+            EXPECT_EQ(samples.size() / 2, size_t(std::ceil((1.0 + 30) * 44100)));
+            EXPECT_GT(wavPeak(samples, seconds - 0.4, seconds), 0.01f);
+        }
     }
 }

@@ -606,6 +606,7 @@ struct Input
     int32_t zones = 0;
     int32_t missing = 0;
     std::string firstMissing;
+    int32_t ratelessWaves = 0; // written at 44,100 Hz for want of a rate of their own
 
     Input() = default;
     Input(const Input&) = delete;
@@ -924,19 +925,28 @@ std::string soundFontSampleFault(Input& input)
 }
 
 // The run's line when no program of an input converted, counted, with why.
+// The counts are of the programs the file holds; where the inputs before it
+// took slots, of those it was given.
 std::string nothingConverted(Input& input)
 {
     const int32_t n = input.placed;
-    const std::string none = "none of its " + grouped(n) + " programs ";
+    const int32_t held = int32_t(input.programs.size());
+    const std::string samples = input.soundFont ? soundFontSampleFault(input) : std::string();
+    // A fault of the file's sample data is every program's.
+    if (!samples.empty())
+        return (held == 1 ? "its one program holds no" : "none of its " + grouped(held) + " programs holds")
+            + " sample data we can read: " + samples;
+    const bool all = n == held;
+    const std::string one = all ? "its one program" : "the one of its " + grouped(held) + " programs given a slot";
+    const std::string none
+        = all ? "none of its " + grouped(n) + " programs " : "none of the " + grouped(n) + " of its " + grouped(held)
+            + " programs given a slot ";
     if (input.encrypted == n)
-        return n == 1 ? "its one program is encrypted" : none + "can be converted: they are encrypted";
+        return n == 1 ? one + " is encrypted" : none + "can be converted: they are encrypted";
     if (input.encrypted > 0)
         return none + "can be converted: " + grouped(input.encrypted) + " are encrypted, "
             + counted(n - input.encrypted, "holds", "hold") + " nothing we can play";
-    const std::string samples = input.soundFont ? soundFontSampleFault(input) : std::string();
-    if (!samples.empty())
-        return (n == 1 ? "its one program holds no" : none + "holds") + " sample data we can read: " + samples;
-    return n == 1 ? "its one program holds nothing we can play" : none + "holds anything we can play";
+    return n == 1 ? one + " holds nothing we can play" : none + "holds anything we can play";
 }
 
 // Converts the inputs' programs into the sampler. What it warns of comes
@@ -992,6 +1002,7 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
                 break;
         }
         job.finish(true);
+        input->ratelessWaves += job.ratelessWaves;
         if (stopped())
             return false;
         if (gDialogs.writeFailures > 0) {
@@ -1008,25 +1019,40 @@ bool convert(VstSampler& sampler, std::vector<std::unique_ptr<Input>>& inputs, c
         warnings.insert(warnings.end(), input->leftOut.begin(), input->leftOut.end());
     if (!placement.leftOut.empty())
         warnings.push_back(placement.leftOut);
+    // Every input that gave nothing is named in the one line, those whose
+    // own data is at fault first.
+    std::vector<std::string> broken, empty;
     for (auto& input : inputs) {
         const int32_t found = input->zones - input->missing;
         if (input->placed == 0)
             continue;
         if (input->converted == 0 || input->zones == 0) {
-            fault = input->path + ": " + nothingConverted(*input);
-            return false;
+            const bool data = input->soundFont && !soundFontSampleFault(*input).empty();
+            (data ? broken : empty).push_back(input->path + ": " + nothingConverted(*input));
+            continue;
         }
         if (found == 0) {
-            fault = input->path + ": none of the " + std::to_string(input->zones)
-                + " samples it names is there (the first: " + input->firstMissing + ")";
-            return false;
+            broken.push_back(input->path + ": none of the " + std::to_string(input->zones)
+                             + " samples it names is there (the first: " + input->firstMissing + ")");
+            continue;
         }
         if (input->missing > 0)
             warnings.push_back("warning: " + input->path + ": " + std::to_string(input->missing) + " of its "
                                + std::to_string(input->zones) + " samples are not there (the first: "
                                + input->firstMissing + "); their zones stay silent");
+        auto* reader = input->soundFont ? dynamic_cast<UsfImportSf2*>(input->file->getImporter()) : nullptr;
+        const int32_t rateless = reader ? reader->getRatelessSamples() : input->ratelessWaves;
+        if (rateless > 0)
+            warnings.push_back("warning: " + input->path + ": " + counted(rateless, "sample gives", "samples give")
+                               + " no sample rate; " + (rateless == 1 ? "it is" : "they are") + " written at "
+                               + grouped(reader ? reader->getStandInRate() : 44100) + " Hz"
+                               + (reader && reader->getRatedSamples() > 0
+                                      ? ", the rate most of its other samples have" : ""));
     }
-    return true;
+    broken.insert(broken.end(), empty.begin(), empty.end());
+    for (const std::string& line : broken)
+        fault += (fault.empty() ? "" : "; ") + line;
+    return fault.empty();
 }
 
 int usage()

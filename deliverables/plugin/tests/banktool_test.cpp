@@ -1,7 +1,9 @@
 // The bank tool's run as a user meets it: one run per output, nothing half
 // made after a failure or a kill, and each failure said in a line of its own.
 #include "banktool_support.h"
+#include "sampler/files/audiofile.h"
 #include "sampler/files/tests/audio_testsupport.h"
+#include "sampler/files/vstpath.h"
 #include "sampler/import/formats/tests/usfexswriter.h"
 #include "sampler/import/formats/tests/usfsf2writer.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <sched.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/mount.h>
@@ -222,6 +225,36 @@ std::string withZonesNaming(std::string bytes, uint16_t number)
             bytes[g + 2] = char(number & 0xFF);
             bytes[g + 3] = char(number >> 8);
         }
+    return bytes;
+}
+
+// A SoundFont's bytes with the rate of each sample header (its
+// terminal one aside) set to rate(index).
+std::string withSampleRates(std::string bytes, const std::function<uint32_t(size_t)>& rate)
+{
+    const size_t at = bytes.find("shdr");
+    if (at == std::string::npos || at + 8 > bytes.size())
+        return bytes;
+    const uint32_t size = uint32_t(uint8_t(bytes[at + 4])) | uint32_t(uint8_t(bytes[at + 5])) << 8
+        | uint32_t(uint8_t(bytes[at + 6])) << 16 | uint32_t(uint8_t(bytes[at + 7])) << 24;
+    for (size_t i = 0; i + 1 < size / 46 && at + 8 + i * 46 + 40 <= bytes.size(); ++i) {
+        const uint32_t r = rate(i);
+        for (size_t b = 0; b < 4; ++b)
+            bytes[at + 8 + i * 46 + 36 + b] = char((r >> (8 * b)) & 0xFF);
+    }
+    return bytes;
+}
+
+// A SoundFont's bytes with preset `index` holding no zones: its bag range
+// is the next preset's.
+std::string withPresetEmptied(std::string bytes, size_t index)
+{
+    const size_t at = bytes.find("phdr");
+    const size_t next = at + 8 + (index + 1) * 38 + 24;
+    if (at == std::string::npos || next + 2 > bytes.size())
+        return bytes;
+    bytes[next - 38] = bytes[next];
+    bytes[next - 37] = bytes[next + 1];
     return bytes;
 }
 
@@ -792,12 +825,12 @@ TEST_F(BankToolRun, ARunWithNoSampleDataToReadFailsInOneLineThatSaysWhy)
           "none of its 3 programs holds sample data we can read: the samples its zones name lie past the end of its "
           "sample chunk" },
         { "TimGM6mb, its sample chunk 0 bytes", gm, withEmptySampleChunk, "",
-          "none of its 128 programs holds sample data we can read: its sample chunk is empty" },
+          "none of its 136 programs holds sample data we can read: its sample chunk is empty" },
         { "FluidR3_GS, its sample chunk 0 bytes", gs, withEmptySampleChunk, "",
-          "none of its 9 programs holds sample data we can read: its sample chunk is empty" },
+          "none of its 33 programs holds sample data we can read: its sample chunk is empty" },
         { "FluidR3_GS whose zones name sample 60000", gs,
           [](const std::string& b) { return withZonesNaming(b, 60000); }, "",
-          "none of its 9 programs holds sample data we can read: its zones name samples its table does not hold "
+          "none of its 33 programs holds sample data we can read: its zones name samples its table does not hold "
           "(the first: sample 60000; it holds 48 samples)" },
     };
     for (const auto& c : cases) {
@@ -812,6 +845,99 @@ TEST_F(BankToolRun, ARunWithNoSampleDataToReadFailsInOneLineThatSaysWhy)
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
         EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+    }
+}
+
+// Of two inputs that give nothing, or one that gives nothing beside one
+// whose data is whole, the line names the one whose data is at fault first,
+// and counts the programs each file holds.
+TEST_F(BankToolRun, WithTwoInputsTheLineNamesTheOneWhoseDataIsAtFaultAndCountsWhatItHolds)
+{
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const std::string gs = "/usr/share/sounds/sf2/FluidR3_GS.sf2";
+    if (!installed(gm) || !installed(gs))
+        return;
+    // FluidR3_GS's first preset is its drum kit "SFX".
+    const std::string kitless = soundFont("kitless.sf2", withPresetEmptied(readAll(gs), 0));
+    const std::string silent = soundFont("silent.sf2", withEmptySampleChunk(readAll(gm)));
+    const std::string chunk = ": none of its 136 programs holds sample data we can read: its sample chunk is empty";
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> inputs;
+        std::string line;
+    } cases[] = {
+        { "the kit emptied, then the sample chunk emptied", { kitless, silent },
+          silent + chunk + "; " + kitless + ": the one of its 33 programs given a slot holds nothing we can play" },
+        { "the sample chunk emptied, then the kit emptied", { silent, kitless }, silent + chunk },
+        { "the sample chunk emptied alone", { silent }, silent + chunk },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.inputs;
+        args.insert(args.end(), { "-o", out + "/out.fxb" });
+        const ToolRun run = tool(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, "brisel-bank: " + c.line + "\n");
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(entriesOf(out), std::vector<std::string> {});
+    }
+    // Alone, the SoundFont whose kit is empty gives a bank and one warning.
+    const ToolRun alone = tool({ kitless, "-o", out + "/out.fxb" });
+    EXPECT_EQ(alone.status, 0) << alone.errors;
+    EXPECT_EQ(alone.errors.rfind("brisel-bank: warning: " + kitless + ": program \"SFX\" is left out: ", 0), 0u)
+        << alone.errors;
+}
+
+// Samples whose headers give no rate are written at the rate most of the
+// file's other samples have, else at 44,100 Hz, with one warning: the bank
+// plays.
+TEST_F(BankToolRun, SamplesWithoutARateAreWrittenAtARateThePlayerReads)
+{
+    const std::string gm = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const std::string generated = toolSoundFont(3, 2, 2000);
+    const struct
+    {
+        const char* what;
+        std::string source; // a Debian file, or empty for the generated one
+        std::function<uint32_t(size_t)> rate;
+        uint32_t written;
+        std::string warning; // after "IN: "
+    } cases[] = {
+        { "no sample gives a rate", "", [](size_t) { return 0u; }, 44100,
+          "6 samples give no sample rate; they are written at 44,100 Hz" },
+        { "one of six gives 22,050 Hz", "", [](size_t i) { return i == 2 ? 22050u : 0u; }, 22050,
+          "5 samples give no sample rate; they are written at 22,050 Hz, the rate most of its other samples have" },
+        { "one gives none", "", [](size_t i) { return i == 0 ? 0u : 32000u; }, 32000,
+          "1 sample gives no sample rate; it is written at 32,000 Hz, the rate most of its other samples have" },
+        { "TimGM6mb, no sample giving a rate", gm, [](size_t) { return 0u; }, 44100,
+          "520 samples give no sample rate; they are written at 44,100 Hz" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.source.empty() && !installed(c.source))
+            continue;
+        const std::string input
+            = soundFont("rateless.sf2", withSampleRates(c.source.empty() ? generated : readAll(c.source), c.rate));
+        const std::string bank = out + "/out.fxb";
+        const ToolRun run = tool({ input, "-o", bank });
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.errors.find("brisel-bank: warning: " + input + ": " + c.warning + "\n"), std::string::npos)
+            << run.errors;
+        int32_t waves = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(out + "/out")) {
+            if (!entry.is_regular_file())
+                continue;
+            ++waves;
+            const VstPath path(entry.path().c_str());
+            auto* audio = new AudioFile(&path, 0);
+            EXPECT_GT(audio->getFrames(), 0) << entry.path();
+            EXPECT_EQ(audio->getSampleRate(), float(c.written)) << entry.path();
+            audio->release();
+        }
+        EXPECT_GT(waves, 0);
+        fs::remove_all(out + "/out");
+        fs::remove(bank);
     }
 }
 

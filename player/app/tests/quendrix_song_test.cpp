@@ -100,7 +100,8 @@ TEST(QuendrixSongFile, PlaysIntoTheQueueBufferByBuffer)
 
     const int64_t start = 0;
     song.start(start);
-    EXPECT_EQ(song.getStopTime(), 3000000000);
+    EXPECT_EQ(song.getEndTime(), 1000000000);
+    EXPECT_EQ(song.getStopTime(), 31000000000);
     QuendrixMidiBlock block(QuendrixMidi::kMaxPerBuffer);
     constexpr int64_t kFrames = 512;
     constexpr int64_t kRate = 44100;
@@ -110,7 +111,7 @@ TEST(QuendrixSongFile, PlaysIntoTheQueueBufferByBuffer)
         frames.first = buffer * kFrames;
         frames.frames = int32_t(kFrames);
         frames.sampleRate = double(kRate);
-        if (frames.lastDueNanos() > song.getStopTime())
+        if (frames.lastDueNanos() > song.getEndTime() + 2000000000)
             break;
         song.pumpUntil(frames.lastDueNanos());
         int32_t n = queue->drainEventsAt(block.events(), QuendrixMidi::kMaxPerBuffer, frames);

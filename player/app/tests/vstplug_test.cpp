@@ -168,6 +168,63 @@ TEST_F(VstHost, ProgramAndBankRecordsHaveTheirSizesAndRoundTrip)
     EXPECT_EQ(bank.tell(), bank.getSize());
 }
 
+namespace {
+
+// The sine's own dispatcher, answering the bank acceptance test with `vstplugBankAnswer`.
+AEffectDispatcherProc vstplugSineDispatcher = nullptr;
+intptr_t vstplugBankAnswer = 0;
+
+intptr_t vstplugAnsweringDispatcher(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (opcode == effBeginLoadBank)
+        return vstplugBankAnswer;
+    return vstplugSineDispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+} // namespace
+
+// A bank in parameter form of more programs than the effect has is taken
+// when the effect accepts it outright, and refused when it leaves the
+// decision to the host; a count the record has no room for is refused
+// whatever the effect answers.
+TEST_F(VstHost, ABankOfMoreProgramsThanTheEffectHasIsTakenOnlyWhenTheEffectAcceptsIt)
+{
+    VstPlug* plug = loadSine();
+    AEffect* effect = plug->getEffect();
+    Vst2SineState* state = vst2SineState(effect);
+    effect->numPrograms = 3;
+    FMemoryStream wide;
+    ASSERT_TRUE(plug->writeBank(wide));
+    effect->numPrograms = 2;
+    vstplugSineDispatcher = effect->dispatcher;
+    effect->dispatcher = vstplugAnsweringDispatcher;
+
+    const struct
+    {
+        intptr_t answer;
+        int32_t count;
+        bool taken;
+    } cases[] = {
+        { 1, 3, true },
+        { 0, 3, false },
+        { -1, 3, false },
+        { 1, 4, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer << ", count " << c.count);
+        vstplugBankAnswer = c.answer;
+        state->parameters[0][0] = 0.9f;
+        FMemoryStream bank;
+        bank.writeRaw(wide.getData(), wide.getSize());
+        bank.getData()[27] = char(c.count);
+        bank.rewind();
+        EXPECT_EQ(plug->readBank(bank), c.taken);
+        EXPECT_FLOAT_EQ(state->parameters[0][0], c.taken ? 0.5f : 0.9f);
+        EXPECT_EQ(bank.tell(), bank.getSize());
+    }
+    effect->dispatcher = vstplugSineDispatcher;
+}
+
 TEST_F(VstHost, LongNamesAreCutAndForeignOrShortRecordsChangeNothing)
 {
     VstPlug* plug = loadSine();

@@ -699,6 +699,23 @@ TEST_F(UsfConversion, AFileOfTheSameNameThatDiffersGetsANumberedName)
     EXPECT_EQ(filesIn(tree.path("samples")).size(), 2u) << "a matching file is used as it is";
 }
 
+// A sample its library gives no rate is written at 44,100 Hz, and counted:
+// a file of rate 0 is one no player reads.
+TEST_F(UsfConversion, ASampleWithoutARateIsWrittenAt44100HzAndCounted)
+{
+    usftest::ModelZone m(200, "rateless");
+    m.sample->sampleRate = 0;
+    UsfImportJob job(&importer, sampler.get(), 13);
+    job.sampleFolder.setFullPath(tree.folder("samples").c_str(), FPath::kFolder);
+    ASSERT_TRUE(job.convertZone(sampler->getProgramSlot(9), m.zone, 0, "rateless", nullptr));
+    EXPECT_EQ(job.ratelessWaves, 1);
+    const VstPath path(tree.path("samples/rateless.wav").c_str());
+    auto* audio = new AudioFile(&path, 0);
+    EXPECT_EQ(audio->getSampleRate(), 44100.0f);
+    EXPECT_EQ(audio->getFrames(), 200);
+    audio->release();
+}
+
 TEST_F(UsfConversion, AFailingLibraryLeavesTheZoneWithoutAudioAndNoFile)
 {
     importer.throwOnOpen = true;

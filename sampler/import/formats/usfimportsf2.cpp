@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,8 @@ int32_t UsfImportSf2::OpenFile(const char* path)
     poolFrames = 0;
     poolFound = false;
     references = SampleReferences();
+    ratelessSamples = ratedSamples = 0;
+    standInRate = 44100;
     if (!openChunks(path, false))
         return kUsfCannotOpen;
     if (!readChunk(0) || !isChunk("RIFF", "sfbk"))
@@ -224,6 +227,7 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
     auto clampPoint = [lastFrame](uint32_t point) { return std::min(point, lastFrame); };
     int64_t count = size / kSf2SampleSize - 1;
     int32_t lastLeftIndex = -1;
+    std::map<uint32_t, int64_t> rates;
     bool compressed = false;
     for (int64_t i = 0; i < count; ++i) {
         uint8_t rec[kSf2SampleSize];
@@ -274,6 +278,12 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
             lastLeftIndex = s.index;
         if (refused)
             continue;
+        if (s.sampleRate == 0) {
+            ++ratelessSamples;
+        } else {
+            ++ratedSamples;
+            ++rates[s.sampleRate];
+        }
         if (type == 1) {
             voices.add(name, t_voice{s.index, -1});
         } else if (type == 4) {
@@ -281,6 +291,13 @@ bool UsfImportSf2::readSampleHeaders(int64_t start, int64_t size)
             voices.add(name, t_voice{s.index, int32_t(link)});
         }
     }
+    // A sample without a rate would be written as a file nobody plays.
+    int64_t most = 0;
+    for (const auto& [rate, n] : rates)
+        if (n > most) {
+            most = n;
+            standInRate = rate;
+        }
     return !compressed;
 }
 
@@ -719,7 +736,7 @@ int32_t UsfImportSf2::FillSample(int32_t index, UsfSamp* sample)
     sample->id = index;
     sample->extra = s->link;
     sample->bitsPerSample = 16;
-    sample->sampleRate = s->sampleRate;
+    sample->sampleRate = s->sampleRate != 0 ? s->sampleRate : standInRate;
     sample->setRootKey(s->unityKey);
     sample->setTune(s->correction, 0);
     sample->channels = 1;

@@ -81,6 +81,12 @@ public:
         int32_t firstPastTable = -1;
     };
     const SampleReferences& getSampleReferences() const { return references; }
+    // Headers that give no sample rate, those that give one, and the rate
+    // the former's samples take instead: the one most of the latter have,
+    // else 44,100 Hz.
+    int32_t getRatelessSamples() const { return ratelessSamples; }
+    int32_t getRatedSamples() const { return ratedSamples; }
+    uint32_t getStandInRate() const { return standInRate; }
     const t_voice* getVoiceRecord(int32_t index) const { return voices.getRecord(index); }
 
     // The generator values of one zone.
@@ -142,6 +148,9 @@ private:
     int64_t poolFrames = 0;
     bool poolFound = false;
     SampleReferences references;
+    int32_t ratelessSamples = 0;
+    int32_t ratedSamples = 0;
+    uint32_t standInRate = 44100;
     UsfFolder* sampleFolder = nullptr;
     UsfList1<int32_t> programs;
     std::vector<std::pair<uint16_t, uint16_t>> presetNumbers;
