@@ -97,6 +97,13 @@ uint32_t saveFileMode(const std::string& target)
     return 0666 & ~creationMask();
 }
 
+std::string readOnlyRefusal(uint32_t mode)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "is read-only (mode %04o); it is not written over", unsigned(mode & 07777));
+    return text;
+}
+
 int removeStaleTemporaries(const std::string& folder, bool (*isTemporary)(const std::string& name), int64_t now,
                            int64_t minimumAgeSeconds)
 {

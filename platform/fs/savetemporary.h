@@ -37,6 +37,10 @@ uint32_t creationMask();
 // mask). Only a secret keeps 0600 whatever the mask says.
 uint32_t saveFileMode(const std::string& target);
 
+// What a tool says of a file it will not write over because its owner made
+// it read-only: "is read-only (mode 0444); it is not written over".
+std::string readOnlyRefusal(uint32_t mode);
+
 // Removes the files of a folder that a killed save left: regular files of
 // this user whose names pass isTemporary, untouched for at least
 // minimumAgeSeconds before now (seconds since 1970 by the folder's clock)

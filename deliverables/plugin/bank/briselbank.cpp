@@ -57,6 +57,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -227,6 +228,78 @@ private:
     int lock = -1;
 };
 
+// The folder the bank goes into, held open for the whole run: what the run
+// puts there or takes back goes through it, so that a folder moved during
+// the run keeps nothing of it, and a folder moved or removed is told.
+class OutputFolder
+{
+public:
+    bool open(const std::string& path)
+    {
+        folder = path;
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 && fstat(fd, &opened) == 0;
+    }
+    ~OutputFolder()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    OutputFolder() = default;
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // A path of the run below the folder, relative to it.
+    std::string inside(const std::string& path) const
+    {
+        return path.substr(folder == "/" ? 1 : folder.size() + 1);
+    }
+    // Why the folder is no longer where its path names it; empty while it is.
+    std::string fault(const std::string& shown) const
+    {
+        struct stat held {};
+        if (fstat(fd, &held) != 0 || held.st_nlink == 0)
+            return "its folder " + shown + " was removed during the run";
+        struct stat named {};
+        if (stat(folder.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+            return "its folder " + shown + " was moved during the run";
+        return std::string();
+    }
+    // Removes the file or folder at `name` inside the folder, with all below it.
+    void remove(const std::string& name) const { removeAt(fd, name.c_str()); }
+    bool rename(const std::string& from, const std::string& to) const
+    {
+        return renameat(fd, inside(from).c_str(), fd, inside(to).c_str()) == 0;
+    }
+
+    int fd = -1;
+
+private:
+    static void removeAt(int at, const char* name)
+    {
+        if (unlinkat(at, name, 0) == 0 || errno != EISDIR)
+            return;
+        const int below = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0)
+            return;
+        if (DIR* list = fdopendir(below)) {
+            std::vector<std::string> names;
+            while (const dirent* entry = readdir(list))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            for (const std::string& each : names)
+                removeAt(dirfd(list), each.c_str());
+            closedir(list);
+        } else {
+            close(below);
+        }
+        unlinkat(at, name, AT_REMOVEDIR);
+    }
+
+    std::string folder;
+    struct stat opened {};
+};
+
 // The run's claim on its output: a lock file beside the bank, held (a
 // record lock, which names its holder to the next run) until the end and
 // removed then.
@@ -240,8 +313,9 @@ public:
         Failed
     };
 
-    Result take(const std::string& folder, const std::string& bankFile)
+    Result take(const OutputFolder& output, const std::string& folder, const std::string& bankFile)
     {
+        place = &output;
         path = folder + "/." + bankFile + ".brisel-bank-lock";
         // A run that ends removes the file it locked: the lock is ours only
         // while the path still names the file we hold.
@@ -282,7 +356,7 @@ public:
     {
         if (fd < 0)
             return;
-        unlink(path.c_str());
+        place->remove(place->inside(path));
         close(fd);
     }
     OutputLock() = default;
@@ -293,6 +367,7 @@ public:
     int error = 0;
 
 private:
+    const OutputFolder* place = nullptr;
     std::string path;
     int fd = -1;
 };
@@ -304,21 +379,21 @@ constexpr const char* kStagingMark = ".brisel-bank-";
 class Staging
 {
 public:
-    bool make(const std::string& folder, const std::string& bankFile)
+    bool make(const OutputFolder& output, const std::string& folder, const std::string& bankFile)
     {
         std::string pattern = folder + "/." + bankFile + kStagingMark + "XXXXXX";
         if (!mkdtemp(pattern.data())) {
             error = errno;
             return false;
         }
+        place = &output;
         root = pattern;
         return true;
     }
     ~Staging()
     {
-        std::error_code ignored;
         if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
+            place->remove(place->inside(root));
     }
     Staging() = default;
     Staging(const Staging&) = delete;
@@ -326,6 +401,9 @@ public:
 
     std::string root;
     int error = 0;
+
+private:
+    const OutputFolder* place = nullptr;
 };
 
 // A staging folder a killed run left for this output: no live run holds one
@@ -564,6 +642,30 @@ bool buildTone(VstSampler& sampler, const std::string& samplePath)
     amp->setPoint(sustain, &release);
     zone->updateModulationState();
     return true;
+}
+
+// Whether the bank at `bankPath` plays the file at `tone` (by any name): a
+// tone it plays is the one a run before wrote, and may be written again.
+bool bankPlaysTone(const std::string& bankPath, const std::string& tone)
+{
+    struct stat file {};
+    if (stat(tone.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !std::filesystem::is_regular_file(bankPath))
+        return false;
+    VstSampler sampler(nullptr, 1, VstSampler::kParameterCount);
+    sampler.open();
+    if (!sampler.loadBankFile(VstPath(bankPath.c_str()), nullptr))
+        return false;
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        VstPatchSampleIterator zones(sampler.getProgramSlot(slot));
+        while (VstSample* zone = zones.next()) {
+            const VstPath* path = zone->getSamplePath();
+            struct stat st {};
+            if (path && path->getCString() && stat(path->getCString(), &st) == 0 && st.st_dev == file.st_dev
+                && st.st_ino == file.st_ino)
+                return true;
+        }
+    }
+    return false;
 }
 
 const char* kindName(int32_t code)
@@ -1208,8 +1310,14 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
                      givenBank.c_str(), inputPaths.empty() ? "tone" : "samples", longest, pathLimitText().c_str());
         return 1;
     }
+    OutputFolder output;
+    if (!output.open(folder)) {
+        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", givenBank.c_str(),
+                     shown.of(folder).c_str(), std::strerror(errno));
+        return 1;
+    }
     OutputLock lock;
-    switch (lock.take(folder, bankFile)) {
+    switch (lock.take(output, folder, bankFile)) {
     case OutputLock::Result::Busy:
         std::fprintf(stderr, "brisel-bank: %s is being written by another brisel-bank, process %d\n",
                      givenBank.c_str(), int(lock.owner));
@@ -1238,8 +1346,19 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
             return 1;
         }
     }
+    // What the run writes over was the owner's to keep when it is read-only,
+    // and the tone takes no name that another file has.
+    const std::string tone = sampleFolder.empty() ? stem + ".wav" : std::string();
+    for (const std::string& kept : { bankPath, tone }) {
+        struct stat st {};
+        if (!kept.empty() && stat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            say("brisel-bank: %s: %s\n", kept == bankPath ? givenBank : shown.of(kept),
+                platform::fs::readOnlyRefusal(st.st_mode));
+            return 1;
+        }
+    }
     Staging staging;
-    if (!staging.make(folder, bankFile)) {
+    if (!staging.make(output, folder, bankFile)) {
         std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", givenBank.c_str(),
                      shown.of(folder).c_str(), std::strerror(staging.error));
         return 1;
@@ -1259,6 +1378,12 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
     ScratchHome home;
     if (!home.made()) {
         std::fprintf(stderr, "brisel-bank: no scratch folder\n");
+        return 1;
+    }
+    if (!tone.empty() && std::filesystem::exists(std::filesystem::symlink_status(tone, error))
+        && !bankPlaysTone(bankPath, tone)) {
+        say("brisel-bank: %s is there already and is not the tone of %s; the tone needs that name\n", shown.of(tone),
+            givenBank);
         return 1;
     }
     platform::dialogs::setBackend(&gDialogs);
@@ -1331,15 +1456,21 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
         const std::string& staged = sampleFolder.empty() ? places.stagedTone : places.stagedSamples;
         const std::string& placed = sampleFolder.empty() ? places.finalTone : places.finalSamples;
         const bool hadFolder = !sampleFolder.empty() && std::filesystem::is_directory(sampleFolder, error);
-        if (std::rename(staged.c_str(), placed.c_str()) != 0) {
+        if (const std::string moved = output.fault(shown.of(folder)); !moved.empty()) {
+            ok = false;
+            fault = givenBank + ": cannot be written (" + moved + ")";
+        } else if (!output.rename(staged, placed)) {
             ok = false;
             fault = "cannot put " + shown.of(placed) + " in place: " + std::strerror(errno);
-        } else if (std::rename(stagedBank.c_str(), bankPath.c_str()) != 0) {
+        } else if (!output.rename(stagedBank, bankPath)) {
             ok = false;
             fault = "cannot put " + givenBank + " in place: " + std::strerror(errno);
-            if (!sampleFolder.empty() && std::rename(placed.c_str(), staged.c_str()) == 0 && hadFolder)
-                mkdir(placed.c_str(), 0777);
+            if (!sampleFolder.empty() && output.rename(placed, staged) && hadFolder)
+                mkdirat(output.fd, output.inside(placed).c_str(), 0777);
         }
+    } else if (const std::string moved = output.fault(shown.of(folder)); !moved.empty() && !stopped()) {
+        // Its writes failed for that.
+        fault = givenBank + ": cannot be written (" + moved + ")";
     }
     if (!ok) {
         sayLine(stopped() ? std::string("interrupted") : fault);
