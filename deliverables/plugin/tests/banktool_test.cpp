@@ -932,4 +932,60 @@ TEST_F(BankToolRun, ItsLinesNameTheBankAsGiven)
     expectWholeBank(out + "/sub/gm.fxb", 3);
 }
 
+// The bank's folder moved or removed part way through a run: the run ends
+// with one line naming it, and keeps nothing of its own there, hidden or
+// not, wherever the folder went.
+TEST_F(BankToolRun, AnOutputFolderMovedOrRemovedDuringARunEndsItAndKeepsNothingThere)
+{
+    constexpr int32_t kSamples = 360;
+    const std::string input = soundFont("large.sf2", toolSoundFont(120, 3, 12000));
+    const std::string bank = out + "/out.fxb";
+    const std::string moved = root + "/moved";
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* reason;
+    } cases[] = {
+        { "moved", [&] { fs::rename(out, moved); }, "moved" },
+        { "removed", [&] { fs::remove_all(out); }, "removed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(out);
+        childwait::Launch launch = bankToolLaunch({ input, "-o", bank }, root, "changed");
+        launch.set = environment();
+        const pid_t child = childwait::spawn(launch);
+        ASSERT_GT(child, 0);
+        // Stopped while its staging folder is counted; the folder changes
+        // once a third of the samples are written.
+        bool changed = false;
+        for (int32_t looks = 0; looks < 1000000 && !changed; ++looks) {
+            kill(child, SIGSTOP);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before a third of its samples";
+            if (stagedWaves(out) >= kSamples / 3) {
+                c.change();
+                changed = true;
+            }
+            kill(child, SIGCONT);
+            if (!changed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        int status = 0;
+        ASSERT_TRUE(childwait::waitFor(child, status, "brisel-bank"));
+        EXPECT_EQ(childwait::exitCode(status), 1);
+        EXPECT_EQ(readAll(root + "/changed-stderr.txt"),
+                  "brisel-bank: " + bank + ": cannot be written (its folder " + out + " was " + c.reason
+                      + " during the run)\n");
+        EXPECT_EQ(readAll(root + "/changed-stdout.txt"), "");
+        EXPECT_FALSE(fs::exists(bank));
+        EXPECT_EQ(entriesOf(moved), std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+        fs::remove_all(moved);
+        fs::remove_all(out);
+    }
+}
+
 } // namespace plugintest
