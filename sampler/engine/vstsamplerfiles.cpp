@@ -1,5 +1,6 @@
 #include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
+#include "platform/sys/groupednumber.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
@@ -112,7 +113,8 @@ void filesBaseName(const VstPath& path, char* out, size_t room)
 }
 
 // Why a sample file that did not load stays silent; empty when it would
-// load (a zone that did not try it reads its header). Opened without
+// load (a zone that did not try it reads its header). A file whose data is
+// shorter than its header says does not load. Opened without
 // blocking and only when it is a regular file: a FIFO or a device in its
 // place would hold the load.
 std::string filesSampleFault(const std::string& text, bool tried)
@@ -128,12 +130,15 @@ std::string filesSampleFault(const std::string& text, bool tried)
             return "not a sound file we can read";
         ::close(fd);
     }
-    if (tried)
-        return "not a sound file we can read";
     auto* audio = new AudioFile(&path, 0);
     const bool plays = audio->getFileType() != AudioFile::kTypeUnknown && audio->getFrames() > 0;
+    // A copy that was interrupted: its header is whole, its data is not.
+    std::string fault = !plays || tried ? "not a sound file we can read" : "";
+    if (audio->isCutShort())
+        fault = "cut short: its data needs " + platform::sys::groupedNumber(audio->getAnnouncedDataBytes())
+            + " bytes, the file has " + platform::sys::groupedNumber(audio->getHeldDataBytes());
     audio->release();
-    return plays ? std::string() : "not a sound file we can read";
+    return fault;
 }
 
 // The programs a bank's record counts: a bank holds at most the program

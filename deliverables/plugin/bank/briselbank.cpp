@@ -34,6 +34,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/savetemporary.h"
 #include "platform/sys/endbysignal.h"
+#include "platform/sys/groupednumber.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browserbase/browsernode.h"
@@ -138,15 +139,7 @@ constexpr int32_t kWalkFolders = 4096;
 // Numbers of the messages with their thousands apart: 5,969,788.
 std::string grouped(int64_t n)
 {
-    // Appended digit by digit: g++ 12 takes an insert into the digits for an overlapping copy.
-    const std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string text(n < 0 ? "-" : "");
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
+    return platform::sys::groupedNumber(n);
 }
 
 std::string counted(int64_t n, const char* one, const char* many)
