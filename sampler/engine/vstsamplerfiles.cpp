@@ -672,6 +672,10 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
 
 void VstSampler::placeSamplesRelative(VstSamplerPatch* patch)
 {
+    if (!loadingFile.isEmpty()) {
+        storedPlace = programPath.isEmpty() ? "" : programPath.getCString();
+        readPlace = loadingFile.getCString();
+    }
     if (!samplePool || !patch || loadingFile.isEmpty() || programPath.isEmpty()
         || std::strcmp(programPath.getCString(), loadingFile.getCString()) == 0)
         return;
@@ -748,6 +752,17 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     }
 }
 
+std::string VstSampler::placedBesideFile(const std::string& sample) const
+{
+    if (storedPlace.empty() || !loadedFile.getCString() || readPlace != loadedFile.getCString()
+        || storedPlace == readPlace)
+        return std::string();
+    const std::string from = filesFolderOf(storedPlace) + "/";
+    if (sample.rfind(from, 0) != 0)
+        return std::string();
+    return filesFolderOf(readPlace) + "/" + sample.substr(from.size());
+}
+
 std::string VstSampler::describeMissingSamples()
 {
     if (!samplePool || loadedFile.isEmpty() || !rootPatch)
@@ -784,10 +799,17 @@ std::string VstSampler::describeMissingSamples()
         const File& file = files[text];
         if (file.loaded || (!file.tried && !loadedBank && !text.empty() && VstPath(text.c_str()).exists()))
             continue;
-        const std::string reason = filesSampleFault(text, file.tried);
+        std::string reason = filesSampleFault(text, file.tried);
         if (reason.empty())
             continue;
-        if (silent++ == 0)
+        if (silent++ > 0)
+            continue;
+        // Where the file's move took the sample when that place cannot be
+        // named whole: the search found nothing there for that reason.
+        const std::string placed = reason == "missing" ? placedBesideFile(text) : std::string();
+        if (!placed.empty() && !VstPath::fits(placed.size()))
+            first = placed + ": " + VstPath::tooLong(placed.size());
+        else
             first = (text.empty() ? "(no file named)" : text) + ": " + reason;
     }
     if (silent > 0)

@@ -116,7 +116,7 @@ void briselSavePresets(CPresetStore& store)
 
 // An instrument without its default bank plays nothing until a bank is
 // loaded: the process hears why once, on stderr (a host shows no alert).
-void briselSayDefaultBankMissing(const char* folder)
+void briselSayDefaultBankMissing(const char* folder, const std::string& refusal)
 {
     static bool said = false;
     if (said)
@@ -129,6 +129,11 @@ void briselSayDefaultBankMissing(const char* folder)
         const std::string path = std::string(folder) + VstSampler::kDefaultBankName;
         struct stat st {};
         line += path + (::stat(path.c_str(), &st) == 0 ? " did not load" : " is missing");
+        // Why, where the instrument knows.
+        if (!VstPath::fits(path.size()))
+            line += ": " + VstPath::tooLong(path.size());
+        else if (!refusal.empty() && ::stat(path.c_str(), &st) == 0)
+            line += ": it is damaged: " + refusal;
     }
     line += "\n";
     std::fputs(line.c_str(), stderr);
@@ -214,7 +219,7 @@ void Brisel::open()
     if (IVsEditor* editor = getEditor())
         editor->instrumentOpened(first);
     if (first && !loadDefaultBank())
-        briselSayDefaultBankMissing(getDirectory());
+        briselSayDefaultBankMissing(getDirectory(), describeRefusal());
 }
 
 bool Brisel::string2parameter(int32_t index, const char* text)
