@@ -288,11 +288,7 @@ void QuendrixApplication::tellWhenNoMidiInput()
                                       : nullptr;
     if (stored && *stored)
         return;
-    std::string file = std::string(FDefaultPool::kFileName) + ".xml";
-    if (FNPath* path = newSettingsPath(FDefaultPool::kFileName, FNPath::kPreferencesFolder, false)) {
-        file = path->getNativePath().text();
-        path->decRef();
-    }
+    const std::string file = quendrixSettingsFileHint();
     std::fprintf(stderr,
                  "quendrix: no MIDI input is chosen, so no notes arrive; with no player running, set \"%s\" of the "
                  "group \"%s\" in %s to \"%s\" (every source) or to one source's name\n",
