@@ -770,7 +770,7 @@ QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err, bool windowed)
                                                 : QuendrixAudioStart::kNullDeviceChosenLine,
                   err);
         fprintf(err, QuendrixAudioStart::kNullDeviceHow, windowed ? QuendrixAudioStart::kNullDeviceDialog : "",
-                QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
+                QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, platform::sys::printableName(file).c_str());
         fflush(err);
     }
     return result;

@@ -1,6 +1,7 @@
 #include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
 #include "platform/sys/groupednumber.h"
+#include "platform/sys/printablename.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
@@ -767,11 +768,12 @@ std::string VstSampler::describeMissingSamples()
 {
     if (!samplePool || loadedFile.isEmpty() || !rootPatch)
         return {};
-    const std::string bank = loadedFile.getCString();
+    // The names as lines print them: one with a newline in it keeps its line.
+    const std::string bank = platform::sys::printableName(loadedFile.getCString());
     std::string lines;
     for (const auto& [folder, count] : takenFromFolders)
         lines += bank + ": " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " taken from "
-            + folder + "\n";
+            + platform::sys::printableName(folder) + "\n";
     // Each sample file once, in program order. A file plays when a zone of
     // it loaded; one that no zone tried to load counts while it is there.
     struct File
@@ -808,9 +810,9 @@ std::string VstSampler::describeMissingSamples()
         // named whole: the search found nothing there for that reason.
         const std::string placed = reason == "missing" ? placedBesideFile(text) : std::string();
         if (!placed.empty() && !VstPath::fits(placed.size()))
-            first = placed + ": " + VstPath::tooLong(placed.size());
+            first = platform::sys::printableName(placed) + ": " + VstPath::tooLong(placed.size());
         else
-            first = (text.empty() ? "(no file named)" : text) + ": " + reason;
+            first = (text.empty() ? "(no file named)" : platform::sys::printableName(text)) + ": " + reason;
     }
     if (silent > 0)
         lines = bank + ": " + std::to_string(silent) + " of " + std::to_string(order.size())

@@ -11,11 +11,6 @@ using namespace quendrixtest;
 
 namespace {
 
-std::vector<uint8_t> oneNoteSong()
-{
-    return platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 } }) });
-}
-
 struct BankRun
 {
     int status = -1;
@@ -60,7 +55,7 @@ TEST_F(QuendrixProgram, TheToneBankTakesNoNameOfAFileItDoesNotPlay)
 {
     const fs::path work = root / "work";
     fs::create_directories(work);
-    writeBytes(work / "song.mid", oneNoteSong());
+    writeBytes(work / "song.mid", shortSong());
     RunOptions options;
     options.ui = RunOptions::Ui::NoDisplay;
     options.args = { "--render", "song.wav", "song.mid" };
@@ -102,7 +97,7 @@ TEST_F(QuendrixProgram, AReadOnlyOutputIsRefusedByTheRenderAndTheBankToolAlike)
 {
     const fs::path work = root / "work";
     fs::create_directories(work);
-    writeBytes(work / "song.mid", oneNoteSong());
+    writeBytes(work / "song.mid", shortSong());
     const std::string kept = "the user's own file\n";
     for (const char* name : { "out.wav", "bank.fxb", "tone.fxb" })
         std::ofstream(work / name, std::ios::binary) << kept;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/sampleblocks.h"
+#include "platform/midi/smffile.h"
 #include "platform/sys/tests/childwait.h"
 
 #include <algorithm>
@@ -475,6 +476,12 @@ inline std::vector<uint8_t> noteTrack(std::vector<std::array<uint32_t, 4>> notes
     }
     track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
     return track;
+}
+
+// One note of a quarter at 480 ticks a quarter: a song of a moment.
+inline std::vector<uint8_t> shortSong()
+{
+    return platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 } }) });
 }
 
 // Whether the build made the General MIDI default bank (not the one tone).

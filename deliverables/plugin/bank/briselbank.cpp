@@ -35,6 +35,7 @@
 #include "platform/fs/savetemporary.h"
 #include "platform/sys/endbysignal.h"
 #include "platform/sys/groupednumber.h"
+#include "platform/sys/printablename.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browserbase/browsernode.h"
@@ -432,7 +433,7 @@ public:
         if (!now && time - last < std::chrono::milliseconds(100))
             return;
         last = time;
-        std::string line = "brisel-bank: " + text;
+        std::string line = "brisel-bank: " + platform::sys::printableName(text);
         if (line.size() > 100)
             line.resize(100);
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
@@ -460,7 +461,7 @@ ProgressLine gProgress;
 void sayLine(const std::string& text)
 {
     gProgress.clear();
-    std::fprintf(stderr, "brisel-bank: %s\n", text.c_str());
+    std::fprintf(stderr, "brisel-bank: %s\n", platform::sys::printableName(text).c_str());
     std::fflush(stderr);
 }
 
@@ -1133,7 +1134,8 @@ int usage()
 // An argument that is wrong: named, with why, and the way to the usage.
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "brisel-bank: %s (brisel-bank --help tells the usage)\n", what.c_str());
+    std::fprintf(stderr, "brisel-bank: %s (brisel-bank --help tells the usage)\n",
+                 platform::sys::printableName(what).c_str());
     return 2;
 }
 
@@ -1263,13 +1265,14 @@ public:
         const size_t slash = givenBank.find_last_of('/');
         given = slash == std::string::npos ? std::string() : givenBank.substr(0, slash + 1);
     }
+    // Printable: a name with a newline in it keeps its line.
     std::string of(const std::string& path) const
     {
         if (path == folder)
             return given.empty() ? "." : given.size() > 1 ? given.substr(0, given.size() - 1) : given;
         if (path.rfind(inside, 0) == 0)
-            return given + path.substr(inside.size());
-        return path;
+            return platform::sys::printableName(given + path.substr(inside.size()));
+        return platform::sys::printableName(path);
     }
 
 private:
@@ -1278,8 +1281,10 @@ private:
     std::string given; // the bank's folder as given, with its slash; empty for none
 };
 
-int run(const std::vector<std::string>& inputPaths, const std::string& bankPath, const std::string& givenBank)
+int run(const std::vector<std::string>& inputPaths, const std::string& bankPath, const std::string& givenName)
 {
+    // The bank as the lines name it.
+    const std::string givenBank = platform::sys::printableName(givenName);
     const std::string extension = bankPath.substr(bankPath.size() - 4); // as given: ".fxb" or ".FXB"
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
     const std::string name = std::filesystem::path(stem).filename().string();
