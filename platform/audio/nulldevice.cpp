@@ -448,13 +448,14 @@ void WavFileWriter::closeFolder()
 
 std::string WavFileWriter::folderFault() const
 {
-    struct stat held {};
-    if (::fstat(folderFd, &held) != 0 || held.st_nlink == 0)
+    switch (platform::fs::heldFolderState(folderFd, folderPath, folderStat)) {
+    case platform::fs::HeldFolder::Removed:
         return "its folder " + folderPath + " was removed during the render";
-    struct stat named {};
-    if (::stat(folderPath.c_str(), &named) != 0 || named.st_dev != folderStat.st_dev
-        || named.st_ino != folderStat.st_ino)
+    case platform::fs::HeldFolder::Moved:
         return "its folder " + folderPath + " was moved during the render";
+    case platform::fs::HeldFolder::There:
+        break;
+    }
     return std::string();
 }
 

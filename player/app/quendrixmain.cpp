@@ -549,7 +549,7 @@ std::optional<int> quendrixHandOver(platform::launch::SecondStart& channel)
         std::fprintf(stderr,
                      "quendrix: %s, so no files are handed between players (XDG_RUNTIME_DIR can name a folder of "
                      "your own)\n",
-                     channel.getProblem().c_str());
+                     platform::sys::printableName(channel.getProblem()).c_str());
     if ((role != Role::Second && role != Role::Busy) || quendrixLaunchDocuments.empty()) {
         channel.setCancel(-1);
         return std::nullopt;

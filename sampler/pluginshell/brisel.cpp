@@ -4,6 +4,7 @@
 #include "framework/core/ftypesstring.h"
 #include "platform/fs/folders.h"
 #include "platform/sys/byteorder.h"
+#include "platform/sys/printablename.h"
 #include "sampler/effects/fx.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vsmidicontroller.h"
@@ -135,7 +136,7 @@ void briselSayDefaultBankMissing(const char* folder, const std::string& refusal)
         else if (!refusal.empty() && ::stat(path.c_str(), &st) == 0)
             line += ": it is damaged: " + refusal;
     }
-    line += "\n";
+    line = platform::sys::printableName(line) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 

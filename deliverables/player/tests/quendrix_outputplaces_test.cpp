@@ -18,21 +18,11 @@ struct BankRun
     std::string output;
 };
 
-// brisel-bank ARGS in `folder`.
+// brisel-bank ARGS in `folder`, its scratch home beside it.
 BankRun bankTool(const std::vector<std::string>& args, const fs::path& folder)
 {
-    childwait::Launch launch;
-    launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank" };
-    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-    launch.folder = folder.string();
-    launch.out = (folder.parent_path() / "bank-stdout.txt").string();
-    launch.err = (folder.parent_path() / "bank-stderr.txt").string();
-    // The tool's scratch home goes below the test's folder.
-    launch.set = { { "TMPDIR", folder.parent_path().string() } };
     BankRun run;
-    run.status = childwait::run(launch);
-    run.errors = readText(launch.err);
-    run.output = readText(launch.out);
+    run.status = bankToolIn(args, folder, folder.parent_path(), &run.errors, &run.output);
     return run;
 }
 

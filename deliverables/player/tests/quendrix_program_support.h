@@ -478,6 +478,26 @@ inline std::vector<uint8_t> noteTrack(std::vector<std::array<uint32_t, 4>> notes
     return track;
 }
 
+// brisel-bank ARGS run in `folder`, its scratch home below `scratch`: its
+// exit code, with what it printed in `errors` and `output` where given.
+inline int bankToolIn(const std::vector<std::string>& args, const fs::path& folder, const fs::path& scratch,
+                      std::string* errors = nullptr, std::string* output = nullptr)
+{
+    childwait::Launch launch;
+    launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank" };
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.folder = folder.string();
+    launch.set = { { "TMPDIR", scratch.string() } };
+    launch.out = (scratch / "bank-stdout.txt").string();
+    launch.err = (scratch / "bank-stderr.txt").string();
+    const int status = childwait::run(launch);
+    if (errors)
+        *errors = readText(launch.err);
+    if (output)
+        *output = readText(launch.out);
+    return status;
+}
+
 // One note of a quarter at 480 ticks a quarter: a song of a moment.
 inline std::vector<uint8_t> shortSong()
 {

@@ -47,16 +47,7 @@ fs::path folderOfLength(const fs::path& base, size_t length)
 class SampleLines : public QuendrixProgram
 {
 protected:
-    int bank(const std::vector<std::string>& args, const fs::path& folder)
-    {
-        childwait::Launch launch;
-        launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank" };
-        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-        launch.folder = folder.string();
-        launch.set = { { "TMPDIR", root.string() } };
-        launch.err = (root / "bank-stderr.txt").string();
-        return childwait::run(launch);
-    }
+    int bank(const std::vector<std::string>& args, const fs::path& folder) { return bankToolIn(args, folder, root); }
 };
 
 } // namespace

@@ -20,14 +20,9 @@ protected:
     // brisel-bank ARGS in `folder`; its stderr.
     std::string bank(const std::vector<std::string>& args, const fs::path& folder, int& status)
     {
-        childwait::Launch launch;
-        launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank" };
-        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-        launch.folder = folder.string();
-        launch.set = { { "TMPDIR", root.string() } };
-        launch.err = (root / "bank-stderr.txt").string();
-        status = childwait::run(launch);
-        return readText(launch.err);
+        std::string errors;
+        status = bankToolIn(args, folder, root, &errors);
+        return errors;
     }
 
     QuendrixRun render(const std::vector<std::string>& args, const fs::path& folder, const std::string& player)

@@ -251,12 +251,14 @@ public:
     // Why the folder is no longer where its path names it; empty while it is.
     std::string fault(const std::string& shown) const
     {
-        struct stat held {};
-        if (fstat(fd, &held) != 0 || held.st_nlink == 0)
+        switch (platform::fs::heldFolderState(fd, folder, opened)) {
+        case platform::fs::HeldFolder::Removed:
             return "its folder " + shown + " was removed during the run";
-        struct stat named {};
-        if (stat(folder.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        case platform::fs::HeldFolder::Moved:
             return "its folder " + shown + " was moved during the run";
+        case platform::fs::HeldFolder::There:
+            break;
+        }
         return std::string();
     }
     // Removes the file or folder at `name` inside the folder, with all below it.
