@@ -448,15 +448,8 @@ void WavFileWriter::closeFolder()
 
 std::string WavFileWriter::folderFault() const
 {
-    switch (platform::fs::heldFolderState(folderFd, folderPath, folderStat)) {
-    case platform::fs::HeldFolder::Removed:
-        return "its folder " + folderPath + " was removed during the render";
-    case platform::fs::HeldFolder::Moved:
-        return "its folder " + folderPath + " was moved during the render";
-    case platform::fs::HeldFolder::There:
-        break;
-    }
-    return std::string();
+    const char* change = platform::fs::heldFolderChange(folderFd, folderPath, folderStat);
+    return change ? "its folder " + folderPath + " was " + change + " during the render" : std::string();
 }
 
 bool WavFileWriter::failOnFolder(const char* what)

@@ -97,15 +97,15 @@ uint32_t saveFileMode(const std::string& target)
     return 0666 & ~creationMask();
 }
 
-HeldFolder heldFolderState(int fd, const std::string& path, const struct stat& opened)
+const char* heldFolderChange(int fd, const std::string& path, const struct stat& opened)
 {
     struct stat held {};
     if (::fstat(fd, &held) != 0 || held.st_nlink == 0)
-        return HeldFolder::Removed;
+        return "removed";
     struct stat named {};
     if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
-        return HeldFolder::Moved;
-    return HeldFolder::There;
+        return "moved";
+    return nullptr;
 }
 
 std::string readOnlyRefusal(uint32_t mode)

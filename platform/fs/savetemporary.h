@@ -38,16 +38,11 @@ uint32_t creationMask();
 // mask). Only a secret keeps 0600 whatever the mask says.
 uint32_t saveFileMode(const std::string& target);
 
-// Where a folder held open by `fd` (its stat `opened` when opened) stands
-// against the path it was opened by: a writer that puts its file in place
-// through the descriptor tells a folder moved or removed meanwhile.
-enum class HeldFolder
-{
-    There,
-    Moved,
-    Removed
-};
-HeldFolder heldFolderState(int fd, const std::string& path, const struct stat& opened);
+// What became of a folder held open by `fd` (its stat `opened` when opened)
+// against the path it was opened by: "moved" or "removed", null while the
+// path still names it. A writer that puts its file in place through the
+// descriptor tells a folder moved or removed meanwhile.
+const char* heldFolderChange(int fd, const std::string& path, const struct stat& opened);
 
 // What a tool says of a file it will not write over because its owner made
 // it read-only: "is read-only (mode 0444); it is not written over".

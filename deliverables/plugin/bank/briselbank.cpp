@@ -251,15 +251,8 @@ public:
     // Why the folder is no longer where its path names it; empty while it is.
     std::string fault(const std::string& shown) const
     {
-        switch (platform::fs::heldFolderState(fd, folder, opened)) {
-        case platform::fs::HeldFolder::Removed:
-            return "its folder " + shown + " was removed during the run";
-        case platform::fs::HeldFolder::Moved:
-            return "its folder " + shown + " was moved during the run";
-        case platform::fs::HeldFolder::There:
-            break;
-        }
-        return std::string();
+        const char* change = platform::fs::heldFolderChange(fd, folder, opened);
+        return change ? "its folder " + shown + " was " + change + " during the run" : std::string();
     }
     // Removes the file or folder at `name` inside the folder, with all below it.
     void remove(const std::string& name) const { removeAt(fd, name.c_str()); }
