@@ -14,7 +14,7 @@
 // with several inputs a folder for each inside it), which must be empty or
 // missing; samples that lie in files of their own are copied there. Without
 // an input: program 1 plays a short decaying tone, OUT.wav beside the bank,
-// over every key.
+// over every key; an OUT.wav that the existing bank does not play is kept.
 //
 // One run per output: a run holds a lock beside the bank for its whole life,
 // writes everything into a staging folder beside it and puts the bank and
@@ -101,14 +101,16 @@ constexpr const char* kHelp
       "instrument finds the samples relative to the bank. A bank named briseldef.fxb (the\n"
       "instrument's default bank) names no folder of this machine: the instrument finds its samples\n"
       "in the folder it is installed in.\n"
-      "Without IN: program 1 plays one decaying tone (OUT.wav beside the bank) over every key.\n"
+      "Without IN: program 1 plays one decaying tone (OUT.wav beside the bank) over every key; an OUT.wav\n"
+      "there that is not the tone the existing OUT.fxb plays is kept, and the run refuses in one line.\n"
       "\n"
       "The folder OUT.fxb goes into must exist: brisel-bank makes no folder for it. The run writes\n"
       "into a hidden staging folder beside the bank and puts the bank and its samples in place only\n"
       "when everything was written; one run at a time writes one output. On success it prints one\n"
       "line saying what it wrote. Whatever fails gets one line and exit status 1, and leaves an\n"
       "existing bank and its folder as they were. Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) stops a run\n"
-      "and takes back what it wrote.\n"
+      "and takes back what it wrote. A file its owner made read-only is not written over, and a\n"
+      "folder moved or removed during the run ends it.\n"
       "\n"
       "Then play it: quendrix --render OUT.wav SONG.mid OUT.fxb, or quendrix OUT.fxb.\n";
 
