@@ -335,9 +335,8 @@ bool WavFileWriter::open()
         return false;
     }
     // Renaming over a folder fails only at the end, and over a device or
-    // pipe it would replace the node.
-    // A file its owner made read-only is theirs to keep, as most tools
-    // keep it.
+    // pipe it would replace the node. A file its owner made read-only is
+    // theirs to keep, as most tools keep it.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
         failure = S_ISDIR(st.st_mode) ? "is a folder"

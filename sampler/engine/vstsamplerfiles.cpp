@@ -801,7 +801,7 @@ std::string VstSampler::describeMissingSamples()
         const File& file = files[text];
         if (file.loaded || (!file.tried && !loadedBank && !text.empty() && VstPath(text.c_str()).exists()))
             continue;
-        std::string reason = filesSampleFault(text, file.tried);
+        const std::string reason = filesSampleFault(text, file.tried);
         if (reason.empty())
             continue;
         if (silent++ > 0)
