@@ -186,6 +186,27 @@ int32_t stagedWaves(const fs::path& folder)
     return count;
 }
 
+// Stops the run again and again until its staging folders below `folder`
+// hold `samples` WAVE files, then acts on it while it is stopped and lets it
+// go on; false when the run ended before.
+bool actOnceStaged(pid_t child, const fs::path& folder, int32_t samples, const std::function<void()>& act)
+{
+    for (int32_t looks = 0; looks < 1000000; ++looks) {
+        kill(child, SIGSTOP);
+        int status = 0;
+        if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+            return false;
+        const bool staged = stagedWaves(folder) >= samples;
+        if (staged)
+            act();
+        kill(child, SIGCONT);
+        if (staged)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 std::string withThousands(uintmax_t n)
 {
     // Built up instead of inserted into, as numbered() is.
@@ -352,23 +373,10 @@ TEST_F(BankToolRun, ARunKilledPartWayLeavesNothingAndTheNextWritesTheSameBank)
         ASSERT_GT(child, 0);
         // Stopped while its staging folder is counted, killed once it holds
         // the part's samples.
-        bool killed = false;
-        for (int32_t looks = 0; looks < 1000000 && !killed; ++looks) {
-            kill(child, SIGSTOP);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-            ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before " << part * 100 << " % of its samples";
-            if (stagedWaves(out) >= int32_t(part * kSamples)) {
-                kill(child, SIGKILL);
-                killed = true;
-            }
-            kill(child, SIGCONT);
-            if (!killed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const bool killed = actOnceStaged(child, out, int32_t(part * kSamples), [child] { kill(child, SIGKILL); });
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(killed);
+        ASSERT_TRUE(killed) << "the run ended before " << part * 100 << " % of its samples";
         EXPECT_LT(stagedWaves(out), kSamples);
         EXPECT_FALSE(fs::exists(bank));
         EXPECT_FALSE(fs::exists(out + "/out"));
@@ -959,20 +967,7 @@ TEST_F(BankToolRun, AnOutputFolderMovedOrRemovedDuringARunEndsItAndKeepsNothingT
         ASSERT_GT(child, 0);
         // Stopped while its staging folder is counted; the folder changes
         // once a third of the samples are written.
-        bool changed = false;
-        for (int32_t looks = 0; looks < 1000000 && !changed; ++looks) {
-            kill(child, SIGSTOP);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-            ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before a third of its samples";
-            if (stagedWaves(out) >= kSamples / 3) {
-                c.change();
-                changed = true;
-            }
-            kill(child, SIGCONT);
-            if (!changed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        EXPECT_TRUE(actOnceStaged(child, out, kSamples / 3, c.change)) << "the run ended before a third of its samples";
         int status = 0;
         ASSERT_TRUE(childwait::waitFor(child, status, "brisel-bank"));
         EXPECT_EQ(childwait::exitCode(status), 1);
