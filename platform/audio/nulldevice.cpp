@@ -119,6 +119,12 @@ std::string wavFolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+std::string wavNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace
 
 int64_t framesToNanos(uint64_t frames, double rate)
@@ -336,18 +342,26 @@ bool WavFileWriter::open()
         return false;
     }
     // Renaming over a folder fails only at the end, and over a device or
-    // pipe it would replace the node.
+    // pipe it would replace the node. A file its owner made read-only is
+    // theirs to keep, as most tools keep it.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        failure = S_ISDIR(st.st_mode) ? "is a folder" : "is not a regular file";
+    if (::stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) {
+        failure = S_ISDIR(st.st_mode) ? "is a folder"
+            : S_ISREG(st.st_mode)     ? platform::fs::readOnlyRefusal(st.st_mode)
+                                      : "is not a regular file";
         broken.store(true, std::memory_order_release);
         return false;
     }
     const std::string folder = wavFolderOf(path);
+    // The folder is held from here: the file is renamed and removed inside
+    // it, wherever it is moved, and a folder moved or removed meanwhile
+    // ends the render.
+    folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::string pattern = (folder == "/" ? std::string() : folder) + "/" + kWavTemporaryPrefix + "XXXXXX";
-    fd = platform::fs::createLockedTemporary(pattern, 0);
+    fd = folderFd < 0 ? -1 : platform::fs::createLockedTemporary(pattern, 0);
     if (fd < 0) {
         const int error = errno;
+        closeFolder();
         struct stat there {};
         if ((error == ENOENT || error == ENOTDIR) && (::stat(folder.c_str(), &there) != 0 || !S_ISDIR(there.st_mode)))
             failure = "cannot be written (its folder " + folder + " does not exist)";
@@ -356,7 +370,10 @@ bool WavFileWriter::open()
         broken.store(true, std::memory_order_release);
         return false;
     }
-    temporary = pattern;
+    folderPath = folder;
+    folderStat = {};
+    ::fstat(folderFd, &folderStat);
+    temporary = wavNameOf(pattern);
     uint8_t header[kWavHeaderSize];
     wavHeader(header, 0, outputChannels(), uint32_t(cycleRate()));
     if (!wavWriteAllAt(fd, header, sizeof header, 0)) {
@@ -425,7 +442,32 @@ void WavFileWriter::discard()
     stopWriter();
     ::close(fd);
     fd = -1;
-    ::unlink(temporary.c_str());
+    ::unlinkat(folderFd, temporary.c_str(), 0);
+    closeFolder();
+}
+
+void WavFileWriter::closeFolder()
+{
+    if (folderFd >= 0)
+        ::close(folderFd);
+    folderFd = -1;
+}
+
+std::string WavFileWriter::folderFault() const
+{
+    const char* change = platform::fs::heldFolderChange(folderFd, folderPath, folderStat);
+    return change ? "its folder " + folderPath + " was " + change + " during the render" : std::string();
+}
+
+bool WavFileWriter::failOnFolder(const char* what)
+{
+    const std::string fault = folderFault();
+    if (fault.empty())
+        return false;
+    discard();
+    failure = std::string(what) + " (" + fault + ")";
+    broken.store(true, std::memory_order_release);
+    return true;
 }
 
 bool WavFileWriter::finish()
@@ -453,7 +495,9 @@ bool WavFileWriter::finish()
     // The file takes the mode an older one of the name had, else the one the
     // user's new files get; it was private while unfinished.
     ::fchmod(fd, platform::fs::saveFileMode(path));
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (failOnFolder("cannot be put in place"))
+        return false;
+    if (::renameat(folderFd, temporary.c_str(), folderFd, wavNameOf(path).c_str()) != 0) {
         const int error = errno;
         discard();
         fail("cannot be put in place", error);
@@ -461,6 +505,7 @@ bool WavFileWriter::finish()
     }
     ::close(fd);
     fd = -1;
+    closeFolder();
     return true;
 }
 
@@ -526,12 +571,17 @@ void WavFileWriter::runLoop()
         const uint64_t end = fileOffset + pendingBytes;
         const uint64_t step = end / kWavWriteBytes * kWavWriteBytes;
         const bool last = (limit && frames + take >= limit) || quiet;
-        if ((last || step > fileOffset) && !flushPending(last ? end : step)) {
+        const bool flush = last || step > fileOffset;
+        if (flush && !flushPending(last ? end : step)) {
             const int error = errno ? errno : EIO;
             discard();
             fail("cannot be written", error);
             return;
         }
+        // Looked at with each write: a render into a folder that is gone
+        // would be lost at its end.
+        if (flush && failOnFolder("cannot be written"))
+            return;
         loudest.store(peak, std::memory_order_release);
         frames += take;
         written.store(frames, std::memory_order_release);

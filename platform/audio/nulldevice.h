@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -47,8 +48,10 @@ public:
     static uint64_t maxFrames(uint32_t channels);
     // Makes the file the frames go to, so a render can refuse before anything
     // starts; false, with the reason in getFailure(), when the target is no
-    // regular file, its folder cannot take the file or the limit passes
-    // maxFrames. The start opens it when this was not called. Not while running.
+    // regular file or one its owner made read-only, its folder cannot take
+    // the file or the limit passes maxFrames. The folder is held open until
+    // the end: moved or removed meanwhile, it fails the render at its next
+    // write. The start opens it when this was not called. Not while running.
     bool open();
     // Ends the file before the frame limit, at the end of the first cycle
     // that reaches frame `from` or lies past it and after which the last
@@ -89,9 +92,18 @@ private:
     void wakeWaiters();
     bool finish();
     void discard();
+    void closeFolder();
+    // Why the folder the file goes into is no longer where the path names
+    // it (removed, or moved away); empty while it is.
+    std::string folderFault() const;
+    // Discards the file and fails with `what` and the folder's fault, if any.
+    bool failOnFolder(const char* what);
     void fail(const char* what, int error);
     std::string path;
-    std::string temporary;
+    std::string temporary; // its name in the folder
+    std::string folderPath;
+    int folderFd = -1;
+    struct stat folderStat {};
     std::string failure;
     uint64_t limit;
     uint64_t quietFrom = UINT64_MAX;

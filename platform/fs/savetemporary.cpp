@@ -97,6 +97,24 @@ uint32_t saveFileMode(const std::string& target)
     return 0666 & ~creationMask();
 }
 
+const char* heldFolderChange(int fd, const std::string& path, const struct stat& opened)
+{
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || held.st_nlink == 0)
+        return "removed";
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
+        return "moved";
+    return nullptr;
+}
+
+std::string readOnlyRefusal(uint32_t mode)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "is read-only (mode %04o); it is not written over", unsigned(mode & 07777));
+    return text;
+}
+
 int removeStaleTemporaries(const std::string& folder, bool (*isTemporary)(const std::string& name), int64_t now,
                            int64_t minimumAgeSeconds)
 {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 // The files a save writes beside its target before renaming them over it,
 // and the removal of those a killed save left behind. A temporary made here
@@ -36,6 +37,16 @@ uint32_t creationMask();
 // replaces, else what the user's new files get (0666 less the creation
 // mask). Only a secret keeps 0600 whatever the mask says.
 uint32_t saveFileMode(const std::string& target);
+
+// What became of a folder held open by `fd` (its stat `opened` when opened)
+// against the path it was opened by: "moved" or "removed", null while the
+// path still names it. A writer that puts its file in place through the
+// descriptor tells a folder moved or removed meanwhile.
+const char* heldFolderChange(int fd, const std::string& path, const struct stat& opened);
+
+// What a tool says of a file it will not write over because its owner made
+// it read-only: "is read-only (mode 0444); it is not written over".
+std::string readOnlyRefusal(uint32_t mode);
 
 // Removes the files of a folder that a killed save left: regular files of
 // this user whose names pass isTemporary, untouched for at least

@@ -253,6 +253,8 @@ bool readSmf(const uint8_t* data, size_t size, SmfSong& song, std::string& error
         int32_t fps = -int32_t(int8_t(uint16_t(song.division) >> 8));
         if (fps != 24 && fps != 25 && fps != 29 && fps != 30)
             return failed("unknown SMPTE frame rate " + std::to_string(fps) + atByte(12));
+        if ((song.division & 0xFF) == 0)
+            return failed("a division of 0 ticks per SMPTE frame" + atByte(12));
     }
     size_t pos = 8 + size_t(headerLength);
     int32_t track = 0;

@@ -37,6 +37,7 @@
 #include "player/devices/pstudio.h"
 #include "platform/bundle/bundle.h"
 #include "platform/bundle/image.h"
+#include "platform/sys/printablename.h"
 #include "platform/ui/ui.h"
 
 #include <algorithm>
@@ -288,15 +289,12 @@ void QuendrixApplication::tellWhenNoMidiInput()
                                       : nullptr;
     if (stored && *stored)
         return;
-    std::string file = std::string(FDefaultPool::kFileName) + ".xml";
-    if (FNPath* path = newSettingsPath(FDefaultPool::kFileName, FNPath::kPreferencesFolder, false)) {
-        file = path->getNativePath().text();
-        path->decRef();
-    }
+    const std::string file = quendrixSettingsFileHint();
     std::fprintf(stderr,
                  "quendrix: no MIDI input is chosen, so no notes arrive; with no player running, set \"%s\" of the "
                  "group \"%s\" in %s to \"%s\" (every source) or to one source's name\n",
-                 QuendrixMidi::kPortKey, QuendrixMidi::kSettingsGroup, file.c_str(), PMergedMidiInput::kName);
+                 QuendrixMidi::kPortKey, QuendrixMidi::kSettingsGroup, platform::sys::printableName(file).c_str(),
+                 PMergedMidiInput::kName);
     std::fflush(stderr);
 }
 
@@ -316,14 +314,14 @@ bool QuendrixApplication::openDocument(const std::string& path, bool /*flag*/)
         return false;
     const std::string reason = plug ? quendrixLoadDocument(*plug, path) : "there is no instrument to load it into";
     if (reason.empty()) {
-        tellMissingSamples();
+        tellMissingSamples(path);
         return !(renderMode && refuseOutputRead());
     }
     std::string shown = path;
     for (const auto& [launched, given] : launchDocuments)
         if (launched == path)
             shown = given;
-    const std::string line = "quendrix: " + shown + ": " + reason + "\n";
+    const std::string line = "quendrix: " + platform::sys::printableName(shown + ": " + reason) + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     documentFailures += line;
@@ -396,8 +394,9 @@ bool QuendrixApplication::refuseOutputRead()
         return false;
     text.back() = 0;
     const std::string name = text.data();
-    std::fprintf(stderr, "quendrix: %s: is %s the render reads%s\n", renderOutputShown.c_str(),
-                 kind == 1 ? "a sample" : "a bank", name == renderOutputShown ? "" : (" (" + name + ")").c_str());
+    std::fprintf(stderr, "quendrix: %s: is %s the render reads%s\n",
+                 platform::sys::printableName(renderOutputShown).c_str(), kind == 1 ? "a sample" : "a bank",
+                 name == renderOutputShown ? "" : (" (" + platform::sys::printableName(name) + ")").c_str());
     std::fflush(stderr);
     documentFailed = true;
     return true;
@@ -405,8 +404,20 @@ bool QuendrixApplication::refuseOutputRead()
 
 // After a bank or program was loaded: the samples it left missing, and those
 // its search took from other folders, one line each on stderr.
-void QuendrixApplication::tellMissingSamples()
+void QuendrixApplication::tellMissingSamples(const std::string& document)
 {
+    // The lines name the file and what lies in its folder as the command
+    // line named it.
+    std::string full;
+    std::string shown;
+    for (const auto& [launched, given] : launchDocuments)
+        if (launched == document) {
+            const size_t slash = launched.find_last_of('/');
+            const size_t givenSlash = given.find_last_of('/');
+            full = platform::sys::printableName(launched.substr(0, slash + 1));
+            shown = givenSlash == std::string::npos ? std::string()
+                                                    : platform::sys::printableName(given.substr(0, givenSlash + 1));
+        }
     std::vector<char> text(16384, 0);
     if (!plug
         || plug->dispatch(effVendorSpecific, vstFourCC("kvCA"), vstFourCC("Miss"), text.data(), float(text.size()))
@@ -416,8 +427,17 @@ void QuendrixApplication::tellMissingSamples()
     const std::string lines = text.data();
     for (size_t at = 0; at < lines.size();) {
         const size_t end = std::min(lines.find('\n', at), lines.size());
+        std::string line = lines.substr(at, end - at);
+        // Where a path begins: the line's start, or after a space.
+        for (size_t place = 0; !full.empty() && (place = line.find(full, place)) != std::string::npos;)
+            if (place == 0 || line[place - 1] == ' ') {
+                line.replace(place, full.size(), shown);
+                place += shown.size();
+            } else {
+                place += full.size();
+            }
         if (end > at)
-            std::fprintf(stderr, "quendrix: %s\n", lines.substr(at, end - at).c_str());
+            std::fprintf(stderr, "quendrix: %s\n", platform::sys::printableName(line).c_str());
         at = end + 1;
     }
     std::fflush(stderr);

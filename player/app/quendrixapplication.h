@@ -141,7 +141,8 @@ private:
     void tellWhenNoMidiInput();
     // A render's song learns on which keys each program slot has zones.
     void tellRenderProgramKeys();
-    void tellMissingSamples();
+    // `document`: the file loaded, whose lines name it as it was given.
+    void tellMissingSamples(const std::string& document = std::string());
     // A render's output that the instrument reads: one line, and the render
     // ends as for a file not taken.
     bool refuseOutputRead();

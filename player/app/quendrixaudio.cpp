@@ -12,6 +12,8 @@
 #include "platform/audio/audiodevice.h"
 #include "platform/audio/jackdevice.h"
 #include "platform/audio/sampleblocks.h"
+#include "platform/fs/folders.h"
+#include "platform/sys/printablename.h"
 #include "player/app/quendrixsetup.h"
 #include "player/app/vstplughost.h"
 #include "player/app/vstplugrouting.h"
@@ -648,6 +650,7 @@ bool startAudio(VstPlug* plug)
     audio->setNullDeviceFallback(setup->getDriverName(name, -1)
                                  && strcmp(name, platform::audio::System::kNullDeviceName) == 0
                                  && !(stored && strcmp(stored, name) == 0));
+    audio->setMissingDriver(stored && *stored && strcmp(stored, name) != 0 ? stored : "");
     audio->loadRouting();
     setup->start();
     return true;
@@ -758,19 +761,33 @@ QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err, bool windowed)
     QuendrixAudio* audio = QuendrixAudio::getInstance();
     if (err && setup && audio && setup->getDriverName(name, -1)
         && strcmp(name, platform::audio::System::kNullDeviceName) == 0) {
-        std::string file = std::string(FDefaultPool::kFileName) + ".xml";
-        if (FNPath* path = newSettingsPath(FDefaultPool::kFileName, FNPath::kPreferencesFolder, false)) {
-            file = path->getNativePath().text();
-            path->decRef();
-        }
-        fputs(audio->isNullDeviceFallback() ? QuendrixAudioStart::kNullDeviceLine
-                                            : QuendrixAudioStart::kNullDeviceChosenLine,
-              err);
+        const std::string file = quendrixSettingsFileHint();
+        if (audio->isNullDeviceFallback() && !audio->getMissingDriver().empty())
+            fprintf(err, QuendrixAudioStart::kNullDeviceMissingLine,
+                    platform::sys::printableName(audio->getMissingDriver()).c_str());
+        else
+            fputs(audio->isNullDeviceFallback() ? QuendrixAudioStart::kNullDeviceLine
+                                                : QuendrixAudioStart::kNullDeviceChosenLine,
+                  err);
         fprintf(err, QuendrixAudioStart::kNullDeviceHow, windowed ? QuendrixAudioStart::kNullDeviceDialog : "",
-                QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, file.c_str());
+                QuendrixAudio::kDriverKey, QuendrixAudio::kGroup, platform::sys::printableName(file).c_str());
         fflush(err);
     }
     return result;
+}
+
+std::string quendrixSettingsFileHint()
+{
+    const std::string name = std::string(FDefaultPool::kFileName) + ".xml";
+    std::string file;
+    if (FNPath* path = newSettingsPath(FDefaultPool::kFileName, FNPath::kPreferencesFolder, false)) {
+        file = path->getNativePath().text();
+        path->decRef();
+    }
+    if (!file.empty() && file[0] == '/')
+        return file;
+    const std::string folder = platform::fs::preferencesFolder(false);
+    return (folder.empty() ? name : folder + "/" + name) + " (whose folder cannot be made: settings will not be kept)";
 }
 
 void stopPlayerAudio()

@@ -172,6 +172,9 @@ public:
     // a real one again. Choosing a driver (the dialog does) makes it stick.
     void setNullDeviceFallback(bool state) { nullDeviceFallback = state; }
     bool isNullDeviceFallback() const { return nullDeviceFallback; }
+    // The stored driver the start did not find, which the fallback names.
+    void setMissingDriver(const std::string& name) { missingDriver = name; }
+    const std::string& getMissingDriver() const { return missingDriver; }
 
 private:
     void freeBuffers();
@@ -225,6 +228,7 @@ private:
     bool driverLost = false;
     bool serverLost = false;
     bool nullDeviceFallback = false;
+    std::string missingDriver;
 };
 
 // Builds the processor, the setup and the routing for the plug-in and starts
@@ -242,6 +246,10 @@ struct QuendrixAudioStart
     static constexpr const char* kNullDeviceLine
         = "quendrix: no audio device found; playing to \"Null Audio Device\" until a start finds one";
     static constexpr const char* kNullDeviceChosenLine = "quendrix: playing to \"Null Audio Device\", as chosen";
+    // The fallback from a stored driver that was not found, by its name.
+    static constexpr const char* kNullDeviceMissingLine
+        = "quendrix: the audio device \"%s\" that the settings name was not found; playing to \"Null Audio "
+          "Device\" until a start finds one";
     // How to choose another: the dialog where the player has a window, then
     // the setting with the values it takes.
     static constexpr const char* kNullDeviceDialog = "choose another in the Preferences dialog, or ";
@@ -251,6 +259,11 @@ struct QuendrixAudioStart
     bool started = false;
     std::string alert;
 };
+// The settings file the player's hints name: its full path; where its
+// folder cannot be made (a read-only home), the path it would have and that
+// settings are not kept.
+std::string quendrixSettingsFileHint();
+
 // `windowed`: the player has a window, and so the Preferences dialog.
 QuendrixAudioStart startPlayerAudio(VstPlug* plug, FILE* err = stderr, bool windowed = true);
 // What quit calls: the setup stopped, the processor released (driver name

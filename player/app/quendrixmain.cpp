@@ -15,6 +15,7 @@
 #include "platform/fonts/fonts.h"
 #include "platform/launch/secondstart.h"
 #include "platform/sys/endbysignal.h"
+#include "platform/sys/printablename.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/x11.h"
@@ -347,14 +348,15 @@ int runApplication()
             return kQuendrixInterrupted;
         }
         if (writer.failed()) {
-            std::fprintf(stderr, "quendrix: %s: %s\n", quendrixRender->outPath.c_str(), writer.getFailure().c_str());
+            std::fprintf(stderr, "quendrix: %s: %s\n", platform::sys::printableName(quendrixRender->outPath).c_str(),
+                         platform::sys::printableName(writer.getFailure()).c_str());
             return 1;
         }
         if (!writer.finished())
             return 1;
         const double seconds = double(writer.framesWritten()) / kRenderRate;
-        std::printf("quendrix: rendered %s (%.1f s) to %s\n", quendrixRender->songPath.c_str(), seconds,
-                    quendrixRender->outPath.c_str());
+        std::printf("quendrix: rendered %s (%.1f s) to %s\n", platform::sys::printableName(quendrixRender->songPath).c_str(),
+                    seconds, platform::sys::printableName(quendrixRender->outPath).c_str());
         std::fflush(stdout);
         quendrixRenderWarnings(*quendrixRender);
     }
@@ -376,8 +378,8 @@ bool quendrixOutputIsInput(const std::string& outAbsolute, const char* outPath, 
         return ::stat(path.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino;
     };
     auto refuse = [&](const char* what, const std::string& name) {
-        std::fprintf(stderr, "quendrix: %s: is %s the render reads%s\n", outPath, what,
-                     name == outPath ? "" : (" (" + name + ")").c_str());
+        std::fprintf(stderr, "quendrix: %s: is %s the render reads%s\n", platform::sys::printableName(outPath).c_str(),
+                     what, name == outPath ? "" : (" (" + platform::sys::printableName(name) + ")").c_str());
         return true;
     };
     if (same(songPath))
@@ -405,12 +407,13 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
     }
     std::string errorLine;
     if (!render.song.load(songPath, errorLine)) {
-        std::fprintf(stderr, "%s\n", errorLine.c_str());
+        std::fprintf(stderr, "%s\n", platform::sys::printableName(errorLine).c_str());
         return false;
     }
     const double longest = double(platform::audio::WavFileWriter::maxFrames(2)) / kRenderRate;
     if (render.song.getLengthSeconds() > longest) {
-        std::fprintf(stderr, "quendrix: %s: the song lasts %s, longer than the %s a WAV file holds\n", songPath,
+        std::fprintf(stderr, "quendrix: %s: the song lasts %s, longer than the %s a WAV file holds\n",
+                     platform::sys::printableName(songPath).c_str(),
                      quendrixDuration(render.song.getLengthSeconds()).c_str(), quendrixDuration(longest).c_str());
         return false;
     }
@@ -425,7 +428,8 @@ bool quendrixPrepareRender(QuendrixRender& render, const char* outPath, const ch
     render.writer->endWhenQuiet(uint64_t(std::ceil(double(render.song.getEndTime()) * kRenderRate / 1e9)),
                                 kQuendrixQuietLevel, uint64_t(kQuendrixQuietSeconds * kRenderRate));
     if (!render.writer->open()) {
-        std::fprintf(stderr, "quendrix: %s: %s\n", outPath, render.writer->getFailure().c_str());
+        std::fprintf(stderr, "quendrix: %s: %s\n", platform::sys::printableName(outPath).c_str(),
+                     platform::sys::printableName(render.writer->getFailure()).c_str());
         return false;
     }
     render.song.install();
@@ -552,7 +556,7 @@ std::optional<int> quendrixHandOver(platform::launch::SecondStart& channel)
         std::fprintf(stderr,
                      "quendrix: %s, so no files are handed between players (XDG_RUNTIME_DIR can name a folder of "
                      "your own)\n",
-                     channel.getProblem().c_str());
+                     platform::sys::printableName(channel.getProblem()).c_str());
     if ((role != Role::Second && role != Role::Busy) || quendrixLaunchDocuments.empty()) {
         channel.setCancel(-1);
         return std::nullopt;
@@ -574,7 +578,7 @@ std::optional<int> quendrixHandOver(platform::launch::SecondStart& channel)
         return 1;
     }
     if (!handed) {
-        std::fprintf(stderr, "quendrix: %s\n", failure.c_str());
+        std::fprintf(stderr, "quendrix: %s\n", platform::sys::printableName(failure).c_str());
         return 1;
     }
     std::fputs(answer.c_str(), stderr);
@@ -600,7 +604,8 @@ int quendrixMain(int argc, char** argv)
     quendrixLaunchDocuments.clear();
     for (int i = render ? 4 : 1; i < argc; ++i) {
         if (argv[i][0] == '-') {
-            std::fprintf(stderr, "quendrix: unknown option %s (quendrix --help tells the usage)\n", argv[i]);
+            std::fprintf(stderr, "quendrix: unknown option %s (quendrix --help tells the usage)\n",
+                         platform::sys::printableName(argv[i]).c_str());
             return 2;
         }
         quendrixLaunchDocuments.emplace_back(quendrixAbsolutePath(argv[i]), argv[i]);
@@ -614,7 +619,7 @@ int quendrixMain(int argc, char** argv)
         // anything is written.
         for (const auto& [path, shown] : quendrixLaunchDocuments)
             if (const std::string fault = VstPlug::pathFault(path); !fault.empty()) {
-                std::fprintf(stderr, "quendrix: %s: %s\n", shown.c_str(), fault.c_str());
+                std::fprintf(stderr, "quendrix: %s: %s\n", platform::sys::printableName(shown).c_str(), fault.c_str());
                 return 1;
             }
         QuendrixRender job;

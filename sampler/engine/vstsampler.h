@@ -483,6 +483,10 @@ protected:
     // where the file's stored place (the trailer) and its place now say
     // they lie.
     void placeSamplesRelative(VstSamplerPatch* patch);
+    // The place of a sample the file read last names, below the folder the
+    // file names for itself, in the folder it was read from; empty for one
+    // elsewhere or a file read where it names itself.
+    std::string placedBesideFile(const std::string& sample) const;
 
     char name[kNameSize];
     VstPath programPath;
@@ -494,6 +498,10 @@ protected:
     // The last file loaded was a bank: every program's samples are its own.
     bool loadedBank = false;
     std::map<std::string, int32_t> takenFromFolders;
+    // The place a file read last names for itself, and where it was read:
+    // its samples lie where the one relation puts them.
+    std::string storedPlace;
+    std::string readPlace;
     int32_t monoOutputs = 0;
     int32_t stereoOutputs = 9;
     int32_t surroundOutputs = 0;

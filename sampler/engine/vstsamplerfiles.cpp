@@ -1,5 +1,7 @@
 #include "platform/fs/regularfile.h"
 #include "platform/sys/byteorder.h"
+#include "platform/sys/groupednumber.h"
+#include "platform/sys/printablename.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/files/audiofile.h"
@@ -112,7 +114,8 @@ void filesBaseName(const VstPath& path, char* out, size_t room)
 }
 
 // Why a sample file that did not load stays silent; empty when it would
-// load (a zone that did not try it reads its header). Opened without
+// load (a zone that did not try it reads its header). A file whose data is
+// shorter than its header says does not load. Opened without
 // blocking and only when it is a regular file: a FIFO or a device in its
 // place would hold the load.
 std::string filesSampleFault(const std::string& text, bool tried)
@@ -128,12 +131,15 @@ std::string filesSampleFault(const std::string& text, bool tried)
             return "not a sound file we can read";
         ::close(fd);
     }
-    if (tried)
-        return "not a sound file we can read";
     auto* audio = new AudioFile(&path, 0);
     const bool plays = audio->getFileType() != AudioFile::kTypeUnknown && audio->getFrames() > 0;
+    // A copy that was interrupted: its header is whole, its data is not.
+    std::string fault = !plays || tried ? "not a sound file we can read" : "";
+    if (audio->isCutShort())
+        fault = "cut short: its data needs " + platform::sys::groupedNumber(audio->getAnnouncedDataBytes())
+            + " bytes, the file has " + platform::sys::groupedNumber(audio->getHeldDataBytes());
     audio->release();
-    return plays ? std::string() : "not a sound file we can read";
+    return fault;
 }
 
 // The programs a bank's record counts: a bank holds at most the program
@@ -685,6 +691,10 @@ bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder
 
 void VstSampler::placeSamplesRelative(VstSamplerPatch* patch)
 {
+    if (!loadingFile.isEmpty()) {
+        storedPlace = programPath.isEmpty() ? "" : programPath.getCString();
+        readPlace = loadingFile.getCString();
+    }
     if (!samplePool || !patch || loadingFile.isEmpty() || programPath.isEmpty()
         || std::strcmp(programPath.getCString(), loadingFile.getCString()) == 0)
         return;
@@ -761,15 +771,27 @@ void VstSampler::findSamplesBesideBank(const VstPath& bank, bool everyUnloaded)
     }
 }
 
+std::string VstSampler::placedBesideFile(const std::string& sample) const
+{
+    if (storedPlace.empty() || !loadedFile.getCString() || readPlace != loadedFile.getCString()
+        || storedPlace == readPlace)
+        return std::string();
+    const std::string from = filesFolderOf(storedPlace) + "/";
+    if (sample.rfind(from, 0) != 0)
+        return std::string();
+    return filesFolderOf(readPlace) + "/" + sample.substr(from.size());
+}
+
 std::string VstSampler::describeMissingSamples()
 {
     if (!samplePool || loadedFile.isEmpty() || !rootPatch)
         return {};
-    const std::string bank = loadedFile.getCString();
+    // The names as lines print them: one with a newline in it keeps its line.
+    const std::string bank = platform::sys::printableName(loadedFile.getCString());
     std::string lines;
     for (const auto& [folder, count] : takenFromFolders)
         lines += bank + ": " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " taken from "
-            + folder + "\n";
+            + platform::sys::printableName(folder) + "\n";
     // Each sample file once, in program order. A file plays when a zone of
     // it loaded; one that no zone tried to load counts while it is there.
     struct File
@@ -800,8 +822,15 @@ std::string VstSampler::describeMissingSamples()
         const std::string reason = filesSampleFault(text, file.tried);
         if (reason.empty())
             continue;
-        if (silent++ == 0)
-            first = (text.empty() ? "(no file named)" : text) + ": " + reason;
+        if (silent++ > 0)
+            continue;
+        // Where the file's move took the sample when that place cannot be
+        // named whole: the search found nothing there for that reason.
+        const std::string placed = reason == "missing" ? placedBesideFile(text) : std::string();
+        if (!placed.empty() && !VstPath::fits(placed.size()))
+            first = platform::sys::printableName(placed) + ": " + VstPath::tooLong(placed.size());
+        else
+            first = (text.empty() ? "(no file named)" : platform::sys::printableName(text)) + ": " + reason;
     }
     if (silent > 0)
         lines = bank + ": " + std::to_string(silent) + " of " + std::to_string(order.size())

@@ -212,6 +212,8 @@ bool AIFFFileHandler::readHeader()
     // The frames the file really holds.
     if (o.dataStart > fileSize)
         return false;
+    o.heldBytes = fileSize - o.dataStart;
+    o.announcedBytes = o.frames * o.frameSize;
     o.frames = std::min<int64_t>(o.frames, (fileSize - o.dataStart) / o.frameSize);
 
     if (haveInst) {

@@ -153,6 +153,11 @@ public:
     int64_t getFrames() const { return handler ? frames : 0; }
     void setFrames(int64_t n) { frames = n; }
     int32_t getBitsPerSample() const { return handler ? bitsPerSample : 0; }
+    // The sample data the header announces and what the file holds of it:
+    // a copy that was cut short holds less (getFrames() counts what it holds).
+    int64_t getAnnouncedDataBytes() const { return handler ? announcedBytes : 0; }
+    int64_t getHeldDataBytes() const { return handler ? heldBytes : 0; }
+    bool isCutShort() const { return handler && announcedBytes > heldBytes; }
     void setBitsPerSample(int32_t n) { bitsPerSample = int16_t(n); }
     const VstPath& getPath() const { return path; }
     AudioFileHandler* getHandler() const { return handler; }
@@ -191,6 +196,8 @@ protected:
     int32_t fileType = kTypeUnknown;
     int64_t frames = 0;
     int64_t dataStart = 0;
+    int64_t announcedBytes = 0;
+    int64_t heldBytes = 0;
     int16_t bigEndian = 0;
     int16_t channels = 1;
     int16_t bitsPerSample = 16;

@@ -103,6 +103,12 @@ bool VstPath::fits(const char* t)
     return !t || strnlen(t, kMaxText) < size_t(kMaxText);
 }
 
+std::string VstPath::tooLong(size_t length)
+{
+    return "the path is too long: its full path has " + std::to_string(length)
+        + " characters; the instrument names a file by at most " + std::to_string(kMaxText - 1) + " characters";
+}
+
 bool VstPath::setRaw(const char* t)
 {
     if (!t) {

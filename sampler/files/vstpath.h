@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class FPath;
@@ -44,6 +45,10 @@ public:
     // Whether a text of that many characters can be held.
     static bool fits(size_t length) { return length < size_t(kMaxText); }
     static bool fits(const char* text);
+    // Why a path of that many characters is not taken: "the path is too
+    // long: its full path has N characters; the instrument names a file by
+    // at most 1023 characters".
+    static std::string tooLong(size_t length);
 
     // Stores the text as it is; null empties.
     virtual bool setRaw(const char* text);

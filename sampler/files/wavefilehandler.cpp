@@ -21,6 +21,9 @@ constexpr uint16_t kWaveTagPcm = 1;
 constexpr uint16_t kWaveTagFloat = 3;
 constexpr uint16_t kWaveTagExtensible = 0xFFFE;
 constexpr int32_t kWaveMaxChannels = 6;
+// Data sizes from here up are the placeholders of writers that stream, not
+// a size any sample has.
+constexpr int64_t kWaveOpenDataSize = 0x7FFFF000;
 
 int32_t waveLoopType(int32_t mode)
 {
@@ -161,6 +164,10 @@ bool WaveFileHandler::readHeader()
     // Counted once the format is known, wherever the chunks stood, and only
     // the frames the file really holds.
     o.frames = std::min(dataSize, fileSize - o.dataStart) / o.frameSize;
+    // A writer that streams leaves a size it could not come back to fill in
+    // (0x7FFFFFF0, 0xFFFFFFFF): such a file announces nothing it lacks.
+    o.heldBytes = fileSize - o.dataStart;
+    o.announcedBytes = dataSize >= kWaveOpenDataSize ? std::min(dataSize, o.heldBytes) : dataSize;
     if (in.hasInstrument)
         in.clampLoops(o.frames);
     return true;

@@ -179,7 +179,9 @@ bool VstSample::loadAudio(bool reload)
         if (stream) {
             channelCount = stream->getChannels();
             const int64_t n = stream->getFrames();
-            if (n <= 0) {
+            // A file cut short would play its notes short or silent: it is
+            // told as a sample that did not load.
+            if (n <= 0 || stream->isCutShort()) {
                 pool->closeStream(stream);
                 chooseKernelGroup();
                 return false;

@@ -4,6 +4,7 @@
 #include "framework/core/ftypesstring.h"
 #include "platform/fs/folders.h"
 #include "platform/sys/byteorder.h"
+#include "platform/sys/printablename.h"
 #include "sampler/effects/fx.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vsmidicontroller.h"
@@ -116,7 +117,7 @@ void briselSavePresets(CPresetStore& store)
 
 // An instrument without its default bank plays nothing until a bank is
 // loaded: the process hears why once, on stderr (a host shows no alert).
-void briselSayDefaultBankMissing(const char* folder)
+void briselSayDefaultBankMissing(const char* folder, const std::string& refusal)
 {
     static bool said = false;
     if (said)
@@ -129,8 +130,13 @@ void briselSayDefaultBankMissing(const char* folder)
         const std::string path = std::string(folder) + VstSampler::kDefaultBankName;
         struct stat st {};
         line += path + (::stat(path.c_str(), &st) == 0 ? " did not load" : " is missing");
+        // Why, where the instrument knows.
+        if (!VstPath::fits(path.size()))
+            line += ": " + VstPath::tooLong(path.size());
+        else if (!refusal.empty() && ::stat(path.c_str(), &st) == 0)
+            line += ": it is damaged: " + refusal;
     }
-    line += "\n";
+    line = platform::sys::printableName(line) + "\n";
     std::fputs(line.c_str(), stderr);
 }
 
@@ -214,7 +220,7 @@ void Brisel::open()
     if (IVsEditor* editor = getEditor())
         editor->instrumentOpened(first);
     if (first && !loadDefaultBank())
-        briselSayDefaultBankMissing(getDirectory());
+        briselSayDefaultBankMissing(getDirectory(), describeRefusal());
 }
 
 bool Brisel::string2parameter(int32_t index, const char* text)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/sampleblocks.h"
+#include "platform/midi/smffile.h"
 #include "platform/sys/tests/childwait.h"
 
 #include <algorithm>
@@ -490,6 +491,32 @@ inline std::vector<uint8_t> noteTrack(std::vector<std::array<uint32_t, 4>> notes
     }
     track.insert(track.end(), { 0x00, 0xFF, 0x2F, 0x00 });
     return track;
+}
+
+// brisel-bank ARGS run in `folder`, its scratch home below `scratch`: its
+// exit code, with what it printed in `errors` and `output` where given.
+inline int bankToolIn(const std::vector<std::string>& args, const fs::path& folder, const fs::path& scratch,
+                      std::string* errors = nullptr, std::string* output = nullptr)
+{
+    childwait::Launch launch;
+    launch.argv = { binaryDir() + "/deliverables/plugin/brisel-bank" };
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.folder = folder.string();
+    launch.set = { { "TMPDIR", scratch.string() } };
+    launch.out = (scratch / "bank-stdout.txt").string();
+    launch.err = (scratch / "bank-stderr.txt").string();
+    const int status = childwait::run(launch);
+    if (errors)
+        *errors = readText(launch.err);
+    if (output)
+        *output = readText(launch.out);
+    return status;
+}
+
+// One note of a quarter at 480 ticks a quarter: a song of a moment.
+inline std::vector<uint8_t> shortSong()
+{
+    return platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 } }) });
 }
 
 // Whether the build made the General MIDI default bank (not the one tone).

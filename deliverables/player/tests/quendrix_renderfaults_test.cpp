@@ -15,11 +15,6 @@ using namespace quendrixtest;
 
 namespace {
 
-std::vector<uint8_t> shortSong()
-{
-    return platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 } }) });
-}
-
 int lineCount(const std::string& text)
 {
     return int(std::count(text.begin(), text.end(), '\n'));

@@ -14,7 +14,7 @@
 // with several inputs a folder for each inside it), which must be empty or
 // missing; samples that lie in files of their own are copied there. Without
 // an input: program 1 plays a short decaying tone, OUT.wav beside the bank,
-// over every key.
+// over every key; an OUT.wav that the existing bank does not play is kept.
 //
 // One run per output: a run holds a lock beside the bank for its whole life,
 // writes everything into a staging folder beside it and puts the bank and
@@ -34,6 +34,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/fs/savetemporary.h"
 #include "platform/sys/endbysignal.h"
+#include "platform/sys/groupednumber.h"
+#include "platform/sys/printablename.h"
 #include "sampler/browser/usfimportjob.h"
 #include "sampler/browser/usfnodes.h"
 #include "sampler/browserbase/browsernode.h"
@@ -57,6 +59,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -98,14 +101,16 @@ constexpr const char* kHelp
       "instrument finds the samples relative to the bank. A bank named briseldef.fxb (the\n"
       "instrument's default bank) names no folder of this machine: the instrument finds its samples\n"
       "in the folder it is installed in.\n"
-      "Without IN: program 1 plays one decaying tone (OUT.wav beside the bank) over every key.\n"
+      "Without IN: program 1 plays one decaying tone (OUT.wav beside the bank) over every key; an OUT.wav\n"
+      "there that is not the tone the existing OUT.fxb plays is kept, and the run refuses in one line.\n"
       "\n"
       "The folder OUT.fxb goes into must exist: brisel-bank makes no folder for it. The run writes\n"
       "into a hidden staging folder beside the bank and puts the bank and its samples in place only\n"
       "when everything was written; one run at a time writes one output. On success it prints one\n"
       "line saying what it wrote. Whatever fails gets one line and exit status 1, and leaves an\n"
       "existing bank and its folder as they were. Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) stops a run\n"
-      "and takes back what it wrote.\n"
+      "and takes back what it wrote. A file its owner made read-only is not written over, and a\n"
+      "folder moved or removed during the run ends it.\n"
       "\n"
       "Then play it: quendrix --render OUT.wav SONG.mid OUT.fxb, or quendrix OUT.fxb.\n";
 
@@ -137,15 +142,7 @@ constexpr int32_t kWalkFolders = 4096;
 // Numbers of the messages with their thousands apart: 5,969,788.
 std::string grouped(int64_t n)
 {
-    // Appended digit by digit: g++ 12 takes an insert into the digits for an overlapping copy.
-    const std::string digits = std::to_string(n < 0 ? -n : n);
-    std::string text(n < 0 ? "-" : "");
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return text;
+    return platform::sys::groupedNumber(n);
 }
 
 std::string counted(int64_t n, const char* one, const char* many)
@@ -227,6 +224,73 @@ private:
     int lock = -1;
 };
 
+// The folder the bank goes into, held open for the whole run: what the run
+// puts there or takes back goes through it, so that a folder moved during
+// the run keeps nothing of it, and a folder moved or removed is told.
+class OutputFolder
+{
+public:
+    bool open(const std::string& path)
+    {
+        folder = path;
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return fd >= 0 && fstat(fd, &opened) == 0;
+    }
+    ~OutputFolder()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    OutputFolder() = default;
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // A path of the run below the folder, relative to it.
+    std::string inside(const std::string& path) const
+    {
+        return path.substr(folder == "/" ? 1 : folder.size() + 1);
+    }
+    // Why the folder is no longer where its path names it; empty while it is.
+    std::string fault(const std::string& shown) const
+    {
+        const char* change = platform::fs::heldFolderChange(fd, folder, opened);
+        return change ? "its folder " + shown + " was " + change + " during the run" : std::string();
+    }
+    // Removes the file or folder at `name` inside the folder, with all below it.
+    void remove(const std::string& name) const { removeAt(fd, name.c_str()); }
+    bool rename(const std::string& from, const std::string& to) const
+    {
+        return renameat(fd, inside(from).c_str(), fd, inside(to).c_str()) == 0;
+    }
+
+    int fd = -1;
+
+private:
+    static void removeAt(int at, const char* name)
+    {
+        if (unlinkat(at, name, 0) == 0 || errno != EISDIR)
+            return;
+        const int below = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0)
+            return;
+        if (DIR* list = fdopendir(below)) {
+            std::vector<std::string> names;
+            while (const dirent* entry = readdir(list))
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            for (const std::string& each : names)
+                removeAt(dirfd(list), each.c_str());
+            closedir(list);
+        } else {
+            close(below);
+        }
+        unlinkat(at, name, AT_REMOVEDIR);
+    }
+
+    std::string folder;
+    struct stat opened {};
+};
+
 // The run's claim on its output: a lock file beside the bank, held (a
 // record lock, which names its holder to the next run) until the end and
 // removed then.
@@ -240,8 +304,9 @@ public:
         Failed
     };
 
-    Result take(const std::string& folder, const std::string& bankFile)
+    Result take(const OutputFolder& output, const std::string& folder, const std::string& bankFile)
     {
+        place = &output;
         path = folder + "/." + bankFile + ".brisel-bank-lock";
         // A run that ends removes the file it locked: the lock is ours only
         // while the path still names the file we hold.
@@ -282,7 +347,7 @@ public:
     {
         if (fd < 0)
             return;
-        unlink(path.c_str());
+        place->remove(place->inside(path));
         close(fd);
     }
     OutputLock() = default;
@@ -293,6 +358,7 @@ public:
     int error = 0;
 
 private:
+    const OutputFolder* place = nullptr;
     std::string path;
     int fd = -1;
 };
@@ -304,21 +370,21 @@ constexpr const char* kStagingMark = ".brisel-bank-";
 class Staging
 {
 public:
-    bool make(const std::string& folder, const std::string& bankFile)
+    bool make(const OutputFolder& output, const std::string& folder, const std::string& bankFile)
     {
         std::string pattern = folder + "/." + bankFile + kStagingMark + "XXXXXX";
         if (!mkdtemp(pattern.data())) {
             error = errno;
             return false;
         }
+        place = &output;
         root = pattern;
         return true;
     }
     ~Staging()
     {
-        std::error_code ignored;
         if (!root.empty())
-            std::filesystem::remove_all(root, ignored);
+            place->remove(place->inside(root));
     }
     Staging() = default;
     Staging(const Staging&) = delete;
@@ -326,6 +392,9 @@ public:
 
     std::string root;
     int error = 0;
+
+private:
+    const OutputFolder* place = nullptr;
 };
 
 // A staging folder a killed run left for this output: no live run holds one
@@ -361,7 +430,7 @@ public:
         if (!now && time - last < std::chrono::milliseconds(100))
             return;
         last = time;
-        std::string line = "brisel-bank: " + text;
+        std::string line = "brisel-bank: " + platform::sys::printableName(text);
         if (line.size() > 100)
             line.resize(100);
         std::fprintf(stderr, "\r%s\033[K", line.c_str());
@@ -389,7 +458,7 @@ ProgressLine gProgress;
 void sayLine(const std::string& text)
 {
     gProgress.clear();
-    std::fprintf(stderr, "brisel-bank: %s\n", text.c_str());
+    std::fprintf(stderr, "brisel-bank: %s\n", platform::sys::printableName(text).c_str());
     std::fflush(stderr);
 }
 
@@ -564,6 +633,30 @@ bool buildTone(VstSampler& sampler, const std::string& samplePath)
     amp->setPoint(sustain, &release);
     zone->updateModulationState();
     return true;
+}
+
+// Whether the bank at `bankPath` plays the file at `tone` (by any name): a
+// tone it plays is the one a run before wrote, and may be written again.
+bool bankPlaysTone(const std::string& bankPath, const std::string& tone)
+{
+    struct stat file {};
+    if (stat(tone.c_str(), &file) != 0 || !S_ISREG(file.st_mode) || !std::filesystem::is_regular_file(bankPath))
+        return false;
+    VstSampler sampler(nullptr, 1, VstSampler::kParameterCount);
+    sampler.open();
+    if (!sampler.loadBankFile(VstPath(bankPath.c_str()), nullptr))
+        return false;
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        VstPatchSampleIterator zones(sampler.getProgramSlot(slot));
+        while (VstSample* zone = zones.next()) {
+            const VstPath* path = zone->getSamplePath();
+            struct stat st {};
+            if (path && path->getCString() && stat(path->getCString(), &st) == 0 && st.st_dev == file.st_dev
+                && st.st_ino == file.st_ino)
+                return true;
+        }
+    }
+    return false;
 }
 
 const char* kindName(int32_t code)
@@ -1064,7 +1157,8 @@ int usage()
 // An argument that is wrong: named, with why, and the way to the usage.
 int usage(const std::string& what)
 {
-    std::fprintf(stderr, "brisel-bank: %s (brisel-bank --help tells the usage)\n", what.c_str());
+    std::fprintf(stderr, "brisel-bank: %s (brisel-bank --help tells the usage)\n",
+                 platform::sys::printableName(what).c_str());
     return 2;
 }
 
@@ -1194,13 +1288,14 @@ public:
         const size_t slash = givenBank.find_last_of('/');
         given = slash == std::string::npos ? std::string() : givenBank.substr(0, slash + 1);
     }
+    // Printable: a name with a newline in it keeps its line.
     std::string of(const std::string& path) const
     {
         if (path == folder)
             return given.empty() ? "." : given.size() > 1 ? given.substr(0, given.size() - 1) : given;
         if (path.rfind(inside, 0) == 0)
-            return given + path.substr(inside.size());
-        return path;
+            return platform::sys::printableName(given + path.substr(inside.size()));
+        return platform::sys::printableName(path);
     }
 
 private:
@@ -1209,8 +1304,10 @@ private:
     std::string given; // the bank's folder as given, with its slash; empty for none
 };
 
-int run(const std::vector<std::string>& inputPaths, const std::string& bankPath, const std::string& givenBank)
+int run(const std::vector<std::string>& inputPaths, const std::string& bankPath, const std::string& givenName)
 {
+    // The bank as the lines name it.
+    const std::string givenBank = platform::sys::printableName(givenName);
     const std::string extension = bankPath.substr(bankPath.size() - 4); // as given: ".fxb" or ".FXB"
     const std::string stem = bankPath.substr(0, bankPath.size() - extension.size());
     const std::string name = std::filesystem::path(stem).filename().string();
@@ -1234,8 +1331,14 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
                      givenBank.c_str(), inputPaths.empty() ? "tone" : "samples", longest, pathLimitText().c_str());
         return 1;
     }
+    OutputFolder output;
+    if (!output.open(folder)) {
+        std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", givenBank.c_str(),
+                     shown.of(folder).c_str(), std::strerror(errno));
+        return 1;
+    }
     OutputLock lock;
-    switch (lock.take(folder, bankFile)) {
+    switch (lock.take(output, folder, bankFile)) {
     case OutputLock::Result::Busy:
         std::fprintf(stderr, "brisel-bank: %s is being written by another brisel-bank, process %d\n",
                      givenBank.c_str(), int(lock.owner));
@@ -1264,8 +1367,19 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
             return 1;
         }
     }
+    // What the run writes over was the owner's to keep when it is read-only,
+    // and the tone takes no name that another file has.
+    const std::string tone = sampleFolder.empty() ? stem + ".wav" : std::string();
+    for (const std::string& kept : { bankPath, tone }) {
+        struct stat st {};
+        if (!kept.empty() && stat(kept.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            say("brisel-bank: %s: %s\n", kept == bankPath ? givenBank : shown.of(kept),
+                platform::fs::readOnlyRefusal(st.st_mode));
+            return 1;
+        }
+    }
     Staging staging;
-    if (!staging.make(folder, bankFile)) {
+    if (!staging.make(output, folder, bankFile)) {
         std::fprintf(stderr, "brisel-bank: %s: cannot be written in %s: %s\n", givenBank.c_str(),
                      shown.of(folder).c_str(), std::strerror(staging.error));
         return 1;
@@ -1285,6 +1399,12 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
     ScratchHome home;
     if (!home.made()) {
         std::fprintf(stderr, "brisel-bank: no scratch folder\n");
+        return 1;
+    }
+    if (!tone.empty() && std::filesystem::exists(std::filesystem::symlink_status(tone, error))
+        && !bankPlaysTone(bankPath, tone)) {
+        say("brisel-bank: %s is there already and is not the tone of %s; the tone needs that name\n", shown.of(tone),
+            givenBank);
         return 1;
     }
     platform::dialogs::setBackend(&gDialogs);
@@ -1357,15 +1477,21 @@ int run(const std::vector<std::string>& inputPaths, const std::string& bankPath,
         const std::string& staged = sampleFolder.empty() ? places.stagedTone : places.stagedSamples;
         const std::string& placed = sampleFolder.empty() ? places.finalTone : places.finalSamples;
         const bool hadFolder = !sampleFolder.empty() && std::filesystem::is_directory(sampleFolder, error);
-        if (std::rename(staged.c_str(), placed.c_str()) != 0) {
+        if (const std::string moved = output.fault(shown.of(folder)); !moved.empty()) {
+            ok = false;
+            fault = givenBank + ": cannot be written (" + moved + ")";
+        } else if (!output.rename(staged, placed)) {
             ok = false;
             fault = "cannot put " + shown.of(placed) + " in place: " + std::strerror(errno);
-        } else if (std::rename(stagedBank.c_str(), bankPath.c_str()) != 0) {
+        } else if (!output.rename(stagedBank, bankPath)) {
             ok = false;
             fault = "cannot put " + givenBank + " in place: " + std::strerror(errno);
-            if (!sampleFolder.empty() && std::rename(placed.c_str(), staged.c_str()) == 0 && hadFolder)
-                mkdir(placed.c_str(), 0777);
+            if (!sampleFolder.empty() && output.rename(placed, staged) && hadFolder)
+                mkdirat(output.fd, output.inside(placed).c_str(), 0777);
         }
+    } else if (const std::string moved = output.fault(shown.of(folder)); !moved.empty() && !stopped()) {
+        // Its writes failed for that.
+        fault = givenBank + ": cannot be written (" + moved + ")";
     }
     if (!ok) {
         sayLine(stopped() ? std::string("interrupted") : fault);

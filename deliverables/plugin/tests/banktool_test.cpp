@@ -189,6 +189,27 @@ int32_t stagedWaves(const fs::path& folder)
     return count;
 }
 
+// Stops the run again and again until its staging folders below `folder`
+// hold `samples` WAVE files, then acts on it while it is stopped and lets it
+// go on; false when the run ended before.
+bool actOnceStaged(pid_t child, const fs::path& folder, int32_t samples, const std::function<void()>& act)
+{
+    for (int32_t looks = 0; looks < 1000000; ++looks) {
+        kill(child, SIGSTOP);
+        int status = 0;
+        if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status))
+            return false;
+        const bool staged = stagedWaves(folder) >= samples;
+        if (staged)
+            act();
+        kill(child, SIGCONT);
+        if (staged)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 std::string withThousands(uintmax_t n)
 {
     // Built up instead of inserted into, as numbered() is.
@@ -385,23 +406,10 @@ TEST_F(BankToolRun, ARunKilledPartWayLeavesNothingAndTheNextWritesTheSameBank)
         ASSERT_GT(child, 0);
         // Stopped while its staging folder is counted, killed once it holds
         // the part's samples.
-        bool killed = false;
-        for (int32_t looks = 0; looks < 1000000 && !killed; ++looks) {
-            kill(child, SIGSTOP);
-            int status = 0;
-            ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-            ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before " << part * 100 << " % of its samples";
-            if (stagedWaves(out) >= int32_t(part * kSamples)) {
-                kill(child, SIGKILL);
-                killed = true;
-            }
-            kill(child, SIGCONT);
-            if (!killed)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        const bool killed = actOnceStaged(child, out, int32_t(part * kSamples), [child] { kill(child, SIGKILL); });
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(killed);
+        ASSERT_TRUE(killed) << "the run ended before " << part * 100 << " % of its samples";
         EXPECT_LT(stagedWaves(out), kSamples);
         EXPECT_FALSE(fs::exists(bank));
         EXPECT_FALSE(fs::exists(out + "/out"));
@@ -1056,6 +1064,49 @@ TEST_F(BankToolRun, ItsLinesNameTheBankAsGiven)
         EXPECT_EQ(readAll(launch.err), c.errors);
     }
     expectWholeBank(out + "/sub/gm.fxb", 3);
+}
+
+// The bank's folder moved or removed part way through a run: the run ends
+// with one line naming it, and keeps nothing of its own there, hidden or
+// not, wherever the folder went.
+TEST_F(BankToolRun, AnOutputFolderMovedOrRemovedDuringARunEndsItAndKeepsNothingThere)
+{
+    constexpr int32_t kSamples = 360;
+    const std::string input = soundFont("large.sf2", toolSoundFont(120, 3, 12000));
+    const std::string bank = out + "/out.fxb";
+    const std::string moved = root + "/moved";
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* reason;
+    } cases[] = {
+        { "moved", [&] { fs::rename(out, moved); }, "moved" },
+        { "removed", [&] { fs::remove_all(out); }, "removed" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(out);
+        childwait::Launch launch = bankToolLaunch({ input, "-o", bank }, root, "changed");
+        launch.set = environment();
+        const pid_t child = childwait::spawn(launch);
+        ASSERT_GT(child, 0);
+        // Stopped while its staging folder is counted; the folder changes
+        // once a third of the samples are written.
+        EXPECT_TRUE(actOnceStaged(child, out, kSamples / 3, c.change)) << "the run ended before a third of its samples";
+        int status = 0;
+        ASSERT_TRUE(childwait::waitFor(child, status, "brisel-bank"));
+        EXPECT_EQ(childwait::exitCode(status), 1);
+        EXPECT_EQ(readAll(root + "/changed-stderr.txt"),
+                  "brisel-bank: " + bank + ": cannot be written (its folder " + out + " was " + c.reason
+                      + " during the run)\n");
+        EXPECT_EQ(readAll(root + "/changed-stdout.txt"), "");
+        EXPECT_FALSE(fs::exists(bank));
+        EXPECT_EQ(entriesOf(moved), std::vector<std::string> {});
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string> {});
+        fs::remove_all(moved);
+        fs::remove_all(out);
+    }
 }
 
 } // namespace plugintest

@@ -396,6 +396,8 @@ TEST(SmfReader, FaultsNameTheirOffset)
           "track 1: status byte 0x90 where a data byte belongs at byte 25" },
         { "realtime in file", writeSmf(0, 96, { { 0x00, 0xF8 } }), "track 1: status byte 0xF8 is not allowed in a file at byte 23" },
         { "zero division", writeSmf(0, 0, { good }), "a division of 0 ticks at byte 12" },
+        { "zero ticks per SMPTE frame", writeSmf(0, 0xE700, { good }),
+          "a division of 0 ticks per SMPTE frame at byte 12" },
     };
     for (const Case& c : cases) {
         SmfSong song;

@@ -340,18 +340,24 @@ TEST_F(QuendrixAudioTest, TheNullDeviceIsAlwaysSaidAndStoredOnlyWhenChosen)
         const char* stored; // before the start; null: none
         std::vector<const char*> drivers;
         bool chosenInDialog;
-        const char* opening; // of the line; null: no line
+        std::string opening; // of the line; empty: no line
         const char* storedAfter;
     } cases[] = {
         { "first start, nothing else", nullptr, { "Null Audio Device" }, false, QuendrixAudioStart::kNullDeviceLine,
           nullptr },
-        { "the stored device is gone", "JACK", { "Null Audio Device" }, false, QuendrixAudioStart::kNullDeviceLine,
+        { "the stored device is gone", "JACK", { "Null Audio Device" }, false,
+          "quendrix: the audio device \"JACK\" that the settings name was not found; playing to \"Null Audio "
+          "Device\" until a start finds one",
           "JACK" },
+        { "a stored card that is not there", "Bogus Card", { "Null Audio Device" }, false,
+          "quendrix: the audio device \"Bogus Card\" that the settings name was not found; playing to \"Null Audio "
+          "Device\" until a start finds one",
+          "Bogus Card" },
         { "stored as chosen", "Null Audio Device", { "Quad", "Null Audio Device" }, false,
           QuendrixAudioStart::kNullDeviceChosenLine, "Null Audio Device" },
         { "chosen in the dialog", nullptr, { "Null Audio Device" }, true, QuendrixAudioStart::kNullDeviceLine,
           "Null Audio Device" },
-        { "a real device", nullptr, { "Quad", "Null Audio Device" }, false, nullptr, "Quad" },
+        { "a real device", nullptr, { "Quad", "Null Audio Device" }, false, "", "Quad" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -364,8 +370,8 @@ TEST_F(QuendrixAudioTest, TheNullDeviceIsAlwaysSaidAndStoredOnlyWhenChosen)
             gDefaultPool->setString(QuendrixAudio::kGroup, QuendrixAudio::kDriverKey, c.stored);
         const std::string err = startCapturingErr();
         ASSERT_TRUE(started);
-        if (c.opening) {
-            EXPECT_EQ(err.rfind(std::string(c.opening) + how, 0), 0u) << err;
+        if (!c.opening.empty()) {
+            EXPECT_EQ(err.rfind(c.opening + how, 0), 0u) << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_NE(err.find(std::string("Defaults.xml") + kNullDeviceValues), std::string::npos) << err;
         } else {

@@ -111,6 +111,9 @@ TEST(QuendrixRender, TheSineRendersTwoSecondsOfItsToneToAFloatWave)
 
 TEST(QuendrixRender, OnTheNullDeviceThePlayerRunsAndQuitsAsUsual)
 {
+    // No device stored by a test before: the fallback of a first start.
+    if (gDefaultPool)
+        gDefaultPool->removeDefaults(QuendrixAudio::kGroup, 0);
     platform::audio::System::instance().setDevices({ std::make_shared<platform::audio::NullDevice>() });
     QuendrixTestPlug sine;
     RenderCountingDrain drain;
