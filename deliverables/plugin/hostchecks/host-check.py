@@ -58,6 +58,8 @@ ARDOUR_LIBS = "/usr/lib/ardour7"
 ARDOUR_SCANNER = ARDOUR_LIBS + "/ardour-vst-scanner"
 ARDOUR_LUA = "ardour7-lua"
 ARDOUR_EXPORT = "ardour7-export"
+# The program the tool's script runs, for a backtrace from a core it leaves.
+EXPORT_PROGRAM = ARDOUR_LIBS + "/utils/" + ARDOUR_EXPORT
 SONG = "/usr/share/games/openttd/baseset/openmsx/tttheme2.mid"
 
 UNIQUE_ID = 0x56735372  # 'VsSr'
@@ -408,7 +410,7 @@ def backtrace(target, root):
             for module in set(objects) - {starter, "-"}:
                 inside[module].add(int(thread))
         elif (line.startswith(("Thread ", "Core was generated", "Program terminated"))
-              or text and line.strip() and not line.startswith("[")):
+              or text and line.strip() and not line.startswith(("[", "warning:"))):
             # A frame of a template can run to thousands of characters.
             text.append(line if len(line) <= 300 else line[:297] + "...")
     if not text:
@@ -557,6 +559,8 @@ def check_ardour_export(so, root, probe, watcher, renderer):
     if pattern.startswith("|") or "/" in pattern:
         skip(f"the machine sends its cores elsewhere ({pattern}); the check needs an aborted export's core "
              "in its folder")
+    if resource.getrlimit(resource.RLIMIT_CORE)[1] == 0:
+        skip("the hard limit of cores is 0; the check needs an aborted export's core")
     renderer = os.path.abspath(renderer)
     if not os.access(renderer, os.X_OK):
         skip(f"no offline renderer at {renderer}")
@@ -619,8 +623,8 @@ def check_ardour_export(so, root, probe, watcher, renderer):
         with open(log, "w") as out:
             process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, INSTRUMENTS[instrument]],
                                        env=dict(env, BRISEL_VST2_PROBE_BLOCKS=record), stdout=out,
-                                       stderr=subprocess.STDOUT, cwd=folder, preexec_fn=allow_cores)
-        started, seen, program = time.time(), None, None
+                                       stderr=subprocess.STDOUT, cwd=folder)
+        started, seen = time.time(), None
         shown, since = None, started
         while True:
             try:
@@ -629,10 +633,6 @@ def check_ardour_export(so, root, probe, watcher, renderer):
             except subprocess.TimeoutExpired:
                 # The limits while the plug-in is loaded, the last look before the end.
                 seen = process_limits(process.pid) or seen
-                try:
-                    program = os.readlink(f"/proc/{process.pid}/exe")
-                except OSError:
-                    pass
                 # The tool shows its progress every second.
                 now = last_line(log), os.path.getsize(wav) if os.path.exists(wav) else -1
                 if now != shown:
@@ -660,8 +660,8 @@ def check_ardour_export(so, root, probe, watcher, renderer):
             # Whose code the thread the signal stopped was in.
             cores = glob.glob(os.path.join(folder, "core*"))
             kind = "aborted"
-            if cores and program:
-                text, _, objects = backtrace([program, cores[0]], root)
+            if cores:
+                text, _, objects = backtrace([EXPORT_PROGRAM, cores[0]], root)
                 if os.path.realpath(installed[instrument]) in objects:
                     kind = "crashed inside"
                     why += "; the thread the signal stopped was inside the instrument"
@@ -690,6 +690,8 @@ def check_ardour_export(so, root, probe, watcher, renderer):
         shutil.rmtree(folder, ignore_errors=True)
 
     kept, written, records, backtraces, took = {}, {}, {}, [], collections.defaultdict(list)
+    # An export that crashes leaves a core; the exports inherit the limit.
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.getrlimit(resource.RLIMIT_CORE)[1],) * 2)
 
     # One after another, each render one process, the plug-in's and the
     # probe's in turn, so that both meet the machine as it is at the time.
@@ -755,7 +757,7 @@ def check_ardour_export(so, root, probe, watcher, renderer):
             judged.append((instrument, n, kind, why))
         elif not grid:
             judged.append((instrument, n, "unwatched", "the watcher wrote down no block of the song"))
-        elif events != recorded:
+        elif not recorded or events != recorded:
             notes_got = sum(1 for e in events if e[1] & 0xF0 == 0x90 and e[3])
             judged.append((instrument, n, "silent" if peak < 0.01 else "other MIDI",
                            f"peak {peak:.4f}; Ardour played {len(events)} events, {notes_got} notes, "
@@ -796,12 +798,6 @@ def check_ardour_export(so, root, probe, watcher, renderer):
     lost, probe_lost = (sum(tally[i][k] for k in LOST) for i in INSTRUMENTS)
     if lost:
         print(f"ardour export: {lost} of {count} exports lost to the host's own faults, the probe's {probe_lost}")
-
-
-def allow_cores():
-    """In an export's process before it starts: a crash leaves a core."""
-    hard = resource.getrlimit(resource.RLIMIT_CORE)[1]
-    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
 
 def session_chunk(snapshot, root):

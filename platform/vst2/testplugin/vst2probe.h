@@ -32,8 +32,9 @@ AEffect* vst2ProbeMain(audioMasterCallback host);
 // BRISEL_VST2_PROBE_GRID names a file, it appends "grid <position modulo
 // frames> <frames>" to it whenever that changes while the host's transport
 // plays, which tells where the host's blocks fall in its timeline. Where
-// BRISEL_VST2_PROBE_BLOCKS names a file, it appends a "block" line for every
-// block it is given, as the probe's BRISEL_VST2_PROBE_PLAYED does.
+// BRISEL_VST2_PROBE_BLOCKS names a file, it appends what it is given as the
+// probe's BRISEL_VST2_PROBE_PLAYED does: the MIDI that passes it, and a
+// "block" line for every block, stopped or playing.
 AEffect* vst2GridProbeMain(audioMasterCallback host);
 
 // The lines of a probe this process made; empty for any other effect.
