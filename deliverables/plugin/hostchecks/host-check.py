@@ -74,8 +74,9 @@ CHANGED = 0.3  # the master volume the session script sets before saving
 INSTRUMENTS = {"brisel": "song", "probe": "probe"}
 LABELS = {"brisel": "Brisel", "probe": "the probe"}
 # What an export can come to besides a sounding render equal to the
-# instrument's offline render: Ardour's losses, and what fails the plug-in's
-# check at once.
+# instrument's offline render: Ardour's losses (a wrong render is one only
+# where Ardour garbled the probe's too), and what fails the plug-in's check
+# at once.
 LOST = ("silent", "other MIDI", "hung", "aborted", "unwatched", "wrong")
 KINDS = LOST + ("not finite", "hung inside", "crashed inside")
 # The transport-plays flag of a block's time.
@@ -184,11 +185,6 @@ def wav_samples(path, strict=True):
 def wav_level(path):
     """Peak, RMS and the count of samples that are not finite, of a float WAV."""
     return wav_level_of(*wav_samples(path))
-
-
-def first_sound(fmt, samples):
-    """The first frame in which any channel is not silent."""
-    return (len(samples) - len(samples.lstrip(b"\0"))) // 4 // max(fmt[1], 1)
 
 
 def wav_level_of(fmt, samples):
