@@ -2,7 +2,7 @@
 """The plug-in in the Linux hosts Debian ships, as a user meets it.
 
     host-check.py ardour-scan|ardour-session|qtractor-scan PLUGIN.vst
-    host-check.py ardour-export PLUGIN.vst PROBE.so GRID.so
+    host-check.py ardour-export PLUGIN.vst PROBE.so GRID.so RENDERER
 
   ardour-scan     Ardour's VST scanner reads the plug-in as an instrument.
   ardour-session  ardour-session.lua (beside this script) records notes into a
@@ -16,16 +16,19 @@
                   it again with the project's test instrument (PROBE.so, the
                   module of platform/vst2/testplugin, with as many parameters)
                   in the plug-in's place, each followed on its track by GRID.so
-                  (the probe's watcher of where Ardour's blocks fall in the
-                  song, which passes the sound on); then ardour7-export renders each
-                  BRISEL_ARDOUR_EXPORTS times (25 by default), in turn: every
-                  render of the plug-in that sounds must equal every other
-                  sample for sample, and it may lose (silent, hung, aborted,
-                  the song moved in time, or its blocks laid elsewhere in the
-                  song than those of its most common render) only
-                  a few more renders than the probe does. A hung render's
-                  backtrace is shown; one with a thread of the host stuck in
-                  the plug-in's code fails.
+                  (the probe's watcher, which passes the sound on and writes
+                  down the blocks Ardour gives it and the MIDI that passes it);
+                  then ardour7-export renders each BRISEL_ARDOUR_EXPORTS times
+                  (25 by default), in turn. Every render that sounds must equal,
+                  bit for bit, the instrument's offline render (RENDERER,
+                  vst2offlinerender.cpp, at process level 4) of the recorded
+                  MIDI on the blocks that render's watcher saw; one that got the
+                  recorded MIDI and differs fails. The plug-in may lose (silent
+                  or sounding with other MIDI than recorded, hung, aborted)
+                  more renders than the probe only as far as chance explains at
+                  1 %. A hung render's backtrace is shown, and an aborted one's
+                  from its core; one with a thread of the host stuck in the
+                  plug-in's code, or that a signal stopped inside it, fails.
   qtractor-scan   qtractor's plug-in scanner sees its MIDI input and parameters.
 
 Each runs in a private home. A missing host package, or a plug-in that is
@@ -34,6 +37,7 @@ starting "not run here" and answers 77, ctest's skip code; any other failure
 answers 1.
 """
 import array
+import base64
 import collections
 import concurrent.futures
 import glob
@@ -54,6 +58,8 @@ ARDOUR_LIBS = "/usr/lib/ardour7"
 ARDOUR_SCANNER = ARDOUR_LIBS + "/ardour-vst-scanner"
 ARDOUR_LUA = "ardour7-lua"
 ARDOUR_EXPORT = "ardour7-export"
+# The program the tool's script runs, for a backtrace from a core it leaves.
+EXPORT_PROGRAM = ARDOUR_LIBS + "/utils/" + ARDOUR_EXPORT
 SONG = "/usr/share/games/openttd/baseset/openmsx/tttheme2.mid"
 
 UNIQUE_ID = 0x56735372  # 'VsSr'
@@ -67,9 +73,14 @@ CHANGED = 0.3  # the master volume the session script sets before saving
 # as many parameters as the variable says.
 INSTRUMENTS = {"brisel": "song", "probe": "probe"}
 LABELS = {"brisel": "Brisel", "probe": "the probe"}
-# What an export can come to besides a sounding render; the last two fail
-# the plug-in's check at once.
-LOST = ("silent", "hung", "aborted", "shifted", "moved", "not finite", "hung inside")
+# What an export can come to besides a sounding render equal to the
+# instrument's offline render: Ardour's losses (a wrong render is one only
+# where Ardour garbled the probe's too), and what fails the plug-in's check
+# at once.
+LOST = ("silent", "other MIDI", "hung", "aborted", "unwatched", "wrong")
+KINDS = LOST + ("not finite", "hung inside", "crashed inside")
+# The transport-plays flag of a block's time.
+PLAYING = 2
 PROBE_NAME = "Probe"
 GRID_NAME = "Grid Probe"
 PROBE_PARAMETERS = "BRISEL_VST2_PROBE_PARAMETERS"
@@ -174,27 +185,6 @@ def wav_samples(path, strict=True):
 def wav_level(path):
     """Peak, RMS and the count of samples that are not finite, of a float WAV."""
     return wav_level_of(*wav_samples(path))
-
-
-def first_sound(fmt, samples):
-    """The first frame in which any channel is not silent."""
-    return (len(samples) - len(samples.lstrip(b"\0"))) // 4 // max(fmt[1], 1)
-
-
-def moved_alike(fmt, a, b, frames):
-    """Whether render b is render a started the given frames later (or
-    earlier), within -20 dB: a shifted start moves where the blocks fall in
-    the song, so the two need not agree sample for sample."""
-    x, y = array.array("f", a), array.array("f", b)
-    shift = frames * fmt[1]
-    if shift < 0:
-        x, y, shift = y, x, -shift
-    n = min(len(x), len(y) - shift)
-    if n <= 0:
-        return False
-    signal = sum(v * v for v in x[:n] if math.isfinite(v))
-    error = sum((u - v) ** 2 for u, v in zip(x[:n], y[shift:shift + n]))
-    return signal > 0 and error < 0.01 * signal
 
 
 def wav_level_of(fmt, samples):
@@ -368,9 +358,11 @@ def last_line(path):
 
 
 # Run in gdb after the backtraces: one line a thread, its id and the objects
-# of its frames from the innermost out.
+# of its frames from the innermost out; first, the thread gdb chose (in a
+# core, the one the signal stopped).
 THREAD_OBJECTS = """
 import gdb
+print("first-thread %d" % gdb.selected_thread().ptid[1])
 for thread in gdb.selected_inferior().threads():
     thread.switch()
     frame, objects = gdb.newest_frame(), []
@@ -384,36 +376,42 @@ for thread in gdb.selected_inferior().threads():
 RUNTIME = re.compile(r"/(libc|libpthread|libstdc\+\+|libgcc_s|ld-linux[^/]*)\.so[^/]*$")
 
 
-def backtrace(pid, root):
-    """Every thread's backtrace of a running process, and for each module the
-    threads of the host (not started by the module) with its frames on their
-    stack: {module: {thread ids}}."""
+def backtrace(target, root):
+    """Every thread's backtrace of a running process (its pid) or of a core
+    ([program, core]); for each module the threads of the host (not started
+    by the module) with its frames on their stack, {module: {thread ids}};
+    and the objects on the stack of the thread gdb chose first."""
     script = os.path.join(root, "thread-objects.py")
     with open(script, "w") as f:
         f.write(THREAD_OBJECTS)
     env = {k: v for k, v in os.environ.items() if k != "DEBUGINFOD_URLS"}
+    what = ["-p", str(target)] if isinstance(target, int) else list(target)
     try:
-        result = subprocess.run(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p", str(pid),
+        result = subprocess.run(["gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", *what,
                                  "-ex", "set print frame-arguments presence", "-ex", "thread apply all bt",
                                  "-ex", f"source {script}"],
                                 env=env, capture_output=True, text=True, errors="replace", timeout=300)
     except (OSError, subprocess.TimeoutExpired) as e:
-        return f"no backtrace: {e}", {}
-    text, inside = [], collections.defaultdict(set)
+        return f"no backtrace: {e}", {}, set()
+    text, inside, first, objects_of = [], collections.defaultdict(set), None, {}
     for line in result.stdout.splitlines():
-        if line.startswith("thread-objects "):
+        if line.startswith("first-thread "):
+            first = int(line.split()[1])
+        elif line.startswith("thread-objects "):
             _, thread, *objects = line.split()
             objects = [os.path.realpath(o) if o != "-" else o for o in objects]
+            objects_of[int(thread)] = set(objects)
             own = [o for o in objects if not RUNTIME.search(o)]
             starter = own[-1] if own else "-"
             for module in set(objects) - {starter, "-"}:
                 inside[module].add(int(thread))
-        elif line.startswith("Thread ") or text and line.strip() and not line.startswith("["):
+        elif (line.startswith(("Thread ", "Core was generated", "Program terminated"))
+              or text and line.strip() and not line.startswith(("[", "warning:"))):
             # A frame of a template can run to thousands of characters.
             text.append(line if len(line) <= 300 else line[:297] + "...")
     if not text:
         text = [f"no backtrace: gdb answered {result.returncode}: {result.stderr.strip()}"]
-    return "\n".join(text), inside
+    return "\n".join(text), inside, objects_of.get(first, set())
 
 
 def stuck_inside(pid, root, module):
@@ -421,7 +419,7 @@ def stuck_inside(pid, root, module):
     inside the module's code in each of three looks a second apart (a host
     thread that only passes through it, rendering block after block while
     the host waits for something else, is seldom caught there thrice)."""
-    text, inside = backtrace(pid, root)
+    text, inside, _ = backtrace(pid, root)
     stuck = inside.get(module, set())
     for _ in range(2):
         if not stuck:
@@ -431,23 +429,137 @@ def stuck_inside(pid, root, module):
     return text, sorted(stuck)
 
 
-def lost_margin(lost, probe_lost):
-    """How many more renders than the probe the plug-in may lose by chance:
-    three, or twice the spread of the difference of two such counts at one
-    rate (its variance about their sum) where Ardour loses many. With 25
-    exports each and the same rate of loss for both, that fails about 1 run
-    in 500 at the 2-5 % Ardour loses on a quiet machine and at most 1 in 80
-    at any rate; where the plug-in loses 18 % more than Ardour does, 2 runs
-    in 5 fail (4 in 5 with 50 each)."""
-    return max(3, 2 * math.sqrt(lost + probe_lost))
+def loss_test(lost, count, probe_lost, probe_count, alpha=0.01):
+    """Whether the plug-in lost more exports than the probe beyond chance: a
+    one-sided unconditional exact test (Barnard's, on the pooled z of the
+    two rates) that fails where, were both lost at one rate, counts at least
+    as far apart would come at most `alpha` of the time at any rate. Answers
+    (fails, that chance)."""
+    def z(a, b):
+        pooled = (a + b) / (count + probe_count)
+        if pooled in (0, 1):
+            return 0.0
+        return (a / count - b / probe_count) / math.sqrt(pooled * (1 - pooled) * (1 / count + 1 / probe_count))
+
+    observed = z(lost, probe_lost)
+    if observed <= 0:
+        return False, 1.0
+    far = [(a, b) for a in range(count + 1) for b in range(probe_count + 1) if z(a, b) >= observed - 1e-12]
+    worst = 0.0
+    for i in range(1, 400):
+        rate = i / 400
+        own = [math.comb(count, a) * rate ** a * (1 - rate) ** (count - a) for a in range(count + 1)]
+        probe = [math.comb(probe_count, b) * rate ** b * (1 - rate) ** (probe_count - b) for b in range(probe_count + 1)]
+        worst = max(worst, sum(own[a] * probe[b] for a, b in far))
+    return worst <= alpha, worst
 
 
-def check_ardour_export(so, root, probe, watcher):
+def export_verdict(kinds, probe_kinds, count, probe_count):
+    """The export check's verdict from what the exports came to (Counters of
+    kinds, the plug-in's and the probe's): the reason it fails, or None."""
+    if kinds["not finite"]:
+        return f"{kinds['not finite']} of {count} exports hold samples that are NaN or infinite"
+    if kinds["crashed inside"]:
+        return f"{kinds['crashed inside']} of {count} exports crashed inside the plug-in"
+    if kinds["hung inside"]:
+        return f"{kinds['hung inside']} of {count} exports hung inside the plug-in"
+    # An export that got the recorded MIDI and differs from the plug-in's
+    # offline render of it is the plug-in's; Ardour's own, where the probe
+    # came out wrong too, only where some export came out right.
+    if kinds["wrong"] and (not probe_kinds["wrong"] or not kinds["sounding"]):
+        return (f"{kinds['wrong']} of {count} exports got the recorded MIDI and differ from the plug-in's "
+                "offline render of it")
+    if not kinds["sounding"]:
+        return f"none of {count} exports sounded"
+    if not probe_kinds["sounding"]:
+        return f"none of the probe's {probe_count} exports sounded, so its losses tell nothing of Ardour's"
+    lost = sum(kinds[k] for k in LOST)
+    probe_lost = sum(probe_kinds[k] for k in LOST)
+    fails, chance = loss_test(lost, count, probe_lost, probe_count)
+    if fails:
+        return (f"{lost} of {count} exports lost, the probe's {probe_lost} of {probe_count}: as far apart "
+                f"{chance:.2%} of the time by chance")
+    return None
+
+
+def export_record(path):
+    """What the watcher after the instrument wrote down of an export: its
+    blocks ("block" lines as written) and the MIDI events of the blocks
+    while the transport played, at their sample positions in the song."""
+    blocks, events, pending = [], [], []
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if words[:1] == ["midi"]:
+                pending.append(tuple(int(w) for w in words[1:5]))
+            elif words[:1] == ["block"]:
+                blocks.append(line.strip())
+                position, flags = int(words[2]), int(words[3])
+                if flags & PLAYING:
+                    events.extend((position + delta, status, one, two) for delta, status, one, two in pending)
+                pending = []
+    return blocks, tuple(events)
+
+
+def rolling(blocks):
+    """The blocks of an export from the one before the transport rolls on,
+    as long as it rolls: the grid an offline render lays the song on."""
+    first = next((i for i, b in enumerate(blocks) if int(b.split()[3]) & PLAYING), None)
+    if first is None:
+        return ()
+    end = next((i for i in range(first, len(blocks)) if not int(blocks[i].split()[3]) & PLAYING), len(blocks))
+    return tuple(blocks[max(first - 1, 0):end])
+
+
+def offline_plan(path, rate, grid, events, chunk):
+    """The plan of an offline render (vst2offlinerender.cpp): the events at
+    their places in the grid's blocks."""
+    with open(path, "w") as f:
+        f.write(f"rate {rate}\nsize {max(int(b.split()[1]) for b in grid)}\n")
+        if chunk:
+            f.write(f"chunk bank {chunk}\n")
+        at = 0
+        for block in grid:
+            frames, position, flags = (int(w) for w in block.split()[1:4])
+            if flags & PLAYING:
+                while at < len(events) and events[at][0] < position + frames:
+                    e = events[at]
+                    if e[0] >= position:
+                        f.write(f"midi {e[0] - position} {e[1]} {e[2]} {e[3]}\n")
+                    at += 1
+            f.write(block + "\n")
+
+
+def equal_from(render, truth, frame):
+    """Where in the truth (in frames, from 0 up to a block) a render starts,
+    the two equal bit for bit from there; None where they do not. Ardour
+    starts its file now and then some frames into the song."""
+    if render == truth[:len(render)]:
+        return 0
+    sound, truth_sound = len(render) - len(render.lstrip(b"\0")), len(truth) - len(truth.lstrip(b"\0"))
+    start = (truth_sound - sound) // frame * frame
+    if sound == len(render) or not 0 < start <= 4096 * frame:
+        return None
+    return start // frame if render == truth[start:start + len(render)] else None
+
+
+def check_ardour_export(so, root, probe, watcher, renderer):
     if not shutil.which(ARDOUR_LUA) or not shutil.which(ARDOUR_EXPORT) or not os.access(ARDOUR_SCANNER, os.X_OK):
         skip("ardour7-lua, ardour7-export or Ardour's VST scanner is missing (Debian package ardour)")
     song = os.environ.get("BRISEL_ARDOUR_SONG", SONG)
     if not os.path.isfile(song):
         skip(f"no song at {song} (Debian package openttd-openmsx)")
+    # An export that aborts leaves its core in its own folder, for a backtrace.
+    with open("/proc/sys/kernel/core_pattern") as f:
+        pattern = f.read().strip()
+    if pattern.startswith("|") or "/" in pattern:
+        skip(f"the machine sends its cores elsewhere ({pattern}); the check needs an aborted export's core "
+             "in its folder")
+    if resource.getrlimit(resource.RLIMIT_CORE)[1] == 0:
+        skip("the hard limit of cores is 0; the check needs an aborted export's core")
+    renderer = os.path.abspath(renderer)
+    if not os.access(renderer, os.X_OK):
+        skip(f"no offline renderer at {renderer}")
     count = int(os.environ.get("BRISEL_ARDOUR_EXPORTS", "25"))
     env = private_env(root)
     # The probe has as many parameters as the plug-in: Ardour's export loses
@@ -497,15 +609,17 @@ def check_ardour_export(so, root, probe, watcher):
 
     def export(job):
         instrument, n = job
-        wav = os.path.join(root, f"export-{instrument}-{n}.wav")
-        log = os.path.join(root, f"export-{instrument}-{n}.log")
+        # Its own folder, where a core it leaves lands.
+        folder = os.path.join(root, f"export-{instrument}-{n}")
+        os.makedirs(folder)
+        wav, log = os.path.join(folder, "export.wav"), os.path.join(folder, "export.log")
+        # The watcher after the instrument writes down the blocks Ardour
+        # gives it and the MIDI that passes it.
+        record = os.path.join(folder, "blocks.txt")
         with open(log, "w") as out:
-            # The watcher after the instrument writes down where Ardour's
-            # blocks fall in the song.
-            grid = os.path.join(root, f"grid-{instrument}-{n}.txt")
             process = subprocess.Popen([ARDOUR_EXPORT, "-b", "float", "-o", wav, session, INSTRUMENTS[instrument]],
-                                       env=dict(env, BRISEL_VST2_PROBE_GRID=grid), stdout=out,
-                                       stderr=subprocess.STDOUT)
+                                       env=dict(env, BRISEL_VST2_PROBE_BLOCKS=record), stdout=out,
+                                       stderr=subprocess.STDOUT, cwd=folder)
         started, seen = time.time(), None
         shown, since = None, started
         while True:
@@ -528,53 +642,52 @@ def check_ardour_export(so, root, probe, watcher):
                     why = f"killed after {time.time() - started:.0f} s, {shown[0]!r} the last it showed"
                     if ours:
                         why += f"; thread(s) {', '.join(map(str, ours))} of the host stuck inside the instrument"
-                    hangs.append(f"{LABELS[instrument]}'s export {n}, {why}:\n{text}")
-                    os.remove(log)
-                    whole(job, wav)
+                    backtraces.append(f"{LABELS[instrument]}'s hung export {n}, {why}:\n{text}")
+                    finished(job, folder, wav, record)
                     return instrument, n, "hung inside" if ours else "hung", None, why
         with open(log, errors="replace") as f:
             output = f.read().replace("\r", "\n")
-        os.remove(log)
         took[instrument].append(time.time() - started)
-        if os.path.isfile(grid):
-            with open(grid) as f:
-                grids[job] = " ".join("/".join(line.split()[1:3]) for line in f if line.startswith("grid "))
-            os.remove(grid)
         if seen and seen != expected:
             changed.append(seen)
         if process.returncode != 0 or not os.path.isfile(wav):
             tail = " | ".join([l.strip() for l in output.splitlines() if l.strip()][-3:])
+            why = f"answered {process.returncode}: {tail}"
+            # Whose code the thread the signal stopped was in.
+            cores = glob.glob(os.path.join(folder, "core*"))
+            kind = "aborted"
+            if cores:
+                text, _, objects = backtrace([EXPORT_PROGRAM, cores[0]], root)
+                if os.path.realpath(installed[instrument]) in objects:
+                    kind = "crashed inside"
+                    why += "; the thread the signal stopped was inside the instrument"
+                backtraces.append(f"{LABELS[instrument]}'s aborted export {n}, {why}:\n{text}")
+            elif process.returncode < 0:
+                backtraces.append(f"{LABELS[instrument]}'s aborted export {n}, {why}: it left no core")
             # Ardour 7.3's tool now and then corrupts its heap and aborts
             # freeing its export channels on its way out, after the WAV is
-            # written; such a render counts where it equals the others.
-            whole(job, wav)
-            return instrument, n, "aborted", None, f"answered {process.returncode}: {tail}"
-        fmt, samples = wav_samples(wav)
-        os.remove(wav)
-        digest = hashlib.sha256(samples).hexdigest()
-        # Most renders are alike: each result's level is taken once (a
-        # second of the check's own time a render).
-        if digest not in levels:
-            levels[digest] = wav_level_of(fmt, samples)
-        peak, _, bad, _ = levels[digest]
-        if bad:
-            return instrument, n, "not finite", None, f"{bad} samples NaN or infinite"
-        if peak < 0.01:
-            return instrument, n, "silent", None, f"peak {peak}"
-        # One render of each result is kept, to show where results part.
-        kept.setdefault(digest, (fmt, samples))
-        return instrument, n, "sounding", digest, f"peak {peak:.4f}"
+            # written; such a render counts where it is whole and right.
+            finished(job, folder, wav, record)
+            return instrument, n, kind, None, why
+        finished(job, folder, wav, record)
+        return instrument, n, "ended", None, ""
 
-    def whole(job, wav):
-        """What the WAV of an export that did not end well holds, for a later
-        look whether it is whole."""
+    def finished(job, folder, wav, record):
+        """What the export wrote, kept once for each result, and what its
+        watcher wrote down; its folder goes."""
         if os.path.isfile(wav):
             found = wav_samples(wav, strict=False)
-            os.remove(wav)
             if found:
-                written[job] = hashlib.sha256(found[1]).hexdigest()
+                digest = hashlib.sha256(found[1]).hexdigest()
+                written[job] = digest
+                kept.setdefault(digest, found)
+        if os.path.isfile(record):
+            records[job] = export_record(record)
+        shutil.rmtree(folder, ignore_errors=True)
 
-    kept, levels, written, hangs, took, grids = {}, {}, {}, [], collections.defaultdict(list), {}
+    kept, written, records, backtraces, took = {}, {}, {}, [], collections.defaultdict(list)
+    # An export that crashes leaves a core; the exports inherit the limit.
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.getrlimit(resource.RLIMIT_CORE)[1],) * 2)
 
     # One after another, each render one process, the plug-in's and the
     # probe's in turn, so that both meet the machine as it is at the time.
@@ -588,91 +701,112 @@ def check_ardour_export(so, root, probe, watcher):
     print(f"ardour export: {notes} notes recorded; {count} exports each of {NAME} and the probe "
           f"({PARAMETERS} parameters) in turn, {parallel} at a time, in {time.time() - begun:.0f} s")
 
+    # The recorded MIDI as Ardour plays it to an instrument: what most
+    # exports' watchers saw pass.
+    played = collections.Counter(events for _, events in records.values() if events)
+    recorded = played.most_common(1)[0][0] if played else ()
+    # Each instrument's offline render of the recorded MIDI on each grid an
+    # export laid it on, from the state the session holds.
+    chunk = session_chunk(os.path.join(session, INSTRUMENTS["brisel"] + ".ardour"), root)
+    truths, levels = {}, {}
+
+    def truth(instrument, grid, rate):
+        if (instrument, grid) not in truths:
+            plan, out = os.path.join(root, "offline.plan"), os.path.join(root, "offline.f32")
+            offline_plan(plan, rate, grid, recorded, chunk if instrument == "brisel" else None)
+            result = run([renderer, installed[instrument], plan, out], env, 600)
+            if result.returncode != 0:
+                fail(f"the offline render of {LABELS[instrument]} answered {result.returncode}: "
+                     f"{result.stderr.strip()[-500:]}")
+            with open(out, "rb") as f:
+                data = f.read()
+            if sys.byteorder == "big":
+                values = array.array("f", data)
+                values.byteswap()
+                data = values.tobytes()
+            truths[(instrument, grid)] = data
+        return truths[(instrument, grid)]
+
+    judged = []
+    for instrument, n, kind, _, why in outcomes:
+        job = (instrument, n)
+        digest = written.get(job)
+        blocks, events = records.get(job, ((), ()))
+        grid = rolling(blocks)
+        if kind in ("crashed inside", "hung inside") or not digest:
+            judged.append((instrument, n, kind, why))
+            continue
+        fmt, samples = kept[digest]
+        if digest not in levels:
+            levels[digest] = wav_level_of(fmt, samples)
+        peak, _, bad, _ = levels[digest]
+        if bad:
+            judged.append((instrument, n, "not finite", f"{bad} samples NaN or infinite"))
+            continue
+        start = equal_from(samples, truth(instrument, grid, fmt[2]), 4 * fmt[1]) if grid and recorded else None
+        if start is not None and peak >= 0.01:
+            note = f"the file starts {start} frames into the song" if start else ""
+            if kind != "ended":
+                note = f"whole, then Ardour {kind}: {why}" + (f"; {note}" if note else "")
+            judged.append((instrument, n, "sounding", note))
+        elif kind != "ended":
+            judged.append((instrument, n, kind, why))
+        elif not grid:
+            judged.append((instrument, n, "unwatched", "the watcher wrote down no block of the song"))
+        elif not recorded or events != recorded:
+            notes_got = sum(1 for e in events if e[1] & 0xF0 == 0x90 and e[3])
+            judged.append((instrument, n, "silent" if peak < 0.01 else "other MIDI",
+                           f"peak {peak:.4f}; Ardour played {len(events)} events, {notes_got} notes, "
+                           f"of the {len(recorded)} recorded"))
+        else:
+            a, b = samples, truth(instrument, grid, fmt[2])
+            first = next((i for i in range(0, min(len(a), len(b)), 65536) if a[i:i + 65536] != b[i:i + 65536]),
+                         None)
+            if first is not None:
+                first = next(i for i in range(first, min(first + 65536, len(a), len(b))) if a[i] != b[i])
+            else:
+                first = min(len(a), len(b))
+            judged.append((instrument, n, "wrong", f"peak {peak:.4f}; differs from the offline render on its "
+                           f"grid from {first // (4 * fmt[1]) / fmt[2]:.3f} s on"))
+
     tally = {}
     for instrument in INSTRUMENTS:
-        mine = [o[1:] for o in outcomes if o[0] == instrument]
-        results = collections.Counter(o[2] for o in mine if o[2])
-        # Taking in the renders below only adds to the most common result and
-        # takes from others, so it stays the most common.
-        common = results.most_common(1)[0][0] if results else None
-        if common:
-            fmt, onset = kept[common][0], first_sound(*kept[common])
-            # Where the blocks of the most common result fell in the song.
-            laid = collections.Counter(grids.get((instrument, n)) for n, kind, digest, _ in mine if digest == common)
-            usual = laid.most_common(1)[0][0]
-            for i, (n, kind, digest, why) in enumerate(mine):
-                if written.get((instrument, n)) == common and kind != "hung inside":
-                    mine[i] = (n, "sounding", common, f"whole, then Ardour {kind}: {why}")
-                elif kind == "sounding" and digest != common and usual and grids.get((instrument, n), usual) != usual:
-                    # Ardour now and then lays its blocks some frames
-                    # elsewhere in the song than in its other renders; an
-                    # instrument that works in blocks renders that a little
-                    # otherwise.
-                    mine[i] = (n, "moved", None, f"Ardour's blocks fell at {grids[(instrument, n)]} (position "
-                               f"in the song modulo frames), the others' at {usual}")
-                elif kind == "sounding" and digest != common:
-                    # Now and then Ardour starts the song some frames later or
-                    # earlier into its export, with any instrument (the
-                    # probe's sine too): such a render sounds first at another
-                    # frame and otherwise alike. One that differs from the
-                    # same frame on is the instrument's.
-                    moved = first_sound(*kept[digest]) - onset
-                    if moved and moved_alike(fmt, kept[common][1], kept[digest][1], moved):
-                        mine[i] = (n, "shifted", None, f"the song sounds {moved:+d} frames from the others")
-            results = collections.Counter(o[2] for o in mine if o[2])
-        kinds = collections.Counter(o[1] for o in mine)
+        mine = [j[1:] for j in judged if j[0] == instrument]
+        kinds = collections.Counter(kind for _, kind, _ in mine)
+        tally[instrument] = kinds
         lost = sum(kinds[k] for k in LOST)
-        tally[instrument] = kinds, results, common, lost
         seconds = sorted(took[instrument])
-        print(f"  {LABELS[instrument]}: {kinds['sounding']} sounding ({results[common] if common else 0} identical, "
-              f"{len(results)} result(s))" + "".join(f", {kinds[k]} {k}" for k in LOST if kinds[k])
-              + f"; {lost} lost" + (f"; a render that ended took {seconds[len(seconds) // 2]:.1f} s, "
-                                    f"at most {seconds[-1]:.1f} s" if seconds else ""))
-        for n, kind, _, why in mine:
-            if kind != "sounding" or why.startswith("whole"):
+        print(f"  {LABELS[instrument]}: {kinds['sounding']} sounding, each equal to its offline render"
+              + "".join(f", {kinds[k]} {k}" for k in KINDS if kinds[k]) + f"; {lost} lost"
+              + (f"; a render that ended took {seconds[len(seconds) // 2]:.1f} s, at most {seconds[-1]:.1f} s"
+                 if seconds else ""))
+        for n, kind, why in mine:
+            if kind != "sounding" or why:
                 print(f"    export {n}: {kind}, {why}")
-        if len(results) > 1:
-            # Where the most common result and each other first part, in seconds of the song.
-            fmt, a = kept[common]
-            frame = 4 * fmt[1]
-            for digest, times in results.items():
-                if digest == common:
-                    continue
-                b = kept[digest][1]
-                first = min(len(a), len(b))
-                for at in range(0, first, 65536):
-                    if a[at:at + 65536] != b[at:at + 65536]:
-                        first = next(i for i in range(at, min(at + 65536, first)) if a[i] != b[i])
-                        break
-                print(f"    {times} export(s) differ from the {results[common]} alike from "
-                      f"{first // frame / fmt[2]:.3f} s on")
-    for hang in hangs:
-        print(f"  backtrace of {hang}")
+    for text in backtraces:
+        print(f"  backtrace of {text}")
 
-    kinds, results, _, lost = tally["brisel"]
     if changed:
         fail(f"the host's stack limit changed while the plug-in was loaded: {changed[0]}, not {expected}")
-    if kinds["not finite"]:
-        fail(f"{kinds['not finite']} of {count} exports hold samples that are NaN or infinite")
-    if kinds["hung inside"]:
-        fail(f"{kinds['hung inside']} of {count} exports hung inside the plug-in")
-    if len(results) > 1:
-        fail(f"the exports came out {len(results)} different ways")
-    if not kinds["sounding"]:
-        fail(f"none of {count} exports sounded")
-    if not tally["probe"][0]["sounding"]:
-        fail(f"none of the probe's {count} exports sounded, so its losses tell nothing of Ardour's")
-    # Ardour 7.3's headless export now and then plays none of a track's MIDI
-    # with an instrument of a few thousand parameters, hangs on its own disk
-    # thread, aborts in the C library's heap checks or moves the song in
-    # time, more often on a loaded machine: the probe, a sine of as many
-    # parameters, meets the same. The plug-in may lose a few more by chance.
-    probe_lost = tally["probe"][3]
-    margin = lost_margin(lost, probe_lost)
-    if lost > probe_lost + margin:
-        fail(f"{lost} of {count} exports lost, more than the probe's {probe_lost} and {margin:.1f} more")
+    failure = export_verdict(tally["brisel"], tally["probe"], count, count)
+    if failure:
+        fail(failure)
+    lost, probe_lost = (sum(tally[i][k] for k in LOST) for i in INSTRUMENTS)
     if lost:
         print(f"ardour export: {lost} of {count} exports lost to the host's own faults, the probe's {probe_lost}")
+
+
+def session_chunk(snapshot, root):
+    """The plug-in's state a snapshot of the session holds, in a file; None
+    where it holds none."""
+    with open(snapshot, errors="replace") as f:
+        found = re.search(r"<lxvst\b[^>]*>\s*<chunk\b[^>]*>([^<]*)</chunk>", f.read())
+    if not found:
+        return None
+    path = os.path.join(root, "session.chunk")
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(found.group(1)))
+    return path
 
 
 def check_qtractor_scan(so, root):
@@ -710,7 +844,7 @@ CHECKS = {"ardour-scan": check_ardour_scan, "ardour-session": check_ardour_sessi
 
 
 def main():
-    others = 2 if sys.argv[1:2] == ["ardour-export"] else 0
+    others = 3 if sys.argv[1:2] == ["ardour-export"] else 0
     if len(sys.argv) != 3 + others or sys.argv[1] not in CHECKS:
         print(__doc__)
         return 2

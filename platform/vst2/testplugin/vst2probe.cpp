@@ -26,6 +26,7 @@ struct Vst2Probe
     std::string logPath;
     std::string gridPath;
     int64_t grid = -1;
+    FILE* played = nullptr;
     bool watcher = false;
     std::vector<float> parameters { 0.5f, 0.25f };
     char programName[24] = "Probe";
@@ -81,8 +82,12 @@ Vst2Probe* probeOf(AEffect* effect)
 // time it changes.
 void probeNoteGrid(Vst2Probe* p, int32_t frames)
 {
-    const auto* time = reinterpret_cast<const VstTimeInfo*>(p->host(&p->effect, audioMasterGetTime, 0, 0, nullptr, 0));
-    if (!time || !(time->flags & kVstTransportPlaying) || frames <= 0)
+    const auto* time = reinterpret_cast<const VstTimeInfo*>(
+        p->host(&p->effect, audioMasterGetTime, 0, kVstTempoValid | kVstPpqPosValid, nullptr, 0));
+    if (time && p->played)
+        std::fprintf(p->played, "block %d %.0f %d %.17g %.17g\n", frames, time->samplePos, time->flags,
+                     time->ppqPos, time->tempo);
+    if (!time || !(time->flags & kVstTransportPlaying) || frames <= 0 || p->gridPath.empty())
         return;
     const int64_t grid = int64_t(time->samplePos) % frames;
     if (grid == p->grid)
@@ -98,6 +103,12 @@ void probeRender(AEffect* effect, float** outputs, int32_t frames, bool replacin
 {
     Vst2Probe* p = probeOf(effect);
     ++p->blocks;
+    if (p->played) {
+        const auto* time = reinterpret_cast<const VstTimeInfo*>(
+            p->host(effect, audioMasterGetTime, 0, kVstTempoValid | kVstPpqPosValid, nullptr, 0));
+        std::fprintf(p->played, "block %d %.0f %d %.17g %.17g\n", frames, time ? time->samplePos : -1.0,
+                     time ? time->flags : -1, time ? time->ppqPos : 0.0, time ? time->tempo : 0.0);
+    }
     if (p->blocks <= kProbeLoggedBlocks) {
         const auto* time = reinterpret_cast<const VstTimeInfo*>(
             p->host(effect, audioMasterGetTime, 0, kVstTempoValid | kVstPpqPosValid, nullptr, 0));
@@ -130,7 +141,7 @@ void probeProcessReplacing(AEffect* effect, float**, float** outputs, int32_t fr
 void watcherProcessReplacing(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
     Vst2Probe* p = probeOf(effect);
-    if (!p->gridPath.empty())
+    if (!p->gridPath.empty() || p->played)
         probeNoteGrid(p, frames);
     for (int32_t c = 0; c < kWatcherChannels; ++c)
         if (inputs && inputs[c] && outputs[c] != inputs[c])
@@ -176,6 +187,8 @@ void probeEvents(Vst2Probe* p, const VstEvents* events)
         const int32_t status = uint8_t(midi->midiData[0]);
         const int32_t key = uint8_t(midi->midiData[1]);
         const int32_t velocity = uint8_t(midi->midiData[2]);
+        if (p->played)
+            std::fprintf(p->played, "midi %d %d %d %d\n", midi->deltaFrames, status, key, velocity);
         for (const int32_t v : {status, key, velocity, midi->deltaFrames}) {
             line += ' ';
             line += std::to_string(v);
@@ -219,6 +232,8 @@ intptr_t probeDispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t 
     case effClose: {
         std::snprintf(line, sizeof line, "counts %d %d %d", p->idleCalls, p->editIdleCalls, p->blocks);
         p->write(line);
+        if (p->played)
+            std::fclose(p->played);
         delete p;
         return 1;
     }
@@ -324,6 +339,10 @@ AEffect* makeProbe(audioMasterCallback host, bool watcher)
         p->logPath = path;
     if (const char* path = std::getenv(kVst2ProbeGridVariable); path && watcher)
         p->gridPath = path;
+    if (const char* path = std::getenv(watcher ? kVst2ProbeBlocksVariable : kVst2ProbePlayedVariable))
+        // Line by line: a host that aborts on its way out leaves them whole.
+        if ((p->played = std::fopen(path, "a")))
+            std::setvbuf(p->played, nullptr, _IOLBF, 0);
     AEffect& e = p->effect;
     e.dispatcher = probeDispatch;
     e.process = probeProcess;

@@ -19,7 +19,11 @@
 // It has four outputs (two stereo pins), one program, two parameters (or as
 // many as BRISEL_VST2_PROBE_PARAMETERS says when it is made, every one
 // automatable), program chunks and a 320 x 200 editor, and plays a sine while
-// a note is held.
+// a note is held. Where BRISEL_VST2_PROBE_PLAYED names a file, it appends
+// what it is given to play, for a render of the same elsewhere: for each
+// block, the MIDI events that came before it, "midi <delta> <status> <data1>
+// <data2>", then "block <frames> <sample position> <time flags> <ppq position>
+// <tempo>" as the host's time answers.
 AEffect* vst2ProbeMain(audioMasterCallback host);
 
 // The probe as a watcher of the host's blocks, named kVst2GridProbeName: an
@@ -27,7 +31,10 @@ AEffect* vst2ProbeMain(audioMasterCallback host);
 // its two parameters whatever BRISEL_VST2_PROBE_PARAMETERS says. Where
 // BRISEL_VST2_PROBE_GRID names a file, it appends "grid <position modulo
 // frames> <frames>" to it whenever that changes while the host's transport
-// plays, which tells where the host's blocks fall in its timeline.
+// plays, which tells where the host's blocks fall in its timeline. Where
+// BRISEL_VST2_PROBE_BLOCKS names a file, it appends what it is given as the
+// probe's BRISEL_VST2_PROBE_PLAYED does: the MIDI that passes it, and a
+// "block" line for every block, stopped or playing.
 AEffect* vst2GridProbeMain(audioMasterCallback host);
 
 // The lines of a probe this process made; empty for any other effect.
@@ -36,4 +43,6 @@ std::vector<std::string> vst2ProbeLines(AEffect* effect);
 constexpr const char* kVst2ProbeLogVariable = "BRISEL_VST2_PROBE_LOG";
 constexpr const char* kVst2ProbeParametersVariable = "BRISEL_VST2_PROBE_PARAMETERS";
 constexpr const char* kVst2ProbeGridVariable = "BRISEL_VST2_PROBE_GRID";
+constexpr const char* kVst2ProbeBlocksVariable = "BRISEL_VST2_PROBE_BLOCKS";
+constexpr const char* kVst2ProbePlayedVariable = "BRISEL_VST2_PROBE_PLAYED";
 constexpr const char* kVst2GridProbeName = "Grid Probe";
