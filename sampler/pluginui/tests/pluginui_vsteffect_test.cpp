@@ -117,7 +117,7 @@ TEST_F(VstEffectEntry, AnOfflineHostResumesOnlyOnceEverySamplesStartIsCached)
         SampleAudioFileNewDs* stream = zone->getStream();
         ASSERT_NE(stream, nullptr);
         dispatch(effMainsChanged, 0, 1);
-        EXPECT_EQ(instrument->getCurrentProcessLevel(), level);
+        EXPECT_EQ(instrument->getRenderPace(), level == kVstProcessLevelOffline ? RenderPace::Offline : RenderPace::RealTime);
         if (level == kVstProcessLevelOffline) {
             EXPECT_TRUE(instrument->getSamplePool()->isPreloadCached());
             std::vector<float> page(size_t(stream->getFramesPerPage()) * 2);
