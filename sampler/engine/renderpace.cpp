@@ -23,6 +23,12 @@ RenderPaceWindow::Judgement RenderPaceWindow::beginBlock(int64_t now, double sec
         }
     }
     j.paced = stretch && least <= kPacedSlackSeconds;
+    if (!j.paced)
+        pacedSince = -1;
+    else if (pacedSince < 0)
+        pacedSince = now;
+    devicePace = devicePace || (j.paced && now - pacedSince >= kWindowNanos);
+    j.atDevicePace = devicePace;
     marks[next] = Mark { now, waitedNanos, audio };
     next = (next + 1) % kMarks;
     count = std::min(count + 1, kMarks);

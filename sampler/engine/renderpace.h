@@ -37,9 +37,18 @@ public:
         double lead = 0;
         // The render kept the clock's pace over a recent stretch.
         bool paced = false;
+        // It has kept it in every block for a whole window since the reset:
+        // it renders at a device's pace, whatever it does later (catching up
+        // after a stall looks like running ahead).
+        bool atDevicePace = false;
     };
 
-    void reset() { count = 0; }
+    void reset()
+    {
+        count = 0;
+        pacedSince = -1;
+        devicePace = false;
+    }
     // A block of `seconds` of audio starting at `now` (the steady clock's
     // nanoseconds), judged before the block is counted.
     Judgement beginBlock(int64_t now, double seconds) noexcept;
@@ -66,6 +75,8 @@ private:
     Mark marks[kMarks];
     int32_t next = 0;
     int32_t count = 0;
+    int64_t pacedSince = -1;
+    bool devicePace = false;
     double audio = 0;
     int64_t waitedNanos = 0;
 };

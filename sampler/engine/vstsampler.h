@@ -545,10 +545,9 @@ protected:
     bool applyingMidiPrograms = false;
     std::recursive_mutex programSwitchLock;
     // The render's pace against the clock (render thread), begun again at
-    // every resume. A render at the clock's pace since then waits for no page.
+    // every resume.
     std::atomic<bool> paceReset { true };
     RenderPaceWindow paceWindow;
-    bool pacedSinceResume = false;
     // The block's pace and until when it may wait (steady-clock nanoseconds,
     // 0: not at all), render thread.
     RenderPace blockPace = RenderPace::AheadOfClock;
@@ -572,8 +571,8 @@ protected:
     // for every page its streams need, for as long as they take. In real
     // time it waits for nothing. Ahead of the clock it may wait as long as
     // the recent render is ahead (RenderPaceWindow) beyond kClockMarginPeriods
-    // of the host's block size, and not at all once the window has seen it
-    // keep the clock's pace; a render that kept it since the resume waits
+    // of the host's block size, and not at all while the window sees it
+    // keep the clock's pace; once it has kept it for a whole window it waits
     // for no page.
     void awaitWhatTheBlockNeeds(int32_t frames) noexcept;
     static constexpr int32_t kClockMarginPeriods = 2;

@@ -155,13 +155,10 @@ int64_t vstSamplerSteadyNanos()
 void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
 {
     const int64_t now = vstSamplerSteadyNanos();
-    if (paceReset.exchange(false, std::memory_order_acq_rel)) {
+    if (paceReset.exchange(false, std::memory_order_acq_rel))
         paceWindow.reset();
-        pacedSinceResume = false;
-    }
     const double rate = voices->getSampleRate() > 0 ? voices->getSampleRate() : 44100.0;
     const RenderPaceWindow::Judgement judged = paceWindow.beginBlock(now, std::max(frames, 0) / rate);
-    pacedSinceResume = pacedSinceResume || judged.paced;
     blockPace = getRenderPace();
     voices->setRenderPace(blockPace);
 
@@ -182,7 +179,7 @@ void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
         const double spare = std::min(judged.lead - margin, kProgramChangeWaitMs * 1e-3);
         if (spare > 0) {
             blockWaitUntil = now + int64_t(spare * 1e9);
-            if (!pacedSinceResume)
+            if (!judged.atDevicePace)
                 wait.until = blockWaitUntil;
         }
     }
