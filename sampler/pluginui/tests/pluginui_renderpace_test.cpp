@@ -269,7 +269,7 @@ TEST(RenderPace, AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotL
 // parts per million are common): however long it plays, it is no further
 // ahead of the steady clock than the last fraction of a second shows, and
 // no program change keeps a call waiting.
-TEST(RenderPace, AHostWhoseClockRunsFastNeverWaitsHoweverLongItPlays)
+TEST(RenderPaceLong, AHostWhoseClockRunsFastNeverWaitsHoweverLongItPlays)
 {
     FilesTempFolder folder;
     struct Case
