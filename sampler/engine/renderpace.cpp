@@ -18,7 +18,8 @@ RenderPaceWindow::Judgement RenderPaceWindow::beginBlock(int64_t now, double sec
         const double ahead = (audio - m.audio) - double(wall) * 1e-9;
         j.lead = std::max(ahead, 0.0);
         if (age >= kShortestStretchNanos) {
-            least = stretch ? std::min(least, ahead) : ahead;
+            const double beyond = ahead - kPacedDrift * double(age) * 1e-9;
+            least = stretch ? std::min(least, beyond) : beyond;
             stretch = true;
         }
     }

@@ -60,8 +60,10 @@ public:
     // jitter, shorter than a fraction of a second.
     static constexpr int64_t kWindowNanos = 500000000;
     static constexpr int64_t kShortestStretchNanos = 20000000;
-    // A stretch ahead by no more than this kept the clock's pace.
+    // A stretch ahead by no more than this, and a device clock's drift of
+    // its length, kept the clock's pace.
     static constexpr double kPacedSlackSeconds = 0.001;
+    static constexpr double kPacedDrift = 0.02;
 
 private:
     struct Mark
