@@ -4,7 +4,6 @@
 
 #include "sampler/engine/triggerrules.h"
 #include "sampler/engine/vsmidicontroller.h"
-#include "sampler/pluginbase/vstplugtypes.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
