@@ -524,6 +524,14 @@ protected:
     std::atomic<bool> paceReset { true };
     int64_t paceStartNanos = 0;
     double paceAudioSeconds = 0;
+    // Until when the block under way may wait (steady clock, 0: it may
+    // not), and what the last block was judged.
+    int64_t blockWaitUntilNanos = 0;
+    std::atomic<bool> lastBlockMayWait { false };
+    // A part of a block renders into these, its first frame's place.
+    static constexpr int32_t kPartChannels = 128;
+    float* partInputs[kPartChannels] = {};
+    float* partOutputs[kPartChannels] = {};
 
     // Hand-overs to the voice engine. Each says what the engine is to do;
     // the voice engine takes them up as it grows the calls.
@@ -547,6 +555,16 @@ protected:
     // periods into short calls looks no further ahead than one that does not.
     void awaitWhatTheBlockNeeds(int32_t frames) noexcept;
     static constexpr int32_t kClockMarginPeriods = 2;
+    // Render thread: whether the block under way may wait (awaitWhatTheBlockNeeds
+    // judged so), and whether the next one is likely to.
+    bool blockMayWait() const noexcept;
+    bool nextBlockMayWait() const noexcept;
+    // The block from frame `from` with the host's events from `first` on (the
+    // opening part with the block's other requests), up to a note that needs
+    // a program change of the block's own: true when it stopped there (at
+    // frame `to`, event `next`), for the change to be loaded.
+    bool renderBlockPart(float** inputs, float** outputs, int32_t frames, bool opening, int32_t from,
+                         int32_t first, int32_t& to, int32_t& next) noexcept;
 
 private:
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);
@@ -561,7 +579,6 @@ private:
     void drumKitsChanged();
     void mixAudition(float** outputs, int32_t frames) noexcept;
     void deliverQueuedEvents() noexcept;
-    void deliverHostMidi() noexcept;
     void applyPendingPedal() noexcept;
     void emptyEventQueue();
     void freeAudition();
