@@ -559,6 +559,11 @@ protected:
     // judged so), and whether the next one is likely to.
     bool blockMayWait() const noexcept;
     bool nextBlockMayWait() const noexcept;
+    // Render thread, inside the block: how many milliseconds from now it may
+    // still wait (0: none); waits that long at most for the program changes
+    // handed over, true when none is pending.
+    int32_t blockWaitMs() const noexcept;
+    bool awaitProgramChangesInBlock() noexcept;
     // The block from frame `from` with the host's events from `first` on (the
     // opening part with the block's other requests), up to a note that needs
     // a program change of the block's own: true when it stopped there (at

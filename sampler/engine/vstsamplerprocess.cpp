@@ -19,6 +19,12 @@ namespace {
 
 constexpr int32_t kVstSamplerTempoValidRequest = 1024;
 
+int64_t vstSamplerNowNanos()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 void VstSampler::processReplacing(float** inputs, float** outputs, int32_t frames) noexcept
@@ -109,16 +115,6 @@ void VstSampler::markKeptOutputs(float** outputs, int32_t frames, uint8_t* silen
     }
 }
 
-namespace {
-
-int64_t vstSamplerNowNanos()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
-
 // A block that may wait renders up to a note whose program change came in
 // the block itself, waits for the change to be loaded, and goes on from
 // there: the note plays the new program, as it would a block later.
@@ -128,6 +124,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
         return;
     // Outside the pass: the service it waits for may wait for the passes.
     awaitWhatTheBlockNeeds(frames);
+    lastBlockMayWait.store(blockMayWait(), std::memory_order_relaxed);
     LoadMeter* const meter = loadWatched.load(std::memory_order_relaxed) ? loadMeter.get() : nullptr;
     if (meter)
         meter->begin(frames);
@@ -142,12 +139,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
             break;
         from = to;
         first = next;
-        const int64_t left = blockWaitUntilNanos - vstSamplerNowNanos();
-        const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
-        if (left < 1000000 || !wake || !voices->programChangesPending())
-            continue;
-        wake();
-        voices->awaitProgramChanges(int32_t(std::min<int64_t>(left / 1000000, kProgramChangeWaitMs)));
+        awaitProgramChangesInBlock();
     }
     if (meter && frames > 0) {
         const double load = meter->load();
@@ -209,6 +201,24 @@ bool VstSampler::blockMayWait() const noexcept
     return blockWaitUntilNanos != 0 && serviceWake.load(std::memory_order_acquire);
 }
 
+int32_t VstSampler::blockWaitMs() const noexcept
+{
+    const int64_t left = blockWaitUntilNanos ? blockWaitUntilNanos - vstSamplerNowNanos() : 0;
+    return left > 0 ? int32_t(std::min<int64_t>(left / 1000000, kProgramChangeWaitMs)) : 0;
+}
+
+bool VstSampler::awaitProgramChangesInBlock() noexcept
+{
+    if (!voices->programChangesPending())
+        return true;
+    const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
+    const int32_t ms = wake ? blockWaitMs() : 0;
+    if (ms <= 0)
+        return false;
+    wake();
+    return voices->awaitProgramChanges(ms);
+}
+
 bool VstSampler::nextBlockMayWait() const noexcept
 {
     const int32_t level = processLevel.load(std::memory_order_relaxed);
@@ -251,7 +261,6 @@ void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
     }
     const double spareMs = std::min(spare * 1e3, double(kProgramChangeWaitMs));
     blockWaitUntilNanos = spareMs > 0 ? now + int64_t(spareMs * 1e6) : 0;
-    lastBlockMayWait.store(blockWaitUntilNanos != 0, std::memory_order_relaxed);
     if (!voices->programChangesPending())
         return;
     const ServiceWake wake = serviceWake.load(std::memory_order_acquire);

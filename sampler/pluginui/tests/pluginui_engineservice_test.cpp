@@ -192,10 +192,11 @@ struct ScoreRender
 
 // The score through the VST entry in a host that answers `level` and never
 // idles unless told to; no editor opens, nothing pumps the toolkit. A
-// real-time host starts each block at its time on the clock.
+// real-time host starts each block at its time on the clock. With `halves`
+// slot 1 sounds only below key 64 and slot 2 only from it.
 ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
                         const std::vector<ScoreEvent>& score = programChangeScore(), int32_t blocks = kScoreBlocks,
-                        int32_t frames = kScoreBlock)
+                        int32_t frames = kScoreBlock, bool halves = false)
 {
     ScoreRender out;
     pluginUIHeadless();
@@ -210,7 +211,9 @@ ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
     const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 44100);
     for (int32_t slot : { 1, 2 }) {
         VstSamplerPatch* program = instrument->getProgramSlot(slot);
-        plugintest::engineTestAddZone(instrument, program, wave)->rootKey = slot == 1 ? 60 : 67;
+        const int32_t low = halves && slot == 2 ? 64 : 0;
+        const int32_t high = halves && slot == 1 ? 63 : 127;
+        plugintest::engineTestAddZone(instrument, program, wave, low, high)->rootKey = slot == 1 ? 60 : 67;
         instrument->patchChanged(program, true);
     }
     EXPECT_EQ(instrument->getProgramSlot(0)->getSampleCount(), 0);
@@ -388,6 +391,30 @@ TEST(EngineService, AChordRightAfterItsProgramChangePlaysTheNewProgram)
         const int64_t at = chordRightAfterChangeDiffers(folder, c.level, c.chord);
         EXPECT_EQ(at, -1) << "level " << c.level << ", chord at " << c.chord << " s: from block " << at / kChordBlock;
     }
+}
+
+// A block that carries a note, its channel's program change and another
+// note: offline, the note before the change plays the old program and the
+// one after it the new, as each does alone.
+TEST(EngineService, ANoteBeforeAProgramChangeInItsBlockPlaysTheOldProgram)
+{
+    FilesTempFolder folder;
+    constexpr int32_t kBlocks = 24;
+    const auto render = [&](const std::vector<ScoreEvent>& score) {
+        return renderScore(folder, kVstProcessLevelOffline, Pace::asFastAsItGoes, score, kBlocks, kChordBlock, true);
+    };
+    const ScoreRender both = render({ { 0, 0xC0, 1, 0 }, { 10, 0x90, 60, 100 }, { 10, 0xC0, 2, 200 },
+                                      { 10, 0x90, 70, 300 }, { 20, 0x80, 60, 0 }, { 20, 0x80, 70, 0 } });
+    const ScoreRender before = render({ { 0, 0xC0, 1, 0 }, { 10, 0x90, 60, 100 }, { 20, 0x80, 60, 0 } });
+    const ScoreRender after = render({ { 0, 0xC0, 2, 0 }, { 10, 0x90, 70, 300 }, { 20, 0x80, 70, 0 } });
+    ASSERT_GT(rms(before.left), 0.01);
+    ASSERT_GT(rms(after.left), 0.01);
+    ASSERT_EQ(both.left.size(), before.left.size());
+    double error = 0;
+    for (size_t i = 0; i < both.left.size(); ++i)
+        error = std::max({ error, std::fabs(double(both.left[i]) - before.left[i] - after.left[i]),
+                           std::fabs(double(both.right[i]) - before.right[i] - after.right[i]) });
+    EXPECT_LT(error, 1e-5);
 }
 
 // The same within the first periods of a render as fast as it goes where the
