@@ -40,7 +40,9 @@ set(BRISEL_TEST_COSTS
   Songs/ExportRenderLong.EveryRenderAheadOfTheClockIsTheOfflineRender/our_score=3
   Songs/ExportRenderLong.EveryRenderAheadOfTheClockIsTheOfflineRender/our_score_beside_a_busy_loop=4
   StreamingTest.AStreamAheadOfTheClockWaitsForAPageUntilItsTimeIsUp=3
-  RenderPace.AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet=2
+  RenderPace.AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet=5
+  RenderPace.AHostThatSaysRealTimeOnItsAudioThreadOnlyNeverWaits=2
+  RenderPaceLong.AHostWhoseClockRunsFastNeverWaitsHoweverLongItPlays=80
   GuardedWindowsSongLong.TheThemeSongRendersToItsEndWithTheWindowBlocksEndingOnAnUnreadablePage=9
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/modern_motion_mid=8
   Installed/DebianSongsLong.RendersSoundingAndBelowFullScale/moo_redfarn_mid=8
@@ -144,7 +146,9 @@ set(BRISEL_THREAD_TEST_COSTS
   StreamingTest.WindowsReadInPlaceHoldWhatCopiedWindowsHold=4
   ParameterThreads.AHostThreadsParameterCallsMeetNothingOfTheServiceThread=4
   StreamingTest.AStreamAheadOfTheClockWaitsForAPageUntilItsTimeIsUp=3
-  RenderPace.AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet=2
+  RenderPace.AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet=5
+  RenderPace.AHostThatSaysRealTimeOnItsAudioThreadOnlyNeverWaits=2
+  RenderPaceLong.AHostWhoseClockRunsFastNeverWaitsHoweverLongItPlays=80
   PageJobs.RenderPathAllocatesNothing=3
   PageJobs.RequestForAHundredPagesBecomesFourJobsForwardAndBackward=3
   TypedLockFreeQueue.PassesAMillionPointersBetweenTwoThreadsInOrder=3
@@ -175,6 +179,7 @@ set(BRISEL_WAITING_TESTS
   JackDeviceProbe
   JackMidi
   GroupWatchdog
+  RenderPaceLong
 )
 
 # Suites of JACK clients, most on servers of their own. Those servers and

@@ -5,6 +5,7 @@
 #include "sampler/files/platformutils.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/files/vstplugobject.h"
+#include "sampler/engine/renderpace.h"
 #include "sampler/model/vstsamplerhost.h"
 
 #include <atomic>
@@ -134,7 +135,7 @@ public:
     void setBlockSize(int32_t frames) override;
     void RenderSettingsChanged(double sampleRate, uint32_t maxFrames) override;
     const char* getDirectory() override;
-    int32_t getCurrentProcessLevel() override { return processLevel.load(std::memory_order_relaxed); }
+    bool isOfflineRequested() override { return mixdown.load(std::memory_order_relaxed); }
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override { return kVendorVersion; }
 
@@ -232,7 +233,31 @@ public:
     float getEffectSampleRate() const { return effectSampleRate; }
     void setEffectSampleRate(float rate);
     float getMasterVolume() const { return masterVolume.load(std::memory_order_relaxed); }
-    void setProcessLevel(int32_t level) { processLevel.store(level, std::memory_order_relaxed); }
+    // The options page's mixdown switch: every block renders offline while
+    // it is on, whatever the host says.
+    void setMixdown(bool on) { mixdown.store(on, std::memory_order_relaxed); }
+    // The pace the host renders at, as its adapter tells it (any thread;
+    // the next block follows it).
+    void setRenderPace(RenderPace pace) { hostPace.store(pace, std::memory_order_relaxed); }
+    // The pace blocks follow: offline while the mixdown switch is on, else
+    // the host's.
+    RenderPace getRenderPace() const
+    {
+        return mixdown.load(std::memory_order_relaxed) ? RenderPace::Offline : hostPace.load(std::memory_order_relaxed);
+    }
+    // Render thread, within VstSampler::process: whether the block may
+    // still wait for the instrument's other threads, and for how many
+    // milliseconds from now at most (0 where it may not). Offline it may, at
+    // every wait, for kProgramChangeWaitMs; ahead of the clock, only while
+    // the render is ahead beyond kClockMarginPeriods and no longer than
+    // that; in real time, or at the clock's pace, never.
+    bool blockMayWait() const noexcept { return blockWaitMs() > 0; }
+    int32_t blockWaitMs() const noexcept;
+    // Render thread, within VstSampler::process: wakes the thread that loads
+    // the handed program changes and waits for them as long as the block
+    // may; true once none is pending. The time waited is the render's own,
+    // not counted against its pace.
+    bool awaitProgramChangesInBlock() noexcept;
     // Slots that had a voice rendering in the last block, one bit each.
     uint32_t getActiveSlotMask() const { return activeSlotMask.load(std::memory_order_relaxed); }
     // The mask itself, raised by the voices as they render (cleared at each block's start).
@@ -519,14 +544,15 @@ protected:
     std::atomic<ServiceWake> serviceWake { nullptr };
     bool applyingMidiPrograms = false;
     std::recursive_mutex programSwitchLock;
-    // The render's pace against the clock (render thread): the audio
-    // rendered since `paceStart`, moved up whenever the render falls behind.
+    // The render's pace against the clock (render thread), begun again at
+    // every resume.
     std::atomic<bool> paceReset { true };
-    int64_t paceStartNanos = 0;
-    double paceAudioSeconds = 0;
-    // Until when the block under way may wait (steady clock, 0: it may
-    // not), and what the last block was judged.
-    int64_t blockWaitUntilNanos = 0;
+    RenderPaceWindow paceWindow;
+    // The block's pace and until when it may wait (steady-clock nanoseconds,
+    // 0: not at all), render thread.
+    RenderPace blockPace = RenderPace::AheadOfClock;
+    int64_t blockWaitUntil = 0;
+    // What the last block was judged: whether it could wait.
     std::atomic<bool> lastBlockMayWait { false };
     // A part of a block renders into these, its first frame's place.
     static constexpr int32_t kPartChannels = 128;
@@ -547,23 +573,18 @@ protected:
     void applyProgramChanges(bool onHostThread);
     // Render thread, before a block and outside its pass: what the block may
     // wait for, so that its notes play as an offline render plays them.
-    // Offline (level 4) it waits for the program changes of the blocks before
-    // it and for every page its streams need, for as long as they take. Real
-    // time (level 2) it waits for nothing. At any other level it may wait as
-    // long as the render is ahead of the clock beyond kClockMarginPeriods of
-    // the host's block size, in whole periods, so that a host splitting its
-    // periods into short calls looks no further ahead than one that does not.
+    // Offline it waits for the program changes of the blocks before it and
+    // for every page its streams need, for as long as they take. In real
+    // time it waits for nothing. Ahead of the clock it may wait as long as
+    // the recent render is ahead (RenderPaceWindow) beyond kClockMarginPeriods
+    // of the host's block size, and not at all while the window sees it
+    // keep the clock's pace; once it has kept it for a whole window it waits
+    // for no page.
     void awaitWhatTheBlockNeeds(int32_t frames) noexcept;
     static constexpr int32_t kClockMarginPeriods = 2;
-    // Render thread: whether the block under way may wait (awaitWhatTheBlockNeeds
-    // judged so), and whether the next one is likely to.
-    bool blockMayWait() const noexcept;
+    // Render thread, between blocks: whether the next block is likely to be
+    // able to wait.
     bool nextBlockMayWait() const noexcept;
-    // Render thread, inside the block: how many milliseconds from now it may
-    // still wait (0: none); waits that long at most for the program changes
-    // handed over, true when none is pending.
-    int32_t blockWaitMs() const noexcept;
-    bool awaitProgramChangesInBlock() noexcept;
     // The block from frame `from` with the host's events from `first` on (the
     // opening part with the block's other requests), up to a note that needs
     // a program change of the block's own: true when it stopped there (at
@@ -600,8 +621,9 @@ private:
     bool programChanged = true;
     bool firstOpen = true;
     bool loading = false;
-    // Set at resume and by the options page, read by every block.
-    std::atomic<int32_t> processLevel { 0 };
+    // Set by the host's adapter and the options page, read by every block.
+    std::atomic<RenderPace> hostPace { RenderPace::AheadOfClock };
+    std::atomic<bool> mixdown { false };
     int32_t channelPrograms[kMidiChannels];
     float effectSampleRate = 44100.0f;
 

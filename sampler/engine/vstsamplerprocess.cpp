@@ -4,7 +4,6 @@
 #include "sampler/model/vstrenderguard.h"
 
 #include "platform/audio/sampleblocks.h"
-#include "platform/vst2/vst2.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,12 +17,6 @@
 namespace {
 
 constexpr int32_t kVstSamplerTempoValidRequest = 1024;
-
-int64_t vstSamplerNowNanos()
-{
-    using namespace std::chrono;
-    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
@@ -129,7 +122,6 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
     if (meter)
         meter->begin(frames);
     hostTimeInfo = getTimeInfo(kVstSamplerTempoValidRequest);
-    voices->setProcessLevel(getCurrentProcessLevel());
     int32_t from = 0;
     int32_t first = 0;
     for (bool opening = true;; opening = false) {
@@ -141,6 +133,7 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
         first = next;
         awaitProgramChangesInBlock();
     }
+    paceWindow.waited(voices->pageWait.waited);
     if (meter && frames > 0) {
         const double load = meter->load();
         meter->stop();
@@ -159,7 +152,8 @@ bool VstSampler::renderBlockPart(float** inputs, float** outputs, int32_t frames
     voices->beginBlock();
     const VsMidiEvent* events = blockMidi();
     const int32_t count = blockMidiCount();
-    const bool stops = blockMayWait() && getNumInputs() <= kPartChannels && getNumOutputs() <= kPartChannels;
+    const bool stops = blockMayWait() && serviceWake.load(std::memory_order_acquire)
+        && getNumInputs() <= kPartChannels && getNumOutputs() <= kPartChannels;
     bool stopped = false;
     to = frames;
     next = count;
@@ -196,82 +190,87 @@ bool VstSampler::renderBlockPart(float** inputs, float** outputs, int32_t frames
     return stopped;
 }
 
-bool VstSampler::blockMayWait() const noexcept
+bool VstSampler::nextBlockMayWait() const noexcept
 {
-    return blockWaitUntilNanos != 0 && serviceWake.load(std::memory_order_acquire);
+    if (!serviceWake.load(std::memory_order_acquire))
+        return false;
+    const RenderPace pace = getRenderPace();
+    return pace == RenderPace::Offline
+        || (pace == RenderPace::AheadOfClock && lastBlockMayWait.load(std::memory_order_relaxed));
+}
+
+namespace {
+
+int64_t vstSamplerSteadyNanos()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
+{
+    const int64_t now = vstSamplerSteadyNanos();
+    if (paceReset.exchange(false, std::memory_order_acq_rel))
+        paceWindow.reset();
+    const double rate = voices->getSampleRate() > 0 ? voices->getSampleRate() : 44100.0;
+    const RenderPaceWindow::Judgement judged = paceWindow.beginBlock(now, std::max(frames, 0) / rate);
+    blockPace = getRenderPace();
+    voices->setRenderPace(blockPace);
+
+    // A render ahead of the clock has that much time to spare: a real-time
+    // host's buffers hold at least what it is ahead, so a wait within the
+    // spare time beyond the margin leaves them as full as the margin. The
+    // window holds no more than a fraction of a second, so neither the
+    // device's clock drifting from this one nor the host's periods longer
+    // than its calls make a lead it does not have.
+    SampleAudioStream::SamplePageWait& wait = voices->pageWait;
+    wait.until = 0;
+    wait.waited = 0;
+    blockWaitUntil = 0;
+    if (blockPace == RenderPace::Offline) {
+        blockWaitUntil = now + int64_t(kProgramChangeWaitMs) * 1000000;
+    } else if (blockPace == RenderPace::AheadOfClock && !judged.paced) {
+        const double margin = kClockMarginPeriods * std::max(voices->getBlockSize(), 1) / rate;
+        const double spare = std::min(judged.lead - margin, kProgramChangeWaitMs * 1e-3);
+        if (spare > 0) {
+            blockWaitUntil = now + int64_t(spare * 1e9);
+            if (!judged.atDevicePace)
+                wait.until = blockWaitUntil;
+        }
+    }
+    if (voices->programChangesPending())
+        awaitProgramChangesInBlock();
 }
 
 int32_t VstSampler::blockWaitMs() const noexcept
 {
-    const int64_t left = blockWaitUntilNanos ? blockWaitUntilNanos - vstSamplerNowNanos() : 0;
+    if (blockPace == RenderPace::Offline)
+        return kProgramChangeWaitMs;
+    if (blockWaitUntil <= 0)
+        return 0;
+    const int64_t left = blockWaitUntil - vstSamplerSteadyNanos();
     return left > 0 ? int32_t(std::min<int64_t>(left / 1000000, kProgramChangeWaitMs)) : 0;
 }
 
 bool VstSampler::awaitProgramChangesInBlock() noexcept
 {
-    if (!voices->programChangesPending())
+    if (!voices || !voices->programChangesPending())
         return true;
     const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
-    const int32_t ms = wake ? blockWaitMs() : 0;
-    if (ms <= 0)
-        return false;
-    wake();
-    return voices->awaitProgramChanges(ms);
-}
-
-bool VstSampler::nextBlockMayWait() const noexcept
-{
-    const int32_t level = processLevel.load(std::memory_order_relaxed);
-    if (!serviceWake.load(std::memory_order_acquire) || level == kVstProcessLevelRealtime)
-        return false;
-    return level == kVstProcessLevelOffline || lastBlockMayWait.load(std::memory_order_relaxed);
-}
-
-void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
-{
-    const int64_t now = vstSamplerNowNanos();
-    if (paceReset.exchange(false, std::memory_order_acq_rel)) {
-        paceStartNanos = now;
-        paceAudioSeconds = 0;
-    }
-    const double rate = voices->getSampleRate() > 0 ? voices->getSampleRate() : 44100.0;
-    double ahead = paceAudioSeconds - double(now - paceStartNanos) * 1e-9;
-    if (ahead < 0) {
-        paceStartNanos = now - int64_t(paceAudioSeconds * 1e9);
-        ahead = 0;
-    }
-    paceAudioSeconds += std::max(frames, 0) / rate;
-
-    // A render ahead of the clock has that much time to spare: a real-time
-    // host's buffers hold at least what it is ahead, so a wait within the
-    // spare time beyond the margin leaves them as full as the margin.
-    SampleAudioStream::SamplePageWait& wait = voices->pageWait;
-    const int32_t level = getCurrentProcessLevel();
-    wait.until = 0;
-    double spare = 0;
-    if (level == kVstProcessLevelOffline) {
-        spare = kProgramChangeWaitMs * 1e-3;
-    } else if (level != kVstProcessLevelRealtime) {
-        const double period = std::max(voices->getBlockSize(), 1) / rate;
-        const double periods = std::floor(ahead / period);
-        if (periods > kClockMarginPeriods) {
-            spare = (periods - kClockMarginPeriods) * period;
-            wait.until = now + int64_t(spare * 1e9);
-        }
-    }
-    const double spareMs = std::min(spare * 1e3, double(kProgramChangeWaitMs));
-    blockWaitUntilNanos = spareMs > 0 ? now + int64_t(spareMs * 1e6) : 0;
-    if (!voices->programChangesPending())
-        return;
-    const ServiceWake wake = serviceWake.load(std::memory_order_acquire);
     if (!wake)
-        return;
+        return false;
     // A render that does not wait hears the change from the block after the
     // one in which it is loaded.
     wake();
-    const int32_t ms = int32_t(spareMs);
-    if (ms > 0)
-        voices->awaitProgramChanges(ms);
+    const int32_t ms = blockWaitMs();
+    if (ms <= 0)
+        return false;
+    const int64_t began = vstSamplerSteadyNanos();
+    const bool loaded = voices->awaitProgramChanges(ms);
+    paceWindow.waited(vstSamplerSteadyNanos() - began);
+    return loaded;
 }
 
 int32_t VstSampler::processEvents(VstEvents* events)

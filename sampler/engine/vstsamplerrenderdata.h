@@ -1,4 +1,5 @@
 #pragma once
+#include "sampler/engine/renderpace.h"
 #include "sampler/streaming/sampleaudiostream.h"
 
 #include <cstdint>
@@ -146,7 +147,7 @@ public:
     double appliedRatio = 1.0;
     float gainSmoothingTime = 0.05f;
     int32_t blockSize = 0;
-    int32_t processLevel = 0;
+    RenderPace renderPace = RenderPace::AheadOfClock;
     // What the block's streams may wait for a page (VstSampler::process sets it).
     SampleAudioStream::SamplePageWait pageWait;
     // More voices play this block than the core's own cache holds the lines

@@ -95,9 +95,9 @@ public:
     // less takes 1024); the voices follow.
     virtual void setSampleRate(double rate, int32_t frames);
     virtual void resetAll();
-    // Render thread, every block: offline (level 4), the block's streams may
-    // wait for their pages for as long as they take.
-    virtual void setProcessLevel(int32_t level);
+    // Render thread, every block: offline, the block's streams may wait for
+    // their pages for as long as they take.
+    virtual void setRenderPace(RenderPace pace);
     void setIgnoreProgramChange(bool ignore) { ignoreProgramChange.store(ignore, std::memory_order_relaxed); }
     bool takeProgramChanged() { return programChanged.exchange(false, std::memory_order_acq_rel); }
     // The program changes of a block, handed over when it has ended: a

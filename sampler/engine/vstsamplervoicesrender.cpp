@@ -1,4 +1,3 @@
-#include "platform/vst2/vst2.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
@@ -34,10 +33,10 @@ VstSamplerVoices::ProgramRoute VstSamplerVoices::outputPair(int32_t o, int32_t n
     return r;
 }
 
-void VstSamplerVoices::setProcessLevel(int32_t level)
+void VstSamplerVoices::setRenderPace(RenderPace pace)
 {
-    processLevel = level;
-    pageWait.offline = level == kVstProcessLevelOffline;
+    renderPace = pace;
+    pageWait.offline = pace == RenderPace::Offline;
 }
 
 void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) noexcept
@@ -58,7 +57,7 @@ void VstSamplerVoices::process(float** inputs, float** outputs, int32_t frames) 
                 if (float* h = getReducedBuffer(o))
                     h[0] = 0;
     }
-    if (processLevel == kVstProcessLevelOffline) {
+    if (renderPace == RenderPace::Offline) {
         if (instrument && instrument->getSamplePool())
             instrument->getSamplePool()->waitForStreaming(int32_t(1000.0 * frames / sampleRate) + 1);
         if (instrument && (instrument->getOptionFlags() & VstSampler::kOptionFullQualityExport)) {

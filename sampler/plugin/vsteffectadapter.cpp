@@ -1,5 +1,6 @@
 #include "sampler/plugin/vsteffectadapter.h"
 
+#include "sampler/engine/renderpace.h"
 #include "sampler/engine/vstsampler.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -64,6 +64,15 @@ aukit::Status vstEffectHostProduct(void* user, char* text)
     return static_cast<VstEffectAdapter*>(user)->callHost(audioMasterGetProductString, 0, 0, text) != 0
         ? aukit::kNoErr
         : aukit::kGenericFailure;
+}
+
+// Rates outside what audio devices run at are a host's mistake (or hostile):
+// the render's time arithmetic assumes a block lasts a sane time.
+bool isDeviceRate(float rate)
+{
+    constexpr float kLowestDeviceRate = 1000.0f;
+    constexpr float kHighestDeviceRate = 1536000.0f;
+    return rate >= kLowestDeviceRate && rate <= kHighestDeviceRate;
 }
 
 } // namespace
@@ -300,16 +309,27 @@ void VstEffectAdapter::resume()
     blockEventCount = 0;
     instrument->resume();
     resumed = true;
-    const intptr_t level = callHost(audioMasterGetCurrentProcessLevel);
-    instrument->setProcessLevel(int32_t(level));
+    askRenderPace();
     // The first blocks of a render are ahead of the clock by too little to
     // wait for anything: the zones' first pages are there before them,
-    // except for a host that says it renders in real time.
+    // where the render may wait at all.
     VstSamplesPool* pool = instrument->getSamplePool();
-    if (level == kVstProcessLevelRealtime || !pool)
+    if (!renderPaceMayWait(instrument->getRenderPace()) || !pool)
         return;
     for (int32_t waited = 0; waited < kOfflineCacheWaitMs && !pool->isPreloadCached(); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A host that answers by thread says where its render runs on the render
+// thread, and may switch it to an export and back between blocks: it is
+// asked there at every block, and by the thread that resumes before the
+// first.
+void VstEffectAdapter::askRenderPace()
+{
+    const intptr_t level = callHost(audioMasterGetCurrentProcessLevel);
+    instrument->setRenderPace(level == kVstProcessLevelRealtime ? RenderPace::RealTime
+                                  : level == kVstProcessLevelOffline ? RenderPace::Offline
+                                                                      : RenderPace::AheadOfClock);
 }
 
 void VstEffectAdapter::suspend()
@@ -490,7 +510,7 @@ intptr_t VstEffectAdapter::dispatch(int32_t opcode, int32_t index, intptr_t valu
             ? 1
             : 0;
     case effSetSampleRate:
-        if (opt > 0 && std::isfinite(opt))
+        if (isDeviceRate(opt))
             applyRenderSettings(opt, blockSize);
         return 0;
     case effSetBlockSize:
@@ -498,7 +518,7 @@ intptr_t VstEffectAdapter::dispatch(int32_t opcode, int32_t index, intptr_t valu
             applyRenderSettings(sampleRate, int32_t(value));
         return 0;
     case effSetBlockSizeAndSampleRate:
-        if (value > 0 && value <= intptr_t(aukit::MusicDevice::kMaxFramesLimit) && opt > 0 && std::isfinite(opt))
+        if (value > 0 && value <= intptr_t(aukit::MusicDevice::kMaxFramesLimit) && isDeviceRate(opt))
             applyRenderSettings(opt, int32_t(value));
         return 0;
     case effMainsChanged:
@@ -648,6 +668,7 @@ void VstEffectAdapter::render(float** inputs, float** outputs, int32_t frames, b
     const auto* time
         = reinterpret_cast<const VstTimeInfo*>(callHost(audioMasterGetTime, 0, kTimeInfoFlags));
     instrument->takeHostTimeInfo(time);
+    askRenderPace();
     for (int32_t i = 0; i < blockEventCount; ++i)
         blockEvents[i].offset = std::min(blockEvents[i].offset, frames - 1);
     if (frames <= blockSize) {

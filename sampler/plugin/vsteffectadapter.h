@@ -121,6 +121,8 @@ private:
     bool isParameter(int32_t index) const { return index >= 0 && index < effect.numParams; }
     void applyRenderSettings(double rate, int32_t frames);
     void resume();
+    // Tells the instrument the pace the host says it renders at.
+    void askRenderPace();
     void suspend();
     bool openEditor(void* parent);
     void closeEditor();

@@ -220,7 +220,9 @@ public:
         (void)output;
         return false;
     }
-    virtual int32_t getCurrentProcessLevel() { return 0; }
+    // Offline (4) while the plug-in is asked to render offline, else 0.
+    int32_t getCurrentProcessLevel() { return isOfflineRequested() ? kVstProcessLevelOffline : kVstProcessLevelUnknown; }
+    virtual bool isOfflineRequested() { return false; }
     virtual int32_t beginLoadProgram(VstPatchChunkInfo* info);
     virtual void wantEvents(int32_t filter) { (void)filter; }
     virtual void isSynth(bool flag) { (void)flag; }

@@ -215,6 +215,7 @@ int32_t SampleAudioStreamNewDs::waitForPage(int32_t page)
         manager.endPageWait();
     else
         manager.endPageWaitWithoutLock();
+    pageWait->waited += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
     if (got <= 0 && (now >= longest || !manager.isRunning())) pageWaitGaveUp = true;
     return std::max(got, 0);
 }

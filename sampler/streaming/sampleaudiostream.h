@@ -19,6 +19,8 @@ struct SamplePageWait
     // Nanoseconds on the steady clock; 0: no waiting.
     int64_t until = 0;
     bool offline = false;
+    // What the streams waited (nanoseconds), added up by their waits.
+    mutable int64_t waited = 0;
 
     bool any() const { return offline || until > 0; }
 };

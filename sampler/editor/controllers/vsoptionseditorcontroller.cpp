@@ -464,7 +464,7 @@ void VsOptionsEditorController::valueEdited(UValue* value)
         }
         break;
     case kTagMixdown:
-        sampler->setProcessLevel(v > 0 ? kVstProcessLevelOffline : kVstProcessLevelUnknown);
+        sampler->setMixdown(v > 0);
         break;
     default:
         break;

@@ -17,7 +17,7 @@ class RecordingVoices : public VstSamplerVoices
 public:
     enum class Call : int32_t
     {
-        processLevel,
+        renderPace,
         sustainPedal,
         sostenutoPedal,
         softPedal,
@@ -64,11 +64,11 @@ public:
     }
     static void failNextCreations(int32_t n) { failures().store(n); }
 
-    void setProcessLevel(int32_t level) override
+    void setRenderPace(RenderPace pace) override
     {
-        add(Call::processLevel, 0, level, 0, 0, 0);
+        add(Call::renderPace, 0, int32_t(pace), 0, 0, 0);
         Nested n(*this);
-        VstSamplerVoices::setProcessLevel(level);
+        VstSamplerVoices::setRenderPace(pace);
     }
     void sustainPedal(int32_t c, int32_t value, int32_t offset) override
     {

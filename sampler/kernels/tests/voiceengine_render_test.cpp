@@ -65,7 +65,7 @@ TEST_F(VoiceEngineRender, OfflineExportWithFullQualityRendersAtFullRate)
     addZone(20000);
     bind();
     voices->setRenderQuality(0.5);
-    voices->setProcessLevel(4);
+    voices->setRenderPace(RenderPace::Offline);
     sampler->setOptionFlags(sampler->getOptionFlags() | VstSampler::kOptionFullQualityExport);
     render(512);
     EXPECT_DOUBLE_EQ(voices->currentRatio, 1.0);
@@ -78,7 +78,7 @@ TEST_F(VoiceEngineRender, AnOfflineNoteWhosePagesAreHeldBackPlaysAsOneWhosePages
 {
     VstSample* zone = addZone(40000);
     bind();
-    voices->setProcessLevel(kVstProcessLevelOffline);
+    voices->setRenderPace(RenderPace::Offline);
     auto play = [this] {
         std::vector<float> out;
         voices->noteOn(0, 60, 127, 0, -1);

@@ -160,14 +160,14 @@ TEST_F(InstrumentEvents, OnlyTheLastPedalChangeOfABlockIsApplied)
 
 TEST_F(InstrumentEvents, PedalAndQueueComeBeforeTheRenderInTheBlockOrder)
 {
-    sampler->setProcessLevel(4);
+    sampler->setMixdown(true);
     sampler->setPendingPedal(1, 0, true);
     sampler->queueNote(1, 60, 90, true);
     ASSERT_EQ(host.render(16), 0);
-    auto order = recordsOf(voicesOf(host), { Call::processLevel, Call::sustainPedal, Call::noteOn, Call::process });
+    auto order = recordsOf(voicesOf(host), { Call::renderPace, Call::sustainPedal, Call::noteOn, Call::process });
     ASSERT_EQ(order.size(), 4u);
-    EXPECT_EQ(order[0].call, Call::processLevel);
-    EXPECT_EQ(order[0].data1, 4);
+    EXPECT_EQ(order[0].call, Call::renderPace);
+    EXPECT_EQ(order[0].data1, int32_t(RenderPace::Offline));
     EXPECT_EQ(order[1].call, Call::sustainPedal);
     EXPECT_EQ(order[2].call, Call::noteOn);
     EXPECT_EQ(order[3].call, Call::process);

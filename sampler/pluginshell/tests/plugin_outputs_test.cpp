@@ -277,7 +277,7 @@ TEST(PluginRender, EachBlockBeginsOnceAndEachHostMessageIsOneTypedCall)
     int32_t typed = 0;
     for (int32_t i = recorded; i < voices.recordCount(); ++i) {
         const Call c = voices.record(i).call;
-        EXPECT_TRUE(c == Call::midiEvent || c == Call::process || c == Call::processLevel) << int(c);
+        EXPECT_TRUE(c == Call::midiEvent || c == Call::process || c == Call::renderPace) << int(c);
         typed += c == Call::midiEvent ? 1 : 0;
     }
     EXPECT_EQ(typed, 15);

@@ -91,81 +91,119 @@ constexpr int32_t kCalls = kPeriod / kCall;
 constexpr int32_t kChangePeriod = 8;
 constexpr int32_t kPeriods = kChangePeriod + 24;
 constexpr auto kHeld = std::chrono::milliseconds(40);
+constexpr double kRate = 44100.0;
+// What a host answers on a user thread of its own (its GUI's).
+constexpr intptr_t kUserThreadLevel = 1;
+
+// A host that renders periods of kPeriod frames, each as kCalls calls of
+// kCall frames one after another.
+struct PaceHost
+{
+    // What it answers for the process level on every thread, and on its
+    // render thread where it answers by thread (-1: as on the others).
+    intptr_t level = kVstProcessLevelUnknown;
+    intptr_t renderLevel = -1;
+    int32_t announced = kPeriod;
+    // Each period at its time on its device's clock, which runs this much
+    // faster than the steady clock; or as fast as it goes.
+    bool atTheClock = true;
+    double clock = 1.0;
+    int32_t periods = kPeriods;
+    // Program changes from kChangePeriod on, this many periods apart (0:
+    // one), and a note in each of the 8 periods after the first, then every
+    // this many periods.
+    int32_t changeEvery = 0;
+    int32_t noteEvery = 1;
+};
 
 struct PacedRun
 {
-    // From the change on, in nanoseconds: the most time a call, and the
-    // calls of a period together, were blocked.
+    // From the first change on, in nanoseconds: the most time a call, and
+    // the calls of a period together, were blocked.
     int64_t longestWait = 0;
     int64_t longestPeriodWait = 0;
     int32_t heardPeriod = -1;
     int32_t freedPeriod = -1;
+    std::vector<float> left;
 };
 
-// Channel 1 starts on an empty slot; slot 1 holds a tone. The host renders
-// each period of kPeriod frames at its time on the clock as kCalls calls of
-// kCall frames, one after another; a program change to slot 1 comes with
-// the first call of period kChangePeriod while another thread holds the
-// dispatch lock for kHeld, and a note with the first call of each period
-// after it.
-PacedRun renderPaced(FilesTempFolder& folder, intptr_t level)
+// Channel 1 starts on an empty slot; slots 1 and 2 hold a tone. A program
+// change to slot 1, then 2, 1 and so on, comes with the first call of its
+// period while another thread holds the dispatch lock for kHeld, and notes
+// with the first calls of the periods after the first change.
+PacedRun renderPaced(FilesTempFolder& folder, const PaceHost& host)
 {
     PacedRun run;
     pluginUIHeadless();
-    processLevelAnswer() = level;
+    processLevelAnswer() = host.level;
     AEffect* e = BriselVstPluginMain(&processLevelHost);
     EXPECT_NE(e, nullptr);
     if (!e)
         return run;
     VstSampler* instrument = briselVstInstrument(e);
-    VstSamplerPatch* tone = instrument->getProgramSlot(1);
-    plugintest::engineTestAddZone(instrument, tone, plugintest::engineTestWave(folder, "tone.wav", 44100));
-    instrument->patchChanged(tone, true);
-    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    e->dispatcher(e, effSetBlockSize, 0, kPeriod, nullptr, 0);
+    const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 44100);
+    for (int32_t slot : { 1, 2 }) {
+        VstSamplerPatch* tone = instrument->getProgramSlot(slot);
+        plugintest::engineTestAddZone(instrument, tone, wave)->rootKey = slot == 1 ? 60 : 67;
+        instrument->patchChanged(tone, true);
+    }
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(kRate));
+    e->dispatcher(e, effSetBlockSize, 0, host.announced, nullptr, 0);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0);
 
-    std::atomic<bool> take { false }, held { false };
+    // Each change asks for the lock to be held once more.
+    std::atomic<int32_t> asked { 0 }, held { 0 };
+    std::atomic<bool> done { false };
     std::atomic<int64_t> freedAt { 0 };
     std::thread holder([&] {
-        while (!take.load())
-            std::this_thread::yield();
-        std::lock_guard<std::recursive_mutex> lock(EditorIdlePump::dispatchLock());
-        held = true;
-        std::this_thread::sleep_for(kHeld);
-        freedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int32_t n = 1;; ++n) {
+            while (asked.load() < n && !done.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (asked.load() < n)
+                return;
+            std::lock_guard<std::recursive_mutex> lock(EditorIdlePump::dispatchLock());
+            held = n;
+            std::this_thread::sleep_for(kHeld);
+            if (n == 1)
+                freedAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        }
     });
     std::thread render([&] {
+        threadProcessLevelAnswer() = host.renderLevel;
         std::vector<std::vector<float>> buffers(size_t(e->numOutputs), std::vector<float>(kCall));
         std::vector<float*> outputs;
         for (auto& b : buffers)
             outputs.push_back(b.data());
-        const auto periodTime = std::chrono::microseconds(int64_t(1e6 * kPeriod / 44100.0));
+        const auto periodTime = std::chrono::nanoseconds(int64_t(1e9 * kPeriod / kRate / host.clock));
         const auto start = std::chrono::steady_clock::now();
-        for (int32_t p = 0; p < kPeriods; ++p) {
-            const auto periodStart = start + p * periodTime;
-            std::this_thread::sleep_until(periodStart);
+        int32_t changes = 0;
+        for (int32_t p = 0; p < host.periods; ++p) {
+            if (host.atTheClock)
+                std::this_thread::sleep_until(start + p * periodTime);
             if (run.freedPeriod < 0 && freedAt.load() != 0)
                 run.freedPeriod = p;
-            if (p == kChangePeriod) {
-                take = true;
-                while (!held.load())
+            const bool change = p == kChangePeriod
+                || (host.changeEvery > 0 && p > kChangePeriod && (p - kChangePeriod) % host.changeEvery == 0);
+            if (change) {
+                asked = ++changes;
+                while (held.load() < changes)
                     std::this_thread::yield();
             }
             bool sounds = false;
             int64_t periodWait = 0;
             for (int32_t c = 0; c < kCalls; ++c) {
+                const bool changeHere = change && c == 0;
+                const bool note = c == 0 && p > kChangePeriod
+                    && (p <= kChangePeriod + 8 || (p - kChangePeriod) % host.noteEvery == 0);
                 VstMidiEvent event {};
                 event.type = kVstMidiType;
                 event.byteSize = int32_t(sizeof(VstMidiEvent));
-                const bool change = p == kChangePeriod && c == 0;
-                const bool note = p > kChangePeriod && c == 0;
-                event.midiData[0] = char(change ? 0xC0 : 0x90);
-                event.midiData[1] = char(change ? 1 : 40 + p);
-                event.midiData[2] = char(change ? 0 : 100);
+                event.midiData[0] = char(changeHere ? 0xC0 : 0x90);
+                event.midiData[1] = char(changeHere ? 2 - changes % 2 : 40 + p % 40);
+                event.midiData[2] = char(changeHere ? 0 : 100);
                 alignas(VstEvents) char list[vstEventsSize(1)] = {};
                 auto* events = reinterpret_cast<VstEvents*>(list);
-                events->numEvents = change || note ? 1 : 0;
+                events->numEvents = changeHere || note ? 1 : 0;
                 vstEventRecords(events)[0] = reinterpret_cast<VstEvent*>(&event);
                 e->dispatcher(e, effProcessEvents, 0, 0, events, 0);
                 BlockedTime blocked;
@@ -178,6 +216,7 @@ PacedRun renderPaced(FilesTempFolder& folder, intptr_t level)
                 }
                 for (float s : buffers[0])
                     sounds = sounds || s != 0.0f;
+                run.left.insert(run.left.end(), buffers[0].begin(), buffers[0].end());
             }
             run.longestPeriodWait = std::max(run.longestPeriodWait, periodWait);
             if (sounds && run.heardPeriod < 0)
@@ -185,6 +224,7 @@ PacedRun renderPaced(FilesTempFolder& folder, intptr_t level)
         }
     });
     render.join();
+    done = true;
     holder.join();
     e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0);
@@ -192,26 +232,99 @@ PacedRun renderPaced(FilesTempFolder& folder, intptr_t level)
     return run;
 }
 
+// Each call takes its own render's time and less than a millisecond more;
+// the notes play the new program a few periods after the lock is free at
+// most.
+void expectNoCallWaited(const PacedRun& run)
+{
+    EXPECT_LE(run.longestWait, 1000000) << "a call waited " << double(run.longestWait) * 1e-6 << " ms";
+    EXPECT_LE(run.longestPeriodWait, 2000000)
+        << "a period's calls waited " << double(run.longestPeriodWait) * 1e-6 << " ms";
+    ASSERT_GE(run.freedPeriod, kChangePeriod);
+    EXPECT_GT(run.heardPeriod, kChangePeriod);
+    EXPECT_LE(run.heardPeriod, run.freedPeriod + 8) << "the lock was free from period " << run.freedPeriod;
+}
+
 } // namespace
 
 // In real time (the host says so, level 2) and at the clock's pace where
-// the host says nothing (level 0), a program change the thread cannot load
-// for 40 ms keeps no process call waiting: each takes its own render's time
-// and less than a millisecond more. The notes play the new program a few
-// periods after the lock is free at most.
+// the host says nothing or names a thread of its own (levels 0 and 1), a
+// program change the thread cannot load for 40 ms keeps no process call
+// waiting, whether the host announces its period or its calls as the block
+// size.
 TEST(RenderPace, AHostAtTheClocksPaceNeverWaitsForAProgramChangeTheThreadCannotLoadYet)
 {
     FilesTempFolder folder;
-    for (const intptr_t level : { intptr_t(kVstProcessLevelRealtime), intptr_t(kVstProcessLevelUnknown) }) {
-        SCOPED_TRACE(testing::Message() << "process level " << level);
-        const PacedRun run = renderPaced(folder, level);
-        EXPECT_LE(run.longestWait, 1000000) << "a call waited " << double(run.longestWait) * 1e-6 << " ms";
-        EXPECT_LE(run.longestPeriodWait, 2000000)
-            << "a period's calls waited " << double(run.longestPeriodWait) * 1e-6 << " ms";
-        ASSERT_GE(run.freedPeriod, kChangePeriod);
-        EXPECT_GT(run.heardPeriod, kChangePeriod);
-        EXPECT_LE(run.heardPeriod, run.freedPeriod + 8) << "the lock was free from period " << run.freedPeriod;
+    for (const intptr_t level : { intptr_t(kVstProcessLevelRealtime), intptr_t(kVstProcessLevelUnknown), kUserThreadLevel })
+        for (const int32_t announced : { kPeriod, kCall }) {
+            SCOPED_TRACE(testing::Message() << "process level " << level << ", " << announced << " frames announced");
+            PaceHost host;
+            host.level = level;
+            host.announced = announced;
+            expectNoCallWaited(renderPaced(folder, host));
+        }
+}
+
+// A host whose device's clock runs 1 % fast against the system's (tens of
+// parts per million are common): however long it plays, it is no further
+// ahead of the steady clock than the last fraction of a second shows, and
+// no program change keeps a call waiting.
+TEST(RenderPaceLong, AHostWhoseClockRunsFastNeverWaitsHoweverLongItPlays)
+{
+    FilesTempFolder folder;
+    struct Case
+    {
+        intptr_t level;
+        double seconds;
+    };
+    for (const Case c : { Case { kVstProcessLevelUnknown, 60 }, Case { kUserThreadLevel, 20 } }) {
+        SCOPED_TRACE(testing::Message() << "process level " << c.level);
+        PaceHost host;
+        host.level = c.level;
+        host.clock = 1.01;
+        host.periods = int32_t(c.seconds * kRate / kPeriod);
+        host.changeEvery = 64;
+        host.noteEvery = 16;
+        expectNoCallWaited(renderPaced(folder, host));
     }
+}
+
+// A host that answers by thread: 1 on the thread that resumes the
+// instrument (its GUI's), 2 on its audio thread. The render is real time:
+// no call waits, whatever block size the host announces.
+TEST(RenderPace, AHostThatSaysRealTimeOnItsAudioThreadOnlyNeverWaits)
+{
+    FilesTempFolder folder;
+    for (const int32_t announced : { kPeriod, kCall }) {
+        SCOPED_TRACE(testing::Message() << announced << " frames announced");
+        PaceHost host;
+        host.level = kUserThreadLevel;
+        host.renderLevel = kVstProcessLevelRealtime;
+        host.announced = announced;
+        expectNoCallWaited(renderPaced(folder, host));
+    }
+}
+
+// A host that answers 4 on the thread of its export only, and 1 where it
+// resumes the instrument: the export, as fast as it goes, is the offline
+// file, the program change whose lock is held 40 ms included.
+TEST(RenderPace, AnExportThatSaysOfflineOnItsRenderThreadOnlyRendersTheOfflineFile)
+{
+    FilesTempFolder folder;
+    PaceHost offline;
+    offline.level = kVstProcessLevelOffline;
+    offline.atTheClock = false;
+    const PacedRun file = renderPaced(folder, offline);
+    ASSERT_EQ(file.heardPeriod, kChangePeriod + 1);
+    PaceHost byThread = offline;
+    byThread.level = kUserThreadLevel;
+    byThread.renderLevel = kVstProcessLevelOffline;
+    const PacedRun exported = renderPaced(folder, byThread);
+    ASSERT_EQ(exported.left.size(), file.left.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < file.left.size(); ++i)
+        differ += exported.left[i] != file.left[i];
+    EXPECT_EQ(differ, 0u) << "of " << file.left.size() << " frames; heard from period " << exported.heardPeriod;
 }
 
 } // namespace pluginuitest

@@ -117,17 +117,28 @@ protected:
     CAUView* view() { return static_cast<CAUView*>(static_cast<aukit::ViewComponent*>(host.viewStorage())); }
 };
 
-// A VST host that answers only the process level, the one a test sets here
-// before it makes an instance.
+// A VST host that answers only the process level: the one a test sets here
+// before it makes an instance, or on a thread that names its own (as a host
+// that answers by thread does: 2 on its audio thread, 1 on its GUI thread,
+// 4 on the thread of an export) that one.
 inline std::atomic<intptr_t>& processLevelAnswer()
 {
     static std::atomic<intptr_t> level { kVstProcessLevelOffline };
     return level;
 }
 
+// This thread's own answer, -1 where it answers as the others.
+inline intptr_t& threadProcessLevelAnswer()
+{
+    static thread_local intptr_t level = -1;
+    return level;
+}
+
 inline intptr_t processLevelHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
-    return opcode == audioMasterGetCurrentProcessLevel ? processLevelAnswer().load() : 0;
+    if (opcode != audioMasterGetCurrentProcessLevel)
+        return 0;
+    return threadProcessLevelAnswer() >= 0 ? threadProcessLevelAnswer() : processLevelAnswer().load();
 }
 
 // The first frame where two stereo renders (left and right) differ, -1 where

@@ -16,6 +16,7 @@
 #include "sampler/pluginui/briselvsteffect.h"
 #include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/vstparameterproxy.h"
+#include "sampler/streaming/jobscheduler.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,7 @@ TEST_F(VstEffectEntry, AnOfflineHostResumesOnlyOnceEverySamplesStartIsCached)
         SampleAudioFileNewDs* stream = zone->getStream();
         ASSERT_NE(stream, nullptr);
         dispatch(effMainsChanged, 0, 1);
-        EXPECT_EQ(instrument->getCurrentProcessLevel(), level);
+        EXPECT_EQ(instrument->getRenderPace(), level == kVstProcessLevelOffline ? RenderPace::Offline : RenderPace::RealTime);
         if (level == kVstProcessLevelOffline) {
             EXPECT_TRUE(instrument->getSamplePool()->isPreloadCached());
             std::vector<float> page(size_t(stream->getFramesPerPage()) * 2);
@@ -132,6 +133,52 @@ TEST_F(VstEffectEntry, AnOfflineHostResumesOnlyOnceEverySamplesStartIsCached)
         dispatch(effMainsChanged, 0, 0);
     }
     gVstEffectLevel = 0;
+}
+
+// A host that does not say its level may render as fast as it goes, and
+// its first blocks are not ahead of the clock, so they wait for nothing:
+// resuming waits until every sample's start is cached, and a note at the
+// first frame sounds from there though the streaming threads were held
+// back while the zone loaded.
+TEST_F(VstEffectEntry, ANoteAtTheFirstFrameSoundsWhereTheHostDoesNotSayItsLevel)
+{
+    gVstEffectLevel = kVstProcessLevelUnknown;
+    std::atomic<bool> holding { false };
+    std::thread holder([&holding] {
+        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
+    });
+    while (!holding)
+        std::this_thread::yield();
+    addToneZone();
+    instrument->patchChanged(instrument->getProgramSlot(0), true);
+    constexpr int32_t kFrames = 512;
+    dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    dispatch(effSetBlockSize, 0, kFrames);
+    dispatch(effMainsChanged, 0, 1);
+    VstMidiEvent note {};
+    note.type = kVstMidiType;
+    note.byteSize = int32_t(sizeof(VstMidiEvent));
+    note.midiData[0] = char(0x90);
+    note.midiData[1] = 60;
+    note.midiData[2] = 100;
+    alignas(VstEvents) char list[vstEventsSize(1)] = {};
+    auto* events = reinterpret_cast<VstEvents*>(list);
+    events->numEvents = 1;
+    vstEventRecords(events)[0] = reinterpret_cast<VstEvent*>(&note);
+    dispatch(effProcessEvents, 0, 0, events);
+    std::vector<std::vector<float>> buffers(size_t(effect->numOutputs), std::vector<float>(kFrames));
+    std::vector<float*> outputs;
+    for (auto& b : buffers)
+        outputs.push_back(b.data());
+    effect->processReplacing(effect, nullptr, outputs.data(), kFrames);
+    holder.join();
+    // Silence is not quite 0: the voices keep a tiny offset against denormals.
+    const auto sound = std::find_if(buffers[0].begin(), buffers[0].end(), [](float s) { return std::fabs(s) > 1e-4f; });
+    EXPECT_LE(sound - buffers[0].begin(), 4) << "the first block's sound begins at frame " << (sound - buffers[0].begin());
+    dispatch(effMainsChanged, 0, 0);
 }
 
 // The host's vendor requests: the default bank is saved where the
