@@ -281,16 +281,25 @@ protected:
 constexpr const char* kStartSong = "/usr/share/games/openttd/baseset/openmsx/mosey_along_redfarn.mid";
 
 // A General MIDI song whose program changes and first notes share its first
-// tick, through a bank of our own: every slot a channel starts on, and every
-// slot the song's changes pick, holds a tone of its own pitch, so that a
-// note on the old program sounds other than one on the new.
-class ExportRenderStart : public ::testing::Test
+// tick, through the shipped General MIDI bank, or through a bank of our own
+// where every slot a channel starts on, and every slot the song's changes
+// pick, holds a tone of its own pitch.
+class ExportRenderStart : public ::testing::TestWithParam<bool>
 {
 protected:
     void SetUp() override
     {
         if (!fs::exists(kStartSong))
             GTEST_SKIP() << kStartSong << " is not installed (package openttd-openmsx)";
+        if (GetParam()) {
+            const std::string contents = bundle.bundle + "/Contents";
+            const std::string shipped = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents";
+            if (!fs::exists(shipped + "/briseldef/TimGM6mb-copyright"))
+                GTEST_SKIP() << "the build had no General MIDI SoundFont (timgm6mb-soundfont) and ships the "
+                                "one-tone bank";
+            fs::copy_file(shipped + "/" + VstSampler::kDefaultBankName, contents + "/" + VstSampler::kDefaultBankName);
+            fs::copy(shipped + "/briseldef", contents + "/briseldef");
+        }
         std::string error;
         Song whole = songOf(kStartSong, error);
         ASSERT_FALSE(whole.events.empty()) << error;
@@ -308,6 +317,8 @@ protected:
             changeAndNoteAtStart = changeAndNoteAtStart || (e.frame == 0 && (e.status & 0xF0) == 0x90);
         }
         ASSERT_TRUE(changeAndNoteAtStart);
+        if (GetParam())
+            return;
         pluginuitest::pluginUIHeadless();
         pluginuitest::processLevelAnswer() = kVstProcessLevelOffline;
         AEffect* e = BriselVstPluginMain(&pluginuitest::processLevelHost);
@@ -366,7 +377,7 @@ protected:
 // Rendered offline as fast as it goes, the song starts on its programs:
 // sample for sample the render of the same notes eight periods after the
 // changes, which the render without the changes is not.
-TEST_F(ExportRenderStart, TheFirstNotesPlayTheProgramsChangedAtTheSameTick)
+TEST_P(ExportRenderStart, TheFirstNotesPlayTheProgramsChangedAtTheSameTick)
 {
     const Render early = renderEarly();
     ASSERT_GT(peakOf(early), 0.01);
@@ -382,13 +393,18 @@ TEST_F(ExportRenderStart, TheFirstNotesPlayTheProgramsChangedAtTheSameTick)
 
 // The same at level 0 as fast as it goes. Disabled: such a render is not
 // judged ahead of the clock before its third period.
-TEST_F(ExportRenderStart, DISABLED_TheFirstNotesPlayTheProgramsChangedAtTheSameTickAtLevel0)
+TEST_P(ExportRenderStart, DISABLED_TheFirstNotesPlayTheProgramsChangedAtTheSameTickAtLevel0)
 {
     const Render early = renderEarly();
     const int64_t from
         = pluginuitest::firstDifference(renderSong(song, kVstProcessLevelUnknown, Pace::asFastAsItGoes, false), early);
     EXPECT_EQ(from, -1) << "differs from " << double(from) / kRate << " s on";
 }
+
+INSTANTIATE_TEST_SUITE_P(Banks, ExportRenderStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "general_midi" : "a_tone_a_slot";
+                         });
 
 // The score and a song of Debian's, each rendered ten times at level 0 with
 // no idle call, as fast as the machine goes; alone, and with a busy loop on
