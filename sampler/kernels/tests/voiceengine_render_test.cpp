@@ -1,7 +1,7 @@
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include "sampler/engine/tests/allocationcount.h"
-#include "sampler/streaming/jobscheduler.h"
+#include "sampler/streaming/tests/streamingheldback.h"
 
 namespace plugintest {
 
@@ -108,15 +108,7 @@ TEST_F(VoiceEngineRender, AnOfflineNoteWhosePagesAreHeldBackPlaysAsOneWhosePages
         streaming.getCache()->remove(key);
         key->release();
     }
-    std::atomic<bool> holding { false };
-    std::thread holder([&holding] {
-        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
-    });
-    while (!holding)
-        std::this_thread::yield();
+    StreamingHeldBack holder(std::chrono::milliseconds(150));
     const std::vector<float> late = play();
     holder.join();
     ASSERT_EQ(late.size(), cached.size());

@@ -109,9 +109,10 @@ struct PaceHost
     bool atTheClock = true;
     double clock = 1.0;
     int32_t periods = kPeriods;
-    // Program changes from kChangePeriod on, this many periods apart (0:
+    // Program changes from changePeriod on, this many periods apart (0:
     // one), and a note in each of the 8 periods after the first, then every
     // this many periods.
+    int32_t changePeriod = kChangePeriod;
     int32_t changeEvery = 0;
     int32_t noteEvery = 1;
 };
@@ -182,8 +183,8 @@ PacedRun renderPaced(FilesTempFolder& folder, const PaceHost& host)
                 std::this_thread::sleep_until(start + p * periodTime);
             if (run.freedPeriod < 0 && freedAt.load() != 0)
                 run.freedPeriod = p;
-            const bool change = p == kChangePeriod
-                || (host.changeEvery > 0 && p > kChangePeriod && (p - kChangePeriod) % host.changeEvery == 0);
+            const int32_t sinceChange = p - host.changePeriod;
+            const bool change = sinceChange == 0 || (host.changeEvery > 0 && sinceChange > 0 && sinceChange % host.changeEvery == 0);
             if (change) {
                 asked = ++changes;
                 while (held.load() < changes)
@@ -193,8 +194,7 @@ PacedRun renderPaced(FilesTempFolder& folder, const PaceHost& host)
             int64_t periodWait = 0;
             for (int32_t c = 0; c < kCalls; ++c) {
                 const bool changeHere = change && c == 0;
-                const bool note = c == 0 && p > kChangePeriod
-                    && (p <= kChangePeriod + 8 || (p - kChangePeriod) % host.noteEvery == 0);
+                const bool note = c == 0 && sinceChange > 0 && (sinceChange <= 8 || sinceChange % host.noteEvery == 0);
                 VstMidiEvent event {};
                 event.type = kVstMidiType;
                 event.byteSize = int32_t(sizeof(VstMidiEvent));
@@ -210,7 +210,7 @@ PacedRun renderPaced(FilesTempFolder& folder, const PaceHost& host)
                 blocked.begin();
                 e->processReplacing(e, nullptr, outputs.data(), kCall);
                 const int64_t waited = blocked.end();
-                if (p >= kChangePeriod) {
+                if (sinceChange >= 0) {
                     run.longestWait = std::max(run.longestWait, waited);
                     periodWait += std::max<int64_t>(waited, 0);
                 }
@@ -232,14 +232,19 @@ PacedRun renderPaced(FilesTempFolder& folder, const PaceHost& host)
     return run;
 }
 
-// Each call takes its own render's time and less than a millisecond more;
-// the notes play the new program a few periods after the lock is free at
-// most.
-void expectNoCallWaited(const PacedRun& run)
+// Each call takes its own render's time and less than a millisecond more.
+void expectNoCallBlocked(const PacedRun& run)
 {
     EXPECT_LE(run.longestWait, 1000000) << "a call waited " << double(run.longestWait) * 1e-6 << " ms";
     EXPECT_LE(run.longestPeriodWait, 2000000)
         << "a period's calls waited " << double(run.longestPeriodWait) * 1e-6 << " ms";
+}
+
+// No call waits, and the notes play the new program a few periods after
+// the lock is free at most.
+void expectNoCallWaited(const PacedRun& run)
+{
+    expectNoCallBlocked(run);
     ASSERT_GE(run.freedPeriod, kChangePeriod);
     EXPECT_GT(run.heardPeriod, kChangePeriod);
     EXPECT_LE(run.heardPeriod, run.freedPeriod + 8) << "the lock was free from period " << run.freedPeriod;
@@ -291,31 +296,56 @@ TEST(RenderPaceLong, AHostWhoseClockRunsFastNeverWaitsHoweverLongItPlays)
 
 // A host that answers by thread: 1 on the thread that resumes the
 // instrument (its GUI's), 2 on its audio thread. The render is real time:
-// no call waits, whatever block size the host announces.
+// no call waits, whatever block size the host announces, at the clock's
+// pace or ahead of it.
 TEST(RenderPace, AHostThatSaysRealTimeOnItsAudioThreadOnlyNeverWaits)
+{
+    FilesTempFolder folder;
+    for (const bool atTheClock : { true, false })
+        for (const int32_t announced : { kPeriod, kCall }) {
+            SCOPED_TRACE(testing::Message() << announced << " frames announced" << (atTheClock ? "" : ", ahead"));
+            PaceHost host;
+            host.level = kUserThreadLevel;
+            host.renderLevel = kVstProcessLevelRealtime;
+            host.announced = announced;
+            host.atTheClock = atTheClock;
+            const PacedRun run = renderPaced(folder, host);
+            if (atTheClock)
+                expectNoCallWaited(run);
+            else
+                expectNoCallBlocked(run);
+        }
+}
+
+// A host that says it renders in real time never waits, even where it
+// renders ahead of the clock, as one does that fills its buffers before its
+// device starts or catches up after a stall.
+TEST(RenderPace, AHostThatSaysRealTimeNeverWaitsAheadOfTheClock)
 {
     FilesTempFolder folder;
     for (const int32_t announced : { kPeriod, kCall }) {
         SCOPED_TRACE(testing::Message() << announced << " frames announced");
         PaceHost host;
-        host.level = kUserThreadLevel;
-        host.renderLevel = kVstProcessLevelRealtime;
+        host.level = kVstProcessLevelRealtime;
         host.announced = announced;
-        expectNoCallWaited(renderPaced(folder, host));
+        host.atTheClock = false;
+        expectNoCallBlocked(renderPaced(folder, host));
     }
 }
 
 // A host that answers 4 on the thread of its export only, and 1 where it
 // resumes the instrument: the export, as fast as it goes, is the offline
-// file, the program change whose lock is held 40 ms included.
+// file from its first period on, where the program change whose lock is
+// held 40 ms comes.
 TEST(RenderPace, AnExportThatSaysOfflineOnItsRenderThreadOnlyRendersTheOfflineFile)
 {
     FilesTempFolder folder;
     PaceHost offline;
     offline.level = kVstProcessLevelOffline;
     offline.atTheClock = false;
+    offline.changePeriod = 0;
     const PacedRun file = renderPaced(folder, offline);
-    ASSERT_EQ(file.heardPeriod, kChangePeriod + 1);
+    ASSERT_EQ(file.heardPeriod, 1);
     PaceHost byThread = offline;
     byThread.level = kUserThreadLevel;
     byThread.renderLevel = kVstProcessLevelOffline;

@@ -16,7 +16,7 @@
 #include "sampler/pluginui/briselvsteffect.h"
 #include "sampler/pluginui/editoridlepump.h"
 #include "sampler/pluginui/vstparameterproxy.h"
-#include "sampler/streaming/jobscheduler.h"
+#include "sampler/streaming/tests/streamingheldback.h"
 #include "sampler/streaming/sampleaudiofilenewds.h"
 
 #include <gtest/gtest.h>
@@ -143,15 +143,7 @@ TEST_F(VstEffectEntry, AnOfflineHostResumesOnlyOnceEverySamplesStartIsCached)
 TEST_F(VstEffectEntry, ANoteAtTheFirstFrameSoundsWhereTheHostDoesNotSayItsLevel)
 {
     gVstEffectLevel = kVstProcessLevelUnknown;
-    std::atomic<bool> holding { false };
-    std::thread holder([&holding] {
-        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
-    });
-    while (!holding)
-        std::this_thread::yield();
+    StreamingHeldBack holder(std::chrono::milliseconds(200));
     addToneZone();
     instrument->patchChanged(instrument->getProgramSlot(0), true);
     constexpr int32_t kFrames = 512;

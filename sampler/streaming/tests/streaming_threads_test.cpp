@@ -3,6 +3,7 @@
 #include "sampler/files/vstpath.h"
 #include "sampler/streaming/sampleaudiostream.h"
 #include "sampler/streaming/tests/streamtestsupport.h"
+#include "sampler/streaming/tests/streamingheldback.h"
 #include "sampler/streaming/tests/streamzone.h"
 #include "synthcommon/cache/icache.h"
 
@@ -387,15 +388,7 @@ TEST_F(StreamingTest, AStreamThatMayWaitReadsAPageHeldBackAsIfItHadBeenCached)
     unlockPages();
     dropPage(1);
     // The page's job is held back a while after the read begins.
-    std::atomic<bool> holding { false };
-    std::thread holder([&holding] {
-        synthcommon::Scheduler::gLockToStopExecution().lockWrite();
-        holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        synthcommon::Scheduler::gLockToStopExecution().unlockWrite();
-    });
-    while (!holding)
-        std::this_thread::yield();
+    StreamingHeldBack holder(std::chrono::milliseconds(150));
     auto* s = SampleAudioStream::createStream();
     ASSERT_TRUE(s->open(&zone));
     s->waitForPages(&kOffline);
