@@ -560,6 +560,12 @@ protected:
     // 0: not at all), render thread.
     RenderPace blockPace = RenderPace::AheadOfClock;
     int64_t blockWaitUntil = 0;
+    // What the last block was judged: whether it could wait.
+    std::atomic<bool> lastBlockMayWait { false };
+    // A part of a block renders into these, its first frame's place.
+    static constexpr int32_t kPartChannels = 128;
+    float* partInputs[kPartChannels] = {};
+    float* partOutputs[kPartChannels] = {};
 
     // Hand-overs to the voice engine. Each says what the engine is to do;
     // the voice engine takes them up as it grows the calls.
@@ -584,6 +590,15 @@ protected:
     // for no page.
     void awaitWhatTheBlockNeeds(int32_t frames) noexcept;
     static constexpr int32_t kClockMarginPeriods = 2;
+    // Render thread, between blocks: whether the next block is likely to be
+    // able to wait.
+    bool nextBlockMayWait() const noexcept;
+    // The block from frame `from` with the host's events from `first` on (the
+    // opening part with the block's other requests), up to a note that needs
+    // a program change of the block's own: true when it stopped there (at
+    // frame `to`, event `next`), for the change to be loaded.
+    bool renderBlockPart(float** inputs, float** outputs, int32_t frames, bool opening, int32_t from,
+                         int32_t first, int32_t& to, int32_t& next) noexcept;
 
 private:
     void applyPatchParameter(VstSamplerPatch* patch, int32_t p, float value);
@@ -598,7 +613,6 @@ private:
     void drumKitsChanged();
     void mixAudition(float** outputs, int32_t frames) noexcept;
     void deliverQueuedEvents() noexcept;
-    void deliverHostMidi() noexcept;
     void applyPendingPedal() noexcept;
     void emptyEventQueue();
     void freeAudition();

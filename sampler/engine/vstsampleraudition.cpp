@@ -86,6 +86,7 @@ void VstSampler::resume()
     // What a host left in its buffers while stopped is looked at again.
     keptGeneration.fetch_add(1, std::memory_order_release);
     paceReset.store(true, std::memory_order_release);
+    lastBlockMayWait.store(false, std::memory_order_relaxed);
     if (voices) {
         voices->killAllVoices();
         voices->resetAll();

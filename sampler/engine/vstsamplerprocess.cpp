@@ -108,38 +108,95 @@ void VstSampler::markKeptOutputs(float** outputs, int32_t frames, uint8_t* silen
     }
 }
 
-// Pedal and queued events come before any voice renders, so an editor
-// request takes effect at frame 0 of the next block.
+// A block that may wait renders up to a note whose program change came in
+// the block itself, waits for the change to be loaded, and goes on from
+// there: the note plays the new program, as it would a block later.
 void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexcept
 {
     if (!voices)
         return;
     // Outside the pass: the service it waits for may wait for the passes.
     awaitWhatTheBlockNeeds(frames);
-    // Curve tables and key maps replaced during this block stay alive until it ends.
-    VstRenderGuard::Scope pass;
+    lastBlockMayWait.store(blockMayWait(), std::memory_order_relaxed);
     LoadMeter* const meter = loadWatched.load(std::memory_order_relaxed) ? loadMeter.get() : nullptr;
     if (meter)
         meter->begin(frames);
     hostTimeInfo = getTimeInfo(kVstSamplerTempoValidRequest);
-    voices->beginBlock();
-    deliverHostMidi();
-    applyPendingPedal();
-    activeSlotMask.store(0, std::memory_order_relaxed);
-    if (outputs && frames > 0)
-        mixAudition(outputs, frames);
-    deliverQueuedEvents();
-    voices->process(inputs, outputs, frames);
+    int32_t from = 0;
+    int32_t first = 0;
+    for (bool opening = true;; opening = false) {
+        int32_t to = frames;
+        int32_t next = first;
+        if (!renderBlockPart(inputs, outputs, frames, opening, from, first, to, next))
+            break;
+        from = to;
+        first = next;
+        awaitProgramChangesInBlock();
+    }
     paceWindow.waited(voices->pageWait.waited);
-    if (voices->endBlockProgramChanges())
-        if (const ServiceWake wake = serviceWake.load(std::memory_order_acquire))
-            wake();
     if (meter && frames > 0) {
         const double load = meter->load();
         meter->stop();
         if (load > peakLoad.load(std::memory_order_relaxed))
             peakLoad.store(load, std::memory_order_relaxed);
     }
+}
+
+// Pedal and queued events come before any voice renders, so an editor
+// request takes effect at frame 0 of the next block.
+bool VstSampler::renderBlockPart(float** inputs, float** outputs, int32_t frames, bool opening, int32_t from,
+                                 int32_t first, int32_t& to, int32_t& next) noexcept
+{
+    // Curve tables and key maps replaced during this part stay alive until it ends.
+    VstRenderGuard::Scope pass;
+    voices->beginBlock();
+    const VsMidiEvent* events = blockMidi();
+    const int32_t count = blockMidiCount();
+    const bool stops = blockMayWait() && serviceWake.load(std::memory_order_acquire)
+        && getNumInputs() <= kPartChannels && getNumOutputs() <= kPartChannels;
+    bool stopped = false;
+    to = frames;
+    next = count;
+    for (int32_t i = first; i < count; ++i) {
+        if (stops && voices->noteAwaitsProgramChange(events[i])) {
+            to = std::clamp(events[i].offset, from, frames);
+            next = i;
+            stopped = true;
+            break;
+        }
+        VsMidiEvent e = events[i];
+        e.offset = std::max(e.offset - from, 0);
+        voices->midiEvent(e);
+    }
+    if (opening) {
+        applyPendingPedal();
+        activeSlotMask.store(0, std::memory_order_relaxed);
+        if (outputs && frames > 0)
+            mixAudition(outputs, frames);
+        deliverQueuedEvents();
+    }
+    if (from > 0) {
+        for (int32_t i = 0; inputs && i < getNumInputs(); ++i)
+            partInputs[i] = inputs[i] ? inputs[i] + from : nullptr;
+        for (int32_t o = 0; outputs && o < getNumOutputs(); ++o)
+            partOutputs[o] = outputs[o] ? outputs[o] + from : nullptr;
+        voices->process(inputs ? partInputs : nullptr, outputs ? partOutputs : nullptr, to - from);
+    } else {
+        voices->process(inputs, outputs, to);
+    }
+    if (voices->endBlockProgramChanges())
+        if (const ServiceWake wake = serviceWake.load(std::memory_order_acquire))
+            wake();
+    return stopped;
+}
+
+bool VstSampler::nextBlockMayWait() const noexcept
+{
+    if (!serviceWake.load(std::memory_order_acquire))
+        return false;
+    const RenderPace pace = getRenderPace();
+    return pace == RenderPace::Offline
+        || (pace == RenderPace::AheadOfClock && lastBlockMayWait.load(std::memory_order_relaxed));
 }
 
 namespace {
@@ -225,24 +282,16 @@ int32_t VstSampler::processEvents(VstEvents* events)
 }
 
 // Programs change on the main thread, so a program change sets out as soon as
-// the host sends it: a host that lets the main thread run before the block (an
-// offline render) has the notes after it, even in its own block, find the
-// new program.
+// the host sends it: a host that lets the main thread run before the block has
+// the notes after it, even in its own block, find the new program. A block
+// that may wait keeps it at its frame, and waits for it before those notes.
 bool VstSampler::takeMessageAtOnce(const VsMidiEvent& event) noexcept
 {
-    if (!voices || event.kind() != 0xC0)
+    if (!voices || event.kind() != 0xC0 || nextBlockMayWait())
         return false;
     VstRenderGuard::Scope pass;
     voices->midiEvent(event);
     return true;
-}
-
-void VstSampler::deliverHostMidi() noexcept
-{
-    const VsMidiEvent* events = blockMidi();
-    const int32_t count = blockMidiCount();
-    for (int32_t i = 0; i < count; ++i)
-        voices->midiEvent(events[i]);
 }
 
 void VstSampler::applyPendingPedal() noexcept

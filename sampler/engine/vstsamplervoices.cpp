@@ -562,6 +562,22 @@ bool VstSamplerVoices::endBlockProgramChanges() noexcept
     return true;
 }
 
+bool VstSamplerVoices::noteAwaitsProgramChange(const VsMidiEvent& event) const noexcept
+{
+    const uint32_t changed = blockProgramChanges.load(std::memory_order_relaxed);
+    if (!changed || event.kind() != 0x90 || event.data2 == 0)
+        return false;
+    const int32_t c = multiChannel ? event.channel() : 0;
+    for (int32_t i = 0; i < kSlots; ++i) {
+        const int32_t s = slots->slotOfMidiChannel(c, i);
+        if (s < 0)
+            break;
+        if (changed & (uint32_t(1) << s))
+            return true;
+    }
+    return false;
+}
+
 uint32_t VstSamplerVoices::takeEndedProgramChanges(int32_t* programs, uint64_t& handed)
 {
     // Read first: a hand-over after this is either in the mask taken below

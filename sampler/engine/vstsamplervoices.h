@@ -105,6 +105,9 @@ public:
     // the notes of the blocks after its own however the threads run.
     // Render thread, once a block is done: true when the block brought any.
     bool endBlockProgramChanges() noexcept;
+    // Render thread: true for a note-on that reaches a slot whose program
+    // change the block under way has not handed over yet.
+    bool noteAwaitsProgramChange(const VsMidiEvent& event) const noexcept;
     // The slots whose change a block handed over since the last take, each
     // with the program it was to play when that block ended, and the count
     // of hand-overs they cover (for markProgramChangesApplied).

@@ -278,7 +278,133 @@ protected:
     Song song;
 };
 
+constexpr const char* kStartSong = "/usr/share/games/openttd/baseset/openmsx/mosey_along_redfarn.mid";
+
+// A General MIDI song whose program changes and first notes share its first
+// tick, through the shipped General MIDI bank, or through a bank of our own
+// where every slot a channel starts on, and every slot the song's changes
+// pick, holds a tone of its own pitch.
+class ExportRenderStart : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(kStartSong))
+            GTEST_SKIP() << kStartSong << " is not installed (package openttd-openmsx)";
+        if (GetParam()) {
+            const std::string contents = bundle.bundle + "/Contents";
+            const std::string shipped = std::string(brisel_binary_dir()) + "/Quendrix/Contents/plugin.vst/Contents";
+            if (!fs::exists(shipped + "/briseldef/TimGM6mb-copyright"))
+                GTEST_SKIP() << "the build had no General MIDI SoundFont (timgm6mb-soundfont) and ships the "
+                                "one-tone bank";
+            fs::copy_file(shipped + "/" + VstSampler::kDefaultBankName, contents + "/" + VstSampler::kDefaultBankName);
+            fs::copy(shipped + "/briseldef", contents + "/briseldef");
+        }
+        std::string error;
+        Song whole = songOf(kStartSong, error);
+        ASSERT_FALSE(whole.events.empty()) << error;
+        song.frames = int64_t(kSeconds * kRate);
+        std::vector<int32_t> slots;
+        for (int32_t c = 0; c < 16; ++c)
+            slots.push_back(c);
+        bool changeAndNoteAtStart = false;
+        for (const SongEvent& e : whole.events) {
+            if (e.frame >= song.frames)
+                continue;
+            song.events.push_back(e);
+            if ((e.status & 0xF0) == 0xC0)
+                slots.push_back(e.data1);
+            changeAndNoteAtStart = changeAndNoteAtStart || (e.frame == 0 && (e.status & 0xF0) == 0x90);
+        }
+        ASSERT_TRUE(changeAndNoteAtStart);
+        if (GetParam())
+            return;
+        pluginuitest::pluginUIHeadless();
+        pluginuitest::processLevelAnswer() = kVstProcessLevelOffline;
+        AEffect* e = BriselVstPluginMain(&pluginuitest::processLevelHost);
+        ASSERT_NE(e, nullptr);
+        VstSampler* instrument = briselVstInstrument(e);
+        for (int32_t slot : slots) {
+            VstSamplerPatch* program = instrument->getProgramSlot(slot);
+            if (program->getSampleCount() > 0)
+                continue;
+            const std::string name = "tone-" + std::to_string(slot) + ".wav";
+            VstSample* zone = plugintest::engineTestAddZone(
+                instrument, program, plugintest::engineTestWave(folder, name.c_str(), int32_t(kRate / 2)), 0, 127,
+                false);
+            zone->rootKey = 30 + slot % 60;
+            instrument->patchChanged(program, true);
+        }
+        EXPECT_TRUE(instrument->saveDefaultBank());
+        e->dispatcher(e, effClose, 0, 0, nullptr, 0);
+        pluginuitest::pluginUIPump();
+    }
+
+    // The song with everything but its first program changes `periods`
+    // later.
+    Song later(int32_t periods) const
+    {
+        Song moved = song;
+        const int64_t by = int64_t(periods) * kPeriod;
+        for (SongEvent& e : moved.events)
+            if (e.frame > 0 || (e.status & 0xF0) != 0xC0)
+                e.frame += by;
+        std::stable_sort(moved.events.begin(), moved.events.end(),
+                         [](const SongEvent& a, const SongEvent& b) { return a.frame < b.frame; });
+        moved.frames += by;
+        return moved;
+    }
+
+    // The song with the notes kLead periods after the changes, rendered
+    // offline by a host that idles after every block, from the notes on.
+    Render renderEarly() const
+    {
+        Render early = renderSong(later(kLead), kVstProcessLevelOffline, Pace::idleAfterEveryBlock, false);
+        early.left.erase(early.left.begin(), early.left.begin() + kLead * kPeriod);
+        early.right.erase(early.right.begin(), early.right.begin() + kLead * kPeriod);
+        return early;
+    }
+
+    static constexpr int32_t kLead = 8;
+    static constexpr double kSeconds = 4;
+    plugintest::Bundle bundle;
+    FilesTempFolder folder;
+    Song song;
+};
+
 } // namespace
+
+// Rendered offline as fast as it goes, the song starts on its programs:
+// sample for sample the render of the same notes eight periods after the
+// changes, which the render without the changes is not.
+TEST_P(ExportRenderStart, TheFirstNotesPlayTheProgramsChangedAtTheSameTick)
+{
+    const Render early = renderEarly();
+    ASSERT_GT(peakOf(early), 0.01);
+    Song unchanged = song;
+    std::erase_if(unchanged.events, [](const SongEvent& e) { return (e.status & 0xF0) == 0xC0; });
+    EXPECT_NE(pluginuitest::firstDifference(
+                  renderSong(unchanged, kVstProcessLevelOffline, Pace::idleAfterEveryBlock, false), early),
+              -1);
+    const int64_t from
+        = pluginuitest::firstDifference(renderSong(song, kVstProcessLevelOffline, Pace::asFastAsItGoes, false), early);
+    EXPECT_EQ(from, -1) << "differs from " << double(from) / kRate << " s on";
+}
+
+// The same at level 0 as fast as it goes. Disabled: such a render is not
+// judged ahead of the clock before its third period.
+TEST_P(ExportRenderStart, DISABLED_TheFirstNotesPlayTheProgramsChangedAtTheSameTickAtLevel0)
+{
+    const Render early = renderEarly();
+    const int64_t from
+        = pluginuitest::firstDifference(renderSong(song, kVstProcessLevelUnknown, Pace::asFastAsItGoes, false), early);
+    EXPECT_EQ(from, -1) << "differs from " << double(from) / kRate << " s on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, ExportRenderStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "general_midi" : "a_tone_a_slot";
+                         });
 
 // The score and a song of Debian's, each rendered ten times at level 0 with
 // no idle call, as fast as the machine goes; alone, and with a busy loop on

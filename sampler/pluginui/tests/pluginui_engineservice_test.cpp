@@ -163,8 +163,8 @@ constexpr int32_t kScoreBlocks = 44;
 
 // Channel 1 starts on an empty slot. A lead-in, then program changes
 // between slots 1 and 2 (one tone at two root keys): one with a note later
-// in its own block (that note plays the program before it), one right
-// before a note's block, two in neighbouring blocks.
+// in its own block (in a render that may wait, that note plays the new
+// program), one right before a note's block, two in neighbouring blocks.
 const std::vector<ScoreEvent>& programChangeScore()
 {
     static const std::vector<ScoreEvent> score = {
@@ -192,10 +192,11 @@ struct ScoreRender
 
 // The score through the VST entry in a host that answers `level` and never
 // idles unless told to; no editor opens, nothing pumps the toolkit. A
-// real-time host starts each block at its time on the clock.
+// real-time host starts each block at its time on the clock. With `halves`
+// slot 1 sounds only below key 64 and slot 2 only from it.
 ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
                         const std::vector<ScoreEvent>& score = programChangeScore(), int32_t blocks = kScoreBlocks,
-                        int32_t frames = kScoreBlock)
+                        int32_t frames = kScoreBlock, bool halves = false)
 {
     ScoreRender out;
     pluginUIHeadless();
@@ -210,7 +211,9 @@ ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
     const std::string wave = plugintest::engineTestWave(folder, "tone.wav", 44100);
     for (int32_t slot : { 1, 2 }) {
         VstSamplerPatch* program = instrument->getProgramSlot(slot);
-        plugintest::engineTestAddZone(instrument, program, wave)->rootKey = slot == 1 ? 60 : 67;
+        const int32_t low = halves && slot == 2 ? 64 : 0;
+        const int32_t high = halves && slot == 1 ? 63 : 127;
+        plugintest::engineTestAddZone(instrument, program, wave, low, high)->rootKey = slot == 1 ? 60 : 67;
         instrument->patchChanged(program, true);
     }
     EXPECT_EQ(instrument->getProgramSlot(0)->getSampleCount(), 0);
@@ -331,6 +334,99 @@ TEST(EngineService, ARenderAsFastAsItGoesHearsEveryProgramChangeAsAnIdlingHostDo
             const int64_t at = firstDifference(renderScore(folder, c.level, Pace::asFastAsItGoes), idling);
             EXPECT_EQ(at, -1) << "level " << c.level << ", run " << run << ": from block " << at / kScoreBlock;
         }
+}
+
+namespace {
+
+constexpr int32_t kChordBlock = 512;
+
+// Channel 1 changes to slot 1 at 0 s, and a chord follows `seconds` and
+// `lead` blocks later.
+std::vector<ScoreEvent> chordAfterChange(double seconds, int32_t lead)
+{
+    const int32_t frame = int32_t(std::lround(seconds * 44100.0)) + lead * kChordBlock;
+    std::vector<ScoreEvent> score = { { 0, 0xC0, 1, 0 } };
+    for (uint8_t key : { 60, 64, 67 })
+        score.push_back({ frame / kChordBlock, 0x90, key, frame % kChordBlock });
+    for (uint8_t key : { 60, 64, 67 })
+        score.push_back({ frame / kChordBlock + 12, 0x80, key, frame % kChordBlock });
+    return score;
+}
+
+// The chord `seconds` after the change, rendered at `level` as fast as it
+// goes, against the chord eight blocks later rendered offline by a host that
+// idles after every block: the first frame where they differ, -1 where none.
+int64_t chordRightAfterChangeDiffers(FilesTempFolder& folder, intptr_t level, double seconds)
+{
+    constexpr int32_t kBlocks = 24;
+    constexpr int32_t kLead = 8;
+    ScoreRender early = renderScore(folder, kVstProcessLevelOffline, Pace::idleAfterEveryBlock,
+                                    chordAfterChange(seconds, kLead), kBlocks + kLead, kChordBlock);
+    early.left.erase(early.left.begin(), early.left.begin() + kLead * kChordBlock);
+    early.right.erase(early.right.begin(), early.right.begin() + kLead * kChordBlock);
+    EXPECT_GT(rms(early.left), 0.01);
+    const ScoreRender played
+        = renderScore(folder, level, Pace::asFastAsItGoes, chordAfterChange(seconds, 0), kBlocks, kChordBlock);
+    return firstDifference(played, early);
+}
+
+} // namespace
+
+// A program change at 0 s and a chord on its channel in the same block or
+// soon after, as a General MIDI file starts: in a render that may wait the
+// chord plays the new program, sample for sample as a chord long after the
+// change. Offline from the first block; as fast as it goes where the host
+// says nothing, once the render is ahead of the clock.
+TEST(EngineService, AChordRightAfterItsProgramChangePlaysTheNewProgram)
+{
+    FilesTempFolder folder;
+    struct Case
+    {
+        intptr_t level;
+        double chord;
+    };
+    for (const Case c : { Case { kVstProcessLevelOffline, 0.0 }, Case { kVstProcessLevelOffline, 0.010 },
+                          Case { kVstProcessLevelOffline, 0.030 }, Case { kVstProcessLevelOffline, 0.060 },
+                          Case { kVstProcessLevelUnknown, 0.060 } }) {
+        const int64_t at = chordRightAfterChangeDiffers(folder, c.level, c.chord);
+        EXPECT_EQ(at, -1) << "level " << c.level << ", chord at " << c.chord << " s: from block " << at / kChordBlock;
+    }
+}
+
+// A block that carries a note, its channel's program change and another
+// note: offline, the note before the change plays the old program and the
+// one after it the new, as each does alone.
+TEST(EngineService, ANoteBeforeAProgramChangeInItsBlockPlaysTheOldProgram)
+{
+    FilesTempFolder folder;
+    constexpr int32_t kBlocks = 24;
+    const auto render = [&](const std::vector<ScoreEvent>& score) {
+        return renderScore(folder, kVstProcessLevelOffline, Pace::asFastAsItGoes, score, kBlocks, kChordBlock, true);
+    };
+    const ScoreRender both = render({ { 0, 0xC0, 1, 0 }, { 10, 0x90, 60, 100 }, { 10, 0xC0, 2, 200 },
+                                      { 10, 0x90, 70, 300 }, { 20, 0x80, 60, 0 }, { 20, 0x80, 70, 0 } });
+    const ScoreRender before = render({ { 0, 0xC0, 1, 0 }, { 10, 0x90, 60, 100 }, { 20, 0x80, 60, 0 } });
+    const ScoreRender after = render({ { 0, 0xC0, 2, 0 }, { 10, 0x90, 70, 300 }, { 20, 0x80, 70, 0 } });
+    ASSERT_GT(rms(before.left), 0.01);
+    ASSERT_GT(rms(after.left), 0.01);
+    ASSERT_EQ(both.left.size(), before.left.size());
+    double error = 0;
+    for (size_t i = 0; i < both.left.size(); ++i)
+        error = std::max({ error, std::fabs(double(both.left[i]) - before.left[i] - after.left[i]),
+                           std::fabs(double(both.right[i]) - before.right[i] - after.right[i]) });
+    EXPECT_LT(error, 1e-5);
+}
+
+// The same within the first periods of a render as fast as it goes where the
+// host says nothing. Disabled: such a render is not judged ahead of the clock
+// before its third period.
+TEST(EngineService, DISABLED_AChordInTheFirstPeriodsAfterItsProgramChangePlaysTheNewProgramAtLevel0)
+{
+    FilesTempFolder folder;
+    for (const double chord : { 0.0, 0.010, 0.030 }) {
+        const int64_t at = chordRightAfterChangeDiffers(folder, kVstProcessLevelUnknown, chord);
+        EXPECT_EQ(at, -1) << "chord at " << chord << " s: from block " << at / kChordBlock;
+    }
 }
 
 // A real-time host that never idles hears a program change in the block
