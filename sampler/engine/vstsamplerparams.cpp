@@ -10,6 +10,25 @@
 
 namespace {
 
+// The zone a set writes that a host reads back: the program's own first
+// zone, else its folders', in order, passing over zones kept out of
+// automation as a set does. A program whose zones all sit in folders, as a
+// converted bank's do, reads its first folder's.
+const VstSample* firstAutomatedZone(const VstSamplerPatch* patch)
+{
+    if (!patch)
+        return nullptr;
+    for (int32_t i = 0; i < patch->getSampleCount(); ++i) {
+        const VstSample* zone = patch->getSample(i);
+        if (zone && !(zone->muteWord & VstSample::kMuteExcludeFromAutomation))
+            return zone;
+    }
+    for (int32_t i = 0; i < patch->getChildCount(); ++i)
+        if (const VstSample* zone = firstAutomatedZone(patch->getChild(i)))
+            return zone;
+    return nullptr;
+}
+
 enum VstSamplerParamsRule : int32_t { kParamsProportional, kParamsAdditive, kParamsRatio, kParamsDurationShift };
 
 bool paramsRetunes(int32_t p) { return (p >= 15 && p <= 17) || p == 22; }
@@ -66,6 +85,11 @@ void VstSampler::setParameter(int32_t index, float value)
         VstSamplerPatch* program = c < kMidiChannels ? getChannelPatch(c) : nullptr;
         if (!program)
             return;
+        // A host writing back the value it read changes nothing: a set
+        // writes every zone alike, and the zones of one program differ.
+        const VstSample* shown = firstAutomatedZone(program);
+        if (shown && shown->getParameter(p) == value)
+            return;
         setProgramParameter(program, p, value);
     }
     // Automation may play on the render thread.
@@ -91,15 +115,12 @@ float VstSampler::getParameter(int32_t index)
     VstSamplerPatch* program = getChannelPatch(c);
     if (!program)
         return 0.0f;
-    float value = getFirstZoneParameter(program, p);
-    for (int32_t i = 0; value < 0.0f && i < program->getChildCount(); ++i)
-        value = getFirstZoneParameter(program->getChild(i), p);
-    return value;
+    return getFirstZoneParameter(program, p);
 }
 
 float VstSampler::getFirstZoneParameter(VstSamplerPatch* patch, int32_t p)
 {
-    VstSample* zone = patch ? patch->getFirstSample(false) : nullptr;
+    const VstSample* zone = firstAutomatedZone(patch);
     return zone ? zone->getParameter(p) : 0.0f;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace aukit = platform::aukit;
@@ -230,6 +231,17 @@ bool vstEffectProgramChoices(VstSampler* in, int32_t channel, int8_t* slots)
     return true;
 }
 
+// A text of the instrument's into the caller's of `option` bytes, cut to
+// fit; an empty one says there is nothing to tell.
+intptr_t vstEffectTextInto(void* ptr, float option, const std::string& text)
+{
+    const int32_t room = int32_t(std::min(option, 1048576.0f));
+    if (!ptr || room < 1)
+        return 0;
+    std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", text.c_str());
+    return 1;
+}
+
 } // namespace
 
 intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option)
@@ -238,25 +250,12 @@ intptr_t VstEffectAdapter::vendorSpecific(intptr_t code, void* ptr, float option
         return vstEffectProgramKeys(instrument, int32_t(option), static_cast<uint8_t*>(ptr)) ? 1 : 0;
     if (code == vstFourCC("Prog"))
         return vstEffectProgramChoices(instrument, int32_t(option), static_cast<int8_t*>(ptr)) ? 1 : 0;
-    if (code == vstFourCC("Miss")) {
-        // What the last load left missing, into the caller's text of
-        // `option` bytes; an empty text when nothing is missing.
-        const int32_t room = int32_t(std::min(option, 1048576.0f));
-        if (!ptr || room < 1)
-            return 0;
-        std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeMissingSamples().c_str());
-        return 1;
-    }
-    if (code == vstFourCC("Refu")) {
-        // Why the last chunk or file read refused what it read as damaged
-        // (VstSampler::describeRefusal), into the caller's text of `option`
-        // bytes; an empty text when it did not.
-        const int32_t room = int32_t(std::min(option, 1048576.0f));
-        if (!ptr || room < 1)
-            return 0;
-        std::snprintf(static_cast<char*>(ptr), size_t(room), "%s", instrument->describeRefusal().c_str());
-        return 1;
-    }
+    // What the last load left missing.
+    if (code == vstFourCC("Miss"))
+        return vstEffectTextInto(ptr, option, instrument->describeMissingSamples());
+    // Why the last chunk or file read refused what it read as damaged.
+    if (code == vstFourCC("Refu"))
+        return vstEffectTextInto(ptr, option, instrument->describeRefusal());
     if (code == vstFourCC("Read")) {
         // Whether the instrument reads the file the caller's text of
         // `option` bytes names (VstSampler::readsFile); the text becomes the

@@ -66,6 +66,35 @@ bool waitUntil(const std::function<bool()>& done, int32_t ms)
     return done();
 }
 
+// What a check waits for shows within this long on a loaded machine; a
+// check that something does not show looks for it as long.
+constexpr int32_t kShownWithin = 10000;
+
+// True when `shown` stays false the whole time a check waits for a thing to show.
+bool staysUnshown(const std::function<bool()>& shown, int32_t ms = kShownWithin)
+{
+    return !waitUntil(shown, ms);
+}
+
+// A picture once the program has drawn what it will: two takes a little
+// apart alike and `ready` true of it, within the deadline; a check that
+// compares what is drawn waits for this, never a fixed sleep. On a busy
+// machine the program draws late, not differently.
+std::vector<uint32_t> settledPicture(const std::function<std::vector<uint32_t>()>& take,
+                                     const std::function<bool(const std::vector<uint32_t>&)>& ready, int32_t ms = 10000)
+{
+    std::vector<uint32_t> picture;
+    waitUntil(
+        [&] {
+            const std::vector<uint32_t> first = take();
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            picture = take();
+            return !picture.empty() && picture == first && ready(picture);
+        },
+        ms);
+    return picture;
+}
+
 
 // Runs xdotool with the arguments to its end; true on exit 0.
 bool xdotool(const std::vector<std::string>& args)
@@ -642,11 +671,10 @@ TEST_F(EditorX11, ThePlayerShowsTheEditorBelowItsMenusAnswersClicksAndKeysAndQui
         // The options page counts the most voices that played at once.
         click(editor, 389, 20); // "Options"
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        const std::vector<uint32_t> none = pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18);
+        const auto count = [&] { return pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18); };
+        const std::vector<uint32_t> none = settledPicture(count, [](const auto&) { return true; });
         ASSERT_FALSE(none.empty());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18), none)
-            << "the count changes by itself";
+        EXPECT_TRUE(staysUnshown([&] { return count() != none; }, 3000)) << "the count changes by itself";
         click(editor, 205, 565); // a key of the on-screen keyboard
         EXPECT_TRUE(waitUntil(
             [&] { return pixelsIn(editor, kPeakVoicesLeft, kPeakVoicesTop, kPeakVoicesWidth, 18) != none; }, 20000))
@@ -772,7 +800,7 @@ TEST_F(EditorX11, TheQuickControlsAssignmentMenuListsTheShippedParameterGroups)
     click(panel, 173, 30); // the first quick control's assignment
     Area menu;
     ASSERT_TRUE(waitUntil([&] { return newWindow({ panel.window }, menu); }, 20000)) << "no assignment menu";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitUntil([&] { return areaOf(menu.window).height >= 17 * 14; }, kShownWithin);
     menu = areaOf(menu.window);
     // "Not assigned", a separator and sixteen groups.
     EXPECT_GE(menu.height, 17 * 14) << "the menu is " << menu.width << " x " << menu.height;
@@ -945,8 +973,8 @@ TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEdit
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + x), std::to_string(editor.y + y) }));
     };
-    // Past the tag's delay, with room to spare on a loaded machine.
-    auto restedLong = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); };
+    // As long as a tag takes to show where one does.
+    auto noTagShows = [&] { return staysUnshown([&] { return tags() != 0; }); };
 
     rest(32, 44); // "Quick"
     ASSERT_TRUE(waitUntil([&] { return tags() == 1; }, 10000)) << "no tag over \"Quick\"";
@@ -961,8 +989,7 @@ TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEdit
     click(editor, 244, 18);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     rest(200, 400);
-    restedLong();
-    EXPECT_EQ(tags(), 0) << "a tag over the envelope editor";
+    EXPECT_TRUE(noTagShows()) << "a tag over the envelope editor";
 
     rest(32, 44);
     ASSERT_TRUE(waitUntil([&] { return tags() == 1; }, 10000)) << "no tag over \"Quick\" on the sound page";
@@ -973,8 +1000,7 @@ TEST_F(EditorX11, NoTooltipTagOutlivesItsWindowInAHostThatHidesAndReopensTheEdit
     ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kEditorHeight)) << "the editor did not open again";
     // It opens on the page it showed, the pointer over its envelope editor.
     rest(200, 400);
-    restedLong();
-    EXPECT_EQ(tags(), 0) << "a tag over the reopened envelope editor";
+    EXPECT_TRUE(noTagShows()) << "a tag over the reopened envelope editor";
     sendDelete(top.window);
     EXPECT_EQ(child.wait(60000), 0);
 }
@@ -1212,14 +1238,18 @@ TEST_P(EditorX11Controls, TheControlsDrawWhole)
     // The key-zone page's "Zoom" slider: its groove on rows 488 and 489,
     // right of the handle; row 484 is the page's background.
     click(editor, 108, 18);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_GT(rowsDiffer(editor, 488, 484, 120, 30), 25) << "no groove";
+    EXPECT_TRUE(waitUntil([&] { return rowsDiffer(editor, 488, 484, 120, 30) > 25; }, kShownWithin)) << "no groove";
     EXPECT_GT(rowsDiffer(editor, 489, 484, 120, 30), 25) << "no groove";
     // The options page's "Key Commands..." (0,440 to 120,458): its face from
     // the row below its outline to the row above it, left of the title.
     click(editor, 380, 18);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::vector<uint32_t> edge = pixelsIn(editor, 2, 441, 1, 16);
+    std::vector<uint32_t> edge;
+    waitUntil(
+        [&] {
+            edge = pixelsIn(editor, 2, 441, 1, 16);
+            return edge.size() == 16u && std::all_of(edge.begin(), edge.end(), [](uint32_t p) { return p == 0xF4F4F4u; });
+        },
+        kShownWithin);
     ASSERT_EQ(edge.size(), 16u);
     for (size_t i = 0; i < edge.size(); ++i)
         EXPECT_EQ(edge[i], 0xF4F4F4u) << "row " << i + 1 << " of the button";
@@ -1228,7 +1258,16 @@ TEST_P(EditorX11Controls, TheControlsDrawWhole)
     click(editor, 440, 20);
     ASSERT_TRUE(waitForDrawnEditor(top, editor, kEditorWidth, kMacroHeight)) << "no macro page";
     click(editor, 146, 115);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    waitUntil(
+        [&] {
+            for (const int32_t x : { 20, 400, 780 }) {
+                const std::vector<uint32_t> at = pixelsIn(editor, x, 250, 1, 1);
+                if (at.size() != 1u || at[0] == 0u)
+                    return false;
+            }
+            return true;
+        },
+        kShownWithin);
     for (const int32_t x : { 20, 400, 780 }) {
         const std::vector<uint32_t> at = pixelsIn(editor, x, 250, 1, 1);
         ASSERT_EQ(at.size(), 1u);
@@ -1557,8 +1596,8 @@ protected:
     {
         ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, dialog); }, 20000))
             << "no " << name << " dialog";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(transientFor(dialog.window), panel.window) << "the " << name << " dialog does not belong to the panel";
+        EXPECT_TRUE(waitUntil([&] { return transientFor(dialog.window) == panel.window; }, kShownWithin))
+            << "the " << name << " dialog does not belong to the panel";
         if (windowManagerRuns()) {
             EXPECT_TRUE(stackedAbove(dialog.window, panel.window)) << "the " << name << " dialog is under the panel";
         }
@@ -1804,7 +1843,7 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(xdotool({ "key", "ctrl+F1" }));
     ASSERT_TRUE(waitUntil([&] { return named("Preferences", preferences); }, 20000)) << "Preferences did not open again";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitUntil([&] { return viewable(preferences.window) && areaOf(preferences.window).width > 0; }, kShownWithin);
     preferences = areaOf(preferences.window);
     EXPECT_LE(preferences.width, p.minWidth + 50);
     EXPECT_LE(preferences.height, p.minHeight + 150);
@@ -1871,9 +1910,9 @@ TEST_F(EditorX11WindowManager, ResizableDialogsTellTheirSizeLimitsAndKeepToThem)
                 break;
             sizeTo(dialog, width, 300);
             EXPECT_TRUE(sizeIs(dialog.window, width, 300)) << "not sized to " << width;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            EXPECT_EQ(barEnd(areaOf(dialog.window), c.barRow), openedEnd + width - opened.width)
-                << "at " << width << " wide";
+            const int32_t wanted = openedEnd + width - opened.width;
+            waitUntil([&] { return barEnd(areaOf(dialog.window), c.barRow) == wanted; }, kShownWithin);
+            EXPECT_EQ(barEnd(areaOf(dialog.window), c.barRow), wanted) << "at " << width << " wide";
         }
         closeDialog(c.title, dialog);
         if (HasFatalFailure())
@@ -1909,15 +1948,15 @@ TEST_F(EditorX11WindowManager, TheEditorShowsNoTagWhileAPlayersDialogIsInFront)
     // "Select", right of the dialog.
     ASSERT_GT(editor.x + 570, dialog.x + dialog.width) << "the dialog covers \"Select\"";
     rest(570, 93);
-    // Past the tag's delay, with room to spare on a loaded machine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_EQ(tooltipTags(), 0) << "a tag over the editor while Preferences is in front";
+    // As long as the tag takes to show once the dialog is gone, below.
+    EXPECT_TRUE(staysUnshown([&] { return tooltipTags() != 0; })) << "a tag over the editor while Preferences is in front";
     sendDelete(preferences.window);
     ASSERT_TRUE(waitUntil([&] { return !viewable(preferences.window); }, 10000)) << "Preferences stays";
     focusAsAWindowManagerWould(top.window);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     rest(572, 93);
-    EXPECT_TRUE(waitUntil([&] { return tooltipTags() == 1; }, 10000)) << "no tag over \"Select\" once the dialog is gone";
+    EXPECT_TRUE(waitUntil([&] { return tooltipTags() == 1; }, kShownWithin))
+        << "no tag over \"Select\" once the dialog is gone";
     quitPlayer(player, top);
 }
 
@@ -1942,15 +1981,13 @@ TEST_F(EditorX11WindowManager, TheEditorTakesNoInputWhileAPlayersModalDialogIsUp
     ASSERT_TRUE(xdotool({ "windowmove", std::to_string(question.window), std::to_string(editor.x + kEditorWidth + 40),
                           std::to_string(editor.y) }));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const std::vector<uint32_t> zones = page();
+    const std::vector<uint32_t> zones = settledPicture(page, [](const auto&) { return true; });
     click(editor, 448, 18); // "Macro"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(page(), zones) << "a click switched the page under the question";
+    EXPECT_TRUE(staysUnshown([&] { return page() != zones; })) << "a click switched the page under the question";
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 300), std::to_string(editor.y + 300) }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(xdotool({ "click", "5" }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(page(), zones) << "the wheel scrolled the zones under the question";
+    EXPECT_TRUE(staysUnshown([&] { return page() != zones; })) << "the wheel scrolled the zones under the question";
     question = areaOf(question.window);
     focusAsAWindowManagerWould(question.window);
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
@@ -1976,8 +2013,18 @@ TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDraws
     {
         int32_t left = -1, top = -1, right = -1, bottom = -1;
     };
-    auto drawnBox = [&](Box& box) {
+    // The rows from the band's top down: the header's meters above the pages change on their own.
+    constexpr int32_t kPageTop = 110;
+    auto drawnBox = [&](Box& box, bool reachesThePointer) {
         editor = areaOf(editor.window);
+        const auto page = [&] { return pixelsIn(editor, 0, kPageTop, editor.width, editor.height - kPageTop); };
+        const auto lowestChange = [&](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+            for (size_t i = std::min(a.size(), b.size()); i-- > 0;)
+                if (a[i] != b[i])
+                    return kPageTop + int32_t(i / size_t(editor.width));
+            return -1;
+        };
+        const std::vector<uint32_t> before = settledPicture(page, [](const auto&) { return true; });
         ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kFromX), std::to_string(editor.y + kFromY) }));
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         ASSERT_TRUE(xdotool({ "mousedown", "1" }));
@@ -1986,30 +2033,31 @@ TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDraws
             ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + kFromX + (kToX - kFromX) * step / 6),
                                   std::to_string(editor.y + kFromY + (kToY - kFromY) * step / 6) }));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        const std::vector<uint32_t> held = pixelsIn(editor, 0, 0, editor.width, editor.height);
+        // The band drawn down to where the pointer rests; a view that
+        // dropped the last motion never gets there.
+        const std::vector<uint32_t> held = settledPicture(page, [&](const std::vector<uint32_t>& now) {
+            return !reachesThePointer || lowestChange(before, now) >= kToY - 8;
+        });
         ASSERT_TRUE(xdotool({ "mouseup", "1" }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        const std::vector<uint32_t> after = pixelsIn(editor, 0, 0, editor.width, editor.height);
+        const std::vector<uint32_t> after
+            = settledPicture(page, [&](const std::vector<uint32_t>& now) { return now != held; });
         ASSERT_EQ(held.size(), after.size());
-        // The band is what goes with the release: the selection it made
-        // stays. The header's meters above the pages change on their own.
-        for (int32_t y = 110; y < editor.height; ++y)
-            for (int32_t x = 0; x < editor.width; ++x) {
-                const size_t i = size_t(y) * size_t(editor.width) + size_t(x);
-                if (held[i] == after[i])
-                    continue;
-                box.left = box.left < 0 ? x : std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = box.top < 0 ? y : std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
+        // The band is what goes with the release: the selection it made stays.
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (held[i] == after[i])
+                continue;
+            const int32_t x = int32_t(i % size_t(editor.width)), y = kPageTop + int32_t(i / size_t(editor.width));
+            box.left = box.left < 0 ? x : std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = box.top < 0 ? y : std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
     };
     // The press point lies on the first program's first zone (keys 0-29, every
     // velocity): the first drag moves that zone away, as a press on a zone
     // does, and the drags looked at start on the background it leaves.
     Box first;
-    drawnBox(first);
+    drawnBox(first, false);
     if (HasFatalFailure())
         return;
     for (int32_t pass = 0; pass < 2; ++pass) {
@@ -2022,7 +2070,7 @@ TEST_F(EditorX11WindowManager, TheKeyZoneSelectionBoxIsDrawnWhereThePointerDraws
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
         }
         Box box;
-        drawnBox(box);
+        drawnBox(box, true);
         if (HasFatalFailure())
             return;
         // Its outline sits on the key lanes and velocity rows around the pointer's rectangle.
@@ -2076,8 +2124,8 @@ TEST_F(EditorX11WindowManager, TheAddItemDialogsDropDownTakesClicksOnItsRows)
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(xdotool({ "click", "1" }));
     ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a click on a row";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<uint32_t> second = field();
+    const std::vector<uint32_t> second
+        = settledPicture(field, [&](const std::vector<uint32_t>& now) { return now != first; });
     EXPECT_NE(second, first) << "the field does not show the clicked row";
 
     // Row 4 lies below the dialog: the double click's second click meets no button of it.
@@ -2088,9 +2136,9 @@ TEST_F(EditorX11WindowManager, TheAddItemDialogsDropDownTakesClicksOnItsRows)
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(xdotool({ "click", "--repeat", "2", "--delay", "80", "1" }));
     ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a double click";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<uint32_t> fourth
+        = settledPicture(field, [&](const std::vector<uint32_t>& now) { return now != second; });
     ASSERT_TRUE(viewable(dialog.window)) << "the double click's second click closed the dialog";
-    const std::vector<uint32_t> fourth = field();
     EXPECT_NE(fourth, second) << "the field does not show the double-clicked row";
 
     openList();
@@ -2106,8 +2154,8 @@ TEST_F(EditorX11WindowManager, TheAddItemDialogsDropDownTakesClicksOnItsRows)
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     ASSERT_TRUE(xdotool({ "mouseup", "1" }));
     ASSERT_TRUE(waitUntil([&] { return !viewable(list.window); }, 5000)) << "the list stays after a press let go on a row";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(field(), second) << "the row let go on is not the one chosen";
+    EXPECT_EQ(settledPicture(field, [&](const std::vector<uint32_t>& now) { return now == second; }), second)
+        << "the row let go on is not the one chosen";
 
     click(dialog, 292, 69); // "OK"
     ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
@@ -2256,9 +2304,9 @@ TEST_F(EditorX11WindowManager, TheQuitQuestionStandsAboveAnOpenPanel)
     Area question;
     ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
         << "no quit question";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (windowManagerRuns()) {
-        EXPECT_TRUE(stackedAbove(question.window, panel.window)) << "the quit question is under the panel";
+        EXPECT_TRUE(waitUntil([&] { return stackedAbove(question.window, panel.window); }, kShownWithin))
+            << "the quit question is under the panel";
     }
     answerQuitQuestion(player, question);
 }
@@ -2380,6 +2428,7 @@ TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADia
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const Area shown = areaOf(dialog.window);
     over = shown;
+    waitUntil([&] { return turned() == 0; }, kShownWithin);
     EXPECT_EQ(turned(), 0) << "the panel shows the dialog's ground while the dialog is up";
     over = Area();
     // An item chosen from the dialog's list and added: the table grows.
@@ -2391,7 +2440,7 @@ TEST_F(EditorX11WindowManager, TheColorThemePanelKeepsItsGroundUnderAndAfterADia
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     click(dialog, 292, 69); // "OK"
     ASSERT_TRUE(waitUntil([&] { return !viewable(dialog.window); }, 10000)) << "the Add Item dialog stays";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    waitUntil([&] { return turned() == 0; }, kShownWithin);
     EXPECT_EQ(turned(), 0) << "the panel shows the dialog's ground where the dialog was at " << shown.x << ","
                            << shown.y;
     quitPlayer(player, top);
@@ -2513,9 +2562,9 @@ TEST_F(EditorX11WindowManager, ClearAllAsksItsQuestionAndCancelLeavesEveryProgra
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(waitUntil([&] { return button() == dark; }, 5000)) << "Clear All stays lit after Cancel";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(sample(), current) << "Cancel changed the current sample";
-    EXPECT_EQ(bars(), zones) << "Cancel changed the zones";
+    // As long as clearing takes to show, below.
+    EXPECT_TRUE(staysUnshown([&] { return sample() != current || bars() != zones; }))
+        << "Cancel changed the current sample or the zones";
     ask(70); // "Clear all"
     if (HasFatalFailure())
         return;
@@ -2549,7 +2598,7 @@ TEST_F(EditorX11WindowManager, TheEditorsQuestionAndThePlayersQuitQuestionReadOn
     Area question;
     ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, question); }, 20000)) << "no RAMSave question";
     ASSERT_TRUE(drawn(question)) << "the RAMSave question is not drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitUntil([&] { return messageContrast(question) >= 4.5; }, kShownWithin);
     EXPECT_GE(messageContrast(question), 4.5) << "the RAMSave question";
     focusAsAWindowManagerWould(question.window);
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
@@ -2559,7 +2608,7 @@ TEST_F(EditorX11WindowManager, TheEditorsQuestionAndThePlayersQuitQuestionReadOn
     sendDelete(top.window);
     ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, question); }, 20000)) << "no quit question";
     ASSERT_TRUE(drawn(question)) << "the quit question is not drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    waitUntil([&] { return messageContrast(question) >= 4.5; }, kShownWithin);
     EXPECT_GE(messageContrast(question), 4.5) << "the quit question";
     answerQuitQuestion(player, question);
 }
@@ -2733,8 +2782,8 @@ TEST_F(EditorX11Menus, TheProgramListTallerThanTheScreenReachesItsLastSlot)
     ASSERT_TRUE(xdotool({ "mousemove", std::to_string(x), std::to_string(menu.y + menu.height - 4) }));
     std::vector<uint32_t> last;
     grab(menu, last);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_FALSE(settled(menu, last)) << "the rows do not move while the pointer rests on the edge";
+    EXPECT_TRUE(waitUntil([&] { return !settled(menu, last); }, kShownWithin))
+        << "the rows do not move while the pointer rests on the edge";
     ASSERT_TRUE(waitUntil([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         return settled(menu, last);
@@ -2786,8 +2835,8 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     EXPECT_TRUE(waitUntil([&] { return firstRows() != rows; }, 10000)) << "Down does not move the menu's highlight";
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the menu open";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_EQ(focusLamps(), lamps) << "Down in the program list moved the focus channel";
+    EXPECT_TRUE(staysUnshown([&] { return focusLamps() != lamps; }, 3000))
+        << "Down in the program list moved the focus channel";
     EXPECT_EQ(programField(), field) << "the program field changed";
 
     click(editor, 150, -kStripHeight / 2); // "File"
@@ -2797,8 +2846,8 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     ASSERT_TRUE(xdotool({ "key", "Down" }));
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the File menu open";
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_EQ(focusLamps(), lamps) << "Down in the File menu moved the focus channel";
+    EXPECT_TRUE(staysUnshown([&] { return focusLamps() != lamps; }, 3000))
+        << "Down in the File menu moved the focus channel";
     quit(player);
 }
 

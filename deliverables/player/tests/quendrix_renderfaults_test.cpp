@@ -184,46 +184,16 @@ TEST_F(QuendrixProgram, AnOutputThatIsNoFileOrOneOfTheRendersInputsIsRefusedAtOn
     EXPECT_FALSE(readFloatWav(root / "out.wav").empty());
 }
 
-// A render stopped by a quit signal says so, ends by that signal (a shell
-// sees 130 or 143, as for any interrupted tool) and leaves no file.
-TEST_F(QuendrixProgram, ARenderStoppedByAQuitSignalSaysSoAndEndsByIt)
+// A render stopped by a quit signal (Ctrl-C, SIGTERM, a closed terminal's
+// SIGHUP, Ctrl-\'s SIGQUIT) says so, ends by that signal (a shell sees 130,
+// 143, 129 or 131, as for any interrupted tool) and leaves no file, hidden
+// or not.
+TEST_F(QuendrixProgram, ARenderStoppedByAQuitSignalSaysSoEndsByItAndLeavesNoFile)
 {
     const fs::path song = root / "long.mid";
     const uint32_t end = uint32_t(600 * kTicksPerSecond);
     writeBytes(song, platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 }, { end - 480, end, 60, 1 } }) }));
-    for (const int signal : { SIGINT, SIGTERM }) {
-        SCOPED_TRACE(signal);
-        const std::string out = (root / "out.wav").string();
-        RunOptions options;
-        options.ui = RunOptions::Ui::NoDisplay;
-        options.args = { "--render", out, song.string() };
-        bool writing = false;
-        options.whileRunning = [&](pid_t child) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!writing && std::chrono::steady_clock::now() < until) {
-                writing = !temporaries().empty();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            kill(child, signal);
-        };
-        const QuendrixRun result = run(builtProgram(), options);
-        ASSERT_TRUE(writing) << "the render began writing its file";
-        EXPECT_EQ(result.status, 128 + signal) << result.errors;
-        EXPECT_EQ(programLines(result.errors), "quendrix: interrupted\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_FALSE(fs::exists(out));
-        EXPECT_EQ(temporaries(), std::vector<std::string> {});
-    }
-}
-
-// A closed terminal (SIGHUP) or Ctrl-\ (SIGQUIT) stops a render as Ctrl-C
-// does: the line, no file and no hidden one, and the end by that signal.
-TEST_F(QuendrixProgram, ARenderStoppedByAHangUpOrAQuitKeySaysSoAndLeavesNoFile)
-{
-    const fs::path song = root / "long.mid";
-    const uint32_t end = uint32_t(600 * kTicksPerSecond);
-    writeBytes(song, platform::midi::writeSmf(0, 480, { noteTrack({ { 0, 480, 60, 100 }, { end - 480, end, 60, 1 } }) }));
-    for (const int signal : { SIGHUP, SIGQUIT }) {
+    for (const int signal : { SIGINT, SIGTERM, SIGHUP, SIGQUIT }) {
         SCOPED_TRACE(strsignal(signal));
         const std::string out = (root / "out.wav").string();
         RunOptions options;

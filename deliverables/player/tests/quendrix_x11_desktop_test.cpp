@@ -282,8 +282,12 @@ TEST_F(QuendrixEditorX11Desktop, TheStartUpScreenComesFirstAndTheAboutBoxNamesTh
                     DesktopArea about;
                     aboutShown = waitFor([&] { return findWindow("Quendrix Standalone", about, 400); }, 10000);
                     if (aboutShown) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                        aboutNameBright = countBright(pixels(about, 0, 215, 400, 25));
+                        waitFor(
+                            [&] {
+                                aboutNameBright = countBright(pixels(about, 0, 215, 400, 25));
+                                return aboutNameBright > 20;
+                            },
+                            10000);
                         ASSERT_TRUE(pointerTo(about.x + 200, about.y + 100));
                         ASSERT_TRUE(tool("xdotool", { "click", "1" }));
                         aboutGone = waitFor([&] { return !findWindow("Quendrix Standalone", about, 400); }, 10000);
@@ -567,8 +571,15 @@ TEST_F(QuendrixEditorX11Desktop, ThePreferencesOutputTableScrollsByWholeRows)
                 },
                 60000))
                 << "the table shows no rows";
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            before = rows();
+            // The rows once they are drawn whole: two takes alike.
+            waitFor(
+                [&] {
+                    const std::vector<uint32_t> first = rows();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    before = rows();
+                    return before == first;
+                },
+                10000);
             const std::vector<uint32_t> barBefore = bar();
             ASSERT_TRUE(pointerTo(preferences.x + 309, preferences.y + 153));
             std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -16,7 +16,10 @@
 #include "sampler/voicedata/xfadeenvelope.h"
 
 #include <cmath>
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 // How the editor's lamps, tags, menus and theme editor look: each kept as a
 // picture, and the properties that make them read as meant checked.
@@ -90,6 +93,35 @@ protected:
                 }
         }
         return touching;
+    }
+
+    // Every view of a window, the window among them.
+    static void eachView(UView* window, const std::function<void(UView*)>& visit)
+    {
+        std::vector<UView*> open { window };
+        while (!open.empty()) {
+            UView* v = open.back();
+            open.pop_back();
+            visit(v);
+            for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
+                open.push_back(sub);
+        }
+    }
+
+    static bool isControlNamed(UView* v, const char* name)
+    {
+        return v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == name;
+    }
+
+    // A dialog's Close button pressed: whether it is the default control,
+    // which Return presses, and whether it ends the dialog's loop.
+    void pressClose(UWindow* w, UControl* close, bool& isDefault, bool& closed)
+    {
+        auto* dialog = cmCast<UModalDialog>(w);
+        isDefault = dialog && dialog->getDefaultControl() == close;
+        close->getValue()->setValueNotify(close->getValue()->getMax());
+        settle(100);
+        closed = gController->isModalLoopEnded(w);
     }
 };
 
@@ -359,24 +391,13 @@ TEST_F(EditorLooks, TheQuickControlDialogNamesItsFieldsAndClosesByItsButton)
         settle(100);
         problems = layoutProblems(w);
         UControl* close = nullptr;
-        std::vector<UView*> open { w };
-        while (!open.empty()) {
-            UView* v = open.back();
-            open.pop_back();
-            if (v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == "Close")
+        eachView(w, [&](UView* v) {
+            if (isControlNamed(v, "Close"))
                 close = static_cast<UControl*>(v);
-            if (v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == "Store")
-                presetBar = true;
-            for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
-                open.push_back(sub);
-        }
-        if (close) {
-            auto* dialog = cmCast<UModalDialog>(w);
-            isDefault = dialog && dialog->getDefaultControl() == close;
-            close->getValue()->setValueNotify(close->getValue()->getMax());
-            settle(100);
-            closed = gController->isModalLoopEnded(w);
-        }
+            presetBar = presetBar || isControlNamed(v, "Store");
+        });
+        if (close)
+            pressClose(w, close, isDefault, closed);
         if (!gController->isModalLoopEnded(w))
             gController->endModal(w);
     });
@@ -408,11 +429,8 @@ TEST_F(EditorLooks, TheCrossfadeDialogShowsItsCurveAndPresetsAndClosesByItsButto
         settle(100);
         problems = layoutProblems(w);
         UControl* close = nullptr;
-        std::vector<UView*> open { w };
-        while (!open.empty()) {
-            UView* v = open.back();
-            open.pop_back();
-            if (v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == "Close")
+        eachView(w, [&](UView* v) {
+            if (isControlNamed(v, "Close"))
                 close = static_cast<UControl*>(v);
             if (v->isKindOf("UControl")) {
                 const CmObject* value = static_cast<UControl*>(v)->getValue();
@@ -420,21 +438,14 @@ TEST_F(EditorLooks, TheCrossfadeDialogShowsItsCurveAndPresetsAndClosesByItsButto
                     presets += value && value == adjust->findValue(("xfadePreset" + std::to_string(n)).c_str()) ? 1 : 0;
             }
             curve = curve || (adjust->getCurveEditor() && v == adjust->getCurveEditor());
-            for (UView* sub = v->getFirstSubview(); sub; sub = v->getNextSubview(sub))
-                open.push_back(sub);
-        }
+        });
         // A preset is a button: it gives the zone its curve and is dark again.
         if (auto* preset = static_cast<UValue*>(adjust->findValue("xfadePreset2"))) {
             preset->setValueNotify(1);
             presetDark = preset->getValue() == 0;
         }
-        if (close) {
-            auto* dialog = cmCast<UModalDialog>(w);
-            isDefault = dialog && dialog->getDefaultControl() == close;
-            close->getValue()->setValueNotify(close->getValue()->getMax());
-            settle(100);
-            closed = gController->isModalLoopEnded(w);
-        }
+        if (close)
+            pressClose(w, close, isDefault, closed);
         if (!gController->isModalLoopEnded(w))
             gController->endModal(w);
     });

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace plugintest {
 
 namespace {
@@ -77,6 +79,66 @@ TEST_F(ParametersFixture, ZonesExcludedFromAutomationKeepTheirValue)
     sampler->setParameter(128 + 2 * 237 + 0, 0.8f);
     EXPECT_FLOAT_EQ(moved->getParameter(0), 0.8f);
     EXPECT_FLOAT_EQ(kept->getParameter(0), 0.2f);
+}
+
+// What a zone parameter reads is the first zone a set writes: the program's
+// own, else its folders', in order, passing over zones kept out of
+// automation; a program with no such zone reads 0.
+TEST_F(ParametersFixture, AZoneParameterReadsTheFirstZoneASetWrites)
+{
+    constexpr int32_t kVolume = 128 + 3 * 237 + 0;
+    VstSamplerPatch* program = sampler->getProgramSlot(3);
+    EXPECT_EQ(sampler->getParameter(kVolume), 0.0f);
+
+    VstSamplerPatch* empty = program->newFolder();
+    VstSamplerPatch* outer = program->newFolder();
+    VstSamplerPatch* inner = outer->newFolder();
+    addZone(empty, 0.9f, 0)->muteWord |= VstSample::kMuteExcludeFromAutomation;
+    addZone(inner, 0.3f, 0);
+    addZone(outer, 0.7f, 0);
+    EXPECT_FLOAT_EQ(sampler->getParameter(kVolume), 0.7f) << "a folder's own zone before its folders'";
+
+    VstSample* own = addZone(program, 0.6f, 0);
+    EXPECT_FLOAT_EQ(sampler->getParameter(kVolume), 0.6f) << "the program's own zone before its folders'";
+    own->muteWord |= VstSample::kMuteExcludeFromAutomation;
+    EXPECT_FLOAT_EQ(sampler->getParameter(kVolume), 0.7f) << "a zone kept out of automation is passed over";
+
+    sampler->setParameter(kVolume, 0.25f);
+    EXPECT_FLOAT_EQ(sampler->getParameter(kVolume), 0.25f);
+}
+
+// A host restoring what it read writes every parameter back: nothing of any
+// zone changes, though the zones of the program differ; a new value still
+// reaches them all.
+TEST_F(ParametersFixture, WritingBackWhatEveryParameterReadsChangesNoZone)
+{
+    constexpr int32_t kChannel = 4;
+    VstSamplerPatch* program = sampler->getProgramSlot(kChannel);
+    VstSamplerPatch* low = program->newFolder();
+    VstSamplerPatch* high = program->newFolder();
+    std::vector<VstSample*> zones;
+    for (int32_t z = 0; z < 4; ++z) {
+        VstSample* zone = addZone(z < 2 ? low : high, 0.0f, 0);
+        for (int32_t p = 0; p < VstSampler::kZoneParameters; ++p)
+            zone->setParameter(p, float((p * 7 + z * 3) % 11) / 10.0f);
+        zones.push_back(zone);
+    }
+    const auto values = [&] {
+        std::vector<float> all;
+        for (const VstSample* zone : zones)
+            for (int32_t p = 0; p < VstSampler::kZoneParameters; ++p)
+                all.push_back(zone->getParameter(p));
+        return all;
+    };
+    const std::vector<float> before = values();
+    for (int32_t i = 0; i < 3920; ++i)
+        sampler->setParameter(i, sampler->getParameter(i));
+    EXPECT_EQ(values(), before);
+
+    constexpr int32_t kPan = 128 + kChannel * 237 + 1;
+    sampler->setParameter(kPan, 0.35f);
+    for (const VstSample* zone : zones)
+        EXPECT_FLOAT_EQ(zone->getParameter(1), 0.35f);
 }
 
 TEST_F(ParametersFixture, ProportionalAndRatioGroupEdits)

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace pluginuitest {
 
@@ -152,6 +154,18 @@ int64_t firstDifference(const Render& a, const Render& b)
         if (a.left[i] != b.left[i] || a.right[i] != b.right[i])
             return int64_t(i);
     return -1;
+}
+
+// One block as a host hands it over: its MIDI events, then the render.
+inline void processBlock(AEffect* e, const std::vector<VstMidiEvent>& events, float** outputs, int32_t frames)
+{
+    std::vector<char> list(vstEventsSize(int32_t(std::max<size_t>(events.size(), 1))));
+    auto* records = reinterpret_cast<VstEvents*>(list.data());
+    records->numEvents = int32_t(events.size());
+    for (size_t i = 0; i < events.size(); ++i)
+        vstEventRecords(records)[i] = reinterpret_cast<VstEvent*>(const_cast<VstMidiEvent*>(&events[i]));
+    e->dispatcher(e, effProcessEvents, 0, 0, records, 0);
+    e->processReplacing(e, nullptr, outputs, frames);
 }
 
 } // namespace pluginuitest

@@ -81,6 +81,8 @@ protected:
         bool letGo = false;
         int32_t passes = 0;
         double cpuMs = 0.0;
+        // Redraws the view asked for in the measured part of the hold.
+        int32_t redraws = 0;
     };
     Hold holdDrag(KeyZonesView* view, const UPoint& press, const UPoint& to)
     {
@@ -88,6 +90,14 @@ protected:
         const uint64_t id = window->getPlatformWindow();
         FTypes::Point origin;
         view->localToWindow(origin);
+        // What the window was asked to draw since the last look.
+        auto redrawsAsked = [&] {
+            int32_t n = 0;
+            platform::ui::Event drained;
+            while (ui.nextEvent(drained, 0))
+                n += drained.type == platform::ui::EventType::expose && drained.window == id;
+            return n;
+        };
         auto send = [&](platform::ui::EventType type, const UPoint& p) {
             platform::ui::Event e;
             e.window = id;
@@ -114,11 +124,13 @@ protected:
                 held = Clock::now();
                 ++stage;
             } else if (stage == 1 && since >= std::chrono::milliseconds(300)) {
+                redrawsAsked();
                 hold.cpuMs = mainThreadCpuMs();
                 hold.passes = 0;
                 ++stage;
             } else if (stage == 2 && since >= std::chrono::milliseconds(900)) {
                 hold.cpuMs = mainThreadCpuMs() - hold.cpuMs;
+                hold.redraws = redrawsAsked();
                 send(platform::ui::EventType::mouseUp, to);
                 ++stage;
             }
@@ -269,9 +281,10 @@ TEST_F(KeyZoneEditing, ADragHeldPastAnEdgeWithNothingLeftToScrollTakesLittleCpu)
 
 // Selected zones that the end of the range stops, in a program with a
 // folder whose zones are not selected, dragged toward that end and held,
-// inside the view or past its edge: the group stays where it is and the main
-// thread waits for the next pass, as with nothing to move.
-TEST_F(KeyZoneEditing, AGroupHeldAgainstTheEndOfTheRangeTakesLittleCpu)
+// inside the view or past its edge: the group stays where it is, and the
+// passes of the hold take no undo snapshot and ask for no redraw. What that
+// saves the main thread is measured by the X11 check of the same hold.
+TEST_F(KeyZoneEditing, AGroupHeldAgainstTheEndOfTheRangeTakesNoSnapshotAndAsksNoRedraw)
 {
     addZone(200, 20, 22, program->newFolder());
     editor()->selectPage(BriselEditor::kPageKeyZones);
@@ -328,9 +341,12 @@ TEST_F(KeyZoneEditing, AGroupHeldAgainstTheEndOfTheRangeTakesLittleCpu)
             to.y = press.y + (c.stop == kTopVelocity ? -60 : 60);
         const Hold hold = holdDrag(view, press, to);
         EXPECT_TRUE(hold.letGo) << "the drag was held and let go";
+        // Gestures that moved nothing leave nothing to undo.
+        EXPECT_FALSE(view->hasUndoSnapshot()) << "an undo snapshot of a group that never moved";
         EXPECT_EQ(dragged->keyLow, key);
         EXPECT_EQ(dragged->velocityLow, velocity);
-        EXPECT_LT(hold.cpuMs, 60.0) << "of 600 ms held, in " << hold.passes << " passes";
+        // Held against the end, the group stays as it is: nothing to draw again.
+        EXPECT_EQ(hold.redraws, 0) << "in " << hold.passes << " passes of 600 ms held (" << hold.cpuMs << " ms of CPU)";
         program->removeSample(dragged, true);
         program->removeSample(stop, true);
     }
