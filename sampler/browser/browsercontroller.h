@@ -51,6 +51,10 @@ public:
     GFolderViewer* getFolderViewer() const;
     // Every entry below the entry; the progress (optional) is told each name.
     void expandAllBelow(GTreeEntry* entry, IProgressHook* progress);
+    // The entry and every entry below it, depth first; a folder on disk is
+    // opened once however many links lead to it, and the kernel's trees
+    // below the entry stay closed. Stops on the progress's cancel or a quit.
+    void expandEverything(GTreeEntry* start, IProgressHook* progress);
     // Only below nodes with folder paths, depth first; stops once the
     // progress (optional) reports a cancel.
     void expandDeep(GTreeEntry* entry, IProgressHook* progress);
@@ -156,6 +160,9 @@ public:
     void runCommand(const char* category, const char* name);
     // True when handled.
     bool interpretBrowserCommand(const char* name, bool checkOnly);
+    // "Expand all": every entry below the tree's focus (the whole tree
+    // without one) under the expansion's progress, which can stop it.
+    void expandEverything();
 
     // Unsorted, at the index (-1 the end).
     void addNode(BrowserNode* parent, BrowserNode* node, bool sorted, int32_t index = -1);

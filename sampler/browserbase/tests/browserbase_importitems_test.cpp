@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -273,6 +274,32 @@ TEST_F(ImportItemsFixture, AnEmptyFolderImportsNothing)
     EXPECT_TRUE(rest.isEmpty());
     item->release();
     list->decRef();
+    rmdir(name);
+}
+
+// A dropped folder holding links to itself and to its parent: each folder
+// is walked once, so the import ends (with nothing to import here).
+TEST_F(ImportItemsFixture, ADroppedFolderWithLinksIntoItsOwnAncestryEnds)
+{
+    char name[] = "/tmp/importitems_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string drop = std::string(name) + "/drop";
+    ASSERT_EQ(mkdir(drop.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(".", (drop + "/self").c_str()), 0);
+    ASSERT_EQ(symlink("..", (drop + "/up").c_str()), 0);
+    ImportItems* list = listOf(new PathImportItem(new FNPath(drop.c_str(), FPath::kFolder)));
+    CmLinkedList pending;
+    CmLinkedList rest;
+    pending.add(list->items.at(0));
+    ImportOptions options(sampler);
+    IImportItem* item = queryImportItem(list->items.at(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->performImport(pending, rest, options));
+    item->release();
+    list->decRef();
+    unlink((drop + "/self").c_str());
+    unlink((drop + "/up").c_str());
+    rmdir(drop.c_str());
     rmdir(name);
 }
 
