@@ -625,7 +625,7 @@ TEST_F(DeepExpansion, LinksBackIntoTheirOwnAncestryAreNotFollowed)
     ASSERT_EQ(::symlink("../a", fixture.path("top/c/toA").c_str()), 0);
     GTreeEntry* loop = pageChildNamed(*page, top, "loop");
     ASSERT_NE(loop, nullptr);
-    EXPECT_EQ(pageChildNames(*page, loop), std::vector<std::string> { "inner" });
+    ASSERT_EQ(pageChildNames(*page, loop), std::vector<std::string> { "inner" });
     GTreeEntry* inner = listedChild(*page, loop, "inner");
     ASSERT_NE(inner, nullptr);
     ASSERT_EQ(pageChildNames(*page, inner), std::vector<std::string> { "in.wav" });
