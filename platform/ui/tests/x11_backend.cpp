@@ -1326,6 +1326,50 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
     EXPECT_FALSE(offersResizeOrMaximize());
 }
 
+// A window of one size, fixed or resizable within limits that hold it to
+// one size, asks its frame for no maximize button and no resize handle; a
+// window that may grow keeps both.
+TEST_F(X11Backend, AWindowOfOneSizeAsksForNoMaximizeButton)
+{
+    // The Motif decorations asked for: all (-1) when the hints give none.
+    auto decorations = [&](uint64_t id) -> long {
+        syncBoth();
+        Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        long asked = -1;
+        if (XGetWindowProperty(peer, ::Window(ui->getNativeId(id)), motif, 0, 5, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && data && count >= 3) {
+            const long* words = reinterpret_cast<const long*>(data);
+            if ((words[0] & 2) && !(words[2] & 0x01))
+                asked = words[2];
+        }
+        if (data)
+            XFree(data);
+        return asked;
+    };
+    constexpr long kResizeHandle = 0x04, kMaximize = 0x40, kTitle = 0x08, kMinimize = 0x20;
+    const uint64_t fixed = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, 0);
+    const uint64_t held = shownWindow({ 30, 30, 100, 80 }, WindowKind::document, kResizable);
+    ui->setWindowSizeLimits(held, { 100, 80, 100, 80 });
+    const uint64_t open = shownWindow({ 50, 50, 100, 80 }, WindowKind::document, kResizable);
+    ui->setWindowSizeLimits(open, { 100, 80, 400, 300 });
+    for (uint64_t id : { fixed, held }) {
+        const long asked = decorations(id);
+        ASSERT_NE(asked, -1) << (id == fixed ? "fixed" : "held") << ": every decoration asked for";
+        EXPECT_EQ(asked & (kResizeHandle | kMaximize), 0) << (id == fixed ? "fixed" : "held");
+        EXPECT_EQ(asked & (kTitle | kMinimize), kTitle | kMinimize) << (id == fixed ? "fixed" : "held");
+    }
+    EXPECT_EQ(decorations(open), -1);
+    // Let go of the one size: the button comes back.
+    ui->setWindowSizeLimits(held, { 100, 80, 400, 300 });
+    EXPECT_EQ(decorations(held), -1);
+}
+
 // While a pop-up holds the pointer, a click elsewhere on the screen comes to it.
 TEST_F(X11Backend, GrabbedPointerSendsClicksOutsideToTheGrabbingWindow)
 {

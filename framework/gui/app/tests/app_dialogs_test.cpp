@@ -153,6 +153,22 @@ TEST_F(DialogsFixture, AnAlertAnswersTheNumberOfThePressedButton)
     EXPECT_EQ(runs, 3);
 }
 
+// A question is titled by the application's name, which the window manager
+// shows, not by whatever window it stands over; a custom alert too.
+TEST_F(DialogsFixture, AQuestionIsTitledByTheApplicationsName)
+{
+    UAlert::setToolkitBackend(true);
+    std::vector<std::string> titles;
+    whenModal([&](UModalDialog* d) {
+        titles.push_back(d->getName() ? d->getName() : "");
+        press(UModalDialog::findControl(d, 1));
+    });
+    UAlert::ask("Quit?", "Quit", "Cancel");
+    UCustomAlert custom(new UView(FTypes::Rect(0, 0, 100, 20), "content"));
+    custom.runAlert("Pick one", "First", "Second");
+    EXPECT_EQ(titles, (std::vector<std::string> { "AppTest", "AppTest" }));
+}
+
 TEST_F(DialogsFixture, EscapeAnswersTheCancelButton)
 {
     UAlert::setToolkitBackend(true);
