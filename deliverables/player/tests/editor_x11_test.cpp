@@ -2287,6 +2287,75 @@ TEST_F(EditorX11WindowManager, CtrlQInTheQuickPanelBringsTheQuitQuestion)
     answerQuitQuestion(player, question);
 }
 
+// "Expand" on the import page over a folder that holds links to itself and
+// to its parent ends, and the player answers a page key after it; over the
+// whole disk the walk shows its progress, Escape stops it and the player
+// answers again.
+TEST_F(EditorX11WindowManager, ExpandOnTheImportPageEndsAndEscapeStopsALongWalk)
+{
+    const fs::path loop = root / "home" / "0loop";
+    fs::create_directories(loop / "inner");
+    fs::create_directory_symlink(".", loop / "self");
+    fs::create_directory_symlink("..", loop / "up");
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 312, 18); // "Import"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 65, 218); // the home folder in the tree
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 484, 140); // "Expand"
+    ASSERT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 60000)) << "the expansion of home does not end";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after Expand";
+
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 312, 18); // "Import"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 45, 202); // "/"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 484, 140); // "Expand"
+    Area progress;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, progress); }, 20000)) << "no progress of the walk";
+    focusAsAWindowManagerWould(progress.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(progress.window); }, 30000)) << "Escape did not stop the walk";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after the walk stopped";
+    sendDelete(top.window);
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, question); }, 20000)) << "no quit question";
+    answerQuitQuestion(player, question);
+}
+
+// The quit question asked with the Quick panel in front is titled by the
+// player, not by the panel it stands over.
+TEST_F(EditorX11WindowManager, TheQuitQuestionIsTitledByThePlayerNotByThePanelInFront)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    const std::string panelTitle = titleOf(display, panel.window);
+    XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
+    Area question;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
+        << "Ctrl+Q in the panel brought no quit question";
+    const std::string asked = titleOf(display, question.window);
+    EXPECT_NE(asked, panelTitle);
+    EXPECT_NE(asked.find("Quendrix"), std::string::npos) << "the quit question is titled \"" << asked << "\"";
+    answerQuitQuestion(player, question);
+}
+
 // The Quick panel is the active program's while the editor has the focus:
 // its buttons are drawn as when the panel has it, not greyed.
 TEST_F(EditorX11WindowManager, TheQuickPanelKeepsItsLookWhileTheEditorHasTheFocus)
