@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -135,17 +133,6 @@ TEST_F(KeyZonesTest, ZonesByStateAndOverlapsMatchTheirPicture)
 // whatever lies under them: the lanes, a zone's blue, a muted zone's grey.
 TEST_F(KeyZonesTest, TheVelocityNumbersReadOnEveryGround)
 {
-    auto luminance = [](uint32_t c) {
-        auto channel = [](uint32_t v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel((c >> 16) & 0xFF) + 0.7152 * channel((c >> 8) & 0xFF) + 0.0722 * channel(c & 0xFF);
-    };
-    auto contrast = [&](uint32_t a, uint32_t b) {
-        const double x = luminance(a) + 0.05, y = luminance(b) + 0.05;
-        return x > y ? x / y : y / x;
-    };
     const char* const grounds[] = { "the lanes", "a zone", "a muted zone" };
     KeyZonesView* view = addView();
     for (const char* ground : grounds) {
@@ -162,20 +149,12 @@ TEST_F(KeyZonesTest, TheVelocityNumbersReadOnEveryGround)
         const double step = 8 * height / 128.0;
         int32_t checked = 0;
         for (double y = height - 1 - step; y > 16; y -= step) {
-            std::map<uint32_t, int32_t> counts;
+            std::vector<uint32_t> box;
             for (int32_t row = int32_t(y) - 9; row < int32_t(y); ++row)
                 for (int32_t x = width - 20; x < width - 2; ++x)
-                    ++counts[pixels[size_t(row * width + x)] & 0xFFFFFF];
+                    box.push_back(pixels[size_t(row * width + x)]);
             uint32_t most = 0;
-            int32_t mostCount = 0;
-            for (const auto& [colour, count] : counts)
-                if (count > mostCount) {
-                    most = colour;
-                    mostCount = count;
-                }
-            double best = 1.0;
-            for (const auto& entry : counts)
-                best = std::max(best, contrast(entry.first, most));
+            const double best = textContrastOf(box, &most);
             EXPECT_GE(best, 4.5) << "the number at row " << int32_t(y) << " on " << std::hex << most;
             ++checked;
         }
