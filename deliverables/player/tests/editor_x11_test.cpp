@@ -568,40 +568,6 @@ float statusPeak(const fs::path& status)
     return -1;
 }
 
-// The contrast of two colours as the accessibility rules count it.
-double contrastOf(uint32_t a, uint32_t b)
-{
-    auto luminance = [](uint32_t rgb) {
-        auto channel = [](uint32_t v) {
-            const double c = double(v & 0xFF) / 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// How text reads on its ground: the ground is the pixels' most frequent
-// colour, the text their colour farthest from it.
-double textContrast(const std::vector<uint32_t>& pixels)
-{
-    std::map<uint32_t, int32_t> counts;
-    for (const uint32_t p : pixels)
-        ++counts[p & 0xFFFFFF];
-    uint32_t ground = 0;
-    int32_t most = -1;
-    for (const auto& [colour, n] : counts)
-        if (n > most) {
-            most = n;
-            ground = colour;
-        }
-    double best = 1;
-    for (const auto& entry : counts)
-        best = std::max(best, contrastOf(entry.first, ground));
-    return best;
-}
-
 // A folder that the import page's list shows first in the home folder, with
 // one empty sample in it.
 void writeDragSample(const fs::path& root)
@@ -1523,6 +1489,17 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 
+    // Ctrl+Q typed into the focused Quick panel: the quit question it brings.
+    void askToQuitFromThePanel(const Area& top, const Area& panel, Area& question)
+    {
+        XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
+            << "Ctrl+Q in the panel brought no quit question";
+    }
+
     // Right-click on the global page's background › "Color Theme" › "Edit Theme...".
     void openColorThemePanel(const Area& top, const Area& editor, Area& panel)
     {
@@ -2276,13 +2253,10 @@ TEST_F(EditorX11WindowManager, CtrlQInTheQuickPanelBringsTheQuitQuestion)
     openQuickPanel(top, editor, panel);
     if (HasFatalFailure())
         return;
-    XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
     Area question;
-    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
-        << "Ctrl+Q in the panel brought no quit question";
+    askToQuitFromThePanel(top, panel, question);
+    if (HasFatalFailure())
+        return;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     answerQuitQuestion(player, question);
 }
@@ -2343,13 +2317,10 @@ TEST_F(EditorX11WindowManager, TheQuitQuestionIsTitledByThePlayerNotByThePanelIn
     if (HasFatalFailure())
         return;
     const std::string panelTitle = titleOf(display, panel.window);
-    XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
     Area question;
-    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
-        << "Ctrl+Q in the panel brought no quit question";
+    askToQuitFromThePanel(top, panel, question);
+    if (HasFatalFailure())
+        return;
     const std::string asked = titleOf(display, question.window);
     EXPECT_NE(asked, panelTitle);
     EXPECT_NE(asked.find("Quendrix"), std::string::npos) << "the quit question is titled \"" << asked << "\"";
@@ -2605,7 +2576,7 @@ TEST_F(EditorX11WindowManager, TheEditorsQuestionAndThePlayersQuitQuestionReadOn
         return;
     // The message: right of the alert's icon, above its buttons.
     auto messageContrast = [&](const Area& question) {
-        return textContrast(pixelsIn(question, 80, 8, question.width - 90, question.height - 60));
+        return textContrastOf(pixelsIn(question, 80, 8, question.width - 90, question.height - 60));
     };
     auto drawn = [&](const Area& question) {
         return waitUntil(

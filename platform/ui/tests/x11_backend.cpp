@@ -1283,6 +1283,25 @@ TEST_F(X11Backend, OwnFramesAreNotReportedButOthersAre)
     EXPECT_EQ(seen.back().rect.width, 150);
 }
 
+// A window's _MOTIF_WM_HINTS words (flags, functions, decorations, ...);
+// empty without them.
+std::vector<long> x11MotifHintsOf(::Display* display, ::Window window)
+{
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> words;
+    if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && data)
+        words.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+    if (data)
+        XFree(data);
+    return words;
+}
+
 TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
 {
     uint64_t id = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, kResizable);
@@ -1297,19 +1316,8 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
     // The functions a window manager offers (Motif hints): resize 0x02 and maximize 0x10 withheld.
     auto offersResizeOrMaximize = [&] {
         syncBoth();
-        Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(peer, xid, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
-                != Success
-            || !data)
-            return true;
-        const long* words = reinterpret_cast<const long*>(data);
-        const bool offers = count < 2 || !(words[0] & 1) || (words[1] & (0x01 | 0x02 | 0x10));
-        XFree(data);
-        return offers;
+        const std::vector<long> words = x11MotifHintsOf(peer, xid);
+        return words.size() < 2 || !(words[0] & 1) || (words[1] & (0x01 | 0x02 | 0x10));
     };
     EXPECT_FALSE(fixed());
     EXPECT_TRUE(offersResizeOrMaximize());
@@ -1334,23 +1342,8 @@ TEST_F(X11Backend, AWindowOfOneSizeAsksForNoMaximizeButton)
     // The Motif decorations asked for: all (-1) when the hints give none.
     auto decorations = [&](uint64_t id) -> long {
         syncBoth();
-        Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        long asked = -1;
-        if (XGetWindowProperty(peer, ::Window(ui->getNativeId(id)), motif, 0, 5, False, AnyPropertyType, &type,
-                               &format, &count, &after, &data)
-                == Success
-            && data && count >= 3) {
-            const long* words = reinterpret_cast<const long*>(data);
-            if ((words[0] & 2) && !(words[2] & 0x01))
-                asked = words[2];
-        }
-        if (data)
-            XFree(data);
-        return asked;
+        const std::vector<long> words = x11MotifHintsOf(peer, ::Window(ui->getNativeId(id)));
+        return words.size() >= 3 && (words[0] & 2) && !(words[2] & 0x01) ? words[2] : -1;
     };
     constexpr long kResizeHandle = 0x04, kMaximize = 0x40, kTitle = 0x08, kMinimize = 0x20;
     const uint64_t fixed = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, 0);
