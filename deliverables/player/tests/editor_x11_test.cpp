@@ -2264,7 +2264,7 @@ TEST_F(EditorX11WindowManager, CtrlQInTheQuickPanelBringsTheQuitQuestion)
 // "Expand" on the import page over a folder that holds links to itself and
 // to its parent ends, and the player answers a page key after it; over the
 // whole disk the walk shows its progress, Escape stops it and the player
-// answers again.
+// answers again, and a termination request ends the player during it.
 TEST_F(EditorX11WindowManager, ExpandOnTheImportPageEndsAndEscapeStopsALongWalk)
 {
     const fs::path loop = root / "home" / "0loop";
@@ -2297,10 +2297,16 @@ TEST_F(EditorX11WindowManager, ExpandOnTheImportPageEndsAndEscapeStopsALongWalk)
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
     ASSERT_TRUE(waitUntil([&] { return !viewable(progress.window); }, 30000)) << "Escape did not stop the walk";
     EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after the walk stopped";
-    sendDelete(top.window);
-    Area question;
-    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, question); }, 20000)) << "no quit question";
-    answerQuitQuestion(player, question);
+
+    // A termination request ends the player in the middle of a walk.
+    click(editor, 312, 18); // "Import"
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    click(editor, 45, 202); // "/"
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click(editor, 484, 140); // "Expand"
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, progress); }, 20000)) << "no progress of the walk";
+    kill(player.pid, SIGTERM);
+    EXPECT_EQ(player.wait(60000), 0) << "the walk held the player past its termination";
 }
 
 // The quit question asked with the Quick panel in front is titled by the
