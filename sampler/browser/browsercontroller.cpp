@@ -333,28 +333,6 @@ bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
     return true;
 }
 
-void BrowserInformer::expandDeep(GTreeEntry* entry, IProgressHook* progress)
-{
-    BrowserNode* node = browserNodeOf(entry ? entry->getObject() : nullptr);
-    FPath* path = node ? node->getPath() : nullptr;
-    if (!tree || !path || !path->isFolder())
-        return;
-    if (progress && (progress->isCanceled() || progress->isAborted()))
-        return;
-    if (progress) {
-        FTypes::String text;
-        path->getFullPath(text);
-        progress->setText(text.text() ? text.text() : "");
-    }
-    tree->expandEntry(entry, true);
-    for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling()) {
-        if (progress && (progress->isCanceled() || progress->isAborted()))
-            break;
-        expandDeep(child, progress);
-    }
-    tree->changed(kChanged);
-}
-
 namespace {
 
 bool browserWalkStopped(IProgressHook* progress)
@@ -373,6 +351,43 @@ bool browserEntryInTree(GTree* tree, GTreeEntry* entry)
 }
 
 } // namespace
+
+void BrowserInformer::expandDeep(GTreeEntry* entry, IProgressHook* progress)
+{
+    std::set<std::pair<uint64_t, uint64_t>> visited;
+    expandDeep(entry, progress, visited, true);
+}
+
+void BrowserInformer::expandDeep(
+    GTreeEntry* entry, IProgressHook* progress, std::set<std::pair<uint64_t, uint64_t>>& visited, bool first)
+{
+    BrowserNode* node = browserNodeOf(entry ? entry->getObject() : nullptr);
+    FPath* path = node ? node->getPath() : nullptr;
+    if (!tree || !path || !path->isFolder())
+        return;
+    if (browserWalkStopped(progress))
+        return;
+    // As "Expand all": each folder on disk once, and not into the kernel's trees.
+    if (auto* folder = cmCast<FolderNode>(node)) {
+        uint64_t device = 0, inode = 0;
+        if ((!first && folder->isKernelTree())
+            || (folder->getIdentity(device, inode) && !visited.emplace(device, inode).second))
+            return;
+    }
+    if (progress) {
+        FTypes::String text;
+        path->getFullPath(text);
+        progress->setText(text.text() ? text.text() : "");
+    }
+    tree->expandEntry(entry, true);
+    for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling()) {
+        if (browserWalkStopped(progress))
+            break;
+        expandDeep(child, progress, visited, false);
+    }
+    tree->changed(kChanged);
+}
+
 
 void BrowserInformer::expandEverything(GTreeEntry* start, IProgressHook* progress)
 {

@@ -5,6 +5,8 @@
 #include "framework/gui/values/uvaluecontainer.h"
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 class BrowserController;
@@ -87,6 +89,9 @@ public:
     CM_DECLARE_IDENTITY(BrowserInformer, GTreeInformer)
 
 private:
+    void expandDeep(GTreeEntry* entry, IProgressHook* progress, std::set<std::pair<uint64_t, uint64_t>>& visited,
+        bool first);
+
     BrowserNode* root;
     BrowserController* controller;
     FTypes::String searchText;

@@ -652,6 +652,21 @@ TEST_F(DeepExpansion, LinksBackIntoTheirOwnAncestryAreNotFollowed)
     EXPECT_EQ(std::count(record.texts.begin(), record.texts.end(), full("/a")), 1);
 }
 
+// Option-click opens each folder on disk once too: a second name of one
+// (a link across the tree) is listed and stays closed.
+TEST_F(DeepExpansion, OptionClickOpensEachFolderOnDiskOnce)
+{
+    ASSERT_EQ(::symlink("../a", fixture.path("top/c/toA").c_str()), 0);
+    ASSERT_EQ(::symlink(".", fixture.path("top/b/self").c_str()), 0);
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_EQ(std::count(record.texts.begin(), record.texts.end(), full("/a")), 1);
+    GTreeEntry* c = listedChild(*page, top, "c");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->countChildren(false), 1);
+    EXPECT_FALSE(c->firstChild()->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(expanded({ "a", "a1", "a1x" }));
+}
+
 // A cancel (Escape in the progress) stops the walk of "Expand all" before
 // its next folder.
 TEST_F(DeepExpansion, ExpandAllStopsOnACancel)
