@@ -2276,21 +2276,21 @@ TEST_F(EditorX11WindowManager, ExpandOnTheImportPageEndsAndEscapeStopsALongWalk)
     startPlayer(player, top, editor);
     if (HasFatalFailure())
         return;
-    focusAsAWindowManagerWould(top.window);
-    click(editor, 312, 18); // "Import"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    click(editor, 65, 218); // the home folder in the tree
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    click(editor, 484, 140); // "Expand"
+    // "Expand" with the tree's row at y (in the editor) selected.
+    auto expandFrom = [&](int32_t y) {
+        focusAsAWindowManagerWould(top.window);
+        click(editor, 312, 18); // "Import"
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        click(editor, 45, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click(editor, 484, 140); // "Expand"
+    };
+    constexpr int32_t kRoot = 202, kHome = 218;
+    expandFrom(kHome);
     ASSERT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 60000)) << "the expansion of home does not end";
     EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after Expand";
 
-    focusAsAWindowManagerWould(top.window);
-    click(editor, 312, 18); // "Import"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    click(editor, 45, 202); // "/"
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    click(editor, 484, 140); // "Expand"
+    expandFrom(kRoot);
     Area progress;
     ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, progress); }, 20000)) << "no progress of the walk";
     focusAsAWindowManagerWould(progress.window);
@@ -2299,11 +2299,7 @@ TEST_F(EditorX11WindowManager, ExpandOnTheImportPageEndsAndEscapeStopsALongWalk)
     EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after the walk stopped";
 
     // A termination request ends the player in the middle of a walk.
-    click(editor, 312, 18); // "Import"
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    click(editor, 45, 202); // "/"
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    click(editor, 484, 140); // "Expand"
+    expandFrom(kRoot);
     ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, progress); }, 20000)) << "no progress of the walk";
     kill(player.pid, SIGTERM);
     EXPECT_EQ(player.wait(60000), 0) << "the walk held the player past its termination";
