@@ -206,7 +206,11 @@ bool GCommandEditorView::selectByTitles(const char* category, const char* title)
         if (strcmp(categoryList->getText(row, true), category) != 0)
             continue;
         categoryList->makeCellVisible(0, row);
-        categoryList->setSelectedIndex(row);
+        // The rows themselves: the highlight drawn is what Assign, Remove
+        // and Reset act on.
+        gSelectingCategory = true;
+        categoryList->select(row);
+        gSelectingCategory = false;
         if (categoryRow != row) {
             categoryRow = row;
             fillCommands();
@@ -215,7 +219,9 @@ bool GCommandEditorView::selectByTitles(const char* category, const char* title)
             if (strcmp(commandList->getText(r, true), title) != 0)
                 continue;
             commandList->makeCellVisible(0, r);
-            commandList->setSelectedIndex(r);
+            gSelectingCategory = true;
+            commandList->select(r);
+            gSelectingCategory = false;
             commandRow = r;
             showCommandKeys();
             return true;
@@ -280,7 +286,7 @@ void GCommandEditorView::update(CmObject* sender, int32_t message)
             categoryRow = value->getValue();
         fillCommands();
         commandRow = 0;
-        commandList->setSelectedIndex(0);
+        commandList->select(0);
         showCommandKeys();
         gSelectingCategory = false;
         break;

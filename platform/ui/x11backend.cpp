@@ -1414,7 +1414,7 @@ public:
         w->flags = resizable ? (w->flags | kResizable) : (w->flags & ~uint32_t(kResizable));
         if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay) {
             setSizeHints(*w, w->frame);
-            if (!(w->flags & kNoFrame)) setMotifFunctions(*w, resizable);
+            if (!(w->flags & kNoFrame)) setMotifFunctions(*w, !heldToOneSize(*w));
         }
         XFlush(display_);
     }
@@ -1427,6 +1427,7 @@ public:
         if (w->kind != WindowKind::child && w->kind != WindowKind::popup && w->kind != WindowKind::overlay
             && (w->flags & kResizable)) {
             setSizeHints(*w, w->frame);
+            if (!(w->flags & kNoFrame)) setMotifFunctions(*w, !heldToOneSize(*w));
             XFlush(display_);
         }
     }
@@ -1798,15 +1799,26 @@ private:
         return false;
     }
 
+    // A resizable window whose limits hold it to one size is fixed all the same.
+    static bool heldToOneSize(const X11Window& w)
+    {
+        const SizeLimits& l = w.limits;
+        return !(w.flags & kResizable)
+            || (l.minWidth > 0 && l.minHeight > 0 && l.minWidth == l.maxWidth && l.minHeight == l.maxHeight);
+    }
+
     // A framed window of a fixed size offers the window manager no resize
-    // and no maximize: move, minimize and close only.
+    // and no maximize: move, minimize and close only; and its frame shows
+    // neither a maximize button nor a resize handle (functions alone leave a
+    // window manager drawing a button that does nothing).
     void setMotifFunctions(X11Window& w, bool resizable)
     {
         if (resizable) {
             XDeleteProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints]);
             return;
         }
-        long motif[5] = { 1, 0x04 | 0x08 | 0x20, 0, 0, 0 };
+        // flags: functions, decorations; decorations: border, title, menu, minimize.
+        long motif[5] = { 1 | 2, 0x04 | 0x08 | 0x20, 0x02 | 0x08 | 0x10 | 0x20, 0, 0 };
         XChangeProperty(display_, w.xwin, atoms_[kX11AtomMotifWmHints], atoms_[kX11AtomMotifWmHints], 32,
             PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     }

@@ -36,6 +36,9 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -330,14 +333,47 @@ bool BrowserInformer::onExpandClick(GTreeEntry* entry, int32_t modifiers)
     return true;
 }
 
+namespace {
+
+bool browserWalkStopped(IProgressHook* progress)
+{
+    if (gController && gController->isQuitting())
+        return true;
+    return progress && (progress->isCanceled() || progress->isAborted());
+}
+
+bool browserEntryInTree(GTree* tree, GTreeEntry* entry)
+{
+    GTreeEntry* at = entry;
+    while (at && at != tree->getRoot())
+        at = at->getParentEntry();
+    return at != nullptr;
+}
+
+} // namespace
+
 void BrowserInformer::expandDeep(GTreeEntry* entry, IProgressHook* progress)
+{
+    std::set<std::pair<uint64_t, uint64_t>> visited;
+    expandDeep(entry, progress, visited, true);
+}
+
+void BrowserInformer::expandDeep(
+    GTreeEntry* entry, IProgressHook* progress, std::set<std::pair<uint64_t, uint64_t>>& visited, bool first)
 {
     BrowserNode* node = browserNodeOf(entry ? entry->getObject() : nullptr);
     FPath* path = node ? node->getPath() : nullptr;
     if (!tree || !path || !path->isFolder())
         return;
-    if (progress && (progress->isCanceled() || progress->isAborted()))
+    if (browserWalkStopped(progress))
         return;
+    // As "Expand all": each folder on disk once, and not into the kernel's trees.
+    if (auto* folder = cmCast<FolderNode>(node)) {
+        uint64_t device = 0, inode = 0;
+        if ((!first && folder->isKernelTree())
+            || (folder->getIdentity(device, inode) && !visited.emplace(device, inode).second))
+            return;
+    }
     if (progress) {
         FTypes::String text;
         path->getFullPath(text);
@@ -345,9 +381,54 @@ void BrowserInformer::expandDeep(GTreeEntry* entry, IProgressHook* progress)
     }
     tree->expandEntry(entry, true);
     for (GTreeEntry* child = entry->firstChild(); child; child = child->nextSibling()) {
-        if (progress && (progress->isCanceled() || progress->isAborted()))
+        if (browserWalkStopped(progress))
             break;
-        expandDeep(child, progress);
+        expandDeep(child, progress, visited, false);
+    }
+    tree->changed(kChanged);
+}
+
+
+void BrowserInformer::expandEverything(GTreeEntry* start, IProgressHook* progress)
+{
+    if (!tree || !start)
+        return;
+    // Each folder on disk once: a second name of it (a link) stays closed,
+    // so a walk over links that lead back or across ends.
+    std::set<std::pair<uint64_t, uint64_t>> visited;
+    std::vector<GTreeEntry*> pending { start };
+    start->incRef();
+    while (!pending.empty()) {
+        GTreeEntry* e = pending.back();
+        pending.pop_back();
+        const bool stopped = browserWalkStopped(progress);
+        if (!stopped && e->isFolder() && browserEntryInTree(tree, e)) {
+            auto* folder = cmCast<FolderNode>(browserNodeOf(e->getObject()));
+            uint64_t device = 0, inode = 0;
+            const bool walked = folder && ((e != start && folder->isKernelTree())
+                                           || (folder->getIdentity(device, inode)
+                                               && !visited.emplace(device, inode).second));
+            if (!walked) {
+                if (progress) {
+                    FString text;
+                    if (FPath* path = folder ? folder->getPath() : nullptr)
+                        path->getFullPath(text);
+                    else
+                        tree->getEntryName(e, text);
+                    progress->setText(text.text() ? text.text() : "");
+                }
+                tree->expandEntry(e, true);
+                std::vector<GTreeEntry*> children;
+                for (GTreeEntry* c = e->firstChild(); c; c = c->nextSibling())
+                    children.push_back(c);
+                // Depth first, in the tree's order.
+                for (auto c = children.rbegin(); c != children.rend(); ++c) {
+                    (*c)->incRef();
+                    pending.push_back(*c);
+                }
+            }
+        }
+        e->decRef();
     }
     tree->changed(kChanged);
 }
@@ -917,6 +998,28 @@ void BrowserController::update(CmObject* sender, int32_t message)
     }
 }
 
+void BrowserController::expandEverything()
+{
+    GTree* tree = getTree();
+    if (!tree || !informer)
+        return;
+    // Everything below the folder in focus; from the top, the whole tree.
+    GTreeViewer* viewer = getTreeViewer();
+    GTreeEntry* from = viewer && viewer->getFocusEntry() ? viewer->getFocusEntry() : tree->getRoot();
+    std::unique_ptr<IProgressHook> progress(gExpandProgressFactory());
+    bool canceled = false;
+    if (progress) {
+        progress->setCancelFlag(&canceled);
+        progress->begin();
+    }
+    informer->expandEverything(from, progress.get());
+    if (progress) {
+        progress->end();
+        progress->setCancelFlag(nullptr);
+    }
+    tree->deferChanged(kChanged);
+}
+
 bool BrowserController::interpretBrowserCommand(const char* commandName, bool checkOnly)
 {
     auto is = [commandName](const char* n) { return !std::strcmp(commandName, n); };
@@ -941,12 +1044,17 @@ bool BrowserController::interpretBrowserCommand(const char* commandName, bool ch
         }
         return true;
     }
-    if (is("Expand all") || is("Collapse all")) {
+    if (is("Collapse all")) {
         if (!checkOnly)
             if (GTree* tree = getTree()) {
-                tree->expandAll(is("Expand all"));
+                tree->expandAll(false);
                 tree->deferChanged(kChanged);
             }
+        return true;
+    }
+    if (is("Expand all")) {
+        if (!checkOnly)
+            expandEverything();
         return true;
     }
     if (is("Properties")) {

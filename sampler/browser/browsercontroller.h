@@ -5,6 +5,8 @@
 #include "framework/gui/values/uvaluecontainer.h"
 
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 class BrowserController;
@@ -51,6 +53,10 @@ public:
     GFolderViewer* getFolderViewer() const;
     // Every entry below the entry; the progress (optional) is told each name.
     void expandAllBelow(GTreeEntry* entry, IProgressHook* progress);
+    // The entry and every entry below it, depth first; a folder on disk is
+    // opened once however many links lead to it, and the kernel's trees
+    // below the entry stay closed. Stops on the progress's cancel or a quit.
+    void expandEverything(GTreeEntry* start, IProgressHook* progress);
     // Only below nodes with folder paths, depth first; stops once the
     // progress (optional) reports a cancel.
     void expandDeep(GTreeEntry* entry, IProgressHook* progress);
@@ -83,6 +89,9 @@ public:
     CM_DECLARE_IDENTITY(BrowserInformer, GTreeInformer)
 
 private:
+    void expandDeep(GTreeEntry* entry, IProgressHook* progress, std::set<std::pair<uint64_t, uint64_t>>& visited,
+        bool first);
+
     BrowserNode* root;
     BrowserController* controller;
     FTypes::String searchText;
@@ -156,6 +165,9 @@ public:
     void runCommand(const char* category, const char* name);
     // True when handled.
     bool interpretBrowserCommand(const char* name, bool checkOnly);
+    // "Expand all": every entry below the tree's focus (the whole tree
+    // without one) under the expansion's progress, which can stop it.
+    void expandEverything();
 
     // Unsorted, at the index (-1 the end).
     void addNode(BrowserNode* parent, BrowserNode* node, bool sorted, int32_t index = -1);

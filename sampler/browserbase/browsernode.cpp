@@ -16,6 +16,7 @@
 #include "framework/gui/lists/ucontextmenu.h"
 #include "framework/gui/lists/umenu.h"
 #include "framework/gui/views/uinputstate.h"
+#include "platform/fs/metadata.h"
 #include "platform/fs/volumes.h"
 #include "sampler/files/fvstfilesystem.h"
 #include "sampler/pluginui/vstplugineditor.h"
@@ -173,9 +174,54 @@ int64_t browserFolderChangeTime(FPath* path)
 
 } // namespace
 
+bool browserIsKernelTree(const std::string& path)
+{
+    for (const char* prefix : { "/proc", "/sys", "/dev", "/run" }) {
+        size_t n = std::strlen(prefix);
+        if (path.compare(0, n, prefix) == 0 && (path.size() == n || path[n] == '/'))
+            return true;
+    }
+    return false;
+}
+
 bool FolderNode::isListingStale() const
 {
     return listedChange >= 0 && browserFolderChangeTime(path) != listedChange;
+}
+
+bool FolderNode::getIdentity(uint64_t& device, uint64_t& inode) const
+{
+    if (identityState == 0) {
+        identityState = -1;
+        platform::fs::ItemInfo info;
+        if (auto* native = cmCast<FNPath>(path);
+            native && platform::fs::getInfo(native->getNativePath().text(), info, true)) {
+            identityDevice = info.device;
+            identityInode = info.inode;
+            identityState = 1;
+        }
+    }
+    device = identityDevice;
+    inode = identityInode;
+    return identityState == 1;
+}
+
+bool FolderNode::isInsideFolder(uint64_t device, uint64_t inode) const
+{
+    for (const BrowserNode* at = this; at; at = at->getParent()) {
+        uint64_t d = 0, i = 0;
+        if (auto* folder = cmCast<FolderNode>(at); folder && folder->getIdentity(d, i) && d == device && i == inode)
+            return true;
+    }
+    return false;
+}
+
+bool FolderNode::isKernelTree() const
+{
+    auto* native = cmCast<FNPath>(path);
+    if (!native)
+        return false;
+    return browserIsKernelTree(native->getNativePath().text());
 }
 
 void FolderNode::getSubNodes(CmContainer& out)
@@ -192,9 +238,18 @@ void FolderNode::getSubNodes(CmContainer& out)
     for (FPath* item = it->next(); item; item = it->next()) {
         if (!item->isVisible() || skipped.contains(item))
             continue;
-        BrowserNode* node = item->isFolder() ? new FolderNode(this, item->clone()) : createNodeForPath(this, item);
-        if (node)
+        if (item->isFolder()) {
+            // A link back to this folder or one it lies in would list it
+            // again below itself, without end.
+            platform::fs::ItemInfo info;
+            auto* native = cmCast<FNPath>(item);
+            if (native && platform::fs::getInfo(native->getNativePath().text(), info, true)
+                && isInsideFolder(info.device, info.inode))
+                continue;
+            out.add(new FolderNode(this, item->clone()));
+        } else if (BrowserNode* node = createNodeForPath(this, item)) {
             out.add(node);
+        }
     }
 }
 
@@ -237,13 +292,7 @@ void DriveNode::listDrives(BrowserNode* parent, CmContainer& out)
         if (v.kind == platform::fs::VolumeKind::Virtual)
             continue;
         // Never the kernel's own trees, whatever their file system.
-        bool pseudo = false;
-        for (const char* prefix : {"/proc", "/sys", "/dev", "/run"}) {
-            size_t n = std::strlen(prefix);
-            if (v.root.compare(0, n, prefix) == 0 && (v.root.size() == n || v.root[n] == '/'))
-                pseudo = true;
-        }
-        if (!pseudo)
+        if (!browserIsKernelTree(v.root))
             out.add(new DriveNode(parent, new FNPath(v.root.c_str(), FPath::kFolder)));
     }
 }

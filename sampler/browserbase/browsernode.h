@@ -248,13 +248,28 @@ public:
     // renamed) since its children were last listed; false before the first
     // listing and for folders that are not native.
     bool isListingStale() const;
+    // Where the folder lies on disk (device and inode, links followed):
+    // two names of one folder answer the same. False for folders that are
+    // not native or cannot be read.
+    bool getIdentity(uint64_t& device, uint64_t& inode) const;
+    // Whether the node is this folder or lies inside it, by identity.
+    bool isInsideFolder(uint64_t device, uint64_t inode) const;
+    // The kernel's own trees (/proc, /sys, /dev, /run): endless to walk.
+    bool isKernelTree() const;
 
     CM_DECLARE_IDENTITY(FolderNode, FileNode)
 
 private:
     // The folder's change time, in nanoseconds, when it was last listed; -1 never.
     int64_t listedChange = -1;
+    // 0 unknown, 1 known, -1 unreadable.
+    mutable int8_t identityState = 0;
+    mutable uint64_t identityDevice = 0;
+    mutable uint64_t identityInode = 0;
 };
+
+// The kernel's own trees (/proc, /sys, /dev, /run and what lies in them).
+bool browserIsKernelTree(const std::string& path);
 
 // A mounted local volume.
 class DriveNode : public FolderNode

@@ -13,6 +13,7 @@
 #include "framework/files/uobjectfilter.h"
 #include "framework/gui/app/uconverter.h"
 #include "framework/gui/app/udatapackage.h"
+#include "platform/fs/metadata.h"
 #include "sampler/browserbase/browsernode.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
@@ -27,7 +28,10 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 const FUID IImportItem::iid(0x2E6F4A90, 0x1C3B47D5, 0xA8E21F06, 0x93D45C7B);
 
@@ -53,10 +57,17 @@ std::vector<CmObject*> importElements(const CmContainer& container)
 }
 
 // Every file below a folder of a file system, with the paths as that file
-// system names them.
-void importCollectFiles(FFileSystem& fileSystem, FPath* folder, std::vector<FPath*>& out, int32_t depth)
+// system names them. A folder on disk is walked once, however many links
+// lead to it: a link back into its own ancestry would never end.
+void importCollectFiles(FFileSystem& fileSystem, FPath* folder, std::vector<FPath*>& out, int32_t depth,
+    std::set<std::pair<uint64_t, uint64_t>>& walked)
 {
     if (depth > 64)
+        return;
+    platform::fs::ItemInfo info;
+    if (auto* native = cmCast<FNPath>(folder);
+        native && platform::fs::getInfo(native->getNativePath().text(), info, true)
+        && !walked.emplace(info.device, info.inode).second)
         return;
     std::unique_ptr<FFileIterator> it(fileSystem.newIterator(folder, true));
     if (!it)
@@ -65,7 +76,7 @@ void importCollectFiles(FFileSystem& fileSystem, FPath* folder, std::vector<FPat
     for (FPath* item = it->next(); item; item = it->next()) {
         if (item->isFolder()) {
             FPath* sub = item->clone();
-            importCollectFiles(fileSystem, sub, out, depth + 1);
+            importCollectFiles(fileSystem, sub, out, depth + 1, walked);
             sub->decRef();
         } else {
             out.push_back(item->clone());
@@ -378,7 +389,8 @@ bool PathImportItem::performImport(CmContainer& pending, CmContainer& rest, Impo
             inner.append(url->getFile());
             FPath folder(inner.text(), FPath::kFolder);
             std::vector<FPath*> entries;
-            importCollectFiles(*archive, &folder, entries, 0);
+            std::set<std::pair<uint64_t, uint64_t>> walked;
+            importCollectFiles(*archive, &folder, entries, 0, walked);
             for (FPath* entry : entries) {
                 FTypes::String text;
                 entry->getFolderText(text);
@@ -390,7 +402,8 @@ bool PathImportItem::performImport(CmContainer& pending, CmContainer& rest, Impo
                 entry->decRef();
             }
         } else if (gFileSystem) {
-            importCollectFiles(*gFileSystem, p, files, 0);
+            std::set<std::pair<uint64_t, uint64_t>> walked;
+            importCollectFiles(*gFileSystem, p, files, 0, walked);
         }
     }
     CmLinkedList nodes;

@@ -597,40 +597,6 @@ float statusPeak(const fs::path& status)
     return -1;
 }
 
-// The contrast of two colours as the accessibility rules count it.
-double contrastOf(uint32_t a, uint32_t b)
-{
-    auto luminance = [](uint32_t rgb) {
-        auto channel = [](uint32_t v) {
-            const double c = double(v & 0xFF) / 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// How text reads on its ground: the ground is the pixels' most frequent
-// colour, the text their colour farthest from it.
-double textContrast(const std::vector<uint32_t>& pixels)
-{
-    std::map<uint32_t, int32_t> counts;
-    for (const uint32_t p : pixels)
-        ++counts[p & 0xFFFFFF];
-    uint32_t ground = 0;
-    int32_t most = -1;
-    for (const auto& [colour, n] : counts)
-        if (n > most) {
-            most = n;
-            ground = colour;
-        }
-    double best = 1;
-    for (const auto& entry : counts)
-        best = std::max(best, contrastOf(entry.first, ground));
-    return best;
-}
-
 // A folder that the import page's list shows first in the home folder, with
 // one empty sample in it.
 void writeDragSample(const fs::path& root)
@@ -1562,6 +1528,17 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 
+    // Ctrl+Q typed into the focused Quick panel: the quit question it brings.
+    void askToQuitFromThePanel(const Area& top, const Area& panel, Area& question)
+    {
+        XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
+        ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
+            << "Ctrl+Q in the panel brought no quit question";
+    }
+
     // Right-click on the global page's background › "Color Theme" › "Edit Theme...".
     void openColorThemePanel(const Area& top, const Area& editor, Area& panel)
     {
@@ -2324,14 +2301,79 @@ TEST_F(EditorX11WindowManager, CtrlQInTheQuickPanelBringsTheQuitQuestion)
     openQuickPanel(top, editor, panel);
     if (HasFatalFailure())
         return;
-    XSetInputFocus(display, panel.window, RevertToPointerRoot, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xdotool({ "key", "ctrl+q" }));
     Area question;
-    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, question); }, 20000))
-        << "Ctrl+Q in the panel brought no quit question";
+    askToQuitFromThePanel(top, panel, question);
+    if (HasFatalFailure())
+        return;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    answerQuitQuestion(player, question);
+}
+
+// "Expand" on the import page over a folder that holds links to itself and
+// to its parent ends, and the player answers a page key after it; over the
+// whole disk the walk shows its progress, Escape stops it and the player
+// answers again, and a termination request ends the player during it.
+TEST_F(EditorX11WindowManager, ExpandOnTheImportPageEndsAndEscapeStopsALongWalk)
+{
+    const fs::path loop = root / "home" / "0loop";
+    fs::create_directories(loop / "inner");
+    fs::create_directory_symlink(".", loop / "self");
+    fs::create_directory_symlink("..", loop / "up");
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    // "Expand" with the tree's row at y (in the editor) selected.
+    auto expandFrom = [&](int32_t y) {
+        focusAsAWindowManagerWould(top.window);
+        click(editor, 312, 18); // "Import"
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        click(editor, 45, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        click(editor, 484, 140); // "Expand"
+    };
+    constexpr int32_t kRoot = 202, kHome = 218;
+    expandFrom(kHome);
+    ASSERT_TRUE(waitUntil([&] { return !otherWindowShown(top); }, 60000)) << "the expansion of home does not end";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after Expand";
+
+    expandFrom(kRoot);
+    Area progress;
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, progress); }, 20000)) << "no progress of the walk";
+    focusAsAWindowManagerWould(progress.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !viewable(progress.window); }, 30000)) << "Escape did not stop the walk";
+    EXPECT_TRUE(tabSwitchesThePage(top, editor, 106)) << "no answer to a page key after the walk stopped";
+
+    // A termination request ends the player in the middle of a walk.
+    expandFrom(kRoot);
+    ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window }, progress); }, 20000)) << "no progress of the walk";
+    kill(player.pid, SIGTERM);
+    EXPECT_EQ(player.wait(60000), 0) << "the walk held the player past its termination";
+}
+
+// The quit question asked with the Quick panel in front is titled by the
+// player, not by the panel it stands over.
+TEST_F(EditorX11WindowManager, TheQuitQuestionIsTitledByThePlayerNotByThePanelInFront)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    Area panel;
+    openQuickPanel(top, editor, panel);
+    if (HasFatalFailure())
+        return;
+    const std::string panelTitle = titleOf(display, panel.window);
+    Area question;
+    askToQuitFromThePanel(top, panel, question);
+    if (HasFatalFailure())
+        return;
+    const std::string asked = titleOf(display, question.window);
+    EXPECT_NE(asked, panelTitle);
+    EXPECT_NE(asked.find("Quendrix"), std::string::npos) << "the quit question is titled \"" << asked << "\"";
     answerQuitQuestion(player, question);
 }
 
@@ -2585,7 +2627,7 @@ TEST_F(EditorX11WindowManager, TheEditorsQuestionAndThePlayersQuitQuestionReadOn
         return;
     // The message: right of the alert's icon, above its buttons.
     auto messageContrast = [&](const Area& question) {
-        return textContrast(pixelsIn(question, 80, 8, question.width - 90, question.height - 60));
+        return textContrastOf(pixelsIn(question, 80, 8, question.width - 90, question.height - 60));
     };
     auto drawn = [&](const Area& question) {
         return waitUntil(

@@ -28,20 +28,6 @@ namespace editorpagestest {
 
 namespace {
 
-// The contrast of two colours as the accessibility rules count it.
-double contrastOf(uint32_t a, uint32_t b)
-{
-    auto luminance = [](uint32_t rgb) {
-        auto channel = [](uint32_t v) {
-            const double c = double(v & 0xFF) / 255.0;
-            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The contrast of an alert's message to its ground: the ground is the
 // block's most frequent colour, the text its colour farthest from it.
 double messageContrast(UAlert* alert, const std::vector<uint32_t>& all, int32_t width)
@@ -52,20 +38,7 @@ double messageContrast(UAlert* alert, const std::vector<uint32_t>& all, int32_t 
             block = v;
     if (!block)
         return 0;
-    std::map<uint32_t, int32_t> counts;
-    for (const uint32_t p : pixelsIn(all, width, block->getFrame()))
-        ++counts[p & 0xFFFFFF];
-    uint32_t ground = 0;
-    int32_t most = -1;
-    for (const auto& [colour, n] : counts)
-        if (n > most) {
-            most = n;
-            ground = colour;
-        }
-    double best = 1;
-    for (const auto& entry : counts)
-        best = std::max(best, contrastOf(entry.first, ground));
-    return best;
+    return textContrastOf(pixelsIn(all, width, block->getFrame()));
 }
 
 } // namespace

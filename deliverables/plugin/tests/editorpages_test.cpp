@@ -139,6 +139,44 @@ TEST_F(EditorPages, NoTwoControlsOverlapAndEveryValueShowsItsName)
     }
 }
 
+// Every enabled control that shows a text, on every page and view, draws it
+// at 4.5:1 at least to its ground.
+TEST_F(EditorPages, EveryEnabledControlsTextReadsOnItsGround)
+{
+    for (const Shown& s : kShown) {
+        SCOPED_TRACE(s.name);
+        showPage(s.page);
+        run(s.script);
+        int32_t width = 0, height = 0;
+        const std::vector<uint32_t> all = pixelsOf(window, width, height);
+        std::vector<PlacedView> shown;
+        collectShown(window, shown);
+        int32_t checked = 0;
+        for (const PlacedView& c : shown) {
+            UView* v = c.view;
+            if (!v->isEnabled() || (v->isKindOf("UControl") && !static_cast<UControl*>(v)->isEnabled()))
+                continue;
+            std::string text;
+            if (v->isKindOf("ULabel") || v->isKindOf("UTextButton")) {
+                text = v->getName() ? v->getName() : "";
+            } else if (v->isKindOf("UTextDisplay")) {
+                if (UValue* value = static_cast<UControl*>(v)->getValue(); value && !value->isKindOf("UPatternValue")) {
+                    FTypes::String t;
+                    value->toString(t);
+                    text = t.text() ? t.text() : "";
+                }
+            }
+            if (text.find_first_not_of(" -") == std::string::npos)
+                continue;
+            ++checked;
+            uint32_t ground = 0;
+            const double contrast = textContrastOf(pixelsIn(all, width, c.rect), &ground);
+            EXPECT_GE(contrast, 4.5) << describe(v) << " on " << std::hex << ground;
+        }
+        EXPECT_GT(checked, 10);
+    }
+}
+
 } // namespace editorpagestest
 
 namespace editorpagestest {

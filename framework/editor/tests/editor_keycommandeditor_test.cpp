@@ -3,6 +3,7 @@
 #include "framework/commands/gcommandservices.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/ftypesstring.h"
+#include "framework/core/utranslator.h"
 #include "framework/editor/gcommandeditcontroller.h"
 #include "framework/editor/gcommandeditor.h"
 #include "framework/editor/ukeylistdialogs.h"
@@ -256,6 +257,70 @@ TEST_F(KeyCommandEditor, SearchButtonSelectsTheChosenCommand)
     press(editor, GCommandEditor::kSearch);
     ASSERT_NE(editor->getEditorView()->getSelectedCommand(), nullptr);
     EXPECT_STREQ(editor->getEditorView()->getSelectedCommand()->getName(), "Zoom Out");
+    editor->release();
+}
+
+// The editor opened after Undo ran, and after a search chose Undo: its
+// category and command are the rows drawn selected, alone, and Remove takes
+// the key from the command drawn, not from another.
+TEST_F(KeyCommandEditor, TheCommandShownSelectedIsTheOneRemoveActsOn)
+{
+    const char* const ways[] = { "after the command ran", "after a search" };
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        manager->resetKeyCommands();
+        const bool search = way == ways[1];
+        GCommand* undo = manager->findCommand("Edit", "Undo");
+        GCommand* other = manager->findCommand("File", "Save");
+        ASSERT_NE(undo, nullptr);
+        ASSERT_NE(other, nullptr);
+        (search ? other : undo)->execute(0);
+        GCommandEditor::setSearchRunner([](std::string& category, std::string& title) {
+            category = "Edit";
+            title = "Undo";
+            return true;
+        });
+        auto* editor = new GCommandEditor(manager);
+        if (search)
+            press(editor, GCommandEditor::kSearch);
+        GCommandEditorView* view = editor->getEditorView();
+        auto selectedRows = [](UStringListWithTranslation* list) {
+            std::vector<std::string> texts;
+            for (int32_t i = 0; i < list->getCount(); i++)
+                if (list->isSelected(i))
+                    texts.push_back(list->getText(i, true));
+            return texts;
+        };
+        EXPECT_EQ(selectedRows(view->getCategoryList()), std::vector<std::string> { "Edit" });
+        EXPECT_EQ(selectedRows(view->getCommandList()), std::vector<std::string> { "Undo" });
+        ASSERT_EQ(rows(view->getKeyList()), std::vector<std::string>({ "Command+Z" }));
+        view->getKeyList()->select(0);
+        platform::dialogs::script::answerButton(0);
+        press(editor, GCommandEditorView::kRemove);
+        EXPECT_TRUE(keysOf("Edit", "Undo").empty());
+        EXPECT_EQ(keysOf("Edit", "Copy"), std::vector<std::string>({ "Command+C" }));
+        editor->release();
+    }
+}
+
+// A click on a category shows its first command drawn selected: the one
+// Assign then acts on.
+TEST_F(KeyCommandEditor, ACategoryClickedShowsItsFirstCommandSelected)
+{
+    auto* editor = new GCommandEditor(manager);
+    GCommandEditorView* view = editor->getEditorView();
+    UStringListWithTranslation* categories = view->getCategoryList();
+    int32_t edit = -1;
+    for (int32_t i = 0; i < categories->getCount(); i++)
+        if (std::string(categories->getText(i, true)) == "Edit")
+            edit = i;
+    ASSERT_GE(edit, 0);
+    categories->select(edit);
+    UStringListWithTranslation* commands = view->getCommandList();
+    ASSERT_GT(commands->getCount(), 0);
+    EXPECT_TRUE(commands->isSelected(0));
+    ASSERT_NE(view->getSelectedCommand(), nullptr);
+    EXPECT_STREQ(translateLiteral(view->getSelectedCommand()->getTitle()), commands->getText(0, true));
     editor->release();
 }
 

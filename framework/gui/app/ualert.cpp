@@ -276,9 +276,21 @@ int32_t UAlert::getButtonWidth(int32_t titleWidth, int32_t m, int32_t minimum)
     return std::max(w, minimum);
 }
 
+namespace {
+
+// A question is titled by the program that asks it: untitled, a window
+// manager would show the title of whatever window it stands over.
+const char* uAlertTitle()
+{
+    const char* name = gController ? gController->getApplicationName() : nullptr;
+    return name ? name : "";
+}
+
+} // namespace
+
 UAlert::UAlert(int32_t* resultOut, const char* text, const char* button1, const char* button2, const char* button3,
                bool* check, int32_t windowStyle)
-    : UModalDialog(FTypes::Rect(150, 150, 450, 300), windowStyle | 0x20f2, "")
+    : UModalDialog(FTypes::Rect(150, 150, 450, 300), windowStyle | 0x20f2, uAlertTitle())
     , result(resultOut)
     , message(text)
     , checkBoxAnswer(check)

@@ -279,13 +279,25 @@ void UTextButton::sizeToFit(int32_t, int32_t)
 bool UTextButton::onAttach(UView* p)
 {
     startTime = textButtonNow();
+    attached = true;
     stopTimer();
-    timer = new UTimer(this, 0, kPulseInterval);
+    if (isDefault)
+        timer = new UTimer(this, 0, kPulseInterval);
     return UView::onAttach(p);
 }
 
 bool UTextButton::onDetach(UView* p)
 {
+    attached = false;
     stopTimer();
     return UView::onDetach(p);
+}
+
+void UTextButton::setDefaultButton(bool state)
+{
+    isDefault = state;
+    if (!state)
+        stopTimer();
+    else if (attached && !timer)
+        timer = new UTimer(this, 0, kPulseInterval);
 }

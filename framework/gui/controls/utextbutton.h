@@ -10,7 +10,7 @@ class UTimer;
 // size chosen from its height, with pressed, inactive, focused and default
 // looks. A click released inside, or Return, sets the value to its maximum
 // with notice, every time. A default button pulses, redrawn every 100 ms
-// while attached. Made by the scheme as kind 0. Main thread.
+// while attached; the others keep no timer, which would wake an idle loop. Made by the scheme as kind 0. Main thread.
 class UTextButton : public UDialogControl, public ISchemeControl
 {
 public:
@@ -33,7 +33,8 @@ public:
     void setupSchemeControl(const FTypes::Rect& frame, int32_t style, UValue* value, const char* title) override;
     void setSchemeControlValue(UValue* v) override { setValue(v); }
 
-    void setDefaultButton(bool state) override { isDefault = state; }
+    // A default button pulses while attached; no other button keeps a timer.
+    void setDefaultButton(bool state) override;
     bool isDefaultButton() const override { return isDefault; }
     int32_t receiveMessage(FMessage* message) override;
     bool draw(const FTypes::Rect& update) override;
@@ -62,4 +63,5 @@ private:
     bool active = true;
     double startTime = 0;
     UTimer* timer = nullptr;
+    bool attached = false;
 };

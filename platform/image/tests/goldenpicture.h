@@ -1,8 +1,11 @@
 #pragma once
 #include "platform/image/png.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,42 @@ inline bool pixelsNear(uint32_t a, uint32_t b, int32_t tolerance)
             return false;
     }
     return true;
+}
+
+// The contrast of two colours (0xRRGGBB) as the accessibility rules count it.
+inline double contrastOf(uint32_t a, uint32_t b)
+{
+    auto luminance = [](uint32_t rgb) {
+        auto channel = [](uint32_t v) {
+            const double c = double(v & 0xFF) / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(rgb >> 16) + 0.7152 * channel(rgb >> 8) + 0.0722 * channel(rgb);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of text to its ground among pixels: the ground is their most
+// frequent colour, the text the colour farthest from it.
+inline double textContrastOf(const std::vector<uint32_t>& pixels, uint32_t* groundOut = nullptr)
+{
+    std::map<uint32_t, int32_t> counts;
+    for (const uint32_t p : pixels)
+        ++counts[p & 0xFFFFFF];
+    uint32_t ground = 0;
+    int32_t most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            ground = colour;
+        }
+    double best = 1.0;
+    for (const auto& entry : counts)
+        best = std::max(best, contrastOf(entry.first, ground));
+    if (groundOut)
+        *groundOut = ground;
+    return best;
 }
 
 // Window pixels (one word each, row by row) as an image, each made opaque.

@@ -1283,6 +1283,25 @@ TEST_F(X11Backend, OwnFramesAreNotReportedButOthersAre)
     EXPECT_EQ(seen.back().rect.width, 150);
 }
 
+// A window's _MOTIF_WM_HINTS words (flags, functions, decorations, ...);
+// empty without them.
+std::vector<long> x11MotifHintsOf(::Display* display, ::Window window)
+{
+    Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> words;
+    if (XGetWindowProperty(display, window, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
+            == Success
+        && data)
+        words.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+    if (data)
+        XFree(data);
+    return words;
+}
+
 TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
 {
     uint64_t id = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, kResizable);
@@ -1297,19 +1316,8 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
     // The functions a window manager offers (Motif hints): resize 0x02 and maximize 0x10 withheld.
     auto offersResizeOrMaximize = [&] {
         syncBoth();
-        Atom motif = XInternAtom(peer, "_MOTIF_WM_HINTS", False);
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(peer, xid, motif, 0, 5, False, AnyPropertyType, &type, &format, &count, &after, &data)
-                != Success
-            || !data)
-            return true;
-        const long* words = reinterpret_cast<const long*>(data);
-        const bool offers = count < 2 || !(words[0] & 1) || (words[1] & (0x01 | 0x02 | 0x10));
-        XFree(data);
-        return offers;
+        const std::vector<long> words = x11MotifHintsOf(peer, xid);
+        return words.size() < 2 || !(words[0] & 1) || (words[1] & (0x01 | 0x02 | 0x10));
     };
     EXPECT_FALSE(fixed());
     EXPECT_TRUE(offersResizeOrMaximize());
@@ -1324,6 +1332,35 @@ TEST_F(X11Backend, ResizableFlagChangesTheSizeHints)
     xid = ::Window(ui->getNativeId(fixedFromTheStart));
     EXPECT_TRUE(fixed());
     EXPECT_FALSE(offersResizeOrMaximize());
+}
+
+// A window of one size, fixed or resizable within limits that hold it to
+// one size, asks its frame for no maximize button and no resize handle; a
+// window that may grow keeps both.
+TEST_F(X11Backend, AWindowOfOneSizeAsksForNoMaximizeButton)
+{
+    // The Motif decorations asked for: all (-1) when the hints give none.
+    auto decorations = [&](uint64_t id) -> long {
+        syncBoth();
+        const std::vector<long> words = x11MotifHintsOf(peer, ::Window(ui->getNativeId(id)));
+        return words.size() >= 3 && (words[0] & 2) && !(words[2] & 0x01) ? words[2] : -1;
+    };
+    constexpr long kResizeHandle = 0x04, kMaximize = 0x40, kTitle = 0x08, kMinimize = 0x20;
+    const uint64_t fixed = shownWindow({ 10, 10, 100, 80 }, WindowKind::document, 0);
+    const uint64_t held = shownWindow({ 30, 30, 100, 80 }, WindowKind::document, kResizable);
+    ui->setWindowSizeLimits(held, { 100, 80, 100, 80 });
+    const uint64_t open = shownWindow({ 50, 50, 100, 80 }, WindowKind::document, kResizable);
+    ui->setWindowSizeLimits(open, { 100, 80, 400, 300 });
+    for (uint64_t id : { fixed, held }) {
+        const long asked = decorations(id);
+        ASSERT_NE(asked, -1) << (id == fixed ? "fixed" : "held") << ": every decoration asked for";
+        EXPECT_EQ(asked & (kResizeHandle | kMaximize), 0) << (id == fixed ? "fixed" : "held");
+        EXPECT_EQ(asked & (kTitle | kMinimize), kTitle | kMinimize) << (id == fixed ? "fixed" : "held");
+    }
+    EXPECT_EQ(decorations(open), -1);
+    // Let go of the one size: the button comes back.
+    ui->setWindowSizeLimits(held, { 100, 80, 400, 300 });
+    EXPECT_EQ(decorations(held), -1);
 }
 
 // While a pop-up holds the pointer, a click elsewhere on the screen comes to it.

@@ -612,6 +612,74 @@ TEST_F(DeepExpansion, APlainClickExpandsOneLevelAndLeavesCollapsingToTheTree)
     EXPECT_EQ(record.begins, 0);
 }
 
+// A folder holding links to itself and to its parent: listed, neither link
+// shows (each would list its own ancestry below itself, without end), and
+// "Expand all" ends with every real folder open, however the links lead.
+TEST_F(DeepExpansion, LinksBackIntoTheirOwnAncestryAreNotFollowed)
+{
+    fixture.file("top/loop/inner/in.wav", "RIFF");
+    ASSERT_EQ(::symlink(".", fixture.path("top/loop/self").c_str()), 0);
+    ASSERT_EQ(::symlink("..", fixture.path("top/loop/up").c_str()), 0);
+    ASSERT_EQ(::symlink("../loop", fixture.path("top/loop/inner/back").c_str()), 0);
+    // Across the tree, into no ancestry: listed, and opened once.
+    ASSERT_EQ(::symlink("../a", fixture.path("top/c/toA").c_str()), 0);
+    GTreeEntry* loop = pageChildNamed(*page, top, "loop");
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(pageChildNames(*page, loop), std::vector<std::string> { "inner" });
+    GTreeEntry* inner = listedChild(*page, loop, "inner");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(pageChildNames(*page, inner), std::vector<std::string> { "in.wav" });
+
+    page->getTree()->expandAll(false);
+    page->getTreeViewer()->setFocusEntry(top, false, false);
+    page->setValueNotifyOf("expandAll", 1);
+    EXPECT_EQ(page->getValueOf("expandAll"), 0);
+    EXPECT_EQ(record.begins, 1);
+    EXPECT_EQ(record.ends, 1);
+    EXPECT_FALSE(record.flagLeftBehind);
+    for (auto path : { std::vector<const char*> {}, { "a" }, { "a", "a1" }, { "a", "a1", "a1x" }, { "b", "b1" },
+                       { "loop" }, { "loop", "inner" } }) {
+        GTreeEntry* e = top;
+        for (const char* name : path)
+            e = listedChild(*page, e, name);
+        EXPECT_TRUE(e && e->hasFlag(GTreeEntry::kExpanded)) << (path.empty() ? "top" : path.back());
+    }
+    // The second name of "a" is listed but not walked again.
+    GTreeEntry* c = listedChild(*page, top, "c");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->countChildren(false), 1);
+    EXPECT_FALSE(c->firstChild()->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_EQ(std::count(record.texts.begin(), record.texts.end(), full("/a")), 1);
+}
+
+// Option-click opens each folder on disk once too: a second name of one
+// (a link across the tree) is listed and stays closed.
+TEST_F(DeepExpansion, OptionClickOpensEachFolderOnDiskOnce)
+{
+    ASSERT_EQ(::symlink("../a", fixture.path("top/c/toA").c_str()), 0);
+    ASSERT_EQ(::symlink(".", fixture.path("top/b/self").c_str()), 0);
+    EXPECT_TRUE(page->getInformer()->onExpandClick(top, UKeyCode::kOption));
+    EXPECT_EQ(std::count(record.texts.begin(), record.texts.end(), full("/a")), 1);
+    GTreeEntry* c = listedChild(*page, top, "c");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->countChildren(false), 1);
+    EXPECT_FALSE(c->firstChild()->hasFlag(GTreeEntry::kExpanded));
+    EXPECT_TRUE(expanded({ "a", "a1", "a1x" }));
+}
+
+// A cancel (Escape in the progress) stops the walk of "Expand all" before
+// its next folder.
+TEST_F(DeepExpansion, ExpandAllStopsOnACancel)
+{
+    page->getTree()->expandAll(false);
+    page->getTreeViewer()->setFocusEntry(top, false, false);
+    record.cancelAfter = 2;
+    page->setValueNotifyOf("expandAll", 1);
+    EXPECT_EQ(record.texts.size(), 2u);
+    EXPECT_FALSE(expanded({ "b" }));
+    EXPECT_FALSE(record.flagLeftBehind);
+}
+
 TEST_F(BrowserPage, TheTreeTakesTheIconDictionarysFolderIconAsItsDefault)
 {
     UIconDict* made = UIconDict::get() ? nullptr : new UIconDict;

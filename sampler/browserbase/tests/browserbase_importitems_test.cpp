@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,23 @@ protected:
         auto* list = new ImportItems;
         list->add(item);
         return list;
+    }
+    // The import of a dropped folder; every item is this path's.
+    bool importFolder(const char* path)
+    {
+        ImportItems* list = listOf(new PathImportItem(new FNPath(path, FPath::kFolder)));
+        CmLinkedList pending;
+        CmLinkedList rest;
+        pending.add(list->items.at(0));
+        ImportOptions options(sampler);
+        IImportItem* item = queryImportItem(list->items.at(0));
+        EXPECT_NE(item, nullptr);
+        const bool imported = item && item->performImport(pending, rest, options);
+        EXPECT_TRUE(rest.isEmpty());
+        if (item)
+            item->release();
+        list->decRef();
+        return imported;
     }
 };
 
@@ -262,17 +280,24 @@ TEST_F(ImportItemsFixture, AnEmptyFolderImportsNothing)
 {
     char name[] = "/tmp/importitems_XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
-    ImportItems* list = listOf(new PathImportItem(new FNPath(name, FPath::kFolder)));
-    CmLinkedList pending;
-    CmLinkedList rest;
-    pending.add(list->items.at(0));
-    ImportOptions options(sampler);
-    IImportItem* item = queryImportItem(list->items.at(0));
-    ASSERT_NE(item, nullptr);
-    EXPECT_FALSE(item->performImport(pending, rest, options));
-    EXPECT_TRUE(rest.isEmpty());
-    item->release();
-    list->decRef();
+    EXPECT_FALSE(importFolder(name));
+    rmdir(name);
+}
+
+// A dropped folder holding links to itself and to its parent: each folder
+// is walked once, so the import ends (with nothing to import here).
+TEST_F(ImportItemsFixture, ADroppedFolderWithLinksIntoItsOwnAncestryEnds)
+{
+    char name[] = "/tmp/importitems_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string drop = std::string(name) + "/drop";
+    ASSERT_EQ(mkdir(drop.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(".", (drop + "/self").c_str()), 0);
+    ASSERT_EQ(symlink("..", (drop + "/up").c_str()), 0);
+    EXPECT_FALSE(importFolder(drop.c_str()));
+    unlink((drop + "/self").c_str());
+    unlink((drop + "/up").c_str());
+    rmdir(drop.c_str());
     rmdir(name);
 }
 

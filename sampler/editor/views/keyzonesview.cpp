@@ -286,6 +286,7 @@ void KeyZonesView::draw(CDrawContext* context)
     drawGrid(context);
     context->setLineStyle(0);
     context->setFont(11);
+    std::vector<CRect> covered;
     if (VstSamplerPatch* program = focusProgram()) {
         patchDepth = 0;
         std::vector<CRect> loaded, muted, unloaded;
@@ -293,6 +294,8 @@ void KeyZonesView::draw(CDrawContext* context)
         fillRects(context, muted, 1);
         fillRects(context, unloaded, 2);
         fillRects(context, loaded, 0);
+        for (const std::vector<CRect>* list : { &loaded, &muted, &unloaded })
+            covered.insert(covered.end(), list->begin(), list->end());
         overlapsDrawn = 0;
         drawOverlaps(context, program);
         facets.clear();
@@ -300,7 +303,7 @@ void KeyZonesView::draw(CDrawContext* context)
         facets.clear();
     }
     if (!(displayFlags & kCompact))
-        drawVelocityNumbers(context);
+        drawVelocityNumbers(context, covered);
     setDirty(false);
 }
 
@@ -344,30 +347,53 @@ void KeyZonesView::drawGrid(CDrawContext* context)
     }
 }
 
-void KeyZonesView::drawVelocityNumbers(CDrawContext* context)
+void KeyZonesView::drawVelocityNumbers(CDrawContext* context, const std::vector<CRect>& covered)
 {
     const int32_t left = size.left, top = size.top;
     const int32_t width = size.getWidth(), height = size.getHeight();
-    context->setFontColor(CColor { 212, 233, 236, 255 });
-    auto mark = [&](int32_t y, int32_t n, const CColor& tick, bool number) {
-        context->setFrameColor(tick);
-        context->moveTo(UPoint(left + width - 21, top + y));
-        context->lineTo(UPoint(left + width - 1, top + y));
-        if (number) {
-            char text[12];
-            std::snprintf(text, sizeof text, "%3d", int(n));
-            context->drawString(text, URect(left + width - 21, top + y - 13, left + width - 1, top + y + 7));
-        }
+    struct Mark
+    {
+        int32_t y;
+        int32_t n;
+        CColor tick;
+        bool number;
     };
+    std::vector<Mark> marks;
     if (pixelsPerVelocity < 6.0) {
         double y = height - 1;
         for (int32_t n = bottomVelocity; n <= 128 && y >= 0; n += 8, y -= 8 * pixelsPerVelocity)
-            mark(int32_t(y), n, CColor { 0, 0, 0, 255 }, n <= 127);
+            marks.push_back({ int32_t(y), n, CColor { 0, 0, 0, 255 }, n <= 127 });
     } else {
         double y = height - 1 - pixelsPerVelocity;
         for (int32_t n = bottomVelocity + 1; y > 0 && n <= 127; ++n, y -= pixelsPerVelocity)
-            mark(int32_t(y), n, n % 8 == 0 ? CColor { 255, 0, 0, 255 } : CColor { 0, 0, 0, 255 },
-                 pixelsPerVelocity >= 25.0 || n % 8 == 0);
+            marks.push_back({ int32_t(y), n, n % 8 == 0 ? CColor { 255, 0, 0, 255 } : CColor { 0, 0, 0, 255 },
+                              pixelsPerVelocity >= 25.0 || n % 8 == 0 });
+    }
+    auto box = [&](int32_t y) { return URect(width - 21, y - 13, width - 1, y + 7); };
+    // A number over a zone stands on a plate of the dark lane: the zones'
+    // fills (blue, grey, light blue) are too light under light text.
+    context->setFillColor(CColor { 30, 36, 42, 255 });
+    for (const Mark& m : marks) {
+        if (!m.number)
+            continue;
+        const URect b = box(m.y);
+        for (const CRect& z : covered)
+            if (z.left < b.right && b.left < z.right && z.top < b.bottom && b.top < z.bottom) {
+                context->fillRect(URect(left + b.left, top + b.top, left + b.right, top + b.bottom));
+                break;
+            }
+    }
+    context->setFontColor(CColor { 212, 233, 236, 255 });
+    for (const Mark& m : marks) {
+        context->setFrameColor(m.tick);
+        context->moveTo(UPoint(left + width - 21, top + m.y));
+        context->lineTo(UPoint(left + width - 1, top + m.y));
+        if (m.number) {
+            char text[12];
+            std::snprintf(text, sizeof text, "%3d", int(m.n));
+            const URect b = box(m.y);
+            context->drawString(text, URect(left + b.left, top + b.top, left + b.right, top + b.bottom));
+        }
     }
 }
 

@@ -136,7 +136,8 @@ private:
     VstSamplerPatch* focusProgram() const;
     void pickStrip();
     void drawGrid(CDrawContext* context);
-    void drawVelocityNumbers(CDrawContext* context);
+    // Over the zones in `covered` (the view's own coordinates).
+    void drawVelocityNumbers(CDrawContext* context, const std::vector<CRect>& covered);
     void collectZoneRects(VstSamplerPatch* patch, std::vector<CRect>& loaded, std::vector<CRect>& muted,
                           std::vector<CRect>& unloaded);
     void fillRects(CDrawContext* context, std::vector<CRect>& list, int32_t kind);

@@ -32,6 +32,7 @@
 #include "framework/gui/values/uintvalue.h"
 #include "framework/gui/views/uwindowservices.h"
 #include "framework/gui/controls/ucontrol.h"
+#include "framework/gui/controls/utextbutton.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/views/upanel.h"
 #include "framework/gui/views/uscheme.h"
@@ -151,6 +152,43 @@ TEST_F(DialogsFixture, AnAlertAnswersTheNumberOfThePressedButton)
         EXPECT_EQ(UAlert::ask("Save the changes?", "Save", "Don't Save", "Cancel"), button) << button;
     }
     EXPECT_EQ(runs, 3);
+}
+
+// A question is titled by the application's name, which the window manager
+// shows, not by whatever window it stands over; a custom alert too.
+TEST_F(DialogsFixture, AQuestionIsTitledByTheApplicationsName)
+{
+    UAlert::setToolkitBackend(true);
+    std::vector<std::string> titles;
+    whenModal([&](UModalDialog* d) {
+        titles.push_back(d->getName() ? d->getName() : "");
+        press(UModalDialog::findControl(d, 1));
+    });
+    UAlert::ask("Quit?", "Quit", "Cancel");
+    UCustomAlert custom(new UView(FTypes::Rect(0, 0, 100, 20), "content"));
+    custom.runAlert("Pick one", "First", "Second");
+    EXPECT_EQ(titles, (std::vector<std::string> { "AppTest", "AppTest" }));
+}
+
+// An idle dialog wakes its loop no more than an idle program does: of its
+// buttons only the default one keeps a timer (its pulse).
+TEST_F(DialogsFixture, AnIdleDialogOfManyButtonsKeepsOneTimer)
+{
+    const size_t before = ui->timerCount();
+    auto* d = new UModalDialog(FTypes::Rect(0, 0, 420, 200), 0, "Buttons");
+    std::vector<UTextButton*> buttons;
+    for (int32_t i = 0; i < 8; ++i) {
+        buttons.push_back(new UTextButton(FTypes::Rect(10 + i * 50, 150, 55 + i * 50, 176), 0, nullptr, "B"));
+        d->addView(buttons.back());
+    }
+    d->setDefaultControl(buttons.back());
+    d->show();
+    EXPECT_EQ(ui->timerCount(), before + 1);
+    d->setDefaultControl(buttons.front());
+    EXPECT_EQ(ui->timerCount(), before + 1) << "the pulse goes with the default";
+    EXPECT_TRUE(buttons.front()->hasPulseTimer());
+    d->close();
+    d->release();
 }
 
 TEST_F(DialogsFixture, EscapeAnswersTheCancelButton)

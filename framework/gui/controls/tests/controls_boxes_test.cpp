@@ -364,21 +364,26 @@ TEST(TextButton, EveryClickInsideSendsTheMaximumAndTheTitleSetsTheWidth)
     v->release();
 }
 
-TEST(TextButton, OnlyADefaultButtonRedrawsOnItsTimer)
+// Only a default button keeps a timer, and redraws on it: the others would
+// wake an idle dialog's loop ten times a second each.
+TEST(TextButton, OnlyADefaultButtonKeepsATimerAndRedrawsOnIt)
 {
     auto* root = new ViewsRoot;
     auto* button = new UTextButton(FTypes::Rect(0, 0, 80, 26), 0, nullptr, "OK");
     root->addView(button);
     button->onAttach(root);
-    EXPECT_TRUE(button->hasPulseTimer());
+    EXPECT_FALSE(button->hasPulseTimer());
     FMessage tick("Timer");
     EXPECT_EQ(button->receiveMessage(&tick), 0);
     button->setDefaultButton(true);
+    EXPECT_TRUE(button->hasPulseTimer());
     root->invalid.clear();
     EXPECT_EQ(button->receiveMessage(&tick), 1);
     EXPECT_FALSE(root->invalid.empty());
     button->setDefaultButton(false);
+    EXPECT_FALSE(button->hasPulseTimer());
     EXPECT_EQ(button->receiveMessage(&tick), 0);
+    button->setDefaultButton(true);
     root->removeView(button);
     EXPECT_FALSE(button->hasPulseTimer());
     button->release();

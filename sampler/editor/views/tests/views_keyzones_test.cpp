@@ -129,6 +129,39 @@ TEST_F(KeyZonesTest, ZonesByStateAndOverlapsMatchTheirPicture)
     EXPECT_EQ(view->getOverlapsDrawn(), 1);
 }
 
+// The velocity numbers along the right edge read at 4.5:1 at least on
+// whatever lies under them: the lanes, a zone's blue, a muted zone's grey.
+TEST_F(KeyZonesTest, TheVelocityNumbersReadOnEveryGround)
+{
+    const char* const grounds[] = { "the lanes", "a zone", "a muted zone" };
+    KeyZonesView* view = addView();
+    for (const char* ground : grounds) {
+        SCOPED_TRACE(ground);
+        while (program->getSampleCount() > 0)
+            program->removeSample(program->getSample(0), true);
+        if (ground != grounds[0]) {
+            VstSample* z = zoneAt(36, 127, 0, 127);
+            z->setMuted(ground == grounds[2]);
+        }
+        const std::vector<uint32_t> pixels = viewstest::ViewsFixture::pixelsOf(view);
+        const int32_t width = view->getSize().getWidth(), height = view->getSize().getHeight();
+        // Each number's rows above its tick, in the column the numbers take.
+        const double step = 8 * height / 128.0;
+        int32_t checked = 0;
+        for (double y = height - 1 - step; y > 16; y -= step) {
+            std::vector<uint32_t> box;
+            for (int32_t row = int32_t(y) - 9; row < int32_t(y); ++row)
+                for (int32_t x = width - 20; x < width - 2; ++x)
+                    box.push_back(pixels[size_t(row * width + x)]);
+            uint32_t most = 0;
+            const double best = textContrastOf(box, &most);
+            EXPECT_GE(best, 4.5) << "the number at row " << int32_t(y) << " on " << std::hex << most;
+            ++checked;
+        }
+        EXPECT_GT(checked, 4);
+    }
+}
+
 TEST_F(KeyZonesTest, LargePatchesGetNoOverlapFills)
 {
     KeyZonesView* view = addView();
