@@ -24,6 +24,8 @@ RenderPaceWindow::Judgement RenderPaceWindow::beginBlock(int64_t now, double sec
         }
     }
     j.paced = stretch && least <= kPacedSlackSeconds;
+    judged = judged || stretch;
+    j.unjudged = !judged;
     if (!j.paced)
         pacedSince = -1;
     else if (pacedSince < 0)

@@ -41,6 +41,9 @@ public:
         // it renders at a device's pace, whatever it does later (catching up
         // after a stall looks like running ahead).
         bool atDevicePace = false;
+        // No stretch long enough to tell the pace has passed since the
+        // reset: the render's first milliseconds, ahead or not.
+        bool unjudged = false;
     };
 
     void reset()
@@ -48,6 +51,7 @@ public:
         count = 0;
         pacedSince = -1;
         devicePace = false;
+        judged = false;
     }
     // A block of `seconds` of audio starting at `now` (the steady clock's
     // nanoseconds), judged before the block is counted.
@@ -79,6 +83,7 @@ private:
     int32_t count = 0;
     int64_t pacedSince = -1;
     bool devicePace = false;
+    bool judged = false;
     double audio = 0;
     int64_t waitedNanos = 0;
 };

@@ -560,6 +560,11 @@ protected:
     // 0: not at all), render thread.
     RenderPace blockPace = RenderPace::AheadOfClock;
     int64_t blockWaitUntil = 0;
+    // What is left of the wait a render may take for its program changes
+    // before its pace can be told (nanoseconds), and whether this block is
+    // such a one.
+    int64_t startWaitLeft = 0;
+    bool blockBeforeItsPace = false;
     // What the last block was judged: whether it could wait.
     std::atomic<bool> lastBlockMayWait { false };
     // A part of a block renders into these, its first frame's place.
@@ -590,6 +595,9 @@ protected:
     // for no page.
     void awaitWhatTheBlockNeeds(int32_t frames) noexcept;
     static constexpr int32_t kClockMarginPeriods = 2;
+    // In all, what the first blocks of a render ahead of the clock may wait
+    // for their program changes before the window can tell its pace.
+    static constexpr int32_t kStartWaitMs = 100;
     // Render thread, between blocks: whether the next block is likely to be
     // able to wait.
     bool nextBlockMayWait() const noexcept;

@@ -86,7 +86,9 @@ void VstSampler::resume()
     // What a host left in its buffers while stopped is looked at again.
     keptGeneration.fetch_add(1, std::memory_order_release);
     paceReset.store(true, std::memory_order_release);
-    lastBlockMayWait.store(false, std::memory_order_relaxed);
+    // Until the window can tell its pace, a render that may wait keeps a
+    // program change at its frame, as its first blocks may wait for it.
+    lastBlockMayWait.store(renderPaceMayWait(getRenderPace()), std::memory_order_relaxed);
     if (voices) {
         voices->killAllVoices();
         voices->resetAll();

@@ -134,6 +134,8 @@ void VstSampler::process(float** inputs, float** outputs, int32_t frames) noexce
         awaitProgramChangesInBlock();
     }
     paceWindow.waited(voices->pageWait.waited);
+    if (blockBeforeItsPace)
+        startWaitLeft = std::max<int64_t>(startWaitLeft - voices->pageWait.waited, 0);
     if (meter && frames > 0) {
         const double load = meter->load();
         meter->stop();
@@ -212,8 +214,10 @@ int64_t vstSamplerSteadyNanos()
 void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
 {
     const int64_t now = vstSamplerSteadyNanos();
-    if (paceReset.exchange(false, std::memory_order_acq_rel))
+    if (paceReset.exchange(false, std::memory_order_acq_rel)) {
         paceWindow.reset();
+        startWaitLeft = int64_t(kStartWaitMs) * 1000000;
+    }
     const double rate = voices->getSampleRate() > 0 ? voices->getSampleRate() : 44100.0;
     const RenderPaceWindow::Judgement judged = paceWindow.beginBlock(now, std::max(frames, 0) / rate);
     blockPace = getRenderPace();
@@ -229,15 +233,28 @@ void VstSampler::awaitWhatTheBlockNeeds(int32_t frames) noexcept
     wait.until = 0;
     wait.waited = 0;
     blockWaitUntil = 0;
+    blockBeforeItsPace = false;
     if (blockPace == RenderPace::Offline) {
         blockWaitUntil = now + int64_t(kProgramChangeWaitMs) * 1000000;
-    } else if (blockPace == RenderPace::AheadOfClock && !judged.paced) {
-        const double margin = kClockMarginPeriods * std::max(voices->getBlockSize(), 1) / rate;
-        const double spare = std::min(judged.lead - margin, kProgramChangeWaitMs * 1e-3);
-        if (spare > 0) {
-            blockWaitUntil = now + int64_t(spare * 1e9);
-            if (!judged.atDevicePace)
-                wait.until = blockWaitUntil;
+    } else if (blockPace == RenderPace::AheadOfClock) {
+        if (!judged.paced) {
+            const double margin = kClockMarginPeriods * std::max(voices->getBlockSize(), 1) / rate;
+            const double spare = std::min(judged.lead - margin, kProgramChangeWaitMs * 1e-3);
+            if (spare > 0) {
+                blockWaitUntil = now + int64_t(spare * 1e9);
+                if (!judged.atDevicePace)
+                    wait.until = blockWaitUntil;
+            }
+        }
+        // An export's first notes often share their tick with their
+        // programs' changes; before the window can tell whether the render
+        // runs ahead, its first blocks may wait a little for those changes
+        // and the pages of the programs they load. A real-time host that
+        // does not say so loses at most this much, once per resume.
+        if (judged.unjudged && startWaitLeft > 0 && now + startWaitLeft > blockWaitUntil) {
+            blockWaitUntil = now + startWaitLeft;
+            wait.until = blockWaitUntil;
+            blockBeforeItsPace = true;
         }
     }
     if (voices->programChangesPending())
@@ -269,7 +286,10 @@ bool VstSampler::awaitProgramChangesInBlock() noexcept
         return false;
     const int64_t began = vstSamplerSteadyNanos();
     const bool loaded = voices->awaitProgramChanges(ms);
-    paceWindow.waited(vstSamplerSteadyNanos() - began);
+    const int64_t waited = vstSamplerSteadyNanos() - began;
+    paceWindow.waited(waited);
+    if (blockBeforeItsPace)
+        startWaitLeft = std::max<int64_t>(startWaitLeft - waited, 0);
     return loaded;
 }
 

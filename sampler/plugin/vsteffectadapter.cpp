@@ -306,9 +306,11 @@ void VstEffectAdapter::resume()
 {
     // Events sent while suspended belong to no block.
     blockEventCount = 0;
+    // The pace first: what the instrument's first blocks may wait for
+    // follows it from the resume on.
+    askRenderPace();
     instrument->resume();
     resumed = true;
-    askRenderPace();
     // The first blocks of a render are ahead of the clock by too little to
     // wait for anything: the zones' first pages are there before them,
     // where the render may wait at all.

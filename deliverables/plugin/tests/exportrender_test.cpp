@@ -391,9 +391,10 @@ TEST_P(ExportRenderStart, TheFirstNotesPlayTheProgramsChangedAtTheSameTick)
     EXPECT_EQ(from, -1) << "differs from " << double(from) / kRate << " s on";
 }
 
-// The same at level 0 as fast as it goes. Disabled: such a render is not
-// judged ahead of the clock before its third period.
-TEST_P(ExportRenderStart, DISABLED_TheFirstNotesPlayTheProgramsChangedAtTheSameTickAtLevel0)
+// The same at level 0 as fast as it goes, where the host does not say it
+// exports: the first blocks, before the render's pace can be told, may wait
+// a little for their program changes and the pages those load.
+TEST_P(ExportRenderStart, TheFirstNotesPlayTheProgramsChangedAtTheSameTickAtLevel0)
 {
     const Render early = renderEarly();
     const int64_t from

@@ -418,9 +418,9 @@ TEST(EngineService, ANoteBeforeAProgramChangeInItsBlockPlaysTheOldProgram)
 }
 
 // The same within the first periods of a render as fast as it goes where the
-// host says nothing. Disabled: such a render is not judged ahead of the clock
-// before its third period.
-TEST(EngineService, DISABLED_AChordInTheFirstPeriodsAfterItsProgramChangePlaysTheNewProgramAtLevel0)
+// host says nothing: before the render's pace can be told, its first blocks
+// may wait a little for their program changes.
+TEST(EngineService, AChordInTheFirstPeriodsAfterItsProgramChangePlaysTheNewProgramAtLevel0)
 {
     FilesTempFolder folder;
     for (const double chord : { 0.0, 0.010, 0.030 }) {
