@@ -335,6 +335,11 @@ public:
     bool patchContainsZone(VstSamplerPatch* patch, VstSample* zone) const;
     VstSamplerPatch* findInTree(VstSamplerPatch* patch, VstSamplerPatch* root) const;
     void updateLoadedPrograms();
+    // Unloads the programs no channel plays (and none preloads always),
+    // except what the render may still read.
+    void unloadLeftPrograms();
+    // The program slots some channel plays.
+    void playedProgramSlots(bool played[kProgramSlots]) const;
     void updateProgramEffectFlags();
     void updateGlobalEffectFlag();
     int32_t getFocusChannel() const { return focusChannel; }
@@ -609,6 +614,8 @@ private:
     // Loading.
     bool followUpHold = false;
     bool loadedProgramsHold = false;
+    // A program left still has zones loaded for the render.
+    std::atomic<bool> leftProgramsLoaded { false };
     bool programChunkFlag = false;
     bool outputsChangedByUser = false;
     // While the rate and the frames are set together: the voices' buffers

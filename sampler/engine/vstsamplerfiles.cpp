@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -382,6 +383,9 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
 
 int32_t VstSampler::getChunk(void** data, bool isProgram)
 {
+    // The host's parameter calls on other threads meet no state half saved
+    // or replaced: while this holds the lock, theirs are due.
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     if (!data)
         return 0;
     *data = nullptr;
@@ -411,6 +415,7 @@ int32_t VstSampler::getChunk(void** data, bool isProgram)
 
 int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     // The chunk the host was given last goes with this call, once read: the
     // host may be handing those very bytes back.
     const std::unique_ptr<VstMemoryStream> given = std::move(chunkMemory);
@@ -486,6 +491,7 @@ int32_t VstSampler::beginLoadBank(VstPatchChunkInfo* info)
 
 bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     VstFileStream s(&path);
     s.setFileType(kFilesAFxP);
     s.setCreator(kFilesCreator);
@@ -524,6 +530,7 @@ bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
 
 bool VstSampler::saveBankFile(const VstPath& path, VstSamplerPatch* const* patches)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     VstFileStream s(&path);
     s.setFileType(kFilesAFxB);
     s.setCreator(kFilesCreator);
@@ -566,6 +573,7 @@ bool VstSampler::saveDefaultBank()
 
 bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     refusal.clear();
     if (!patch)
         return false;
@@ -596,6 +604,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
 
 bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder, bool installed)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     FilesLoadGuard guard;
     FilesLoading loading(loadingFile, path);
     refusal.clear();

@@ -2,6 +2,7 @@
 #include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/model/vstsample.h"
@@ -197,6 +198,8 @@ void VstSampler::serviceEngine(bool onHostThread)
         if (editor)
             n.deliverTo(*editor);
     applyProgramChanges(onHostThread);
+    if (leftProgramsLoaded.load(std::memory_order_relaxed) && !loadedProgramsHold)
+        unloadLeftPrograms();
 }
 
 VstSamplerPatch* VstSampler::getChannelPatch(int32_t channel) const
@@ -487,19 +490,42 @@ VstSamplerPatch* VstSampler::findInTree(VstSamplerPatch* patch, VstSamplerPatch*
     return nullptr;
 }
 
+void VstSampler::playedProgramSlots(bool played[kProgramSlots]) const
+{
+    std::fill(played, played + kProgramSlots, false);
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (channelPrograms[c] >= 0 && channelPrograms[c] < kProgramSlots)
+            played[channelPrograms[c]] = true;
+}
+
+// The render reads a zone's audio fields without a lock: a program left is
+// unloaded only once no key map the render may still play from holds it,
+// and a zone only once no voice holds it. What is left loaded is unloaded
+// by a later service; a program chosen again meanwhile finds it loaded.
+void VstSampler::unloadLeftPrograms()
+{
+    bool played[kProgramSlots];
+    playedProgramSlots(played);
+    bool reachable = false;
+    for (int32_t c = 0; voices && c < kMidiChannels && !reachable; ++c)
+        if (const VstSamplerChannel* slot = voices->getSlots().getSlot(c))
+            reachable = !slot->renderHasNewestMap();
+    bool kept = false;
+    for (int32_t s = 0; s < kProgramSlots; ++s) {
+        VstSamplerPatch* program = programs[s];
+        if (program && !played[s] && !program->isAlwaysPreload())
+            kept = reachable || program->unloadSilentSamples() > 0 || kept;
+    }
+    leftProgramsLoaded.store(kept, std::memory_order_relaxed);
+}
+
 void VstSampler::updateLoadedPrograms()
 {
     if (loadedProgramsHold)
         return;
-    bool played[kProgramSlots] = {};
-    for (int32_t c = 0; c < kMidiChannels; ++c)
-        if (channelPrograms[c] >= 0 && channelPrograms[c] < kProgramSlots)
-            played[channelPrograms[c]] = true;
-    for (int32_t s = 0; s < kProgramSlots; ++s) {
-        VstSamplerPatch* program = programs[s];
-        if (program && !played[s] && !program->isAlwaysPreload())
-            program->unloadAllSamples(false, false);
-    }
+    bool played[kProgramSlots];
+    playedProgramSlots(played);
+    unloadLeftPrograms();
     VstSampleMemory::physicalMemorySize();
     // Streaming counts the load while it runs.
     SampleAudioFileNewDs::Manager& streaming = SampleAudioFileNewDs::Manager::instance();

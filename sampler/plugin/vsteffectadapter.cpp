@@ -425,7 +425,19 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
         delete self;
         return 1;
     }
+    // A call that reads, saves or replaces the state holds the program-switch
+    // lock, so a parameter set on another thread meets a whole state (and is
+    // due meanwhile). The sets due before the call come before it: a chunk
+    // saved holds them, a chunk or program loaded replaces them.
+    std::unique_lock<std::recursive_mutex> switching;
+    if (opcode == effGetChunk || opcode == effSetChunk || opcode == effSetProgram || opcode == effSetProgramName
+        || opcode == effIdle) {
+        switching = std::unique_lock<std::recursive_mutex>(self->instrument->getProgramSwitchLock());
+        self->makeDueParameters();
+    }
     const intptr_t answer = self->dispatch(opcode, index, value, ptr, opt);
+    if (switching.owns_lock())
+        switching.unlock();
     // Parameter changes that found the program-switch lock held (by this
     // call's idle work, or the engine's service elsewhere).
     self->applyDueParameters();
