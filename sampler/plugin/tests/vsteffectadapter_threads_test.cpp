@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <initializer_list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -202,6 +204,23 @@ void setWhileHeld(AEffect* effect, std::recursive_mutex& lock, int32_t index, fl
     effect->setParameter(effect, index, value);
 }
 
+// One list of channel messages to the effect, for the block it renders next.
+void sendMessages(AEffect* effect, std::initializer_list<std::array<uint8_t, 3>> messages)
+{
+    std::vector<VstMidiEvent> records(messages.size());
+    std::vector<char> storage(vstEventsSize(int32_t(messages.size())));
+    auto* events = reinterpret_cast<VstEvents*>(storage.data());
+    for (const std::array<uint8_t, 3>& m : messages) {
+        VstMidiEvent& record = records[size_t(events->numEvents)];
+        record.type = kVstMidiType;
+        record.byteSize = int32_t(sizeof(VstMidiEvent));
+        for (size_t k = 0; k < 3; ++k)
+            record.midiData[k] = char(m[k]);
+        vstEventRecords(events)[events->numEvents++] = reinterpret_cast<VstEvent*>(&record);
+    }
+    effect->dispatcher(effect, effProcessEvents, 0, 0, events, 0);
+}
+
 // Channel 1's zone parameters, first to last.
 constexpr int32_t kChannelOneZone = VstSampler::kGlobalParameters;
 
@@ -250,18 +269,17 @@ TEST_F(VstAdapterThreads, ChunksSavedAndLoadedAfterADueSetComeAfterIt)
 // state, the old programs' or the new.
 TEST_F(VstAdapterThreads, ABankChunkLoadsBesideParameterSets)
 {
+    constexpr int32_t kFolders = 8;
+    const std::string wave = engineTestWave(folder, "folders.wav", 4410);
     VstSamplerPatch* first = sampler->getProgramSlot(0);
-    for (int32_t f = 0; f < 2; ++f) {
+    for (int32_t f = 0; f < kFolders; ++f) {
         VstSamplerPatch* folderPatch = first->newFolder();
         ASSERT_NE(folderPatch, nullptr);
-        for (int32_t z = 0; z < 3; ++z)
-            engineTestAddZone(sampler, folderPatch,
-                              engineTestWave(folder, ("f" + std::to_string(f) + "z" + std::to_string(z) + ".wav").c_str(),
-                                             4410));
+        for (int32_t z = 0; z < 2; ++z)
+            engineTestAddZone(sampler, folderPatch, wave);
     }
     for (int32_t slot = 1; slot < 4; ++slot)
-        engineTestAddZone(sampler, sampler->getProgramSlot(slot),
-                          engineTestWave(folder, ("s" + std::to_string(slot) + ".wav").c_str(), 4410));
+        engineTestAddZone(sampler, sampler->getProgramSlot(slot), wave);
     sampler->setChannelProgram(0, 0, true, false);
     std::vector<char> chunk = bankChunk(effect);
     ASSERT_FALSE(chunk.empty());
@@ -272,13 +290,14 @@ TEST_F(VstAdapterThreads, ABankChunkLoadsBesideParameterSets)
     // The loads begin once the sets go on.
     while (passes.load() < 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    constexpr int32_t kLoads = 200;
     int32_t loaded = 0;
-    for (int32_t i = 0; i < 20; ++i)
+    for (int32_t i = 0; i < kLoads; ++i)
         loaded += loadBankChunk(effect, chunk) == 1;
     done = true;
     host.join();
-    EXPECT_EQ(loaded, 20);
-    EXPECT_EQ(sampler->getProgramSlot(0)->getChildCount(), 2);
+    EXPECT_EQ(loaded, kLoads);
+    EXPECT_EQ(sampler->getProgramSlot(0)->getChildCount(), kFolders);
     effect->setParameter(effect, kChannelOneZone, 0.75f);
     EXPECT_EQ(effect->getParameter(effect, kChannelOneZone), 0.75f);
 }
@@ -315,11 +334,12 @@ TEST_F(VstAdapterThreads, ABankChunkIsSavedBesideParameterSets)
 // Channel 1 alternates between two programs of one streamed zone each (in
 // slots no other channel starts on: each is loaded when chosen and unloaded
 // when left, its notes still sounding), a note in every block and a program
-// change in every other, while the host
-// idles on a thread of its own (where the changes load their programs and
-// unload the one left) and reads channel 1's parameters on a third; the
-// render plays in real time. The render reads no zone while it is loaded or
-// unloaded, and channel 1 comes to play the last program chosen.
+// change in every other, while the host's
+// main thread idles (where the changes load their programs and unload the
+// one left) and another thread reads channel 1's parameters; the render
+// plays in real time. The render reads no zone while it is loaded or
+// unloaded, channel 1 comes to play the last program chosen, and the
+// program left is unloaded once its notes have ended.
 TEST_F(VstAdapterThreads, ProgramChangesLoadWhileTheRenderPlays)
 {
     constexpr int32_t kFirstSlot = 20;
@@ -327,16 +347,17 @@ TEST_F(VstAdapterThreads, ProgramChangesLoadWhileTheRenderPlays)
         engineTestAddZone(sampler, sampler->getProgramSlot(slot),
                           engineTestWave(folder, ("p" + std::to_string(slot) + ".wav").c_str(), 88200));
     sampler->setChannelProgram(0, kFirstSlot, true, false);
-    std::atomic<bool> done { false };
+    // The host's main thread idles while the render plays.
+    std::atomic<bool> idling { true }, reading { true };
     std::thread idler([&] {
-        while (!done) {
+        while (idling) {
             effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     std::thread reader([&] {
-        while (!done)
-            for (int32_t p = 0; p < VstSampler::kZoneParameters && !done; ++p)
+        while (reading)
+            for (int32_t p = 0; p < VstSampler::kZoneParameters && reading; ++p)
                 (void)effect->getParameter(effect, kChannelOneZone + p);
     });
     int32_t last = kFirstSlot;
@@ -345,54 +366,33 @@ TEST_F(VstAdapterThreads, ProgramChangesLoadWhileTheRenderPlays)
             const bool change = b % 2 == 0;
             if (change)
                 last = kFirstSlot + (b / 2) % 2;
-            const std::array<std::array<uint8_t, 3>, 2> messages = { {
-                { uint8_t(change ? 0xC0 : 0x80), uint8_t(change ? last : 60), 0 },
-                { 0x90, uint8_t(60 + b % 12), 100 },
-            } };
-            std::array<VstMidiEvent, 2> records {};
-            alignas(VstEvents) char list[vstEventsSize(2)] = {};
-            auto* events = reinterpret_cast<VstEvents*>(list);
-            for (size_t i = 0; i < records.size(); ++i) {
-                records[i].type = kVstMidiType;
-                records[i].byteSize = int32_t(sizeof(VstMidiEvent));
-                for (size_t k = 0; k < 3; ++k)
-                    records[i].midiData[k] = char(messages[i][k]);
-                vstEventRecords(events)[events->numEvents++] = reinterpret_cast<VstEvent*>(&records[i]);
-            }
-            effect->dispatcher(effect, effProcessEvents, 0, 0, events, 0);
+            sendMessages(effect, { { uint8_t(change ? 0xC0 : 0x80), uint8_t(change ? last : 60), 0 },
+                                   { 0x90, uint8_t(60 + b % 12), 100 } });
             block();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     });
     render.join();
+    idling = false;
+    idler.join();
+    // The host's main thread from here: it idles between the blocks.
     MidiProgramName name {};
     const auto channelProgram = [&] { return effect->dispatcher(effect, effGetCurrentMidiProgram, 0, 0, &name, 0); };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (channelProgram() != last && std::chrono::steady_clock::now() < until)
+    while (channelProgram() != last && std::chrono::steady_clock::now() < until) {
+        effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(channelProgram(), last);
     // Once its notes have ended, the program left is unloaded.
     VstSample* left = sampler->getProgramSlot(last == kFirstSlot ? kFirstSlot + 1 : kFirstSlot)->getSample(0);
-    alignas(VstEvents) char list[vstEventsSize(1)] = {};
-    auto* events = reinterpret_cast<VstEvents*>(list);
-    VstMidiEvent allNotesOff {};
-    allNotesOff.type = kVstMidiType;
-    allNotesOff.byteSize = int32_t(sizeof(VstMidiEvent));
-    allNotesOff.midiData[0] = char(0xB0);
-    allNotesOff.midiData[1] = 123;
-    vstEventRecords(events)[events->numEvents++] = reinterpret_cast<VstEvent*>(&allNotesOff);
-    effect->dispatcher(effect, effProcessEvents, 0, 0, events, 0);
-    // The host's idle thread unloads it under the lock.
-    const auto leftLoaded = [&] {
-        std::lock_guard<std::recursive_mutex> held(sampler->getProgramSwitchLock());
-        return left->isLoaded();
-    };
-    while (leftLoaded() && std::chrono::steady_clock::now() < until + std::chrono::seconds(10)) {
+    sendMessages(effect, { { 0xB0, 123, 0 } }); // all notes off
+    while (left->isLoaded() && std::chrono::steady_clock::now() < until + std::chrono::seconds(10)) {
         block();
+        effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    done = true;
-    idler.join();
+    reading = false;
     reader.join();
     EXPECT_FALSE(left->isLoaded());
 }
