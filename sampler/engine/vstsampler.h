@@ -180,7 +180,8 @@ public:
     void setServiceWake(ServiceWake wake) { serviceWake.store(wake, std::memory_order_release); }
     bool programChangesPending() const;
     // Held while the engine is served (editor notices, MIDI program changes
-    // switching channels to their programs): the host's parameter calls, on
+    // switching channels to their programs) and while the state is saved or
+    // replaced (chunks, bank and program files): the host's parameter calls, on
     // threads of their own, read and write the channel's program and its
     // zones. Those calls only try it.
     std::recursive_mutex& getProgramSwitchLock() { return programSwitchLock; }
