@@ -281,7 +281,11 @@ public:
     float getEffectiveSampleRate() override;
     int32_t getBlockSize() override { return CPlugIn::getBlockSize(); }
     void patchChanged(VstSamplerPatch* patch, bool reload) override;
-    void dropProgramKeyMaps(VstSamplerPatch* program) override { invalidateKeyMaps(program); }
+    void dropProgramKeyMaps(VstSamplerPatch* program) override
+    {
+        if (!keyMapsHold)
+            invalidateKeyMaps(program);
+    }
     VstSample* getCurrentSample() override { return currentSample; }
     void setCurrentSample(VstSample* zone) override { changeCurrentSample(zone); }
     int32_t importSliceFile(VstSamplerPatch* patch, const VstPath& path, VstZoneRanges& ranges, bool merge) override;
@@ -535,6 +539,10 @@ protected:
     // the voice engine takes them up as it grows the calls.
     virtual void engineBindChannel(int32_t channel, VstSamplerPatch* program, bool force);
     virtual void engineDropKeyMap(int32_t channel);
+    // Before a read replaces `program` (null: every program): the channels
+    // that play it lose their key maps, and the render's block in progress
+    // ends, so no note starts on a zone the read frees.
+    void dropKeyMapsBeforeRead(VstSamplerPatch* program);
     virtual void engineSettingsChanged();
     virtual void engineRetuneZone(VstSample* zone);
     virtual void engineUpdateZoneFilter(VstSample* zone);
@@ -615,6 +623,9 @@ private:
     // Loading.
     bool followUpHold = false;
     bool loadedProgramsHold = false;
+    // A read that replaces programs dropped their channels' key maps
+    // (dropKeyMapsBeforeRead): they stay empty while it removes the zones.
+    bool keyMapsHold = false;
     // A program left still has zones loaded for the render.
     std::atomic<bool> leftProgramsLoaded { false };
     bool programChunkFlag = false;

@@ -209,6 +209,9 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
             reader = patch->newFolder();
             read = reader && reader->read(s);
         } else {
+            // Its channels play from no key map until patchChanged below.
+            FilesHold maps(keyMapsHold);
+            dropKeyMapsBeforeRead(patch->getProgramPatch());
             read = patch->read(s);
         }
         if (!read && reader && !reader->getReadFault().empty())
@@ -316,6 +319,12 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
         clearDrumKits();
     {
         FilesHold loaded(loadedProgramsHold);
+        // A bank read whole replaces every program: no channel plays from a
+        // key map until rebindAllChannels below.
+        bool intoFolder = false;
+        FilesHold maps(targetFolder ? intoFolder : keyMapsHold);
+        if (!targetFolder)
+            dropKeyMapsBeforeRead(nullptr);
         if (targetFolder) {
             for (int32_t i = 0; i < count; ++i) {
                 VstSamplerPatch* folder = targetFolder->newFolder();

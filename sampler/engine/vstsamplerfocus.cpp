@@ -5,6 +5,7 @@
 #include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/files/loadfileinfo.h"
@@ -61,6 +62,20 @@ void VstSampler::engineDropKeyMap(int32_t channel)
 {
     if (voices && channel >= 0 && channel < kMidiChannels)
         voices->getSlots().invalidateSlotKeyMap(channel);
+}
+
+void VstSampler::dropKeyMapsBeforeRead(VstSamplerPatch* program)
+{
+    bool dropped = false;
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (!program || getChannelPatch(c) == program) {
+            engineDropKeyMap(c);
+            dropped = true;
+        }
+    // A block that took a map before the drop ends before the read frees
+    // the zones it holds; every later block takes the empty map.
+    if (dropped)
+        VstRenderGuard::synchronize();
 }
 
 void VstSampler::setSmoothingTime(float seconds)
@@ -245,6 +260,8 @@ void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bo
 
 void VstSampler::rebindAllChannels()
 {
+    // The zones are loaded before a key map that holds them reaches the render.
+    updateLoadedPrograms();
     if (voices) {
         static_assert(kMidiChannels == VstSamplerVoices::kSlots);
         VstSamplerPatch* bound[kMidiChannels];
@@ -388,11 +405,13 @@ void VstSampler::patchChanged(VstSamplerPatch* patch, bool reload)
         currentSample = nullptr;
         ensureCurrentSampleInFocus();
     }
-    for (int32_t c = 0; c < kMidiChannels; ++c)
-        if (program && getChannelPatch(c) == program)
-            engineBindChannel(c, program, true);
+    // Loaded before a key map that holds them reaches the render; while the
+    // loads are held, the bank read that holds them binds every channel after.
     if (reload)
         updateLoadedPrograms();
+    for (int32_t c = 0; c < kMidiChannels && !loadedProgramsHold; ++c)
+        if (program && getChannelPatch(c) == program)
+            engineBindChannel(c, program, true);
     updateGlobalEffectFlag();
     updateProgramEffectFlags();
 }

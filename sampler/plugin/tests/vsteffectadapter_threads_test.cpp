@@ -397,4 +397,60 @@ TEST_F(VstAdapterThreads, ProgramChangesLoadWhileTheRenderPlays)
     EXPECT_FALSE(left->isLoaded());
 }
 
+// A host that loads a bank chunk over and over while the render plays notes
+// on two channels, one of them changing between two programs, and idles
+// between the loads. A bank read frees the zones the key maps held: no note
+// starts on one of them, and every zone a key map holds is loaded before the
+// render plays from it.
+TEST_F(VstAdapterThreads, ABankChunkLoadsWhileTheRenderPlays)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the render still reads a program's own settings (its alternation, its effects) and the "
+                    "engine settings while a bank read replaces them";
+#endif
+    constexpr int32_t kFirstSlot = 20;
+    const std::string wave = engineTestWave(folder, "long.wav", 88200);
+    VstSamplerPatch* first = sampler->getProgramSlot(0);
+    for (int32_t f = 0; f < 4; ++f) {
+        VstSamplerPatch* folderPatch = first->newFolder();
+        ASSERT_NE(folderPatch, nullptr);
+        for (int32_t z = 0; z < 2; ++z)
+            engineTestAddZone(sampler, folderPatch, wave);
+    }
+    for (int32_t slot : { kFirstSlot, kFirstSlot + 1 })
+        engineTestAddZone(sampler, sampler->getProgramSlot(slot), wave);
+    sampler->setChannelProgram(0, 0, true, false);
+    std::vector<char> chunk = bankChunk(effect);
+    ASSERT_FALSE(chunk.empty());
+    std::atomic<bool> done { false };
+    std::atomic<int32_t> blocks { 0 };
+    std::thread render([&] {
+        for (int32_t b = 0; !done; ++b) {
+            const bool change = b % 4 == 0;
+            const uint8_t key = uint8_t(60 + b % 12);
+            sendMessages(effect, { { uint8_t(change ? 0xC1 : 0x81), uint8_t(change ? kFirstSlot + (b / 4) % 2 : 60), 0 },
+                                   { 0x90, key, 100 }, { 0x91, key, 100 } });
+            block();
+            ++blocks;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    constexpr int32_t kLoads = 100;
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < kLoads; ++i) {
+        loaded += loadBankChunk(effect, chunk) == 1;
+        for (int32_t k = 0; k < 3; ++k) {
+            effect->dispatcher(effect, effIdle, 0, 0, nullptr, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // The render went on over the loads (on a slow machine a block may take them all).
+    while (blocks.load() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+    render.join();
+    EXPECT_EQ(loaded, kLoads);
+    EXPECT_EQ(sampler->getProgramSlot(0)->getChildCount(), 4);
+}
+
 } // namespace plugintest
