@@ -747,8 +747,11 @@ float VstEffectAdapter::getParameterHeld(int32_t index)
 void VstEffectAdapter::applyDueParameters()
 {
     // Each pass lets the lock go before it looks again: a change that found
-    // the lock held by the pass is made by the next.
-    while (parametersDue.load(std::memory_order_acquire)) {
+    // the lock held by the pass is made by the next. A thread that sets on and
+    // on beside this one would keep it making passes for good: after the
+    // second, that thread finds the lock free itself, and a change that found
+    // the second pass holding it is made by the next block or call.
+    for (int32_t pass = 0; pass < kDuePasses && parametersDue.load(std::memory_order_acquire); ++pass) {
         std::unique_lock<std::recursive_mutex> held(instrument->getProgramSwitchLock(), std::try_to_lock);
         if (!held.owns_lock() || makingDueParameters)
             return;

@@ -110,7 +110,8 @@ private:
     float getParameterHeld(int32_t index);
     // Makes the due parameter changes unless the lock is held elsewhere;
     // every block and host call does, on the host's thread. It only tries
-    // the lock.
+    // the lock, and makes kDuePasses passes at most.
+    static constexpr int32_t kDuePasses = 2;
     void applyDueParameters();
     void makeDueParameters();
     bool isDue(int32_t index) const;

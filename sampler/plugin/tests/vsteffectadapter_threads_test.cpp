@@ -290,7 +290,13 @@ TEST_F(VstAdapterThreads, ABankChunkLoadsBesideParameterSets)
     // The loads begin once the sets go on.
     while (passes.load() < 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A crash needs a set to meet the very moment a load frees the folders;
+    // ThreadSanitizer sees the race in any load the sets overlap.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int32_t kLoads = 20;
+#else
     constexpr int32_t kLoads = 200;
+#endif
     int32_t loaded = 0;
     for (int32_t i = 0; i < kLoads; ++i)
         loaded += loadBankChunk(effect, chunk) == 1;
