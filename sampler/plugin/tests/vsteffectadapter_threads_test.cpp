@@ -192,6 +192,27 @@ std::vector<char> bankChunk(AEffect* effect)
     return std::vector<char>(bytes, bytes + size);
 }
 
+// Program slot 0 with `folders` folders of two zones each, and one zone in
+// each of the `others` slots, all over one file of `frames` frames; channel
+// 1 plays slot 0. Answers the bank chunk.
+std::vector<char> folderBank(AEffect* effect, FilesTempFolder& folder, int32_t folders,
+                             std::initializer_list<int32_t> others, int32_t frames)
+{
+    VstSampler* sampler = VstEffectAdapter::of(effect)->getInstrument();
+    const std::string wave = engineTestWave(folder, "bank.wav", frames);
+    VstSamplerPatch* first = sampler->getProgramSlot(0);
+    for (int32_t f = 0; f < folders; ++f) {
+        VstSamplerPatch* folderPatch = first->newFolder();
+        EXPECT_NE(folderPatch, nullptr);
+        for (int32_t z = 0; folderPatch && z < 2; ++z)
+            engineTestAddZone(sampler, folderPatch, wave);
+    }
+    for (int32_t slot : others)
+        engineTestAddZone(sampler, sampler->getProgramSlot(slot), wave);
+    sampler->setChannelProgram(0, 0, true, false);
+    return bankChunk(effect);
+}
+
 intptr_t loadBankChunk(AEffect* effect, std::vector<char>& chunk)
 {
     return effect->dispatcher(effect, effSetChunk, 0, intptr_t(chunk.size()), chunk.data(), 0);
@@ -270,18 +291,7 @@ TEST_F(VstAdapterThreads, ChunksSavedAndLoadedAfterADueSetComeAfterIt)
 TEST_F(VstAdapterThreads, ABankChunkLoadsBesideParameterSets)
 {
     constexpr int32_t kFolders = 8;
-    const std::string wave = engineTestWave(folder, "folders.wav", 4410);
-    VstSamplerPatch* first = sampler->getProgramSlot(0);
-    for (int32_t f = 0; f < kFolders; ++f) {
-        VstSamplerPatch* folderPatch = first->newFolder();
-        ASSERT_NE(folderPatch, nullptr);
-        for (int32_t z = 0; z < 2; ++z)
-            engineTestAddZone(sampler, folderPatch, wave);
-    }
-    for (int32_t slot = 1; slot < 4; ++slot)
-        engineTestAddZone(sampler, sampler->getProgramSlot(slot), wave);
-    sampler->setChannelProgram(0, 0, true, false);
-    std::vector<char> chunk = bankChunk(effect);
+    std::vector<char> chunk = folderBank(effect, folder, kFolders, { 1, 2, 3 }, 4410);
     ASSERT_FALSE(chunk.empty());
 
     std::atomic<bool> done { false };
@@ -415,18 +425,7 @@ TEST_F(VstAdapterThreads, ABankChunkLoadsWhileTheRenderPlays)
                     "engine settings while a bank read replaces them";
 #endif
     constexpr int32_t kFirstSlot = 20;
-    const std::string wave = engineTestWave(folder, "long.wav", 88200);
-    VstSamplerPatch* first = sampler->getProgramSlot(0);
-    for (int32_t f = 0; f < 4; ++f) {
-        VstSamplerPatch* folderPatch = first->newFolder();
-        ASSERT_NE(folderPatch, nullptr);
-        for (int32_t z = 0; z < 2; ++z)
-            engineTestAddZone(sampler, folderPatch, wave);
-    }
-    for (int32_t slot : { kFirstSlot, kFirstSlot + 1 })
-        engineTestAddZone(sampler, sampler->getProgramSlot(slot), wave);
-    sampler->setChannelProgram(0, 0, true, false);
-    std::vector<char> chunk = bankChunk(effect);
+    std::vector<char> chunk = folderBank(effect, folder, 4, { kFirstSlot, kFirstSlot + 1 }, 88200);
     ASSERT_FALSE(chunk.empty());
     std::atomic<bool> done { false };
     std::atomic<int32_t> blocks { 0 };
