@@ -181,7 +181,8 @@ public:
     void setServiceWake(ServiceWake wake) { serviceWake.store(wake, std::memory_order_release); }
     bool programChangesPending() const;
     // Held while the engine is served (editor notices, MIDI program changes
-    // switching channels to their programs): the host's parameter calls, on
+    // switching channels to their programs) and while the state is saved or
+    // replaced (chunks, bank and program files): the host's parameter calls, on
     // threads of their own, read and write the channel's program and its
     // zones. Those calls only try it.
     std::recursive_mutex& getProgramSwitchLock() { return programSwitchLock; }
@@ -305,7 +306,11 @@ public:
     float getEffectiveSampleRate() override;
     int32_t getBlockSize() override { return CPlugIn::getBlockSize(); }
     void patchChanged(VstSamplerPatch* patch, bool reload) override;
-    void dropProgramKeyMaps(VstSamplerPatch* program) override { invalidateKeyMaps(program); }
+    void dropProgramKeyMaps(VstSamplerPatch* program) override
+    {
+        if (!keyMapsHold)
+            invalidateKeyMaps(program);
+    }
     VstSample* getCurrentSample() override { return currentSample; }
     void setCurrentSample(VstSample* zone) override { changeCurrentSample(zone); }
     int32_t importSliceFile(VstSamplerPatch* patch, const VstPath& path, VstZoneRanges& ranges, bool merge) override;
@@ -360,6 +365,11 @@ public:
     bool patchContainsZone(VstSamplerPatch* patch, VstSample* zone) const;
     VstSamplerPatch* findInTree(VstSamplerPatch* patch, VstSamplerPatch* root) const;
     void updateLoadedPrograms();
+    // Unloads the programs no channel plays (and none preloads always),
+    // except what the render may still read.
+    void unloadLeftPrograms();
+    // The program slots some channel plays.
+    void playedProgramSlots(bool played[kProgramSlots]) const;
     void updateProgramEffectFlags();
     void updateGlobalEffectFlag();
     int32_t getFocusChannel() const { return focusChannel; }
@@ -576,6 +586,10 @@ protected:
     // the voice engine takes them up as it grows the calls.
     virtual void engineBindChannel(int32_t channel, VstSamplerPatch* program, bool force);
     virtual void engineDropKeyMap(int32_t channel);
+    // Before a read replaces `program` (null: every program): the channels
+    // that play it lose their key maps, and the render's block in progress
+    // ends, so no note starts on a zone the read frees.
+    void dropKeyMapsBeforeRead(VstSamplerPatch* program);
     virtual void engineSettingsChanged();
     virtual void engineRetuneZone(VstSample* zone);
     virtual void engineUpdateZoneFilter(VstSample* zone);
@@ -669,6 +683,11 @@ private:
     // Loading.
     bool followUpHold = false;
     bool loadedProgramsHold = false;
+    // A read that replaces programs dropped their channels' key maps
+    // (dropKeyMapsBeforeRead): they stay empty while it removes the zones.
+    bool keyMapsHold = false;
+    // A program left still has zones loaded for the render.
+    std::atomic<bool> leftProgramsLoaded { false };
     bool programChunkFlag = false;
     bool outputsChangedByUser = false;
     // While the rate and the frames are set together: the voices' buffers

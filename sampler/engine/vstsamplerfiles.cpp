@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
@@ -213,6 +214,9 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
             reader = patch->newFolder();
             read = reader && reader->read(s);
         } else {
+            // Its channels play from no key map until patchChanged below.
+            FilesHold maps(keyMapsHold);
+            dropKeyMapsBeforeRead(patch->getProgramPatch());
             read = patch->read(s);
         }
         if (!read && reader && !reader->getReadFault().empty())
@@ -339,6 +343,12 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
         clearDrumKits();
     {
         FilesHold loaded(loadedProgramsHold);
+        // A bank read whole replaces every program: no channel plays from a
+        // key map until rebindAllChannels below.
+        bool intoFolder = false;
+        FilesHold maps(targetFolder ? intoFolder : keyMapsHold);
+        if (!targetFolder)
+            dropKeyMapsBeforeRead(nullptr);
         if (targetFolder) {
             for (int32_t i = 0; i < count; ++i) {
                 VstSamplerPatch* folder = targetFolder->newFolder();
@@ -406,6 +416,9 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
 
 int32_t VstSampler::getChunk(void** data, bool isProgram)
 {
+    // The host's parameter calls on other threads meet no state half saved
+    // or replaced: while this holds the lock, theirs are due.
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     if (!data)
         return 0;
     *data = nullptr;
@@ -435,6 +448,7 @@ int32_t VstSampler::getChunk(void** data, bool isProgram)
 
 int32_t VstSampler::setChunk(void* data, int32_t size, bool isProgram)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     // The chunk the host was given last goes with this call, once read: the
     // host may be handing those very bytes back.
     const std::unique_ptr<VstMemoryStream> given = std::move(chunkMemory);
@@ -510,6 +524,7 @@ int32_t VstSampler::beginLoadBank(VstPatchChunkInfo* info)
 
 bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     VstFileStream s(&path);
     s.setFileType(kFilesAFxP);
     s.setCreator(kFilesCreator);
@@ -548,6 +563,7 @@ bool VstSampler::saveProgramFile(const VstPath& path, VstSamplerPatch* patch)
 
 bool VstSampler::saveBankFile(const VstPath& path, VstSamplerPatch* const* patches)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     VstFileStream s(&path);
     s.setFileType(kFilesAFxB);
     s.setCreator(kFilesCreator);
@@ -590,6 +606,7 @@ bool VstSampler::saveDefaultBank()
 
 bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bool asChild)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     refusal.clear();
     if (!patch)
         return false;
@@ -620,6 +637,7 @@ bool VstSampler::loadProgramFile(const VstPath& path, VstSamplerPatch* patch, bo
 
 bool VstSampler::loadBankFile(const VstPath& path, VstSamplerPatch* targetFolder, bool installed)
 {
+    const std::lock_guard<std::recursive_mutex> switching(programSwitchLock);
     FilesLoadGuard guard;
     FilesLoading loading(loadingFile, path);
     refusal.clear();

@@ -2,8 +2,10 @@
 #include "sampler/voicedata/voicegroup.h"
 #include "sampler/engine/ivseditor.h"
 #include "sampler/engine/vstsampler.h"
+#include "sampler/engine/vstsamplerchannel.h"
 #include "sampler/engine/vstsamplerslots.h"
 #include "sampler/engine/vstsamplervoices.h"
+#include "sampler/model/vstrenderguard.h"
 #include "sampler/model/vstsample.h"
 #include "sampler/model/vstsamplerpatch.h"
 #include "sampler/files/loadfileinfo.h"
@@ -60,6 +62,20 @@ void VstSampler::engineDropKeyMap(int32_t channel)
 {
     if (voices && channel >= 0 && channel < kMidiChannels)
         voices->getSlots().invalidateSlotKeyMap(channel);
+}
+
+void VstSampler::dropKeyMapsBeforeRead(VstSamplerPatch* program)
+{
+    bool dropped = false;
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (!program || getChannelPatch(c) == program) {
+            engineDropKeyMap(c);
+            dropped = true;
+        }
+    // A block that took a map before the drop ends before the read frees
+    // the zones it holds; every later block takes the empty map.
+    if (dropped)
+        VstRenderGuard::synchronize();
 }
 
 void VstSampler::setSmoothingTime(float seconds)
@@ -197,6 +213,8 @@ void VstSampler::serviceEngine(bool onHostThread)
         if (editor)
             n.deliverTo(*editor);
     applyProgramChanges(onHostThread);
+    if (leftProgramsLoaded.load(std::memory_order_relaxed) && !loadedProgramsHold)
+        unloadLeftPrograms();
 }
 
 VstSamplerPatch* VstSampler::getChannelPatch(int32_t channel) const
@@ -242,6 +260,8 @@ void VstSampler::setChannelProgram(int32_t channel, int32_t slot, bool force, bo
 
 void VstSampler::rebindAllChannels()
 {
+    // The zones are loaded before a key map that holds them reaches the render.
+    updateLoadedPrograms();
     if (voices) {
         static_assert(kMidiChannels == VstSamplerVoices::kSlots);
         VstSamplerPatch* bound[kMidiChannels];
@@ -385,11 +405,13 @@ void VstSampler::patchChanged(VstSamplerPatch* patch, bool reload)
         currentSample = nullptr;
         ensureCurrentSampleInFocus();
     }
-    for (int32_t c = 0; c < kMidiChannels; ++c)
-        if (program && getChannelPatch(c) == program)
-            engineBindChannel(c, program, true);
+    // Loaded before a key map that holds them reaches the render; while the
+    // loads are held, the bank read that holds them binds every channel after.
     if (reload)
         updateLoadedPrograms();
+    for (int32_t c = 0; c < kMidiChannels && !loadedProgramsHold; ++c)
+        if (program && getChannelPatch(c) == program)
+            engineBindChannel(c, program, true);
     updateGlobalEffectFlag();
     updateProgramEffectFlags();
 }
@@ -487,19 +509,42 @@ VstSamplerPatch* VstSampler::findInTree(VstSamplerPatch* patch, VstSamplerPatch*
     return nullptr;
 }
 
+void VstSampler::playedProgramSlots(bool played[kProgramSlots]) const
+{
+    std::fill(played, played + kProgramSlots, false);
+    for (int32_t c = 0; c < kMidiChannels; ++c)
+        if (channelPrograms[c] >= 0 && channelPrograms[c] < kProgramSlots)
+            played[channelPrograms[c]] = true;
+}
+
+// The render reads a zone's audio fields without a lock: a program left is
+// unloaded only once no key map the render may still play from holds it,
+// and a zone only once no voice holds it. What is left loaded is unloaded
+// by a later service; a program chosen again meanwhile finds it loaded.
+void VstSampler::unloadLeftPrograms()
+{
+    bool played[kProgramSlots];
+    playedProgramSlots(played);
+    bool reachable = false;
+    for (int32_t c = 0; voices && c < kMidiChannels && !reachable; ++c)
+        if (const VstSamplerChannel* slot = voices->getSlots().getSlot(c))
+            reachable = !slot->renderHasNewestMap();
+    bool kept = false;
+    for (int32_t s = 0; s < kProgramSlots; ++s) {
+        VstSamplerPatch* program = programs[s];
+        if (program && !played[s] && !program->isAlwaysPreload())
+            kept = reachable || program->unloadSilentSamples() > 0 || kept;
+    }
+    leftProgramsLoaded.store(kept, std::memory_order_relaxed);
+}
+
 void VstSampler::updateLoadedPrograms()
 {
     if (loadedProgramsHold)
         return;
-    bool played[kProgramSlots] = {};
-    for (int32_t c = 0; c < kMidiChannels; ++c)
-        if (channelPrograms[c] >= 0 && channelPrograms[c] < kProgramSlots)
-            played[channelPrograms[c]] = true;
-    for (int32_t s = 0; s < kProgramSlots; ++s) {
-        VstSamplerPatch* program = programs[s];
-        if (program && !played[s] && !program->isAlwaysPreload())
-            program->unloadAllSamples(false, false);
-    }
+    bool played[kProgramSlots];
+    playedProgramSlots(played);
+    unloadLeftPrograms();
     VstSampleMemory::physicalMemorySize();
     // Streaming counts the load while it runs.
     SampleAudioFileNewDs::Manager& streaming = SampleAudioFileNewDs::Manager::instance();

@@ -19,6 +19,7 @@
 #include "sampler/voicedata/xfadeenvelope.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -214,6 +215,14 @@ bool VstSample::loadAudio(bool reload)
     if (loaded) updateModulationState();
     chooseKernelGroup();
     return loaded != 0;
+}
+
+bool VstSample::isSounding() const
+{
+    for (const std::atomic<uint16_t>& voices : keyVoices)
+        if (voices.load(std::memory_order_seq_cst) != 0)
+            return true;
+    return false;
 }
 
 void VstSample::reloadAudio()

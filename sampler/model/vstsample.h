@@ -105,6 +105,8 @@ public:
     bool isLoaded() const { return loaded != 0; }
     bool isMissing() const { return !loaded && (state & kStateLoadTried) != 0; }
     bool isUnloadedOnRequest() const { return (state & kStateUnloaded) != 0; }
+    // A voice holds the zone (keyVoices): the render reads its audio fields.
+    bool isSounding() const;
     bool isOneShot() const { return (flags & kFlagRawPlay) != 0 && loops[(loopSet & 1) * 2].mode == 3; }
 
     // Audio.

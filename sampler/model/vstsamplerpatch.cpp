@@ -767,6 +767,22 @@ void VstSamplerPatch::unloadAllSamples(bool notify, bool markUnloaded)
     audioLoaded = 0;
 }
 
+int32_t VstSamplerPatch::unloadSilentSamples()
+{
+    int32_t kept = 0;
+    for (int32_t c = 0; c < childCount; ++c)
+        kept += children[c]->unloadSilentSamples();
+    for (int32_t i = 0; i < zoneCount; ++i) {
+        if (zones[i]->isSounding())
+            ++kept;
+        else
+            zones[i]->unloadAudio(false);
+    }
+    if (kept == 0)
+        audioLoaded = 0;
+    return kept;
+}
+
 int32_t VstSamplerPatch::unloadSamplesExcept(std::vector<VstSample*>& keep, bool notify, bool markUnloaded)
 {
     int32_t unloaded = 0;

@@ -120,6 +120,9 @@ public:
 
     // Audio.
     virtual void unloadAllSamples(bool notify, bool markUnloaded);
+    // Unloads every zone no voice holds (VstSample::isSounding) and answers
+    // how many it left loaded for their voices.
+    int32_t unloadSilentSamples();
     // Zones found in the list are kept and taken out of it.
     virtual int32_t unloadSamplesExcept(std::vector<VstSample*>& keep, bool notify, bool markUnloaded);
     virtual void unloadSelectedSamples(bool notify, bool markUnloaded);

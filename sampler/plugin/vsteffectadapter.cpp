@@ -446,7 +446,19 @@ intptr_t VstEffectAdapter::dispatchEntry(AEffect* effect, int32_t opcode, int32_
         delete self;
         return 1;
     }
+    // A call that reads, saves or replaces the state holds the program-switch
+    // lock, so a parameter set on another thread meets a whole state (and is
+    // due meanwhile). The sets due before the call come before it: a chunk
+    // saved holds them, a chunk or program loaded replaces them.
+    std::unique_lock<std::recursive_mutex> switching;
+    if (opcode == effGetChunk || opcode == effSetChunk || opcode == effSetProgram || opcode == effSetProgramName
+        || opcode == effIdle) {
+        switching = std::unique_lock<std::recursive_mutex>(self->instrument->getProgramSwitchLock());
+        self->makeDueParameters();
+    }
     const intptr_t answer = self->dispatch(opcode, index, value, ptr, opt);
+    if (switching.owns_lock())
+        switching.unlock();
     // Parameter changes that found the program-switch lock held (by this
     // call's idle work, or the engine's service elsewhere).
     self->applyDueParameters();
@@ -757,8 +769,11 @@ float VstEffectAdapter::getParameterHeld(int32_t index)
 void VstEffectAdapter::applyDueParameters()
 {
     // Each pass lets the lock go before it looks again: a change that found
-    // the lock held by the pass is made by the next.
-    while (parametersDue.load(std::memory_order_acquire)) {
+    // the lock held by the pass is made by the next. A thread that sets on and
+    // on beside this one would keep it making passes for good: after the
+    // second, that thread finds the lock free itself, and a change that found
+    // the second pass holding it is made by the next block or call.
+    for (int32_t pass = 0; pass < kDuePasses && parametersDue.load(std::memory_order_acquire); ++pass) {
         std::unique_lock<std::recursive_mutex> held(instrument->getProgramSwitchLock(), std::try_to_lock);
         if (!held.owns_lock() || makingDueParameters)
             return;

@@ -110,7 +110,8 @@ private:
     float getParameterHeld(int32_t index);
     // Makes the due parameter changes unless the lock is held elsewhere;
     // every block and host call does, on the host's thread. It only tries
-    // the lock.
+    // the lock, and makes kDuePasses passes at most.
+    static constexpr int32_t kDuePasses = 2;
     void applyDueParameters();
     void makeDueParameters();
     bool isDue(int32_t index) const;
@@ -157,8 +158,9 @@ private:
     // thread (the instrument's program-switch lock held there), whichever
     // thread calls: a change is kept as the parameter's latest value with a
     // mark that it is due, and the due ones are made in index order by the
-    // next block or call that finds the lock free. While due a parameter
-    // reads back as set, otherwise as the instrument last answered.
+    // next block or call that finds the lock free. A call that saves or
+    // replaces the state waits for the lock and makes them first. While due
+    // a parameter reads back as set, otherwise as the instrument last answered.
     std::unique_ptr<std::atomic<float>[]> parameterValues;
     std::unique_ptr<std::atomic<float>[]> dueValues;
     std::unique_ptr<std::atomic<uint64_t>[]> dueMarks;
