@@ -2604,7 +2604,10 @@ TEST_F(EditorX11WindowManager, ClearAllAsksItsQuestionAndCancelLeavesEveryProgra
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(waitUntil([&] { return button() == dark; }, 5000)) << "Clear All stays lit after Cancel";
-    // As long as clearing takes to show, below.
+    // Once what the question covered is drawn again, and for as long as
+    // clearing takes to show, below.
+    EXPECT_EQ(settledPicture(sample, [&](const std::vector<uint32_t>& now) { return now == current; }), current)
+        << "Cancel changed the current sample";
     EXPECT_TRUE(staysUnshown([&] { return sample() != current || bars() != zones; }))
         << "Cancel changed the current sample or the zones";
     ask(70); // "Clear all"
@@ -2877,7 +2880,8 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     EXPECT_TRUE(waitUntil([&] { return firstRows() != rows; }, 10000)) << "Down does not move the menu's highlight";
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the menu open";
-    EXPECT_TRUE(staysUnshown([&] { return focusLamps() != lamps; }, 3000))
+    // Once what the menu covered is drawn again.
+    EXPECT_EQ(settledPicture(focusLamps, [&](const std::vector<uint32_t>& now) { return now == lamps; }), lamps)
         << "Down in the program list moved the focus channel";
     EXPECT_EQ(programField(), field) << "the program field changed";
 
@@ -2888,7 +2892,7 @@ TEST_F(EditorX11Menus, DownInAnOpenMenuLeavesTheFocusChannelBehindIt)
     ASSERT_TRUE(xdotool({ "key", "Down" }));
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
     EXPECT_TRUE(waitUntil([&] { return !menuShown(top, menu); }, 20000)) << "Escape left the File menu open";
-    EXPECT_TRUE(staysUnshown([&] { return focusLamps() != lamps; }, 3000))
+    EXPECT_EQ(settledPicture(focusLamps, [&](const std::vector<uint32_t>& now) { return now == lamps; }), lamps)
         << "Down in the File menu moved the focus channel";
     quit(player);
 }

@@ -86,15 +86,40 @@ protected:
         return v->isKindOf("UControl") && v->getName() && std::string(v->getName()) == name;
     }
 
-    // A dialog's Close button pressed: whether it is the default control,
-    // which Return presses, and whether it ends the dialog's loop.
-    void pressClose(UWindow* w, UControl* close, bool& isDefault, bool& closed)
+    // What the dialogs a test opens show in their own loops: their layout's
+    // problems, each of their views to `visit`, then `beforeClose`, and
+    // whether their Close button is the default one (which Return presses)
+    // and ends them.
+    struct DialogsSeen
     {
-        auto* dialog = cmCast<UModalDialog>(w);
-        isDefault = dialog && dialog->getDefaultControl() == close;
-        close->getValue()->setValueNotify(close->getValue()->getMax());
-        settle(100);
-        closed = gController->isModalLoopEnded(w);
+        int32_t dialogs = 0;
+        bool closed = false, isDefault = false;
+        std::vector<std::string> problems;
+    };
+    void watchDialogs(DialogsSeen& seen, std::function<void(UView*)> visit, std::function<void()> beforeClose = {})
+    {
+        UController::setModalLoopRunner([this, &seen, visit, beforeClose](UWindow* w) {
+            ++seen.dialogs;
+            settle(100);
+            seen.problems = layoutProblems(w);
+            UControl* close = nullptr;
+            eachView(w, [&](UView* v) {
+                if (isControlNamed(v, "Close"))
+                    close = static_cast<UControl*>(v);
+                visit(v);
+            });
+            if (beforeClose)
+                beforeClose();
+            if (close) {
+                auto* dialog = cmCast<UModalDialog>(w);
+                seen.isDefault = dialog && dialog->getDefaultControl() == close;
+                close->getValue()->setValueNotify(close->getValue()->getMax());
+                settle(100);
+                seen.closed = gController->isModalLoopEnded(w);
+            }
+            if (!gController->isModalLoopEnded(w))
+                gController->endModal(w);
+        });
     }
 };
 
@@ -356,30 +381,15 @@ TEST_F(EditorLooks, TheQuickControlDialogNamesItsFieldsAndClosesByItsButton)
 {
     UValue* edit = valueOf("quickControls", "edit1");
     ASSERT_NE(edit, nullptr);
-    int32_t dialogs = 0;
-    bool presetBar = false, closed = false, isDefault = false;
-    std::vector<std::string> problems;
-    UController::setModalLoopRunner([&](UWindow* w) {
-        ++dialogs;
-        settle(100);
-        problems = layoutProblems(w);
-        UControl* close = nullptr;
-        eachView(w, [&](UView* v) {
-            if (isControlNamed(v, "Close"))
-                close = static_cast<UControl*>(v);
-            presetBar = presetBar || isControlNamed(v, "Store");
-        });
-        if (close)
-            pressClose(w, close, isDefault, closed);
-        if (!gController->isModalLoopEnded(w))
-            gController->endModal(w);
-    });
+    bool presetBar = false;
+    DialogsSeen seen;
+    watchDialogs(seen, [&](UView* v) { presetBar = presetBar || isControlNamed(v, "Store"); });
     edit->setValueNotify(1);
     UController::setModalLoopRunner(nullptr);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(problems, std::vector<std::string> {});
-    EXPECT_TRUE(closed) << "no Close button that ends the dialog";
-    EXPECT_TRUE(isDefault) << "Return does not close it";
+    EXPECT_EQ(seen.dialogs, 1);
+    EXPECT_EQ(seen.problems, std::vector<std::string> {});
+    EXPECT_TRUE(seen.closed) << "no Close button that ends the dialog";
+    EXPECT_TRUE(seen.isDefault) << "Return does not close it";
     EXPECT_TRUE(presetBar) << "no presets of the curve";
 }
 
@@ -394,42 +404,34 @@ TEST_F(EditorLooks, TheCrossfadeDialogShowsItsCurveAndPresetsAndClosesByItsButto
     modulation->setValueNotifyOf("Source1", 7); // Midi Contr. 1
     VsModAdjustController* adjust = modulation->getAdjust();
     adjust->setValueNotifyOf("function", VsModAdjustController::kUserCurve);
-    int32_t dialogs = 0, presets = 0;
-    bool curve = false, closed = false, isDefault = false, presetDark = false;
-    std::vector<std::string> problems;
-    UController::setModalLoopRunner([&](UWindow* w) {
-        ++dialogs;
-        settle(100);
-        problems = layoutProblems(w);
-        UControl* close = nullptr;
-        eachView(w, [&](UView* v) {
-            if (isControlNamed(v, "Close"))
-                close = static_cast<UControl*>(v);
+    int32_t presets = 0;
+    bool curve = false, presetDark = false;
+    DialogsSeen seen;
+    watchDialogs(
+        seen,
+        [&](UView* v) {
             if (v->isKindOf("UControl")) {
                 const CmObject* value = static_cast<UControl*>(v)->getValue();
                 for (int32_t n = 1; n <= VsModAdjustController::kCurvePresets; ++n)
                     presets += value && value == adjust->findValue(("xfadePreset" + std::to_string(n)).c_str()) ? 1 : 0;
             }
             curve = curve || (adjust->getCurveEditor() && v == adjust->getCurveEditor());
+        },
+        [&] {
+            // A preset is a button: it gives the zone its curve and is dark again.
+            if (auto* preset = static_cast<UValue*>(adjust->findValue("xfadePreset2"))) {
+                preset->setValueNotify(1);
+                presetDark = preset->getValue() == 0;
+            }
         });
-        // A preset is a button: it gives the zone its curve and is dark again.
-        if (auto* preset = static_cast<UValue*>(adjust->findValue("xfadePreset2"))) {
-            preset->setValueNotify(1);
-            presetDark = preset->getValue() == 0;
-        }
-        if (close)
-            pressClose(w, close, isDefault, closed);
-        if (!gController->isModalLoopEnded(w))
-            gController->endModal(w);
-    });
     adjust->setValueNotifyOf("xfadeEdit", 1);
     UController::setModalLoopRunner(nullptr);
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(seen.dialogs, 1);
     EXPECT_TRUE(curve) << "no curve to edit";
     EXPECT_EQ(presets, VsModAdjustController::kCurvePresets);
-    EXPECT_EQ(problems, std::vector<std::string> {});
-    EXPECT_TRUE(closed) << "no Close button that ends the dialog";
-    EXPECT_TRUE(isDefault) << "Return does not close it";
+    EXPECT_EQ(seen.problems, std::vector<std::string> {});
+    EXPECT_TRUE(seen.closed) << "no Close button that ends the dialog";
+    EXPECT_TRUE(seen.isDefault) << "Return does not close it";
     EXPECT_TRUE(presetDark) << "a preset button stays lit";
     EXPECT_TRUE(full()->getSampler()->getCurrentSample()->getModCurve(0, false)->equals(*adjust->getCurvePreset(1)));
 }

@@ -126,7 +126,6 @@ Render renderSong(const Song& song, intptr_t level, Pace pace, bool busy)
         out.left.reserve(size_t(song.frames) + kPeriod);
         out.right.reserve(size_t(song.frames) + kPeriod);
         std::vector<VstMidiEvent> events;
-        std::vector<char> list;
         size_t next = 0;
         for (int64_t at = 0; at < song.frames; at += kPeriod) {
             events.clear();
@@ -141,13 +140,7 @@ Render renderSong(const Song& song, intptr_t level, Pace pace, bool busy)
                 event.midiData[2] = char(s.data2);
                 events.push_back(event);
             }
-            list.assign(vstEventsSize(int32_t(std::max<size_t>(events.size(), 1))), 0);
-            auto* records = reinterpret_cast<VstEvents*>(list.data());
-            records->numEvents = int32_t(events.size());
-            for (size_t i = 0; i < events.size(); ++i)
-                vstEventRecords(records)[i] = reinterpret_cast<VstEvent*>(&events[i]);
-            dispatch(effProcessEvents, 0, 0, records);
-            e->processReplacing(e, nullptr, outputs.data(), kPeriod);
+            pluginuitest::processBlock(e, events, outputs.data(), kPeriod);
             out.left.insert(out.left.end(), buffers[0].begin(), buffers[0].end());
             out.right.insert(out.right.end(), buffers[1].begin(), buffers[1].end());
             if (pace == Pace::idleAfterEveryBlock)

@@ -2,6 +2,7 @@
 // driven by a host of the test's own. Opcodes and flags are written as the
 // numbers a host sends, so a header that renumbered them fails here.
 #include "sampler/plugin/vsteffectadapter.h"
+#include "sampler/plugin/tests/vsteffectadapter_testsupport.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ intptr_t adapterHostCallback(AEffect* effect, int32_t opcode, int32_t index, int
     }
 }
 
-class VstAdapter : public ::testing::Test
+class VstAdapter : public ::testing::Test, protected AdapterUnderTest
 {
 protected:
     void SetUp() override
@@ -76,9 +77,7 @@ protected:
         ASSERT_NE(adapter, nullptr);
         sampler = adapter->getInstrument();
         voices = static_cast<RecordingVoices*>(sampler->getVoices());
-        buffers.assign(size_t(effect->numOutputs), std::vector<float>(4096, 0.0f));
-        for (auto& b : buffers)
-            pointers.push_back(b.data());
+        makeBuffers(4096);
     }
 
     void TearDown() override
@@ -140,15 +139,9 @@ protected:
         return most;
     }
 
-    Bundle bundle;
-    FilesTempFolder folder;
     AdapterHost host;
-    AEffect* effect = nullptr;
     VstEffectAdapter* adapter = nullptr;
-    VstSampler* sampler = nullptr;
     RecordingVoices* voices = nullptr;
-    std::vector<std::vector<float>> buffers;
-    std::vector<float*> pointers;
 };
 
 } // namespace

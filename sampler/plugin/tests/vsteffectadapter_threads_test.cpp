@@ -3,6 +3,7 @@
 // none is lost. The calls that save or replace the state against parameter
 // calls on other threads, and program changes loaded beside the render.
 #include "sampler/plugin/vsteffectadapter.h"
+#include "sampler/plugin/tests/vsteffectadapter_testsupport.h"
 #include "sampler/pluginshell/tests/voiceengine_testsupport.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ private:
 // A call that has not returned after this long waits for the lock.
 constexpr auto kWaitsFor = std::chrono::seconds(5);
 
-class VstAdapterThreads : public ::testing::Test
+class VstAdapterThreads : public ::testing::Test, protected AdapterUnderTest
 {
 protected:
     void SetUp() override
@@ -74,9 +75,7 @@ protected:
         VstSamplerPatch* program = sampler->getProgramSlot(0);
         zone = engineTestAddZone(sampler, program, engineTestWave(folder, "zone.wav", 4410));
         sampler->setChannelProgram(0, 0, true, false);
-        buffers.assign(size_t(effect->numOutputs), std::vector<float>(kFrames, 0.0f));
-        for (auto& b : buffers)
-            pointers.push_back(b.data());
+        makeBuffers(kFrames);
         effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0);
     }
 
@@ -102,13 +101,7 @@ protected:
     }
 
     static constexpr int32_t kFrames = 256;
-    Bundle bundle;
-    FilesTempFolder folder;
-    AEffect* effect = nullptr;
-    VstSampler* sampler = nullptr;
     VstSample* zone = nullptr;
-    std::vector<std::vector<float>> buffers;
-    std::vector<float*> pointers;
 };
 
 } // namespace

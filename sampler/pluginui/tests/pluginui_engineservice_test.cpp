@@ -243,13 +243,7 @@ ScoreRender renderScore(FilesTempFolder& folder, intptr_t level, Pace pace,
             event.midiData[2] = char(s.status == 0x90 ? 100 : 0);
             events.push_back(event);
         }
-        std::vector<char> list(vstEventsSize(int32_t(std::max<size_t>(events.size(), 1))));
-        auto* records = reinterpret_cast<VstEvents*>(list.data());
-        records->numEvents = int32_t(events.size());
-        for (size_t i = 0; i < events.size(); ++i)
-            vstEventRecords(records)[i] = reinterpret_cast<VstEvent*>(&events[i]);
-        dispatch(effProcessEvents, 0, 0, records);
-        e->processReplacing(e, nullptr, outputs.data(), frames);
+        processBlock(e, events, outputs.data(), frames);
         out.left.insert(out.left.end(), buffers[0].begin(), buffers[0].end());
         out.right.insert(out.right.end(), buffers[1].begin(), buffers[1].end());
         if (pace == Pace::idleAfterEveryBlock)
