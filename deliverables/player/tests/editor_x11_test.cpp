@@ -2852,6 +2852,77 @@ TEST_F(EditorX11Menus, LoadProgramShowsTheProgramsCurrentSample)
     quit(player);
 }
 
+// A click on a neutral spot of a panel (the Quick panel, the Color Theme
+// panel), then one on the header's Output field: the press opens its menu
+// and makes the player's window the active one, and the menu stays open.
+TEST_F(EditorX11WindowManager, APopUpFieldOpensOnTheFirstClickAfterAPanelClick)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    struct Case
+    {
+        const char* panel;
+        int32_t x, y; // the neutral spot in the panel
+    };
+    // The input focus is in the window or one of its windows.
+    auto focusIn = [&](Window w) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        for (int depth = 0; focus && focus != PointerRoot && depth < 16; ++depth) {
+            if (focus == w)
+                return true;
+            Window rootWindow = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, focus, &rootWindow, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == rootWindow)
+                return false;
+            focus = parent;
+        }
+        return false;
+    };
+    for (const Case& c : { Case { "Quick", 12, 10 }, Case { "Color Theme", 200, 8 } }) {
+        SCOPED_TRACE(c.panel);
+        Area panel;
+        if (std::string(c.panel) == "Quick")
+            openQuickPanel(top, editor, panel);
+        else
+            openColorThemePanel(top, editor, panel);
+        if (HasFatalFailure())
+            return;
+        for (int32_t attempt = 0; attempt < 3; ++attempt) {
+            SCOPED_TRACE("click " + std::to_string(attempt + 1));
+            focusAsAWindowManagerWould(panel.window);
+            click(panel, c.x, c.y);
+            ASSERT_TRUE(waitUntil([&] { return focusIn(panel.window); }, 10000))
+                << "the panel did not take the focus";
+            // The press, the focus moving to the player's window as a
+            // window manager moves it on a press, then the release.
+            ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 620), std::to_string(editor.y + 69) }));
+            ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+            focusAsAWindowManagerWould(top.window);
+            ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+            Area menu;
+            ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, menu); }, 10000))
+                << "the Output field opened no menu";
+            // Open it stays, until Escape closes it.
+            EXPECT_FALSE(waitUntil([&] { return !viewable(menu.window); }, 1500)) << "the menu closed by itself";
+            ASSERT_TRUE(xdotool({ "key", "Escape" }));
+            ASSERT_TRUE(waitUntil([&] { return !viewable(menu.window); }, 10000)) << "Escape left the menu";
+        }
+        sendDelete(panel.window);
+        ASSERT_TRUE(waitUntil([&] { return !viewable(panel.window); }, 10000)) << "the panel stayed";
+    }
+    quitPlayer(player, top);
+}
+
 // A folder's test files are also built as one unit: Xlib's type macros end here.
 #undef Bool
 #undef Status

@@ -695,6 +695,10 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
     }
     case EventType::mouseDown:
         recordMouseState(event, true);
+        // A press in a window of ours: the focus that left another of ours
+        // is coming to it, not leaving the application, so what the press
+        // opens stays open.
+        deactivationPending = false;
         return gController->dispatchMouseDown(global, arrivedIn);
     case EventType::mouseUp:
         recordMouseState(event, true);
