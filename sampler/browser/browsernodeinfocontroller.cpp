@@ -20,7 +20,7 @@ BrowserNodeInfoController::BrowserNodeInfoController(BrowserNode* shown)
     addStringValue(nullptr, 0, "type");
     addStringValue(nullptr, 0, "path");
     addStringValue(nullptr, 0, "info");
-    addBoolValue(this, kTagShowInExplorer, "showInExplorer");
+    addPushValue(this, kTagShowInExplorer, "showInExplorer");
     if (!node)
         return;
     setTextOf("name", node->getName());

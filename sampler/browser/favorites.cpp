@@ -240,9 +240,9 @@ FavoritesController::FavoritesController(CmObject* pageOwner)
 {
     ensureFavorites();
     addValue(new UMenuValue(gFavoritesMenu, true), this, kTagMenu, "favoritesMenu");
-    addBoolValue(this, kTagDelete, "delete");
-    addBoolValue(this, kTagCreateFolder, "createFolder");
-    addBoolValue(this, kTagClose, "close");
+    addPushValue(this, kTagDelete, "delete");
+    addPushValue(this, kTagCreateFolder, "createFolder");
+    addPushValue(this, kTagClose, "close");
     rebuildMenu();
 }
 

@@ -21,8 +21,8 @@ CPresetController::CPresetController(IPresetList* list, IPresetTarget* target, i
 void CPresetController::makeValues()
 {
     addValue(new UStringValue("-"), this, kTagName, "presetName");
-    addBoolValue(this, kTagAdd, "addPreset");
-    addBoolValue(this, kTagRemove, "removePreset");
+    addPushValue(this, kTagAdd, "addPreset");
+    addPushValue(this, kTagRemove, "removePreset");
     addStringListValue(this, kTagList, "presetList");
     refreshList();
 }

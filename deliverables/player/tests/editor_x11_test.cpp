@@ -1579,6 +1579,29 @@ protected:
             EXPECT_TRUE(stackedAbove(dialog.window, panel.window)) << "the " << name << " dialog is under the panel";
         }
     }
+
+    // The input focus is in the window or one of its windows.
+    bool focusIsIn(Window w)
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        for (int depth = 0; focus && focus != PointerRoot && depth < 16; ++depth) {
+            if (focus == w)
+                return true;
+            Window rootWindow = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(display, focus, &rootWindow, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == rootWindow)
+                return false;
+            focus = parent;
+        }
+        return false;
+    }
 };
 
 // A panel of the editor took the focus (a new window's); a click in the
@@ -2945,6 +2968,129 @@ TEST_F(EditorX11Menus, LoadProgramShowsTheProgramsCurrentSample)
         << "the Sample field does not show the program's sample after the load";
     EXPECT_EQ(outputField(), output) << "the Output field changed with the load";
     quit(player);
+}
+
+// A click on a neutral spot of a panel (the Quick panel, the Color Theme
+// panel), then one on the header's Output field: the press opens its menu
+// and makes the player's window the active one, and the menu stays open.
+TEST_F(EditorX11WindowManager, APopUpFieldOpensOnTheFirstClickAfterAPanelClick)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    struct Case
+    {
+        const char* panel;
+        int32_t x, y; // the neutral spot in the panel
+    };
+    for (const Case& c : { Case { "Quick", 12, 10 }, Case { "Color Theme", 200, 8 } }) {
+        SCOPED_TRACE(c.panel);
+        Area panel;
+        if (std::string(c.panel) == "Quick")
+            openQuickPanel(top, editor, panel);
+        else
+            openColorThemePanel(top, editor, panel);
+        if (HasFatalFailure())
+            return;
+        for (int32_t attempt = 0; attempt < 3; ++attempt) {
+            SCOPED_TRACE("click " + std::to_string(attempt + 1));
+            focusAsAWindowManagerWould(panel.window);
+            click(panel, c.x, c.y);
+            ASSERT_TRUE(waitUntil([&] { return focusIsIn(panel.window); }, 10000))
+                << "the panel did not take the focus";
+            // The press, the focus moving to the player's window as a
+            // window manager moves it on a press, then the release.
+            ASSERT_TRUE(xdotool({ "mousemove", std::to_string(editor.x + 620), std::to_string(editor.y + 69) }));
+            ASSERT_TRUE(xdotool({ "mousedown", "1" }));
+            focusAsAWindowManagerWould(top.window);
+            ASSERT_TRUE(xdotool({ "mouseup", "1" }));
+            Area menu;
+            ASSERT_TRUE(waitUntil([&] { return newWindow({ top.window, panel.window }, menu); }, 10000))
+                << "the Output field opened no menu";
+            // Open it stays, until Escape closes it.
+            EXPECT_FALSE(waitUntil([&] { return !viewable(menu.window); }, 1500)) << "the menu closed by itself";
+            ASSERT_TRUE(xdotool({ "key", "Escape" }));
+            ASSERT_TRUE(waitUntil([&] { return !viewable(menu.window); }, 10000)) << "Escape left the menu";
+        }
+        sendDelete(panel.window);
+        ASSERT_TRUE(waitUntil([&] { return !viewable(panel.window); }, 10000)) << "the panel stayed";
+    }
+    quitPlayer(player, top);
+}
+
+// With Preferences open, Ctrl+S brings the Save dialog, a modal one: a
+// click on Preferences leaves the keys with the dialog, and the wheel over
+// its Tempo field changes nothing; once the dialog is cancelled, the wheel
+// changes it again.
+TEST_F(EditorX11WindowManager, APanelOfThePlayersTakesNoInputUnderItsModalDialog)
+{
+    Child player;
+    Area top, editor;
+    startPlayer(player, top, editor);
+    if (HasFatalFailure())
+        return;
+    auto named = [&](const char* title, Area& found) {
+        for (Window t : x11watch::topLevels(display))
+            if (titleOf(display, t) == title) {
+                found = areaOf(t);
+                return true;
+            }
+        return false;
+    };
+    focusAsAWindowManagerWould(top.window);
+    click(editor, 40, 18); // "Global": the player's window has the keys
+    ASSERT_TRUE(xdotool({ "key", "ctrl+F1" }));
+    Area preferences;
+    ASSERT_TRUE(waitUntil([&] { return named("Preferences", preferences); }, 20000)) << "no Preferences";
+    focusAsAWindowManagerWould(preferences.window);
+    // The Tempo field, drawn once its window settled.
+    auto tempo = [&] { return pixelsIn(preferences, 62, 370, 42, 24); };
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(waitUntil([&] {
+        preferences = areaOf(preferences.window);
+        std::vector<uint32_t> now = tempo();
+        const bool settled = !now.empty() && now == shown;
+        shown = std::move(now);
+        return settled;
+    }, 10000));
+    // The pointer over the field, which it draws as it draws it there,
+    // then a turn of the wheel.
+    auto wheelOverTempo = [&] {
+        ASSERT_TRUE(xdotool({ "mousemove", std::to_string(preferences.x + 82), std::to_string(preferences.y + 382) }));
+        std::vector<uint32_t> last;
+        ASSERT_TRUE(waitUntil([&] {
+            std::vector<uint32_t> now = tempo();
+            const bool settled = now == last;
+            last = std::move(now);
+            return settled;
+        }, 10000));
+        shown = last;
+        ASSERT_TRUE(xdotool({ "click", "4" }));
+    };
+    ASSERT_TRUE(xdotool({ "key", "ctrl+s" }));
+    Area dialog;
+    ASSERT_TRUE(waitUntil([&] { return named("Save plugin Program", dialog); }, 20000)) << "no save dialog";
+    // Beside Preferences, where it hides none of it.
+    ASSERT_TRUE(xdotool({ "windowmove", std::to_string(dialog.window), std::to_string(preferences.x + preferences.width + 60),
+                          std::to_string(preferences.y) }));
+    ASSERT_TRUE(waitUntil([&] { return areaOf(dialog.window).x > preferences.x + preferences.width; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return focusIsIn(dialog.window); }, 10000)) << "the Save dialog has no keys";
+    click(preferences, 30, 380); // the "Tempo" label
+    EXPECT_TRUE(waitUntil([&] { return focusIsIn(dialog.window); }, 10000))
+        << "a click on Preferences kept the keys from the Save dialog";
+    wheelOverTempo();
+    EXPECT_FALSE(waitUntil([&] { return tempo() != shown; }, 2000)) << "the wheel changed the tempo under the dialog";
+    // Cancelled, the dialog lets Preferences take the wheel again.
+    focusAsAWindowManagerWould(dialog.window);
+    ASSERT_TRUE(xdotool({ "key", "Escape" }));
+    ASSERT_TRUE(waitUntil([&] { return !named("Save plugin Program", dialog); }, 10000)) << "the dialog stays";
+    wheelOverTempo();
+    EXPECT_TRUE(waitUntil([&] { return tempo() != shown; }, 10000)) << "the wheel over Tempo changes nothing";
+    sendDelete(preferences.window);
+    ASSERT_TRUE(waitUntil([&] { return !named("Preferences", preferences); }, 10000)) << "Preferences stays";
+    quitPlayer(player, top);
 }
 
 // A folder's test files are also built as one unit: Xlib's type macros end here.

@@ -311,6 +311,13 @@ public:
     static void setLoopStepHook(LoopStepHook hook);
     // Open pop-ups are told that they lost the activation (most close).
     void deactivatePopups();
+    // Whether a modal window of ours stands over the window (any window but
+    // the front modal one and the pop-ups): it takes no press, wheel or key.
+    bool isBlockedByModal(const UWindow* window) const;
+    // The front modal window raised over the windows it blocks (a window
+    // manager may keep the raise for itself); with the keys again, when a
+    // window manager focused one of them.
+    void bringModalToFront(bool withKeys);
     // Whether endModal ended the innermost loop of the window.
     bool isModalLoopEnded(UWindow* window) const;
     void beginModalProgress(UWindow* window);

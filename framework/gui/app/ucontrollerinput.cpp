@@ -313,6 +313,24 @@ bool UController::trackIdle()
     return !quitRequested;
 }
 
+bool UController::isBlockedByModal(const UWindow* window) const
+{
+    if (!desktop || !window)
+        return false;
+    UWindow* modalWindow = desktop->getFrontModalWindow();
+    return modalWindow && modalWindow != window && !desktop->getPopupPlane()->containsWindow(window);
+}
+
+void UController::bringModalToFront(bool withKeys)
+{
+    UWindow* modalWindow = desktop ? desktop->getFrontModalWindow() : nullptr;
+    if (!modalWindow || !modalWindow->getPlatformWindow())
+        return;
+    platform::ui::backend().raiseWindow(modalWindow->getPlatformWindow());
+    if (withKeys)
+        platform::ui::backend().setKeyboardFocus(modalWindow->getPlatformWindow());
+}
+
 void UController::deactivatePopups()
 {
     if (!desktop)
@@ -509,7 +527,12 @@ bool UController::dispatchMouseDown(const FTypes::Point& where, UWindow* arrived
     // A pop-up opened over a modal window takes its clicks as the modal window would.
     const bool inPopup = std::find(popups.begin(), popups.end(), window) != popups.end();
     UWindow* modalWindow = desktop->getFrontModalWindow();
-    if ((modalWindow && modalWindow != window && !inPopup) || (progressWindow && progressWindow != window))
+    if (modalWindow && modalWindow != window && !inPopup) {
+        // The press raised the window it blocks, under a window manager.
+        bringModalToFront(false);
+        return true;
+    }
+    if (progressWindow && progressWindow != window)
         return true;
     if (!isActiveWindow(window))
         window->bringToFront();

@@ -579,6 +579,9 @@ bool UEventHandler::handleWheel(UWindow* window, const platform::ui::Event& even
     // While a pop-up runs its own loop, the wheel turns only over it.
     if (gController && gController->getCaptureWindow() && gController->getCaptureWindow() != window)
         return true;
+    // Nor over a window a modal window of ours stands over.
+    if (gController && gController->isBlockedByModal(window))
+        return true;
     // Nor over an editor whose host shows a modal dialog over it.
     if (cmCast<UChildWindow>(window) && platform::ui::backend().hostModalShown(window->getPlatformWindow()))
         return true;
@@ -695,6 +698,10 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
     }
     case EventType::mouseDown:
         recordMouseState(event, true);
+        // A press in a window of ours: the focus that left another of ours
+        // is coming to it, not leaving the application, so what the press
+        // opens stays open.
+        deactivationPending = false;
         return gController->dispatchMouseDown(global, arrivedIn);
     case EventType::mouseUp:
         recordMouseState(event, true);
@@ -711,6 +718,12 @@ bool UEventHandler::routeWindowEvent(UWindow* window, const platform::ui::Event&
         return true;
     case EventType::focusIn:
         applicationFocusIn();
+        // A window a modal window blocks takes no keys: the window manager
+        // focused it (and raised it) on a click; the modal one comes back.
+        if (gController && gController->isBlockedByModal(window)) {
+            gController->bringModalToFront(true);
+            return true;
+        }
         return window->handlePlatformEvent(event);
     case EventType::focusOut:
         deactivationPending = true;

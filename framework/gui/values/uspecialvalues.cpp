@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+CM_IMPLEMENT_CLASS(UPushValue, UValue)
 CM_IMPLEMENT_CLASS(URationalValue, UValue)
 CM_IMPLEMENT_CLASS(UDateValue, UIntValue)
 CM_IMPLEMENT_CLASS(USecondsValue, UIntValue)
@@ -39,6 +40,15 @@ int32_t uspecialDayValue(uint32_t dayNumber)
 }
 
 } // namespace
+
+void UPushValue::notifyTarget()
+{
+    incRef();
+    UValue::notifyTarget();
+    if (getValue() != 0)
+        setValue(0);
+    decRef();
+}
 
 URationalValue::URationalValue()
 {

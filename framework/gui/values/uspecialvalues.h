@@ -6,6 +6,20 @@
 class CmDate;
 class UColor;
 
+// A two-state value that acts when on, as a push button's: once its target
+// has handled the edit that turned it on, it is off again (its target is not
+// told), so the switch showing it is dark and the next click acts again.
+class UPushValue : public UValue
+{
+public:
+    UPushValue() = default;
+    UPushValue(const UPushValue& other) = default;
+
+    void notifyTarget() override;
+
+    CM_DECLARE_CLASS(UPushValue, UValue)
+};
+
 // A fraction such as a ratio or a time signature, never zero. Its integer
 // face packs numerator << 16 | denominator, in a fixed range 0 to 100.
 class URationalValue : public UValue

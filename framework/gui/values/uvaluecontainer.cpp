@@ -4,6 +4,7 @@
 #include "framework/core/fdefaults.h"
 #include "framework/commands/gcommandmanager.h"
 #include "framework/gui/values/ufloatvalue.h"
+#include "framework/gui/values/uspecialvalues.h"
 #include "framework/gui/values/ustringvalue.h"
 #include "framework/gui/values/uvalue.h"
 #include "framework/gui/values/uvalueproxy.h"
@@ -56,6 +57,11 @@ UValue* UValueContainer::addValue(UValue* value, CmObject* target, int32_t tag, 
 UValue* UValueContainer::addBoolValue(CmObject* target, int32_t tag, const char* name)
 {
     return addValue(new UValue, target, tag, name);
+}
+
+UValue* UValueContainer::addPushValue(CmObject* target, int32_t tag, const char* name)
+{
+    return addValue(new UPushValue, target, tag, name);
 }
 
 UValue* UValueContainer::addIntValue(int32_t minimum, int32_t maximum, CmObject* target, int32_t tag,

@@ -31,6 +31,8 @@ public:
     // Answers the value.
     UValue* addValue(UValue* value, CmObject* target, int32_t tag, const char* name);
     UValue* addBoolValue(CmObject* target, int32_t tag, const char* name);
+    // A push button's value (UPushValue): off again once its target handled it.
+    UValue* addPushValue(CmObject* target, int32_t tag, const char* name);
     UValue* addIntValue(int32_t minimum, int32_t maximum, CmObject* target, int32_t tag, const char* name);
     UValue* addIntDefValue(int32_t minimum, int32_t maximum, int32_t defaultValue, CmObject* target, int32_t tag,
                            const char* name);

@@ -22,6 +22,7 @@
 #include "sampler/browser/vstfilenodes.h"
 #include "sampler/browserbase/importitems.h"
 #include "sampler/editor/controllers/tests/controllers_full_support.h"
+#include "sampler/editor/controllers/tests/pushswitch_walk.h"
 #include "sampler/files/audiofile.h"
 #include "sampler/files/tests/audio_testsupport.h"
 #include "sampler/files/tests/files_testsupport.h"
@@ -30,6 +31,7 @@
 #include "framework/commands/gaction.h"
 #include "framework/core/fdefaults.h"
 #include "framework/core/fmessage.h"
+#include "framework/core/fmessenger.h"
 #include "framework/editor/gfolderviewer.h"
 #include "framework/editor/gtree.h"
 #include "framework/editor/gtreeviewer.h"
@@ -1093,4 +1095,34 @@ TEST_F(ImportPage, BrowseDiscOnTheDiscTreeSearchesAndShowsTheDiscsFound)
     UsfDiscImportController::setDiscFinder(nullptr);
     p->toStringOf("treeTitle", title);
     EXPECT_STREQ(title.text(), "2 Discs: Akai S3000, Roland S7xx");
+}
+
+// The page's push switches (Up, Refresh, Collapse, Import) and those of its
+// Organize Favorites dialog (New Folder, Delete, Close), clicked twice each
+// over a tree with a sample selected: each is dark after each click.
+TEST_F(ImportPage, EveryPushSwitchIsDarkOnceItsClickIsHandled)
+{
+    ImportController* p = importPage();
+    ASSERT_NE(p, nullptr);
+    GTreeEntry* lib = showFixture();
+    ASSERT_NE(lib, nullptr);
+    selectInFolder(child(lib, "pad.wav"));
+    controllerstest::PushSwitchWalk walk;
+    int32_t dialogs = 0;
+    onEachDialog([&](UWindow* w) {
+        if (dialogs++ == 0)
+            walk.walk(w, "Organize Favorites");
+    });
+    walk.walk(full()->getEditorWindow(), "import page");
+    // What the clicks posted (the imports, which skip one delivery) runs
+    // while its program is there.
+    gMessenger->deliverPosted();
+    gMessenger->deliverPosted();
+    pluginUIPump();
+    auto* favorites = cmCast<FavoritesController>(p->getController("favorites")->getObject());
+    ASSERT_NE(favorites, nullptr);
+    favorites->choose(FavoritesController::kTagOrganize);
+    EXPECT_EQ(dialogs, 1);
+    for (const char* name : { "up", "refresh", "collapseAll", "import", "createFolder", "delete", "close" })
+        EXPECT_TRUE(walk.clicked.count(name)) << name << " was not clicked";
 }

@@ -49,8 +49,8 @@ DiskStreamingOptionsController::DiskStreamingOptionsController(BriselEditor* e)
     addIntDefValue(100, 4096, 4096, this, kTagTotal, "totalMemory");
     const int32_t physical = int32_t(SampleAudioFileNewDs::Manager::instance().getPhysicalMemoryMb());
     addIntDefValue(10, physical > 10 ? physical : 100000, 100, this, kTagCache, "cacheSize");
-    addBoolValue(this, kTagApply, "apply")->setEnabled(false);
-    addBoolValue(this, kTagCancel, "cancel")->setEnabled(false);
+    addPushValue(this, kTagApply, "apply")->setEnabled(false);
+    addPushValue(this, kTagCancel, "cancel")->setEnabled(false);
     addIntValue(0, 100000, nullptr, 0, "audioFileCount");
     addIntValue(0, 100000000, nullptr, 0, "preloadPoolSize");
     addIntValue(0, 100, nullptr, 0, "preloadMeter");

@@ -35,11 +35,11 @@ VsAlternateController::VsAlternateController(BriselEditor* editor)
 {
     if (editor)
         static_cast<UPluginEditor*>(editor)->addDependent(this);
-    addBoolValue(this, kTagAddAutomatic, "addAutomatic");
-    addBoolValue(this, kTagAdd, "add");
-    addBoolValue(this, kTagRemove, "remove");
-    addBoolValue(this, kTagMoveUp, "moveUp");
-    addBoolValue(this, kTagMoveDown, "moveDown");
+    addPushValue(this, kTagAddAutomatic, "addAutomatic");
+    addPushValue(this, kTagAdd, "add");
+    addPushValue(this, kTagRemove, "remove");
+    addPushValue(this, kTagMoveUp, "moveUp");
+    addPushValue(this, kTagMoveDown, "moveDown");
     addBoolValue(this, kTagRandomMode, "randomMode");
     addBoolValue(this, kTagUpMode, "upMode");
     addBoolValue(this, kTagDownMode, "downMode");
@@ -51,7 +51,7 @@ VsAlternateController::VsAlternateController(BriselEditor* editor)
     addBoolValue(this, kTagStop, "stop");
     addBoolValue(this, kTagEnable, "enable");
     addBoolValue(this, kTagMode, "mode");
-    addBoolValue(this, kTagTest, "test");
+    addPushValue(this, kTagTest, "test");
     refresh();
 }
 

@@ -123,13 +123,13 @@ VsModulationController::VsModulationController(BriselEditor* editor)
         std::snprintf(name, sizeof name, "Source Value%d", int(n));
         addAliasValue(nullptr, kTagSourceValue - 1 + n, name);
         std::snprintf(name, sizeof name, "editSource%d", int(n));
-        addBoolValue(this, kTagEditSource - 1 + n, name);
+        addPushValue(this, kTagEditSource - 1 + n, name);
         std::snprintf(name, sizeof name, "Amount%d", int(n));
         addValue(new UMenuValue(sourceMenu, true), this, kTagAmount - 1 + n, name);
         std::snprintf(name, sizeof name, "Amount Value%d", int(n));
         addAliasValue(nullptr, kTagAmountValue - 1 + n, name);
         std::snprintf(name, sizeof name, "editAmount%d", int(n));
-        addBoolValue(this, kTagEditAmount - 1 + n, name);
+        addPushValue(this, kTagEditAmount - 1 + n, name);
         std::snprintf(name, sizeof name, "Destination%d", int(n));
         addValue(new UMenuValue(destinations, true), this, kTagDestination - 1 + n, name);
     }

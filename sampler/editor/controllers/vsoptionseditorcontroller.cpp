@@ -86,7 +86,7 @@ VsOptionsEditorController::VsOptionsEditorController(BriselEditor* editor)
     addBoolValue(this, kTagReceiveController, "receiveMidiController");
     addBoolValue(this, kTagReceiveProgramChange, "receiveMidiProgramChange");
     addBoolValue(this, kTagNoteOffVelocity, "noteOffVeloToNoteOne");
-    addBoolValue(this, kTagResetAlerts, "resetAlertMsg");
+    addPushValue(this, kTagResetAlerts, "resetAlertMsg");
     addBoolValue(this, kTagShowSampleKeyboard, "showSampleKeyboard");
 
     // The toolkit's modes start from the settings; they are global states.
@@ -124,16 +124,16 @@ VsOptionsEditorController::VsOptionsEditorController(BriselEditor* editor)
     addBoolValue(this, kTagPhysVirt, "physVirtMemory")->setValue(displayVirtualMemory ? 1 : 0);
     addFloatValue(0.0f, 100.0f, nullptr, kTagMemoryMeter, "memoryMeter");
     addIntDefValue(0, 1024, 0, this, kTagVoicesMax, "VoicesAllocatedMax");
-    addBoolValue(this, kTagVoicesMaxReset, "VoicesAllocatedMaxReset");
+    addPushValue(this, kTagVoicesMaxReset, "VoicesAllocatedMaxReset");
     addIntValue(0, 64, this, kTagMono, "outputsMono");
     addIntValue(0, 64, this, kTagStereo, "outputsStereo");
     addIntValue(0, 12, this, kTagSurround, "outputs51");
-    addBoolValue(this, kTagOutputsApply, "outputsApply");
-    addBoolValue(this, kTagOutputsReset, "outputsReset");
-    addBoolValue(this, kTagOutputsCancel, "outputsCancel");
+    addPushValue(this, kTagOutputsApply, "outputsApply");
+    addPushValue(this, kTagOutputsReset, "outputsReset");
+    addPushValue(this, kTagOutputsCancel, "outputsCancel");
     addBoolValue(this, kTagMixdown, "Mixdown");
     addBoolValue(this, kTagOpenKeyCommands, "openKeyCommand");
-    addBoolValue(this, kTagResetControllers, "resetMidiControllers");
+    addPushValue(this, kTagResetControllers, "resetMidiControllers");
     const bool learn = optionseditor::optionsSetting("Midi", "midiLearn", 0) != 0;
     if (sampler)
         sampler->setMidiLearn(learn);

@@ -43,27 +43,28 @@ VsWaveLoopEditorController::VsWaveLoopEditorController(BriselEditor* editor)
         activator.add(addIntValue(0, kWaveLoopIntMax, this, tag, name));
     };
     auto addButton = [this](int32_t tag, const char* name) { activator.add(addBoolValue(this, tag, name)); };
+    auto addPush = [this](int32_t tag, const char* name) { activator.add(addPushValue(this, tag, name)); };
     auto addModes = [this](int32_t tag, const char* name, const char* const* texts) {
         auto* list = static_cast<UStringListValue*>(addStringListValue(this, tag, name));
         list->addStrings(texts);
         activator.add(list);
     };
     addFrames(kTagStartOffset, "startOffset");
-    addButton(kTagSelectStartOffset, "selectStartOffset");
+    addPush(kTagSelectStartOffset, "selectStartOffset");
     addFrames(kTagEndOffset, "endOffset");
-    addButton(kTagSelectEndOffset, "selectEndOffset");
+    addPush(kTagSelectEndOffset, "selectEndOffset");
     addFrames(kTagLength, "length");
     activator.add(addIntValue(0, 32768, this, kTagRangeStart, "rangeStart"));
     addModes(kTagLoopFirst + 2, "modeLoop1", kWaveLoopModes1);
     addModes(kTagLoopFirst + 7, "modeLoop2", kWaveLoopModes2);
     addFrames(kTagLoopFirst, "startLoop1");
     addFrames(kTagLoopFirst + 5, "startLoop2");
-    addButton(kTagSelectStartLoop1, "selectStartLoop1");
-    addButton(kTagSelectStartLoop2, "selectStartLoop2");
+    addPush(kTagSelectStartLoop1, "selectStartLoop1");
+    addPush(kTagSelectStartLoop2, "selectStartLoop2");
     addFrames(kTagLoopFirst + 1, "endLoop1");
     addFrames(kTagLoopFirst + 6, "endLoop2");
-    addButton(kTagSelectEndLoop1, "selectEndLoop1");
-    addButton(kTagSelectEndLoop2, "selectEndLoop2");
+    addPush(kTagSelectEndLoop1, "selectEndLoop1");
+    addPush(kTagSelectEndLoop2, "selectEndLoop2");
     addFrames(kTagLoopFirst + 3, "fadeLoop1");
     addFrames(kTagLoopFirst + 8, "fadeLoop2");
     activator.add(addIntValue(-100, 100, this, kTagLoopFirst + 4, "tuneLoop1"));
@@ -83,7 +84,7 @@ VsWaveLoopEditorController::VsWaveLoopEditorController(BriselEditor* editor)
     addIntValue(0, 100, this, kTagWaveVisibleLeft, "waveVisibleLeft");
     addIntValue(0, 100, this, kTagWaveVisibleRight, "waveVisibleRight");
     addBoolValue(this, kTagWaveSnapToZero, "waveSnapToZero")->setValue(1);
-    addBoolValue(this, kTagOpenContextMenu, "openContextMenu");
+    addPushValue(this, kTagOpenContextMenu, "openContextMenu");
     refresh();
 }
 

@@ -546,3 +546,40 @@ TEST_F(FileSelectorFixture, UpAndATypedPathReachAnyFolder)
     selector.run();
     EXPECT_EQ(walked, (std::vector<std::string> { root + "/Drums", root, root + "/Loops" }));
 }
+
+// A save dialog opens with the keys in its name field, the offered name
+// selected: typed over and ended with Return, it saves under the new name.
+// An open dialog opens with them in its folder field.
+TEST_F(FileSelectorFixture, ADialogOpensWithTheKeysInItsFieldItsTextSelected)
+{
+    FNPath offered((root + "/Drums/offered.wav").c_str(), FPath::kFile);
+    UFileSelector saving(UFileSelector::kSaveFile, "Save", &wav, &offered);
+    bool editing = false;
+    whenShown([&](UFileSelectorDialog* d) {
+        pump(); // shown and drawn
+        UView* field = UWindowServices::get().getTextInputView();
+        editing = field && field == static_cast<UView*>(d->getNameField());
+        if (!editing) {
+            d->pressCancel();
+            return;
+        }
+        for (char c : std::string("take"))
+            field->onKeyDown(selectorKey(c));
+        field->onKeyDown(UKeyCode(0, 4, 0)); // Return
+        if (!d->isConfirmed())
+            d->pressCancel();
+    });
+    ASSERT_EQ(saving.run(), 1) << "the keys did not save";
+    EXPECT_TRUE(editing) << "no caret in the name field";
+    EXPECT_EQ(native(saving.getResult(0)), root + "/Drums/take.wav");
+
+    FNPath start(root.c_str(), FPath::kFolder);
+    UFileSelector opening(UFileSelector::kOpenFile, "Open", &wav, &start);
+    whenShown([&](UFileSelectorDialog* d) {
+        pump();
+        editing = UWindowServices::get().getTextInputView() == static_cast<UView*>(d->getPathField());
+        d->pressCancel();
+    });
+    opening.run();
+    EXPECT_TRUE(editing) << "no caret in the folder field";
+}

@@ -570,3 +570,36 @@ TEST(ValueRegistrations, ClassesAndHostClasses)
 }
 
 } // namespace
+
+// A push button's value: the target hears it on, then it is off again
+// without a word to the target, and its dependents hear the change.
+TEST(ValuePush, IsOffAgainOnceItsTargetHandledItsEdit)
+{
+    // The target records what the value held when it was told.
+    struct Target : public CmObject
+    {
+        UValue* value = nullptr;
+        std::vector<int32_t> seen;
+        void update(CmObject*, int32_t) override { seen.push_back(value->getValue()); }
+    };
+    auto* target = new Target;
+    auto* value = new UPushValue;
+    target->value = value;
+    value->setTarget(target, 7);
+    {
+        NoticeCounter notices(value);
+        value->setValueNotify(1);
+        EXPECT_EQ(value->getValue(), 0);
+        EXPECT_GE(notices.count(), 1);
+        // The next edit acts again.
+        value->setValueNotify(1);
+        EXPECT_EQ(target->seen, (std::vector<int32_t> { 1, 1 }));
+        // A plain setValue tells no target and stays.
+        value->setValue(1);
+        EXPECT_EQ(value->getValue(), 1);
+        EXPECT_EQ(target->seen.size(), 2u);
+    }
+    value->setTarget(nullptr, 0);
+    value->release();
+    target->release();
+}
