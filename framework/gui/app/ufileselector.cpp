@@ -453,9 +453,6 @@ int32_t UFileSelector::runDialog()
                 dialog->showPopupEntry(countFilters() > 1 && mode != kSaveFile ? i + 1 : i);
     if (!offeredName.empty())
         dialog->setFileName(offeredName.c_str());
-    // The keyboard starts in the field the dialog asks for, the name of a
-    // save dialog, else the folder field, its text selected to be typed over.
-    dialog->setFocusView(dialog->getNameField() ? static_cast<UView*>(dialog->getNameField()) : dialog->getPathField());
     // Over a parent the dialog keeps the place it was given.
     if (parentWindow && gController)
         gController->runModalLoop(dialog);

@@ -798,9 +798,8 @@ bool UMatrixClient::onAttach(UView* parent)
     }
     if (UScrollClient* clip = view->getClipView())
         clip->setBackground(UBrush(colors[0]));
-    // The keys, unless the window has chosen a view for them.
     if (UWindow* window = getWindow())
-        if (!UWindowServices::get().getFocusView() && !window->getFocusView())
+        if (!UWindowServices::get().getFocusView())
             window->setFocusView(this);
     return result;
 }
