@@ -2,6 +2,7 @@
 #include "sampler/engine/renderpace.h"
 #include "sampler/streaming/sampleaudiostream.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Lines that the block's later groups of voices will read, asked for a few
@@ -169,8 +170,10 @@ protected:
     float* scratch[kScratchBuffers] = {};
     float* sendBus[kSends * 2] = {};
     float* programBus[kProgramSlots * 2] = {};
-    float* insertBlock = nullptr;
-    float* reducedBlock = nullptr;
+    // Made on first need by the thread that loads a program with insert
+    // effects or sets the quality, while the render may be reading them.
+    std::atomic<float*> insertBlock { nullptr };
+    std::atomic<float*> reducedBlock { nullptr };
     int16_t* groupRoom = nullptr;
     bool* outputsUsed = nullptr;
     int32_t outputs = 2;
