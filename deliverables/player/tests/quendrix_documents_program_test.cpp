@@ -186,8 +186,8 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
 // A count in a bank that its file cannot hold or that is below 0, or a
 // header field out of range, in the record of the file (the programs it
 // names), of its bank chunk (its tag, version, header length and the
-// programs that follow) or of a program (its version, zones, folders and
-// curve records), and the same in a program file: the render ends with a
+// programs that follow), of a program (its version, zones, folders and
+// curve records) or of a zone (its modulation rows), and the same in a program file: the render ends with a
 // line naming the file and the record, and writes nothing.
 TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRangeIsRefusedByItsRecord)
 {
@@ -202,12 +202,21 @@ TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRange
     ASSERT_NE(program, std::string::npos);
     const size_t zone = text.find("BrSm", program);
     ASSERT_NE(zone, std::string::npos);
+    // The zone's modulation rows and their values: each a count of 12, then
+    // 12 records of 12 bytes.
+    size_t rows = zone;
+    while (rows + 148 <= tone.size()
+        && !(tone[rows] == 0 && tone[rows + 1] == 12 && tone[rows + 146] == 0 && tone[rows + 147] == 12))
+        ++rows;
+    ASSERT_LT(rows + 148, tone.size());
     const struct
     {
         const char* file;
         size_t at;
         uint32_t value;
         std::string line;
+        // How many bytes of the value, from its top, replace those at `at`.
+        int bytes = 4;
     } cases[] = {
         { "programs.fxb", 24, 0x7FFFFFFF, "its bank record counts 2147483647 programs, more than a bank holds (128)" },
         { "chunk.fxb", 160 + 56, 0x7FFFFFFF, "its bank chunk counts 2147483647 programs, more than it holds" },
@@ -225,11 +234,14 @@ TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRange
         { "tag.fxb", 160, 0x42726973 ^ 0x20, "its bank chunk has a wrong tag" },
         { "version.fxb", 160 + 8, 4104, "its bank chunk has version 4104, older than any we read (4105)" },
         { "programversion.fxb", program + 8, 4104, "program 1 has version 4104, older than any we read (4105)" },
+        { "rows-1.fxb", rows, 0xFFFF0000, "program 1, zone 1 counts -1 modulation rows, below 0", 2 },
+        { "rows.fxb", rows, 0x7FFF0000, "program 1, zone 1 counts 32767 modulation rows, more than its record holds", 2 },
+        { "values-min.fxb", rows + 146, 0x80000000, "program 1, zone 1 counts -32768 modulation values, below 0", 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> damaged = tone;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < c.bytes; ++i)
             damaged[c.at + size_t(i)] = uint8_t(c.value >> (24 - 8 * i));
         writeBytes(root / c.file, damaged);
         fs::remove(root / "out.wav");
