@@ -395,7 +395,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
             }
         }
         if (!targetFolder && programsRead)
-            readDrumKits(s, chunkEnd);
+            programsRead = readDrumKits(s, chunkEnd);
     }
     if (!targetFolder) {
         focusPatch = getChannelPatch(focusChannel);

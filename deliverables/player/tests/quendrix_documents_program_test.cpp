@@ -267,6 +267,59 @@ TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRange
     EXPECT_FALSE(fs::exists(root / "out.wav"));
 }
 
+// A drum kits record after a bank's programs with a field out of range
+// refuses the bank by the record; bytes there that are no kits record are
+// no kits.
+TEST_F(QuendrixDocumentsProgram, ABankWhoseDrumKitsRecordIsOutOfRangeIsRefusedByIt)
+{
+    writeBytes(root / "song.mid", documentsSong());
+    const std::string bank = documentsToneBank(root);
+    std::ifstream in(bank, std::ios::binary);
+    const std::vector<uint8_t> tone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto field = [](const std::vector<uint8_t>& b, size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    // The bank chunk ends the file.
+    ASSERT_EQ(field(tone, 156), tone.size() - 160);
+    ASSERT_EQ(field(tone, 164), tone.size() - 168);
+    const struct
+    {
+        const char* file;
+        std::vector<uint32_t> record;
+        std::string line;
+    } cases[] = {
+        { "count-1.fxb", { 0x4272446B, 16, 1, 0xFFFFFFFF, 0, 0 }, "its drum kits record counts -1 kits, below 0" },
+        { "count2.fxb", { 0x4272446B, 16, 1, 2, 0, 0 }, "its drum kits record counts 2 kits, more than it holds" },
+        { "size.fxb", { 0x4272446B, 1000, 1, 1, 0, 0 },
+          "its drum kits record gives its size 1000 bytes, more than the bank chunk holds" },
+        { "size4.fxb", { 0x4272446B, 4, 1, 0 }, "its drum kits record gives its size 4 bytes, fewer than its fields take (8)" },
+        { "version.fxb", { 0x4272446B, 16, 0, 1, 0, 0 }, "its drum kits record has version 0, older than any we read (1)" },
+        { "kit.fxb", { 0x4272446B, 16, 1, 1, 200, 0 }, "its drum kits record gives kit 1 the number 200, outside 0 to 127" },
+        { "place.fxb", { 0x4272446B, 16, 1, 1, 0, 128 }, "its drum kits record gives kit 1 program 129, outside 1 to 128" },
+        { "place-1.fxb", { 0x4272446B, 16, 1, 1, 0, 0xFFFFFFFF }, "its drum kits record gives kit 1 program 0, outside 1 to 128" },
+        { "other.fxb", { 0x58585858, 16, 1, 1, 0, 0 }, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> damaged = tone;
+        for (uint32_t v : c.record)
+            for (int i = 0; i < 4; ++i)
+                damaged.push_back(uint8_t(v >> (24 - 8 * i)));
+        const uint32_t added = uint32_t(4 * c.record.size());
+        for (size_t at : { size_t(4), size_t(156), size_t(164) })
+            for (int i = 0; i < 4; ++i)
+                damaged[at + size_t(i)] = uint8_t((field(tone, at) + added) >> (24 - 8 * i));
+        writeBytes(root / c.file, damaged);
+        fs::remove(root / "out.wav");
+        const QuendrixRun result = run(builtProgram(), options({ "--render", "out.wav", "song.mid", c.file }));
+        const bool refused = !c.line.empty();
+        EXPECT_EQ(result.status, refused ? 1 : 0) << result.errors;
+        EXPECT_EQ(programLines(result.errors), refused ? "quendrix: " + std::string(c.file) + ": is damaged: " + c.line + "\n" : "");
+        EXPECT_EQ(fs::exists(root / "out.wav"), !refused);
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
+}
+
 namespace {
 
 // The player's window on the display: the largest shown top-level window.
