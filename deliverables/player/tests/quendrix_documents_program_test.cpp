@@ -146,8 +146,9 @@ std::vector<uint8_t> documentsChunkRecord(bool bank, int32_t chunkSize, const st
 
 } // namespace
 
-// A chunk the instrument refuses, or a chunk size below 0, is a damaged
-// file: one line naming the record and no render. A size of 0 is no chunk.
+// A chunk the instrument refuses, a chunk size below 0 or a parameter count
+// below 0 is a damaged file: one line naming the record and no render. A
+// size of 0 is no chunk.
 TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderAndAnEmptyChunkDoesNot)
 {
     writeBytes(root / "song.mid", documentsSong());
@@ -159,6 +160,11 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
     writeBytes(root / "negative.fxp", documentsChunkRecord(false, int32_t(0x80000000u), {}));
     writeBytes(root / "negative.fxb", documentsChunkRecord(true, -1, {}));
     writeBytes(root / "empty.fxp", documentsChunkRecord(false, 0, {}));
+    // A program in parameter form counting -1 parameters.
+    std::vector<uint8_t> parameters = documentsChunkRecord(false, 0, {});
+    std::memcpy(parameters.data() + 8, "FxCk", 4);
+    std::memset(parameters.data() + 24, 0xFF, 4);
+    writeBytes(root / "parameters.fxp", parameters);
     const struct
     {
         const char* file;
@@ -171,6 +177,7 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
           "quendrix: negative.fxp: is damaged: its program record gives its chunk -2147483648 bytes, below 0\n" },
         { "negative.fxb", 1, "quendrix: negative.fxb: is damaged: its bank record gives its chunk -1 bytes, below 0\n" },
         { "empty.fxp", 0, "" },
+        { "parameters.fxp", 1, "quendrix: parameters.fxp: is damaged: its program record counts -1 parameters, below 0\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
