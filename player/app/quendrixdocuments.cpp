@@ -82,6 +82,9 @@ std::string quendrixLoadDocument(VstPlug& plug, const std::string& path)
     // A count or a chunk size below 0 never reaches the instrument.
     if (const int32_t count = int32_t(quendrixBigEndian(head + 24)); bank && got >= 28 && count < 0)
         return "is damaged: its bank record counts " + std::to_string(count) + " programs, below 0";
+    if (const int32_t count = int32_t(quendrixBigEndian(head + 24));
+        !bank && std::memcmp(head + 8, "FxCk", 4) == 0 && got >= 28 && count < 0)
+        return "is damaged: its program record counts " + std::to_string(count) + " parameters, below 0";
     const bool chunkForm = std::memcmp(head + 8, bank ? "FBCh" : "FPCh", 4) == 0;
     if (const int64_t sizeAt = bank ? 156 : 56; chunkForm && sizeAt + 4 <= got) {
         if (const int32_t size = int32_t(quendrixBigEndian(head + sizeAt)); size < 0)

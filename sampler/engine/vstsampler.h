@@ -631,7 +631,8 @@ private:
     // bank with kits, the written programs' places counted; read when it is
     // there before `end`.
     bool writeDrumKits(VstFileStream& stream, VstSamplerPatch* const* written, int32_t count);
-    void readDrumKits(VstFileStream& stream, int64_t end);
+    // A kits record out of range refuses the bank, saying so in `refusal`.
+    bool readDrumKits(VstFileStream& stream, int64_t end);
     void drumKitsChanged();
     void mixAudition(float** outputs, int32_t frames) noexcept;
     void deliverQueuedEvents() noexcept;

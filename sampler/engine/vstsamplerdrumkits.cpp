@@ -11,9 +11,11 @@
 #include "sampler/engine/vstsampler.h"
 #include "sampler/engine/vstsamplervoices.h"
 #include "sampler/files/vstfilestream.h"
+#include "sampler/model/vstsamplerpatch.h"
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -82,28 +84,64 @@ bool VstSampler::writeDrumKits(VstFileStream& s, VstSamplerPatch* const* written
     return ok && chunk.endWrite() > 0;
 }
 
-void VstSampler::readDrumKits(VstFileStream& s, int64_t end)
+bool VstSampler::readDrumKits(VstFileStream& s, int64_t end)
 {
     const int64_t at = s.tell();
     if (at < 0 || end - at < 16)
-        return;
+        return true;
     // A patch stored in the other byte order turns the stream with it.
     s.setBigEndian(true);
     int32_t tag = 0, size = 0, version = 0, count = 0;
-    if (!s.readInt32(tag) || tag != kDrumKitsTag || !s.readInt32(size) || size < 8 || size > end - at - 8
-        || !s.readInt32(version) || version < kDrumKitsVersion || !s.readInt32(count) || count < 0
-        || count > (size - 8) / 8) {
+    if (!s.readInt32(tag) || tag != kDrumKitsTag) {
+        // Bytes after the programs that are no kits record: the bank has none.
         s.seek(at, 0);
-        return;
+        return true;
     }
+    // A kits record with a field out of range is a damaged bank.
+    const std::string record = "its drum kits record ";
+    if (!s.readInt32(size) || !s.readInt32(version) || !s.readInt32(count)) {
+        refusal = record + "is cut short";
+        return false;
+    }
+    if (size < 8 || size > end - at - 8) {
+        refusal = record + "gives its size " + std::to_string(size) + " bytes, "
+            + (size < 8 ? "fewer than its fields take (8)" : "more than the bank chunk holds");
+        return false;
+    }
+    if (version < kDrumKitsVersion) {
+        refusal = record + "has version " + std::to_string(version) + ", older than any we read ("
+            + std::to_string(kDrumKitsVersion) + ")";
+        return false;
+    }
+    if (count < 0 || count > (size - 8) / 8) {
+        refusal = record + "counts " + patchCountText(count, "kit", "kits") + ", "
+            + (count < 0 ? "below 0" : "more than it holds");
+        return false;
+    }
+    int16_t read[kDrumKits];
+    std::fill(std::begin(read), std::end(read), int16_t(-1));
     for (int32_t i = 0; i < count; ++i) {
         int32_t kit = -1, slot = -1;
-        if (!s.readInt32(kit) || !s.readInt32(slot))
-            break;
-        // The first of a kit's number holds; a place outside the slots is no kit.
-        if (kit >= 0 && kit < kDrumKits && slot >= 0 && slot < kProgramSlots && drumKitSlots[kit] < 0)
-            drumKitSlots[kit] = int16_t(slot);
+        if (!s.readInt32(kit) || !s.readInt32(slot)) {
+            refusal = record + "is cut short";
+            return false;
+        }
+        const std::string which = record + "gives kit " + std::to_string(i + 1);
+        if (kit < 0 || kit >= kDrumKits) {
+            refusal = which + " the number " + std::to_string(kit) + ", outside 0 to " + std::to_string(kDrumKits - 1);
+            return false;
+        }
+        if (slot < 0 || slot >= kProgramSlots) {
+            refusal = which + " program " + std::to_string(int64_t(slot) + 1) + ", outside 1 to "
+                + std::to_string(kProgramSlots);
+            return false;
+        }
+        // The first of a kit's number holds.
+        if (read[kit] < 0)
+            read[kit] = int16_t(slot);
     }
+    std::copy(std::begin(read), std::end(read), std::begin(drumKitSlots));
     s.seek(at + 8 + size, 0);
     drumKitsChanged();
+    return true;
 }

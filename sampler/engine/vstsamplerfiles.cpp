@@ -155,13 +155,6 @@ bool filesBankCountFits(int32_t count, std::string& refusal)
     return false;
 }
 
-// A patch's fault after its subject: "program 1 counts ...", "program 1,
-// folder 2 counts ...".
-std::string filesFaultJoint(const std::string& fault)
-{
-    return (fault.rfind("folder ", 0) == 0 ? ", " : " ") + fault;
-}
-
 } // namespace
 
 int32_t VstSampler::getUsedProgramCount(bool trim)
@@ -220,7 +213,7 @@ bool VstSampler::readProgramChunk(VstFileStream& s, VstSamplerPatch* patch, bool
             read = patch->read(s);
         }
         if (!read && reader && !reader->getReadFault().empty())
-            refusal = "the program" + filesFaultJoint(reader->getReadFault());
+            refusal = "the program" + patchFaultJoint(reader->getReadFault());
         programChunkFlag = false;
         programPath.setRaw(nullptr);
         int32_t tag = 0, n = 0;
@@ -336,7 +329,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
         if (patch.read(s))
             return true;
         refusal = "program " + std::to_string(index + 1)
-            + (patch.getReadFault().empty() ? std::string(" cannot be read") : filesFaultJoint(patch.getReadFault()));
+            + (patch.getReadFault().empty() ? std::string(" cannot be read") : patchFaultJoint(patch.getReadFault()));
         return false;
     };
     if (!targetFolder)
@@ -402,7 +395,7 @@ bool VstSampler::readBankChunk(VstFileStream& s, VstSamplerPatch* targetFolder)
             }
         }
         if (!targetFolder && programsRead)
-            readDrumKits(s, chunkEnd);
+            programsRead = readDrumKits(s, chunkEnd);
     }
     if (!targetFolder) {
         focusPatch = getChannelPatch(focusChannel);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class AudioFile;
 class FString;
@@ -205,7 +206,9 @@ public:
 
     // The zone chunk "BrSm".
     bool write(VstFileStream& stream);
-    bool read(VstFileStream& stream, bool parametersOnly);
+    // A count in the chunk below 0 or past what it holds refuses the zone,
+    // with what it counts in `fault` ("counts -1 sends, below 0").
+    bool read(VstFileStream& stream, bool parametersOnly, std::string* fault = nullptr);
     bool readOld(VstFileStream& stream, bool parametersOnly);
 
     // Tells the stream the zone's mapping changed.
@@ -275,7 +278,7 @@ private:
     void replaceSamplePath(const VstPath* path);
     void updateCrossFadeState();
     void clampOutput();
-    void readBody(VstFileStream& stream, int32_t version, bool parametersOnly);
+    std::string readBody(VstFileStream& stream, int32_t version, bool parametersOnly);
     void finishRead();
     void convertStartRange(int32_t amount);
     static void fillShaperBase();

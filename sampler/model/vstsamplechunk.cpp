@@ -3,6 +3,7 @@
 #include "sampler/files/vstmemorystream.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/vstsample.h"
+#include "sampler/model/vstsamplerpatch.h"
 #include "sampler/model/vstsamplespool.h"
 #include "sampler/voicedata/multipointenvelope.h"
 #include "sampler/voicedata/stepenvelope.h"
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -24,6 +26,8 @@ constexpr int32_t kZoneChunkTag = int32_t(platform::sys::fourCharCode("BrSm"));
 constexpr int32_t kZoneChunkHugeGroup = 1000000;
 // Shaping sources stored in the chunk's block of eight, as indices of the shaping array.
 constexpr int32_t kZoneChunkShaping[8] = { 0, 1, 2, 3, 5, 6, 7, 8 };
+// A loop's record: four doubles and four ints.
+constexpr int64_t kZoneChunkLoopBytes = 4 * 8 + 4 * 4;
 
 // Values decoded one after another from bytes of a body already taken whole,
 // in the stream's byte order, with the reader's rules (a float that is not
@@ -161,12 +165,26 @@ public:
         return at != nullptr;
     }
     ZoneChunkBlock blockAt(const uint8_t* at) const { return ZoneChunkBlock(at, stream.isBigEndian()); }
+    // A count of items taking at least `least` bytes each. One below 0 or
+    // more than the body holds is a damaged body, named and not read on.
+    int32_t count(int64_t least, const char* one, const char* many)
+    {
+        const int32_t n = i16(0);
+        if (!good) return 0;
+        if (n < 0 || int64_t(n) * least > remaining()) {
+            fault = "counts " + patchCountText(n, one, many) + ", " + (n < 0 ? "below 0" : "more than its record holds");
+            good = false;
+            return 0;
+        }
+        return n;
+    }
     VstFileStream& stream;
     // The same stream when it is a block in memory, read without a virtual call.
     VstMemoryStream* memory;
     // The chunk's version and whether the zone keeps its path, name, loops and ranges.
     int32_t version = 0;
     bool parametersOnly = false;
+    std::string fault;
 
 private:
     bool good = true;
@@ -408,7 +426,8 @@ bool VstSample::ChunkFields::readControllers(ZoneChunkReader& r, VstSample& z)
 // Loops, ends and range are taken together, so a cut body leaves them as they were.
 bool VstSample::ChunkFields::readSampleRange(ZoneChunkReader& r, VstSample& z)
 {
-    const int32_t count = r.i16(0);
+    const int32_t count = r.count(kZoneChunkLoopBytes, "loop", "loops");
+    if (!r.ok()) return false;
     VstSampleLoop readLoops[4];
     for (int32_t i = 0; i < 4; ++i)
         readLoops[i] = z.loops[i];
@@ -446,7 +465,9 @@ bool VstSample::ChunkFields::readSampleRange(ZoneChunkReader& r, VstSample& z)
 // unknown row is read and dropped.
 bool VstSample::ChunkFields::readCurves(ZoneChunkReader& r, VstSample& z)
 {
-    const int32_t count = r.i16(0);
+    // Each at least its row and table switch.
+    const int32_t count = r.count(4, "curve", "curves");
+    if (!r.ok()) return false;
     for (int32_t i = 0; i < count && r.ok(); ++i) {
         const int32_t row = r.i16(-1);
         const int32_t table = r.i16(0);
@@ -582,7 +603,8 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                 }
             },
             [](R& r, Z& z) {
-                const int32_t count = r.i16(0);
+                const int32_t count = r.count(12, "modulation row", "modulation rows");
+                if (!r.ok()) return false;
                 if (const uint8_t* at = nullptr; r.block(int64_t(count) * 12, at)) {
                     ZoneChunkBlock b = r.blockAt(at);
                     for (int32_t i = 0; i < std::min(count, int32_t(kModRows)); ++i) {
@@ -618,7 +640,8 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                     z.modValueLow[i] = lo == hi ? 0.0f : lo;
                     z.modValueHigh[i] = lo == hi ? 1.0f : hi;
                 };
-                const int32_t count = r.i16(0);
+                const int32_t count = r.count(12, "modulation value", "modulation values");
+                if (!r.ok()) return false;
                 if (const uint8_t* at = nullptr; r.block(int64_t(count) * 12, at)) {
                     ZoneChunkBlock b = r.blockAt(at);
                     for (int32_t i = 0; i < std::min(count, int32_t(kModRows)); ++i) {
@@ -818,7 +841,8 @@ std::span<const VstSample::ChunkFields::Field> VstSample::ChunkFields::list()
                     w.f32(z.sends[i]);
             },
             [](R& r, Z& z) {
-                const int32_t count = r.i16(0);
+                const int32_t count = r.count(4, "send", "sends");
+                if (!r.ok()) return false;
                 for (int32_t i = 0; i < count && r.ok(); ++i) {
                     const float level = r.f32(0.0f);
                     if (i < kSends && r.ok()) z.sends[i] = level;
@@ -860,18 +884,19 @@ bool VstSample::write(VstFileStream& s)
     return chunk.endWrite() > 0 && begun && w.ok;
 }
 
-void VstSample::readBody(VstFileStream& s, int32_t version, bool parametersOnly)
+std::string VstSample::readBody(VstFileStream& s, int32_t version, bool parametersOnly)
 {
     ZoneChunkReader r(s);
     r.version = version;
     r.parametersOnly = parametersOnly;
     for (const ChunkFields::Field& field : ChunkFields::list()) {
         if (version < field.since) continue;
-        if (!field.read(r, *this)) return;
+        if (!field.read(r, *this)) break;
     }
+    return r.fault;
 }
 
-bool VstSample::read(VstFileStream& s, bool parametersOnly)
+bool VstSample::read(VstFileStream& s, bool parametersOnly, std::string* fault)
 {
     const int64_t start = s.tell();
     int32_t tag = 0;
@@ -897,9 +922,11 @@ bool VstSample::read(VstFileStream& s, bool parametersOnly)
     chunk.skipToEnd();
     VstMemoryStream body(static_cast<const void*>(at), size);
     body.setBigEndian(s.isBigEndian());
-    readBody(body, version, parametersOnly);
+    std::string damage = readBody(body, version, parametersOnly);
     finishRead();
-    return true;
+    if (damage.empty()) return true;
+    if (fault) *fault = std::move(damage);
+    return false;
 }
 
 

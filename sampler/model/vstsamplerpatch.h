@@ -24,6 +24,9 @@ struct VstZoneRanges;
 
 // A count in the words of a refusal: "1 zone", "3 zones".
 std::string patchCountText(int64_t count, const char* one, const char* many);
+// A patch's read fault after its subject: " counts ...", ", folder 2 counts
+// ...", ", zone 3 counts ...".
+std::string patchFaultJoint(const std::string& fault);
 
 // A node of the program tree: the root, a program (the root's children) or a
 // folder below a program. Holds its zones in position order, its child

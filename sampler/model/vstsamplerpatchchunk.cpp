@@ -52,6 +52,11 @@ std::string patchCountText(int64_t count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string patchFaultJoint(const std::string& fault)
+{
+    return (fault.rfind("folder ", 0) == 0 || fault.rfind("zone ", 0) == 0 ? ", " : " ") + fault;
+}
+
 bool VstSamplerPatch::write(VstFileStream& stream)
 {
     return writeChunk(stream, 0);
@@ -261,12 +266,14 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
                 break;
             }
             VstSample* target = zone ? zone : spare;
-            if (!target->read(s, false)) {
+            std::string zoneFault;
+            if (!target->read(s, false, &zoneFault)) {
                 // A damaged zone chunk: what follows cannot be found.
                 if (zone) pool->deleteSample(zone);
                 if (spare) pool->deleteSample(spare);
-                readFault = "counts " + patchCountText(zonesStored, "zone", "zones") + ", of which zone "
-                    + std::to_string(i + 1) + " cannot be read";
+                readFault = zoneFault.empty() ? "counts " + patchCountText(zonesStored, "zone", "zones")
+                        + ", of which zone " + std::to_string(i + 1) + " cannot be read"
+                                              : "zone " + std::to_string(i + 1) + " " + zoneFault;
                 return false;
             }
             if (zone) {
@@ -293,7 +300,7 @@ bool VstSamplerPatch::readBody(VstFileStream& s, int32_t version, int64_t chunkS
             childOk = child->readChunk(s, depth + 1);
             const std::string& fault = child->readFault;
             if (!childOk && !fault.empty())
-                readFault = "folder " + std::to_string(c + 1) + (fault.rfind("folder ", 0) == 0 ? ", " : " ") + fault;
+                readFault = "folder " + std::to_string(c + 1) + patchFaultJoint(fault);
         }
         if (spare) spare->release();
         if (!childOk) return false;

@@ -146,8 +146,9 @@ std::vector<uint8_t> documentsChunkRecord(bool bank, int32_t chunkSize, const st
 
 } // namespace
 
-// A chunk the instrument refuses, or a chunk size below 0, is a damaged
-// file: one line naming the record and no render. A size of 0 is no chunk.
+// A chunk the instrument refuses, a chunk size below 0 or a parameter count
+// below 0 is a damaged file: one line naming the record and no render. A
+// size of 0 is no chunk.
 TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderAndAnEmptyChunkDoesNot)
 {
     writeBytes(root / "song.mid", documentsSong());
@@ -159,6 +160,11 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
     writeBytes(root / "negative.fxp", documentsChunkRecord(false, int32_t(0x80000000u), {}));
     writeBytes(root / "negative.fxb", documentsChunkRecord(true, -1, {}));
     writeBytes(root / "empty.fxp", documentsChunkRecord(false, 0, {}));
+    // A program in parameter form counting -1 parameters.
+    std::vector<uint8_t> parameters = documentsChunkRecord(false, 0, {});
+    std::memcpy(parameters.data() + 8, "FxCk", 4);
+    std::memset(parameters.data() + 24, 0xFF, 4);
+    writeBytes(root / "parameters.fxp", parameters);
     const struct
     {
         const char* file;
@@ -171,6 +177,7 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
           "quendrix: negative.fxp: is damaged: its program record gives its chunk -2147483648 bytes, below 0\n" },
         { "negative.fxb", 1, "quendrix: negative.fxb: is damaged: its bank record gives its chunk -1 bytes, below 0\n" },
         { "empty.fxp", 0, "" },
+        { "parameters.fxp", 1, "quendrix: parameters.fxp: is damaged: its program record counts -1 parameters, below 0\n" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -186,8 +193,8 @@ TEST_F(QuendrixDocumentsProgram, ARefusedChunkOrANegativeChunkSizeEndsTheRenderA
 // A count in a bank that its file cannot hold or that is below 0, or a
 // header field out of range, in the record of the file (the programs it
 // names), of its bank chunk (its tag, version, header length and the
-// programs that follow) or of a program (its version, zones, folders and
-// curve records), and the same in a program file: the render ends with a
+// programs that follow), of a program (its version, zones, folders and
+// curve records) or of a zone (its modulation rows), and the same in a program file: the render ends with a
 // line naming the file and the record, and writes nothing.
 TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRangeIsRefusedByItsRecord)
 {
@@ -202,12 +209,21 @@ TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRange
     ASSERT_NE(program, std::string::npos);
     const size_t zone = text.find("BrSm", program);
     ASSERT_NE(zone, std::string::npos);
+    // The zone's modulation rows and their values: each a count of 12, then
+    // 12 records of 12 bytes.
+    size_t rows = zone;
+    while (rows + 148 <= tone.size()
+        && !(tone[rows] == 0 && tone[rows + 1] == 12 && tone[rows + 146] == 0 && tone[rows + 147] == 12))
+        ++rows;
+    ASSERT_LT(rows + 148, tone.size());
     const struct
     {
         const char* file;
         size_t at;
         uint32_t value;
         std::string line;
+        // How many bytes of the value, from its top, replace those at `at`.
+        int bytes = 4;
     } cases[] = {
         { "programs.fxb", 24, 0x7FFFFFFF, "its bank record counts 2147483647 programs, more than a bank holds (128)" },
         { "chunk.fxb", 160 + 56, 0x7FFFFFFF, "its bank chunk counts 2147483647 programs, more than it holds" },
@@ -225,11 +241,14 @@ TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRange
         { "tag.fxb", 160, 0x42726973 ^ 0x20, "its bank chunk has a wrong tag" },
         { "version.fxb", 160 + 8, 4104, "its bank chunk has version 4104, older than any we read (4105)" },
         { "programversion.fxb", program + 8, 4104, "program 1 has version 4104, older than any we read (4105)" },
+        { "rows-1.fxb", rows, 0xFFFF0000, "program 1, zone 1 counts -1 modulation rows, below 0", 2 },
+        { "rows.fxb", rows, 0x7FFF0000, "program 1, zone 1 counts 32767 modulation rows, more than its record holds", 2 },
+        { "values-min.fxb", rows + 146, 0x80000000, "program 1, zone 1 counts -32768 modulation values, below 0", 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::vector<uint8_t> damaged = tone;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < c.bytes; ++i)
             damaged[c.at + size_t(i)] = uint8_t(c.value >> (24 - 8 * i));
         writeBytes(root / c.file, damaged);
         fs::remove(root / "out.wav");
@@ -253,6 +272,59 @@ TEST_F(QuendrixDocumentsProgram, ABankOrProgramWithACountOrHeaderFieldOutOfRange
     EXPECT_EQ(result.status, 1) << result.errors;
     EXPECT_EQ(programLines(result.errors), "quendrix: zones.fxp: is damaged: the program counts -1 zones, below 0\n");
     EXPECT_FALSE(fs::exists(root / "out.wav"));
+}
+
+// A drum kits record after a bank's programs with a field out of range
+// refuses the bank by the record; bytes there that are no kits record are
+// no kits.
+TEST_F(QuendrixDocumentsProgram, ABankWhoseDrumKitsRecordIsOutOfRangeIsRefusedByIt)
+{
+    writeBytes(root / "song.mid", documentsSong());
+    const std::string bank = documentsToneBank(root);
+    std::ifstream in(bank, std::ios::binary);
+    const std::vector<uint8_t> tone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto field = [](const std::vector<uint8_t>& b, size_t at) {
+        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    // The bank chunk ends the file.
+    ASSERT_EQ(field(tone, 156), tone.size() - 160);
+    ASSERT_EQ(field(tone, 164), tone.size() - 168);
+    const struct
+    {
+        const char* file;
+        std::vector<uint32_t> record;
+        std::string line;
+    } cases[] = {
+        { "count-1.fxb", { 0x4272446B, 16, 1, 0xFFFFFFFF, 0, 0 }, "its drum kits record counts -1 kits, below 0" },
+        { "count2.fxb", { 0x4272446B, 16, 1, 2, 0, 0 }, "its drum kits record counts 2 kits, more than it holds" },
+        { "size.fxb", { 0x4272446B, 1000, 1, 1, 0, 0 },
+          "its drum kits record gives its size 1000 bytes, more than the bank chunk holds" },
+        { "size4.fxb", { 0x4272446B, 4, 1, 0 }, "its drum kits record gives its size 4 bytes, fewer than its fields take (8)" },
+        { "version.fxb", { 0x4272446B, 16, 0, 1, 0, 0 }, "its drum kits record has version 0, older than any we read (1)" },
+        { "kit.fxb", { 0x4272446B, 16, 1, 1, 200, 0 }, "its drum kits record gives kit 1 the number 200, outside 0 to 127" },
+        { "place.fxb", { 0x4272446B, 16, 1, 1, 0, 128 }, "its drum kits record gives kit 1 program 129, outside 1 to 128" },
+        { "place-1.fxb", { 0x4272446B, 16, 1, 1, 0, 0xFFFFFFFF }, "its drum kits record gives kit 1 program 0, outside 1 to 128" },
+        { "other.fxb", { 0x58585858, 16, 1, 1, 0, 0 }, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<uint8_t> damaged = tone;
+        for (uint32_t v : c.record)
+            for (int i = 0; i < 4; ++i)
+                damaged.push_back(uint8_t(v >> (24 - 8 * i)));
+        const uint32_t added = uint32_t(4 * c.record.size());
+        for (size_t at : { size_t(4), size_t(156), size_t(164) })
+            for (int i = 0; i < 4; ++i)
+                damaged[at + size_t(i)] = uint8_t((field(tone, at) + added) >> (24 - 8 * i));
+        writeBytes(root / c.file, damaged);
+        fs::remove(root / "out.wav");
+        const QuendrixRun result = run(builtProgram(), options({ "--render", "out.wav", "song.mid", c.file }));
+        const bool refused = !c.line.empty();
+        EXPECT_EQ(result.status, refused ? 1 : 0) << result.errors;
+        EXPECT_EQ(programLines(result.errors), refused ? "quendrix: " + std::string(c.file) + ": is damaged: " + c.line + "\n" : "");
+        EXPECT_EQ(fs::exists(root / "out.wav"), !refused);
+        EXPECT_EQ(temporaries(), std::vector<std::string> {});
+    }
 }
 
 namespace {

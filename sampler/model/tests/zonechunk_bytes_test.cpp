@@ -1,7 +1,8 @@
 // The zone chunk's bytes against digests recorded from the code when the
 // test was written: the chunks of a few hundred seeded random zones, and what
 // reading the fixtures (the fuzz corpus, legacy chunks, chunks relabelled as
-// every older version, chunks cut at every length) leaves in a zone.
+// every older version, chunks cut at every length) leaves in a zone. A
+// chunk whose count passes what its body holds, as a cut one can, is refused.
 #include "cmake/testpaths.h"
 #include "sampler/files/vstpath.h"
 #include "sampler/model/tests/model_testsupport.h"
@@ -228,7 +229,7 @@ TEST_F(ZoneChunkBytes, TheCorpusReadsAsRecorded)
         const char* name;
         uint64_t digest;
     } kFiles[] = {
-        { "cut_after_loops", 0x2463adb4ac5e9136ull },
+        { "cut_after_loops", 0xd9bc613391809bc0ull },
         { "cut_le", 0x74a490c047453bb2ull },
         { "default_le", 0x4c15083e0508bc60ull },
         { "filled_be", 0xbbb0ad2816227f49ull },
@@ -274,7 +275,7 @@ TEST_F(ZoneChunkBytes, ChunksOfEveryVersionReadAsRecorded)
         for (int32_t version : { 4105, 4108, 4110, 4111, 4112, 4113, 4114, 4116, 4117, 4127, 4128, 4129 })
             readInto(d, zoneBytesSetVersion(bytes, version, big), big);
     }
-    EXPECT_EQ(d.h, 0x5a258eddfc84e3ffull);
+    EXPECT_EQ(d.h, 0x9633871137714938ull);
 }
 
 TEST_F(ZoneChunkBytes, ChunksCutAtEveryLengthReadAsRecorded)
@@ -292,5 +293,5 @@ TEST_F(ZoneChunkBytes, ChunksCutAtEveryLengthReadAsRecorded)
     for (const auto& [bytes, big] : whole)
         for (size_t n = 12; n <= bytes.size(); ++n)
             readInto(d, zoneBytesCut(bytes, n, big), big);
-    EXPECT_EQ(d.h, 0xbcaa992d14733b1aull);
+    EXPECT_EQ(d.h, 0x578ef1e103ab2c9eull);
 }

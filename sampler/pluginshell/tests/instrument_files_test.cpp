@@ -832,9 +832,9 @@ TEST_F(FilesFixture, ABanksDrumKitsFollowItsProgramsAndTravelWithItsChunk)
     EXPECT_TRUE(std::equal(record.begin(), record.end(), someBytes.end() - long(record.size())));
 }
 
-// Whatever the record holds, the programs before it read as they are and
-// only its sound pairs count.
-TEST_F(FilesFixture, ADrumKitRecordOutOfShapeIsPassedOver)
+// Bytes after the programs that are no kits record are passed over; a kits
+// record with a field out of range refuses the bank by naming it.
+TEST_F(FilesFixture, ADrumKitRecordOutOfRangeRefusesTheBankAndBytesOfAnotherTagArePassedOver)
 {
     addZone(sampler->getProgramSlot(0), 60, "piano");
     const Bytes plain = bankChunk();
@@ -848,24 +848,31 @@ TEST_F(FilesFixture, ADrumKitRecordOutOfShapeIsPassedOver)
         const char* what;
         Bytes tail;
         Kits kits;
+        std::string refusal;
     } cases[] = {
-        { "none", {}, {} },
-        { "another tag", wrongTag, {} },
-        { "version 0", filesDrumKitRecord(0, 1, { { 0, 9 } }), {} },
-        { "a later version", filesDrumKitRecord(2, 1, { { 0, 9 } }), { { 0, 9 } } },
-        { "more pairs counted than it holds", filesDrumKitRecord(1, 2, { { 0, 9 } }), {} },
-        { "a size past the chunk", pastTheChunk, {} },
-        { "cut short", Bytes(wrongTag.begin(), wrongTag.begin() + 10), {} },
-        { "numbers and places outside 0..127", filesDrumKitRecord(1, 4, { { 128, 9 }, { -1, 9 }, { 5, 128 }, { 7, 3 } }),
-          { { 7, 3 } } },
-        { "a kit twice: the first holds", filesDrumKitRecord(1, 2, { { 0, 9 }, { 0, 30 } }), { { 0, 9 } } },
+        { "none", {}, {}, "" },
+        { "another tag", wrongTag, {}, "" },
+        { "version 0", filesDrumKitRecord(0, 1, { { 0, 9 } }), {},
+          "its drum kits record has version 0, older than any we read (1)" },
+        { "a later version", filesDrumKitRecord(2, 1, { { 0, 9 } }), { { 0, 9 } }, "" },
+        { "more pairs counted than it holds", filesDrumKitRecord(1, 2, { { 0, 9 } }), {},
+          "its drum kits record counts 2 kits, more than it holds" },
+        { "a size past the chunk", pastTheChunk, {},
+          "its drum kits record gives its size 1000 bytes, more than the bank chunk holds" },
+        { "cut short", Bytes(wrongTag.begin(), wrongTag.begin() + 10), {}, "" },
+        { "a number outside 0..127", filesDrumKitRecord(1, 2, { { 7, 3 }, { 128, 9 } }), {},
+          "its drum kits record gives kit 2 the number 128, outside 0 to 127" },
+        { "a place outside the programs", filesDrumKitRecord(1, 1, { { 5, 128 } }), {},
+          "its drum kits record gives kit 1 program 129, outside 1 to 128" },
+        { "a kit twice: the first holds", filesDrumKitRecord(1, 2, { { 0, 9 }, { 0, 30 } }), { { 0, 9 } }, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Bytes bytes = filesWithTail(plain, c.tail);
         VstSampler s(nullptr, 1, 3920);
         s.open();
-        ASSERT_EQ(s.setChunk(bytes.data(), int32_t(bytes.size()), false), 1);
+        EXPECT_EQ(s.setChunk(bytes.data(), int32_t(bytes.size()), false), c.refusal.empty() ? 1 : 0);
+        EXPECT_EQ(s.describeRefusal(), c.refusal);
         EXPECT_EQ(s.getProgramSlot(0)->getSampleCount(), 1);
         EXPECT_EQ(filesKits(s), c.kits);
     }
