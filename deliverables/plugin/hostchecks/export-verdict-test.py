@@ -4,15 +4,18 @@ what the exports came to: a table of outcomes and the failure each must
 bring, or none; and the loss test's chance of failing a plug-in that loses
 no more than the probe, at any rate of loss."""
 import collections
-import importlib.util
+import importlib.machinery
 import math
 import os
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("host_check", os.path.join(HERE, "host-check.py"))
-check = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check)
+# host-check.py is a script, not a module a plain import finds by its name.
+loader = importlib.machinery.SourceFileLoader("host_check", os.path.join(HERE, "host-check.py"))
+check = types.ModuleType(loader.name)
+check.__file__ = loader.path
+loader.exec_module(check)
 
 C = collections.Counter
 
